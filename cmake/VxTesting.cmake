@@ -1,0 +1,16 @@
+# vx_add_test(<name> SOURCES <files...> [LIBS <targets...>] [GUI])
+# One GoogleTest program per source folder; every test runs inside the sandbox of tests/support.
+# GUI programs get a QApplication on the offscreen platform in their main.
+function(vx_add_test name)
+  cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  if(ARG_GUI)
+    target_link_libraries(${name} PRIVATE vx_test_main_gui)
+  else()
+    target_link_libraries(${name} PRIVATE vx_test_main)
+  endif()
+  target_link_libraries(${name} PRIVATE vx_test_support ${ARG_LIBS})
+  gtest_discover_tests(${name}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VX_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+endfunction()
