@@ -1,0 +1,173 @@
+#include "platform/block_device.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <libmount/libmount.h>
+#include <linux/fs.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <fstream>
+#include <thread>
+
+namespace vx::platform {
+namespace {
+
+std::string resolved(const std::string& path) {
+    char buf[PATH_MAX];
+    if (realpath(path.c_str(), buf)) return buf;
+    return path;
+}
+
+std::string trimmedLine(const std::string& file) {
+    std::ifstream in(file);
+    std::string line;
+    std::getline(in, line);
+    while (!line.empty() && (line.back() == '\n' || line.back() == ' ')) line.pop_back();
+    return line;
+}
+
+}  // namespace
+
+RawTarget rawTargetOf(const std::string& path) {
+    RawTarget t;
+    struct stat st {};
+    if (path.empty() || stat(path.c_str(), &st) != 0) return t;
+    if (S_ISBLK(st.st_mode)) {
+        t.kind = RawTarget::Kind::BlockDevice;
+        t.rdev = st.st_rdev;
+    } else if (S_ISREG(st.st_mode)) {
+        t.kind = RawTarget::Kind::ImageFile;
+        t.fileDev = st.st_dev;
+        t.fileIno = st.st_ino;
+    } else {
+        return t;
+    }
+    t.path = resolved(path);
+    return t;
+}
+
+std::vector<std::string> loopDevicesBackedBy(const RawTarget& image) {
+    std::vector<std::string> out;
+    if (image.kind != RawTarget::Kind::ImageFile) return out;
+    DIR* dir = opendir("/sys/block");
+    if (!dir) return out;
+    while (dirent* e = readdir(dir)) {
+        std::string name = e->d_name;
+        if (name.rfind("loop", 0) != 0) continue;
+        std::string backing = trimmedLine("/sys/block/" + name + "/loop/backing_file");
+        if (backing.empty()) continue;
+        struct stat st {};
+        // The backing path may have been renamed or deleted since; compare the file itself.
+        if (stat(backing.c_str(), &st) == 0 && st.st_dev == image.fileDev &&
+            st.st_ino == image.fileIno)
+            out.push_back("/dev/" + name);
+    }
+    closedir(dir);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+bool mountSourceIs(const std::string& source, const RawTarget& target) {
+    if (source.empty() || source[0] != '/') return false;
+    struct stat st {};
+    if (stat(source.c_str(), &st) != 0) return false;
+    if (target.kind == RawTarget::Kind::BlockDevice)
+        return S_ISBLK(st.st_mode) && st.st_rdev == target.rdev;
+    if (target.kind == RawTarget::Kind::ImageFile)
+        return S_ISREG(st.st_mode) && st.st_dev == target.fileDev && st.st_ino == target.fileIno;
+    return false;
+}
+
+std::vector<std::string> mountPointsOf(const RawTarget& target) {
+    std::vector<std::string> out;
+    if (target.kind == RawTarget::Kind::None) return out;
+    libmnt_table* table = mnt_new_table();
+    if (!table) return out;
+    if (mnt_table_parse_mtab(table, nullptr) == 0) {
+        libmnt_iter* it = mnt_new_iter(MNT_ITER_FORWARD);
+        libmnt_fs* fs = nullptr;
+        while (it && mnt_table_next_fs(table, it, &fs) == 0) {
+            const char* src = mnt_fs_get_srcpath(fs);
+            const char* target_ = mnt_fs_get_target(fs);
+            if (!src || !target_) continue;
+            bool match = mountSourceIs(src, target);
+            // A block device mounted through a FUSE daemon shows the device path; the kernel's
+            // own mounts give the device number, which catches renamed nodes as well.
+            if (!match && target.kind == RawTarget::Kind::BlockDevice)
+                match = mnt_fs_get_devno(fs) == target.rdev && target.rdev != 0;
+            if (match) out.push_back(target_);
+        }
+        mnt_free_iter(it);
+    }
+    mnt_unref_table(table);
+    std::sort(out.begin(), out.end(), [](const std::string& a, const std::string& b) {
+        return a.size() > b.size();
+    });
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+int unmountWithRetries(const std::string& mountPoint, int retries,
+                       std::chrono::milliseconds pause) {
+    int err = 0;
+    for (int attempt = 0; attempt <= retries; ++attempt) {
+        if (attempt > 0) std::this_thread::sleep_for(pause);
+        if (umount2(mountPoint.c_str(), 0) == 0) return 0;
+        err = errno;
+        // Only a busy volume is worth waiting for; anything else will not change.
+        if (err != EBUSY) break;
+    }
+    return err;
+}
+
+int openRawDevice(const RawTarget& target, RawDevice& out) {
+    out = RawDevice{};
+    if (target.kind == RawTarget::Kind::None) return ENODEV;
+    const bool block = target.kind == RawTarget::Kind::BlockDevice;
+    int flags = O_RDWR | O_CLOEXEC | (block ? O_EXCL : 0);
+    int fd = open(target.path.c_str(), flags | O_DIRECT);
+    if (fd >= 0) {
+        out.direct = true;
+    } else {
+        int err = errno;
+        if (err != EINVAL) return err;
+        fd = open(target.path.c_str(), flags | O_DSYNC);
+        if (fd < 0) return errno;
+    }
+    out.fd = fd;
+    int sector = 0;
+    if (block && ioctl(fd, BLKSSZGET, &sector) == 0 && sector > 0)
+        out.sectorSize = static_cast<uint32_t>(sector);
+    return 0;
+}
+
+std::optional<uint64_t> rawDeviceLength(int fd) {
+    struct stat st {};
+    if (fstat(fd, &st) != 0) return std::nullopt;
+    if (S_ISBLK(st.st_mode)) {
+        uint64_t bytes = 0;
+        if (ioctl(fd, BLKGETSIZE64, &bytes) == 0) return bytes;
+        return std::nullopt;
+    }
+    if (S_ISREG(st.st_mode)) return static_cast<uint64_t>(st.st_size);
+    return std::nullopt;
+}
+
+void flushRawDeviceCache(int fd) {
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && S_ISBLK(st.st_mode)) {
+        fdatasync(fd);
+        ioctl(fd, BLKFLSBUF, 0);
+    } else {
+        fdatasync(fd);
+    }
+}
+
+}  // namespace vx::platform

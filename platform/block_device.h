@@ -1,0 +1,63 @@
+#pragma once
+// Raw access to a whole volume: the block device behind a mount (or an image file standing in for
+// one), clean unmounting, exclusive unbuffered opening and the device's length. This is what the
+// whole-volume wipe needs in place of a raw device name, a dismount and the partition queries.
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vx::platform {
+
+// What a path given for a whole-volume job names.
+struct RawTarget {
+    enum class Kind { None, BlockDevice, ImageFile };
+    Kind kind = Kind::None;
+    std::string path;    // the device node or the image file (resolved, absolute)
+    dev_t rdev = 0;      // the block device number (block devices only)
+    dev_t fileDev = 0;   // device and inode of the image file (image files only)
+    ino_t fileIno = 0;
+};
+
+// Classifies a block device path or an image file; Kind::None when the path is neither.
+RawTarget rawTargetOf(const std::string& path);
+
+// Loop devices ("/dev/loopN") whose backing file is the given image file.
+std::vector<std::string> loopDevicesBackedBy(const RawTarget& image);
+
+// Whether a mount's source names the raw target: the same block device, or the same image file
+// (a FUSE mount of an image names the file itself as its source).
+bool mountSourceIs(const std::string& source, const RawTarget& target);
+
+// Every mount point of the system whose source is the target, deepest first (so nested mounts go
+// before the mounts they sit on).
+std::vector<std::string> mountPointsOf(const RawTarget& target);
+
+// Unmounts one mount point, never lazily. A busy mount is retried `retries` more times with
+// `pause` before each retry. Returns 0 or the errno of the last attempt.
+int unmountWithRetries(const std::string& mountPoint, int retries = 10,
+                       std::chrono::milliseconds pause = std::chrono::milliseconds(50));
+
+// An opened raw target. Block devices are opened O_EXCL, which the kernel grants only while no
+// mount, swap area or other exclusive holder uses the device; writes bypass the cache (O_DIRECT)
+// where the target takes it, else they are synchronous (O_DSYNC).
+struct RawDevice {
+    int fd = -1;
+    bool direct = false;
+    uint32_t sectorSize = 512;
+};
+
+// Opens the target for reading and writing as above. Returns 0 or an errno.
+int openRawDevice(const RawTarget& target, RawDevice& out);
+
+// Length in bytes: BLKGETSIZE64 of a block device, the size of an image file; nothing when it
+// cannot be told.
+std::optional<uint64_t> rawDeviceLength(int fd);
+
+// Drops the block device's cached pages (BLKFLSBUF) after writing, so readers see the medium.
+void flushRawDeviceCache(int fd);
+
+}  // namespace vx::platform
