@@ -127,25 +127,13 @@ int unmountWithRetries(const std::string& mountPoint, int retries,
     return err;
 }
 
-int openRawDevice(const RawTarget& target, RawDevice& out) {
-    out = RawDevice{};
-    if (target.kind == RawTarget::Kind::None) return ENODEV;
-    const bool block = target.kind == RawTarget::Kind::BlockDevice;
-    int flags = O_RDWR | O_CLOEXEC | (block ? O_EXCL : 0);
-    int fd = open(target.path.c_str(), flags | O_DIRECT);
-    if (fd >= 0) {
-        out.direct = true;
-    } else {
-        int err = errno;
-        if (err != EINVAL) return err;
-        fd = open(target.path.c_str(), flags | O_DSYNC);
-        if (fd < 0) return errno;
-    }
-    out.fd = fd;
+uint32_t blockSectorSize(int fd) {
     int sector = 0;
-    if (block && ioctl(fd, BLKSSZGET, &sector) == 0 && sector > 0)
-        out.sectorSize = static_cast<uint32_t>(sector);
-    return 0;
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && S_ISBLK(st.st_mode) && ioctl(fd, BLKSSZGET, &sector) == 0 &&
+        sector > 0)
+        return static_cast<uint32_t>(sector);
+    return 512;
 }
 
 std::optional<uint64_t> rawDeviceLength(int fd) {

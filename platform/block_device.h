@@ -1,7 +1,9 @@
 #pragma once
 // Raw access to a whole volume: the block device behind a mount (or an image file standing in for
-// one), clean unmounting, exclusive unbuffered opening and the device's length. This is what the
-// whole-volume wipe needs in place of a raw device name, a dismount and the partition queries.
+// one), clean unmounting, and the device's size. The device itself is opened through File with
+// O_EXCL, which the kernel grants on a block device only while no mount, swap area or other
+// exclusive holder uses it. This is what the whole-volume wipe needs in place of a raw device
+// name, a dismount and the partition queries.
 #include <sys/types.h>
 
 #include <chrono>
@@ -41,17 +43,8 @@ std::vector<std::string> mountPointsOf(const RawTarget& target);
 int unmountWithRetries(const std::string& mountPoint, int retries = 10,
                        std::chrono::milliseconds pause = std::chrono::milliseconds(50));
 
-// An opened raw target. Block devices are opened O_EXCL, which the kernel grants only while no
-// mount, swap area or other exclusive holder uses the device; writes bypass the cache (O_DIRECT)
-// where the target takes it, else they are synchronous (O_DSYNC).
-struct RawDevice {
-    int fd = -1;
-    bool direct = false;
-    uint32_t sectorSize = 512;
-};
-
-// Opens the target for reading and writing as above. Returns 0 or an errno.
-int openRawDevice(const RawTarget& target, RawDevice& out);
+// The logical sector size of a block device (BLKSSZGET); 512 for anything else.
+uint32_t blockSectorSize(int fd);
 
 // Length in bytes: BLKGETSIZE64 of a block device, the size of an image file; nothing when it
 // cannot be told.
