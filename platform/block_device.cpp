@@ -114,6 +114,48 @@ std::vector<std::string> mountPointsOf(const RawTarget& target) {
     return out;
 }
 
+std::string systemUseOf(const RawTarget& target, const std::vector<std::string>& mountPoints) {
+    if (target.kind == RawTarget::Kind::None) return {};
+    std::vector<dev_t> mountedDevs;
+    for (const auto& mp : mountPoints) {
+        struct stat st {};
+        if (stat(mp.c_str(), &st) == 0) mountedDevs.push_back(st.st_dev);
+    }
+    auto onTarget = [&](const std::string& path) {
+        struct stat st {};
+        if (stat(path.c_str(), &st) != 0) return false;
+        if (target.kind == RawTarget::Kind::BlockDevice && st.st_dev == target.rdev) return true;
+        return std::find(mountedDevs.begin(), mountedDevs.end(), st.st_dev) != mountedDevs.end();
+    };
+    for (const char* path : {"/", "/boot", "/usr", "/var"})
+        if (onTarget(path)) return std::string("der Systemordner ") + path + " liegt darauf";
+    if (onTarget("/proc/self/exe")) return "das laufende Programm liegt darauf";
+    if (target.kind == RawTarget::Kind::ImageFile) {
+        struct stat self {};
+        if (stat("/proc/self/exe", &self) == 0 && self.st_dev == target.fileDev &&
+            self.st_ino == target.fileIno)
+            return "es ist das laufende Programm";
+    }
+    std::ifstream swaps("/proc/swaps");
+    std::string line;
+    std::getline(swaps, line);  // header
+    while (std::getline(swaps, line)) {
+        const std::string raw = line.substr(0, line.find_first_of(" \t"));
+        // /proc/swaps escapes blanks in names as \040.
+        std::string name;
+        for (size_t i = 0; i < raw.size(); ++i) {
+            if (raw.compare(i, 4, "\\040") == 0) {
+                name += ' ';
+                i += 3;
+            } else {
+                name += raw[i];
+            }
+        }
+        if (mountSourceIs(name, target) || onTarget(name)) return "der Auslagerungsbereich " + name + " liegt darauf";
+    }
+    return {};
+}
+
 int unmountWithRetries(const std::string& mountPoint, int retries,
                        std::chrono::milliseconds pause) {
     int err = 0;

@@ -38,6 +38,12 @@ bool mountSourceIs(const std::string& source, const RawTarget& target);
 // before the mounts they sit on).
 std::vector<std::string> mountPointsOf(const RawTarget& target);
 
+// Why the target must not be wiped because the running system stands on it: it holds "/", "/boot",
+// "/usr" or "/var", it is (or holds) an active swap area, or it holds the running program. Empty
+// when none of these applies; otherwise a German clause for the user ("der Systemordner / liegt
+// darauf"). `mountPoints` are the target's mount points (mountPointsOf).
+std::string systemUseOf(const RawTarget& target, const std::vector<std::string>& mountPoints);
+
 // Unmounts one mount point, never lazily. A busy mount is retried `retries` more times with
 // `pause` before each retry. Returns 0 or the errno of the last attempt.
 int unmountWithRetries(const std::string& mountPoint, int retries = 10,
