@@ -1,0 +1,244 @@
+// The owning side of the named queues: one accepting thread per queue hands connections to a
+// pool of worker threads (started as needed, up to the queue's limit) through a bounded list of
+// waiting requests.
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/ipc_mutex.h"
+#include "platform/ipc_queue.h"
+
+namespace vx::platform {
+namespace {
+
+// A request that does not arrive soon after its connection is dropped, so a stalled sender
+// cannot hold a worker.
+constexpr int kReceiveTimeoutMs = 5000;
+
+struct Waiting {
+    int fd;
+    IpcPeer peer;
+};
+
+struct Queue {
+    std::string name;
+    IpcQueueCallback callback = nullptr;
+    void* context = nullptr;
+    IpcQueueOptions options;
+    std::string socketPath;
+    std::unique_ptr<NamedMutex> owner;
+    int listenFd = -1;
+    int wakeFd = -1;
+    std::thread acceptor;
+
+    std::mutex m;
+    std::condition_variable cv;
+    std::deque<Waiting> waiting;
+    std::vector<std::thread> workers;
+    unsigned idle = 0;
+    bool stopping = false;
+};
+
+using QueueKey = std::pair<int, std::string>;
+
+std::mutex& registryMutex() {
+    static std::mutex* m = new std::mutex;
+    return *m;
+}
+// Never destroyed: a queue may serve until the process ends, and its threads must not meet
+// destructors at exit.
+std::map<QueueKey, std::shared_ptr<Queue>>& registry() {
+    static auto* r = new std::map<QueueKey, std::shared_ptr<Queue>>;
+    return *r;
+}
+
+void serveOne(Queue& q, const Waiting& w) {
+    timeval tv{kReceiveTimeoutMs / 1000, 0};
+    setsockopt(w.fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    ssize_t size = recv(w.fd, nullptr, 0, MSG_PEEK | MSG_TRUNC);
+    if (size < static_cast<ssize_t>(sizeof(IpcRequestHeader)) ||
+        size > static_cast<ssize_t>(sizeof(IpcRequestHeader) + kIpcMaxMessage))
+        return;
+    std::vector<unsigned char> packet(static_cast<size_t>(size));
+    if (recv(w.fd, packet.data(), packet.size(), 0) != size) return;
+    IpcRequestHeader header;
+    std::memcpy(&header, packet.data(), sizeof header);
+    uint32_t length = static_cast<uint32_t>(size) - sizeof header;
+    if (header.magic != kIpcRequestMagic || header.requestLength != length ||
+        header.answerLength > kIpcMaxMessage)
+        return;
+    // A request of the wrong size never reaches the owner's code.
+    if (q.options.requestSize != 0 && length != q.options.requestSize) return;
+
+    std::vector<unsigned char> answer(1u + header.answerLength, 0);
+    try {
+        q.callback(q.name.c_str(), packet.data() + sizeof header, length, answer.data() + 1,
+                   header.answerLength, w.peer, q.context);
+    } catch (...) {
+        return;  // the sender sees a failed request
+    }
+    send(w.fd, answer.data(), answer.size(), MSG_NOSIGNAL);
+}
+
+void workerLoop(std::shared_ptr<Queue> q) {
+    for (;;) {
+        Waiting w;
+        {
+            std::unique_lock lock(q->m);
+            ++q->idle;
+            q->cv.wait(lock, [&] { return q->stopping || !q->waiting.empty(); });
+            --q->idle;
+            if (q->stopping) return;
+            w = q->waiting.front();
+            q->waiting.pop_front();
+        }
+        serveOne(*q, w);
+        close(w.fd);
+    }
+}
+
+void acceptLoop(std::shared_ptr<Queue> q) {
+    for (;;) {
+        pollfd p[2] = {{q->listenFd, POLLIN, 0}, {q->wakeFd, POLLIN, 0}};
+        if (poll(p, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        if (p[1].revents) return;
+        if (!(p[0].revents & POLLIN)) continue;
+        int fd = accept4(q->listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) continue;
+        ucred cred{};
+        socklen_t len = sizeof cred;
+        if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 ||
+            (!q->options.acceptAnyUser && !isTrustedPeer(cred.uid))) {
+            close(fd);
+            continue;
+        }
+        std::lock_guard lock(q->m);
+        if (q->stopping || q->waiting.size() >= q->options.maxQueueLength) {
+            close(fd);
+            continue;
+        }
+        q->waiting.push_back({fd, {cred.uid, cred.gid, cred.pid}});
+        if (q->idle < q->waiting.size() && q->workers.size() < q->options.maxThreads) {
+            try {
+                q->workers.emplace_back(workerLoop, q);
+            } catch (const std::system_error&) {
+                // the running workers will take it
+            }
+        }
+        q->cv.notify_one();
+    }
+}
+
+void closeFd(int& fd) {
+    if (fd >= 0) close(fd);
+    fd = -1;
+}
+
+}  // namespace
+
+bool createIpcQueue(const std::string& name, IpcQueueCallback callback, void* context,
+                    const IpcQueueOptions& options) {
+    if (!callback || name.empty() || options.maxThreads == 0 || options.maxQueueLength == 0)
+        return false;
+    std::lock_guard reg(registryMutex());
+    QueueKey key{static_cast<int>(options.scope), name};
+    if (registry().count(key)) return false;
+
+    auto q = std::make_shared<Queue>();
+    q->name = name;
+    q->callback = callback;
+    q->context = context;
+    q->options = options;
+    q->socketPath = ipcObjectPath(options.scope, "queue", name);
+    sockaddr_un addr{};
+    if (q->socketPath.empty() || q->socketPath.size() >= sizeof addr.sun_path) return false;
+
+    // Whoever holds the owner lock owns the name; a socket file without it is left from an owner
+    // that died and is replaced.
+    q->owner = NamedMutex::tryAcquirePath(ipcObjectPath(options.scope, "queue-owner", name));
+    if (!q->owner) return false;
+    unlink(q->socketPath.c_str());
+
+    q->listenFd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    q->wakeFd = eventfd(0, EFD_CLOEXEC);
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, q->socketPath.c_str(), q->socketPath.size() + 1);
+    if (q->listenFd < 0 || q->wakeFd < 0 ||
+        bind(q->listenFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        closeFd(q->listenFd);
+        closeFd(q->wakeFd);
+        return false;
+    }
+    chmod(q->socketPath.c_str(), options.acceptAnyUser ? 0666 : 0600);
+    giveToInvokingUser(q->socketPath);
+    if (listen(q->listenFd, SOMAXCONN) != 0) {
+        unlink(q->socketPath.c_str());
+        closeFd(q->listenFd);
+        closeFd(q->wakeFd);
+        return false;
+    }
+    try {
+        q->acceptor = std::thread(acceptLoop, q);
+    } catch (const std::system_error&) {
+        unlink(q->socketPath.c_str());
+        closeFd(q->listenFd);
+        closeFd(q->wakeFd);
+        return false;
+    }
+    registry()[key] = q;
+    return true;
+}
+
+bool destroyIpcQueue(const std::string& name, IpcScope scope) {
+    std::shared_ptr<Queue> q;
+    {
+        std::lock_guard reg(registryMutex());
+        auto it = registry().find({static_cast<int>(scope), name});
+        if (it == registry().end()) return false;
+        q = it->second;
+        registry().erase(it);
+    }
+    // First the name disappears, so new senders fail at once; then the waiting ones are let go.
+    unlink(q->socketPath.c_str());
+    uint64_t one = 1;
+    if (write(q->wakeFd, &one, sizeof one) < 0) {
+        // the acceptor also ends when its socket goes away below
+    }
+    q->acceptor.join();
+    closeFd(q->listenFd);
+    closeFd(q->wakeFd);
+    std::vector<std::thread> workers;
+    {
+        std::lock_guard lock(q->m);
+        q->stopping = true;
+        for (auto& w : q->waiting) close(w.fd);
+        q->waiting.clear();
+        workers.swap(q->workers);
+    }
+    q->cv.notify_all();
+    for (auto& t : workers) {
+        if (t.get_id() == std::this_thread::get_id())
+            t.detach();  // destroyed from its own callback: it ends after returning
+        else
+            t.join();
+    }
+    q->owner.reset();
+    return true;
+}
+
+}  // namespace vx::platform
