@@ -1,0 +1,168 @@
+#include "base/log_writer.h"
+
+#include <QAbstractEventDispatcher>
+#include <QFile>
+#include <QLocale>
+#include <QTimer>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <stdexcept>
+#include <unistd.h>
+
+#include "base/code_pages.h"
+#include "base/in_out_error.h"
+
+namespace vx::base {
+
+namespace {
+
+qint64 monotonicMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// The first character of a locale format that is none of the pattern letters.
+QChar separatorOf(const QString& format, QChar fallback) {
+    for (const QChar c : format) {
+        if (!c.isLetter() && c != QLatin1Char('\'') && !c.isSpace()) return c;
+    }
+    return fallback;
+}
+
+QString twoDigits(int value) { return QStringLiteral("%1").arg(value % 100, 2, 10, QLatin1Char('0')); }
+
+}  // namespace
+
+TLogit::TLogit(QObject* owner) : QObject(owner) {}
+
+TLogit::~TLogit() {
+    try {
+        closeFile();
+    } catch (...) {
+        // Nothing can be reported from here; the lines were in the file already.
+    }
+}
+
+void TLogit::SetClock(Clock clock) { clock_ = std::move(clock); }
+
+QString TLogit::FormatStamp(const QDateTime& moment) {
+    const QLocale locale;
+    const QChar date = separatorOf(locale.dateFormat(QLocale::ShortFormat), QLatin1Char('/'));
+    const QChar time = separatorOf(locale.timeFormat(QLocale::ShortFormat), QLatin1Char(':'));
+    const QDate d = moment.date();
+    const QTime t = moment.time();
+    return twoDigits(d.day()) + date + twoDigits(d.month()) + date + twoDigits(d.year()) +
+           QLatin1Char(' ') + twoDigits(t.hour()) + time + twoDigits(t.minute()) + time +
+           twoDigits(t.second());
+}
+
+void TLogit::SetActive(bool active) {
+    if (!active) {
+        active_ = false;
+        return;
+    }
+    if (logName_.isEmpty()) throw std::runtime_error("Log name not set");
+    active_ = false;
+    closeFile();
+    const QByteArray path = QFile::encodeName(logName_);
+    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (appendToLog_ ? O_APPEND : O_TRUNC);
+    // The log names the files the user destroyed: readable by the user alone.
+    const int fd = ::open(path.constData(), flags, 0600);
+    if (fd < 0) {
+        throw EInOutError(QStringLiteral("Cannot open log file %1: %2")
+                              .arg(logName_, QString::fromLocal8Bit(std::strerror(errno)))
+                              .toStdString());
+    }
+    fd_ = fd;
+    lastSyncMs_ = monotonicMs();
+    active_ = true;
+}
+
+void TLogit::WriteMsg(QObject* sender, const QString& message) {
+    Q_UNUSED(sender);
+    WriteLogln(message);
+}
+
+void TLogit::WriteLogln(const QString& message) {
+    if (!active_ || fd_ < 0) return;
+    QString line;
+    if (dateTimeStamp_) {
+        const QDateTime now = clock_ ? clock_() : QDateTime::currentDateTime();
+        line = FormatStamp(now) + QStringLiteral("   ");
+    }
+    line += message;
+    line += QStringLiteral("\r\n");
+    writeAll(toAnsi(line));
+    // Without an event loop nothing would run a deferred sync: then every line syncs at once.
+    if (monotonicMs() - lastSyncMs_ >= syncIntervalMs_ || !QAbstractEventDispatcher::instance())
+        SyncNow();
+    else
+        scheduleSync();
+}
+
+void TLogit::writeAll(const QByteArray& bytes) {
+    const char* data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd_, data, size_t(left));
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) {
+            const int error = written < 0 ? errno : ENOSPC;
+            throw EInOutError(QStringLiteral("Cannot write log file %1: %2")
+                                  .arg(logName_, QString::fromLocal8Bit(std::strerror(error)))
+                                  .toStdString());
+        }
+        data += written;
+        left -= written;
+    }
+    syncPending_ = true;
+}
+
+void TLogit::SyncNow() {
+    if (fd_ < 0 || !syncPending_) return;
+    if (::fdatasync(fd_) != 0 && errno != EINVAL) {
+        throw EInOutError(QStringLiteral("Cannot flush log file %1: %2")
+                              .arg(logName_, QString::fromLocal8Bit(std::strerror(errno)))
+                              .toStdString());
+    }
+    syncPending_ = false;
+    lastSyncMs_ = monotonicMs();
+    if (syncTimer_) syncTimer_->stop();
+}
+
+void TLogit::scheduleSync() {
+    if (!syncTimer_) {
+        syncTimer_ = new QTimer(this);
+        syncTimer_->setSingleShot(true);
+        connect(syncTimer_, &QTimer::timeout, this, [this] {
+            try {
+                SyncNow();
+            } catch (const EInOutError&) {
+                // Stays pending: the next write tries again and reports the failure.
+            }
+        });
+    }
+    if (!syncTimer_->isActive()) {
+        const qint64 wait = syncIntervalMs_ - (monotonicMs() - lastSyncMs_);
+        syncTimer_->start(int(wait > 0 ? wait : 0));
+    }
+}
+
+void TLogit::closeFile() {
+    if (fd_ < 0) return;
+    const int fd = fd_;
+    try {
+        SyncNow();
+    } catch (...) {
+        fd_ = -1;
+        ::close(fd);
+        throw;
+    }
+    fd_ = -1;
+    ::close(fd);
+}
+
+}  // namespace vx::base
