@@ -1,0 +1,899 @@
+// The registry's model (roots, views, merged classes, rights) on the hive files of
+// registry_store.cpp.
+#include "platform/registry.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <optional>
+
+#include "platform/registry_store.h"
+#include "platform/unicode.h"
+
+namespace vx::platform::registry {
+
+using store::Hive;
+using store::HiveId;
+
+struct Key::State {
+    RootKey root = 0;
+    std::vector<std::string> comps;  // logical path below the root
+    std::string path;
+    uint32_t access = 0;
+    bool view32 = false;
+    bool isRoot = false;
+};
+
+struct Access {
+    static Key make(std::shared_ptr<const Key::State> s) { return Key(std::move(s)); }
+    static const Key::State* state(const Key& k) { return k.state_.get(); }
+};
+
+namespace {
+
+constexpr size_t kMaxKeyNameUnits = 255;
+constexpr size_t kMaxValueNameUnits = 16383;
+constexpr bool kDefaultView32 = sizeof(void*) == 4;
+
+const char* const kUserTree = "HKEY_CURRENT_USER";
+const char* const kMachineTree = "HKEY_LOCAL_MACHINE";
+const char* const kDefaultUserTree = ".DEFAULT";
+const char* const kWow = "Wow6432Node";
+
+std::atomic<int> g_machineWriteOverride{-1};  // -1: none, 0: refuse, 1: allow
+
+bool same(std::string_view a, std::string_view b) {
+    return store::foldName(a) == store::foldName(b);
+}
+
+bool isRedirectedClassKey(std::string_view name) {
+    for (const char* k : {"CLSID", "DirectShow", "Interface", "Media Type", "MediaFoundation"})
+        if (same(name, k)) return true;
+    return false;
+}
+
+// Below a Classes key, the 32-bit view keeps some class keys in Wow6432Node.
+void redirectClasses(std::vector<std::string>& comps, size_t classesEnd) {
+    if (comps.size() > classesEnd && isRedirectedClassKey(comps[classesEnd]))
+        comps.insert(comps.begin() + static_cast<std::ptrdiff_t>(classesEnd), kWow);
+}
+
+bool isSoftwareClasses(const std::vector<std::string>& c) {
+    return c.size() >= 2 && same(c[0], "Software") && same(c[1], "Classes");
+}
+
+// One physical key that backs a logical key.
+struct Layer {
+    Hive* hive = nullptr;
+    const char* tree = nullptr;
+    std::vector<std::string> comps;
+    int64_t id = 0;  // filled by locate()
+};
+
+struct Resolved {
+    std::vector<Layer> layers;  // user before machine for the merged classes
+    bool usersRoot = false;     // HKEY_USERS itself: a list of hives, no values
+    bool merged = false;
+};
+
+std::string uidText() { return std::to_string(store::invokingUid()); }
+
+Status resolve(RootKey root, const std::vector<std::string>& comps, bool view32, Resolved& out) {
+    out = {};
+    auto userLayer = [&](std::vector<std::string> c, const char* tree = kUserTree) {
+        if (view32 && isSoftwareClasses(c)) redirectClasses(c, 2);
+        out.layers.push_back({&store::userHive(), tree, std::move(c), 0});
+    };
+    switch (root) {
+        case HKEY_CURRENT_USER:
+            userLayer(comps);
+            return ERROR_SUCCESS;
+        case HKEY_LOCAL_MACHINE: {
+            std::vector<std::string> c = comps;
+            if (view32 && !c.empty() && same(c[0], "Software")) {
+                if (c.size() >= 2 && same(c[1], "Classes"))
+                    redirectClasses(c, 2);
+                else if (c.size() < 2 || !same(c[1], kWow))
+                    c.insert(c.begin() + 1, kWow);
+            }
+            out.layers.push_back({&store::machineHive(), kMachineTree, std::move(c), 0});
+            return ERROR_SUCCESS;
+        }
+        case HKEY_CURRENT_CONFIG: {
+            std::vector<std::string> c = {"SYSTEM", "CurrentControlSet", "Hardware Profiles",
+                                          "Current"};
+            c.insert(c.end(), comps.begin(), comps.end());
+            out.layers.push_back({&store::machineHive(), kMachineTree, std::move(c), 0});
+            return ERROR_SUCCESS;
+        }
+        case HKEY_CLASSES_ROOT: {
+            std::vector<std::string> c = comps;
+            if (view32) redirectClasses(c, 0);
+            std::vector<std::string> full = {"Software", "Classes"};
+            full.insert(full.end(), c.begin(), c.end());
+            out.layers.push_back({&store::userHive(), kUserTree, full, 0});
+            out.layers.push_back({&store::machineHive(), kMachineTree, std::move(full), 0});
+            out.merged = true;
+            return ERROR_SUCCESS;
+        }
+        case HKEY_USERS: {
+            if (comps.empty()) {
+                out.usersRoot = true;
+                return ERROR_SUCCESS;
+            }
+            std::vector<std::string> rest(comps.begin() + 1, comps.end());
+            const std::string uid = uidText();
+            if (same(comps[0], kDefaultUserTree)) {
+                if (view32 && isSoftwareClasses(rest)) redirectClasses(rest, 2);
+                out.layers.push_back({&store::machineHive(), kDefaultUserTree, std::move(rest), 0});
+            } else if (comps[0] == uid) {
+                userLayer(rest);
+            } else if (same(comps[0], uid + "_Classes")) {
+                std::vector<std::string> c = {"Software", "Classes"};
+                c.insert(c.end(), rest.begin(), rest.end());
+                userLayer(c);
+            }
+            return ERROR_SUCCESS;  // other users' hives are not loaded: nothing found
+        }
+        case HKEY_PERFORMANCE_DATA:
+        case HKEY_DYN_DATA:
+            return ERROR_NOT_SUPPORTED;
+        default:
+            return ERROR_INVALID_HANDLE;
+    }
+}
+
+bool machineWriteAllowed() {
+    int o = g_machineWriteOverride.load();
+    if (o >= 0) return o == 1;
+    return geteuid() == 0;
+}
+
+Status splitPath(std::string_view path, std::vector<std::string>& comps) {
+    size_t b = 0, e = path.size();
+    while (b < e && path[b] == '\\') ++b;
+    while (e > b && path[e - 1] == '\\') --e;
+    if (b == e) return ERROR_SUCCESS;
+    size_t pos = b;
+    while (pos <= e) {
+        size_t next = path.find('\\', pos);
+        if (next == std::string_view::npos || next > e) next = e;
+        std::string_view part = path.substr(pos, next - pos);
+        if (part.empty()) return ERROR_BAD_PATHNAME;
+        if (utf8ToUtf16(part).size() > kMaxKeyNameUnits) return ERROR_INVALID_PARAMETER;
+        comps.emplace_back(part);
+        pos = next + 1;
+    }
+    return ERROR_SUCCESS;
+}
+
+Status checkValueName(std::string_view name) {
+    return utf8ToUtf16(name).size() > kMaxValueNameUnits ? ERROR_INVALID_PARAMETER : ERROR_SUCCESS;
+}
+
+std::string joinPath(const std::vector<std::string>& comps) {
+    std::string out;
+    for (const auto& c : comps) {
+        if (!out.empty()) out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+// One operation: holds the process lock and a transaction on every hive it touches.
+class Operation {
+public:
+    explicit Operation(bool write) : guard_(store::lock()), write_(write) {}
+    ~Operation() {
+        for (Hive* h : begun_) h->end(false);
+    }
+    Operation(const Operation&) = delete;
+    Operation& operator=(const Operation&) = delete;
+
+    Status use(Hive& h) {
+        if (std::find(begun_.begin(), begun_.end(), &h) != begun_.end()) return ERROR_SUCCESS;
+        Status s = h.ensureOpen();
+        if (s != ERROR_SUCCESS) return s;
+        s = h.begin(write_);
+        if (s == ERROR_SUCCESS) begun_.push_back(&h);
+        return s;
+    }
+    // Finds every layer's key id (0 when the layer has no such key).
+    Status locate(Resolved& r) {
+        for (Layer& l : r.layers) {
+            Status s = use(*l.hive);
+            if (s == ERROR_SUCCESS) s = l.hive->findPath(l.tree, l.comps, l.id);
+            if (s != ERROR_SUCCESS) return s;
+        }
+        return ERROR_SUCCESS;
+    }
+    Status finish(Status result) {
+        Status s = result;
+        for (Hive* h : begun_) {
+            Status e = h->end(result == ERROR_SUCCESS);
+            if (s == ERROR_SUCCESS) s = e;
+        }
+        begun_.clear();
+        return s;
+    }
+
+private:
+    std::lock_guard<std::recursive_mutex> guard_;
+    bool write_;
+    std::vector<Hive*> begun_;
+};
+
+bool exists(const Resolved& r) {
+    if (r.usersRoot) return true;
+    for (const Layer& l : r.layers)
+        if (l.id != 0) return true;
+    return false;
+}
+
+// The layer that writes go to: the first that has the key (user before machine).
+Layer* writeTarget(Resolved& r) {
+    for (Layer& l : r.layers)
+        if (l.id != 0) return &l;
+    return nullptr;
+}
+
+Status checkWrite(const Layer& l) {
+    if (l.hive->id() == HiveId::Machine && !machineWriteAllowed()) return ERROR_ACCESS_DENIED;
+    return ERROR_SUCCESS;
+}
+
+const Key::State* stateOf(const Key& k) { return Access::state(k); }
+
+std::shared_ptr<Key::State> rootState(RootKey root, uint32_t viewFlags) {
+    auto s = std::make_shared<Key::State>();
+    s->root = root;
+    s->isRoot = true;
+    s->access = KEY_ALL_ACCESS | (viewFlags & (KEY_WOW64_32KEY | KEY_WOW64_64KEY));
+    s->view32 = (viewFlags & KEY_WOW64_32KEY) ? true : (viewFlags & KEY_WOW64_64KEY) ? false : kDefaultView32;
+    return s;
+}
+
+bool viewOf(const Key::State& parent, uint32_t flags) {
+    if (flags & KEY_WOW64_32KEY) return true;
+    if (flags & KEY_WOW64_64KEY) return false;
+    return parent.view32;
+}
+
+// Resolves an open key inside an operation; ERROR_KEY_DELETED when it is gone.
+Status openedKey(Operation& op, const Key& key, uint32_t needed, Resolved& r) {
+    const Key::State* s = stateOf(key);
+    if (!s) return ERROR_INVALID_HANDLE;
+    if ((s->access & needed) != needed) return ERROR_ACCESS_DENIED;
+    Status st = resolve(s->root, s->comps, s->view32, r);
+    if (st == ERROR_SUCCESS) st = op.locate(r);
+    if (st == ERROR_SUCCESS && !exists(r)) {
+        // A root whose tree was never written is simply empty.
+        st = s->isRoot ? ERROR_SUCCESS : ERROR_KEY_DELETED;
+    }
+    return st;
+}
+
+Status childPath(const Key& parent, std::string_view subKey, std::vector<std::string>& comps) {
+    const Key::State* p = stateOf(parent);
+    if (!p) return ERROR_INVALID_HANDLE;
+    comps = p->comps;
+    std::vector<std::string> more;
+    Status s = splitPath(subKey, more);
+    comps.insert(comps.end(), more.begin(), more.end());
+    return s;
+}
+
+Key makeKey(const Key::State& parent, std::vector<std::string> comps, uint32_t access, bool view32) {
+    auto s = std::make_shared<Key::State>();
+    s->root = parent.root;
+    s->comps = std::move(comps);
+    s->path = joinPath(s->comps);
+    s->view32 = view32;
+    s->access = (access & ~(KEY_WOW64_32KEY | KEY_WOW64_64KEY)) |
+                (view32 ? KEY_WOW64_32KEY : KEY_WOW64_64KEY);
+    if (s->access & MAXIMUM_ALLOWED) s->access |= KEY_ALL_ACCESS;
+    s->isRoot = s->comps.empty();
+    return Access::make(s);
+}
+
+bool wantsWrite(uint32_t access) {
+    return (access & kModifyingRights) != 0 || (access & MAXIMUM_ALLOWED) != 0;
+}
+
+// Merged subkeys: sorted by upper-case name, the first layer's spelling winning.
+Status mergedChildren(Operation& op, const Resolved& r, std::vector<std::string>& names) {
+    names.clear();
+    if (r.usersRoot) {
+        const std::string uid = uidText();
+        names = {kDefaultUserTree, uid, uid + "_Classes"};
+        std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+            return store::foldName(a) < store::foldName(b);
+        });
+        return ERROR_SUCCESS;
+    }
+    std::vector<std::pair<std::string, std::string>> all;  // fold, name
+    for (const Layer& l : r.layers) {
+        if (l.id == 0) continue;
+        Status s = op.use(*l.hive);
+        std::vector<store::PhysicalKey> kids;
+        if (s == ERROR_SUCCESS) s = l.hive->children(l.id, kids);
+        if (s != ERROR_SUCCESS) return s;
+        for (auto& k : kids) {
+            bool dup = std::any_of(all.begin(), all.end(), [&](auto& e) { return e.first == k.fold; });
+            if (!dup) all.emplace_back(k.fold, k.name);
+        }
+    }
+    if (r.layers.size() > 1)
+        std::stable_sort(all.begin(), all.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    for (auto& e : all) names.push_back(std::move(e.second));
+    return ERROR_SUCCESS;
+}
+
+// Merged values: the first layer's values in their order, then those of later layers it lacks.
+Status mergedValues(Operation& op, const Resolved& r, bool withData,
+                    std::vector<store::PhysicalValue>& out) {
+    out.clear();
+    for (const Layer& l : r.layers) {
+        if (l.id == 0) continue;
+        std::vector<store::PhysicalValue> vals;
+        Status s = op.use(*l.hive);
+        if (s == ERROR_SUCCESS) s = l.hive->values(l.id, withData, vals);
+        if (s != ERROR_SUCCESS) return s;
+        for (auto& v : vals) {
+            bool dup = std::any_of(out.begin(), out.end(), [&](auto& e) { return e.fold == v.fold; });
+            if (!dup) out.push_back(std::move(v));
+        }
+    }
+    return ERROR_SUCCESS;
+}
+
+Status findValueMerged(Operation& op, const Resolved& r, std::string_view name, bool withData,
+                       store::PhysicalValue& v, bool& found) {
+    found = false;
+    for (const Layer& l : r.layers) {
+        if (l.id == 0) continue;
+        Status s = op.use(*l.hive);
+        if (s == ERROR_SUCCESS) s = l.hive->findValue(l.id, name, withData, v, found);
+        if (s != ERROR_SUCCESS || found) return s;
+    }
+    return ERROR_SUCCESS;
+}
+
+}  // namespace
+
+// ---- Key --------------------------------------------------------------------------------------
+
+Key Key::root(RootKey root, uint32_t viewFlags) { return Key(rootState(root, viewFlags)); }
+
+RootKey Key::rootKey() const { return state_ ? state_->root : 0; }
+
+const std::string& Key::path() const {
+    static const std::string empty;
+    return state_ ? state_->path : empty;
+}
+
+uint32_t Key::access() const { return state_ ? state_->access : 0; }
+
+// ---- Opening, creating, deleting keys ---------------------------------------------------------
+
+Status openKey(const Key& parent, std::string_view subKey, uint32_t access, Key& result) {
+    result.close();
+    const Key::State* p = stateOf(parent);
+    if (!p) return ERROR_INVALID_HANDLE;
+    std::vector<std::string> comps;
+    Status s = childPath(parent, subKey, comps);
+    if (s != ERROR_SUCCESS) return s;
+    const bool view32 = viewOf(*p, access);
+    Operation op(false);
+    Resolved r;
+    s = resolve(p->root, comps, view32, r);
+    if (s == ERROR_SUCCESS) s = op.locate(r);
+    if (s == ERROR_SUCCESS && !exists(r) && !comps.empty()) s = ERROR_FILE_NOT_FOUND;
+    if (s == ERROR_SUCCESS && wantsWrite(access)) {
+        if (r.usersRoot) {
+            // HKEY_USERS lists hives; it takes no values or keys of its own.
+            if (!(access & MAXIMUM_ALLOWED)) s = ERROR_ACCESS_DENIED;
+        } else if (Layer* t = writeTarget(r)) {
+            if (access & MAXIMUM_ALLOWED) {
+                if (checkWrite(*t) != ERROR_SUCCESS) access = KEY_READ;
+            } else {
+                s = checkWrite(*t);
+            }
+        } else if (!r.layers.empty()) {
+            s = checkWrite(r.layers.front());  // a root whose tree is still empty
+        }
+    }
+    s = op.finish(s);
+    if (s == ERROR_SUCCESS) {
+        if (access & MAXIMUM_ALLOWED) access = (access & ~MAXIMUM_ALLOWED) | KEY_ALL_ACCESS;
+        result = makeKey(*p, std::move(comps), access, view32);
+    }
+    return s;
+}
+
+Status openKey(RootKey root, std::string_view subKey, uint32_t access, Key& result) {
+    return openKey(Key::root(root, access), subKey, access, result);
+}
+
+Status createKey(const Key& parent, std::string_view subKey, uint32_t access, Key& result,
+                 bool* created) {
+    result.close();
+    if (created) *created = false;
+    const Key::State* p = stateOf(parent);
+    if (!p) return ERROR_INVALID_HANDLE;
+    std::vector<std::string> comps;
+    Status s = childPath(parent, subKey, comps);
+    if (s != ERROR_SUCCESS) return s;
+    const bool view32 = viewOf(*p, access);
+    Operation op(true);
+    Resolved r;
+    s = resolve(p->root, comps, view32, r);
+    if (s == ERROR_SUCCESS) s = op.locate(r);
+    bool made = false;
+    if (s == ERROR_SUCCESS) {
+        if (exists(r)) {
+            if (wantsWrite(access) && !(access & MAXIMUM_ALLOWED)) {
+                if (r.usersRoot)
+                    s = ERROR_ACCESS_DENIED;
+                else if (Layer* t = writeTarget(r))
+                    s = checkWrite(*t);
+            }
+        } else if (r.usersRoot || r.layers.empty()) {
+            s = ERROR_ACCESS_DENIED;  // new hives cannot be made below HKEY_USERS
+        } else if (!p->isRoot && !(p->access & KEY_CREATE_SUB_KEY)) {
+            s = ERROR_ACCESS_DENIED;
+        } else {
+            Layer& target = r.layers.front();  // merged classes: new keys go to the user's
+            s = checkWrite(target);
+            if (s == ERROR_SUCCESS) s = op.use(*target.hive);
+            if (s == ERROR_SUCCESS) s = target.hive->createPath(target.tree, target.comps, target.id, made);
+        }
+    }
+    s = op.finish(s);
+    if (s == ERROR_SUCCESS) {
+        if (created) *created = made;
+        if (access & MAXIMUM_ALLOWED) access = (access & ~MAXIMUM_ALLOWED) | KEY_ALL_ACCESS;
+        result = makeKey(*p, std::move(comps), access, view32);
+    }
+    return s;
+}
+
+Status createKey(RootKey root, std::string_view subKey, uint32_t access, Key& result, bool* created) {
+    return createKey(Key::root(root, access), subKey, access, result, created);
+}
+
+namespace {
+
+Status deleteKeyImpl(const Key& parent, std::string_view subKey, uint32_t viewFlags, bool tree) {
+    const Key::State* p = stateOf(parent);
+    if (!p) return ERROR_INVALID_HANDLE;
+    std::vector<std::string> comps;
+    Status s = childPath(parent, subKey, comps);
+    if (s != ERROR_SUCCESS) return s;
+    const bool contentsOnly = tree && subKey.find_first_not_of('\\') == std::string_view::npos;
+    if (comps.empty() && !contentsOnly) return ERROR_ACCESS_DENIED;  // a root is never deleted
+    if (contentsOnly && (p->access & (DELETE | KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE)) !=
+                            (DELETE | KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE) && !p->isRoot)
+        return ERROR_ACCESS_DENIED;
+    const bool view32 = viewOf(*p, viewFlags);
+    Operation op(true);
+    Resolved r;
+    s = resolve(p->root, comps, view32, r);
+    if (s == ERROR_SUCCESS) s = op.locate(r);
+    if (s == ERROR_SUCCESS) {
+        Layer* t = writeTarget(r);
+        if (r.usersRoot || (!t && comps.empty()))
+            s = r.usersRoot ? ERROR_ACCESS_DENIED : ERROR_SUCCESS;
+        else if (!t)
+            s = ERROR_FILE_NOT_FOUND;
+        else if (comps.empty() && !contentsOnly)
+            s = ERROR_ACCESS_DENIED;
+        else if ((s = checkWrite(*t)) == ERROR_SUCCESS && (s = op.use(*t->hive)) == ERROR_SUCCESS) {
+            if (!tree) {
+                int64_t kids = 0;
+                s = t->hive->childCount(t->id, kids);
+                if (s == ERROR_SUCCESS && kids > 0) s = ERROR_ACCESS_DENIED;
+            }
+            if (s == ERROR_SUCCESS) {
+                const bool isTreeRoot = t->comps.empty();
+                s = t->hive->deleteSubtree(t->id, contentsOnly || isTreeRoot);
+            }
+            if (s == ERROR_SUCCESS && !contentsOnly && !t->comps.empty()) {
+                // The parent's last write time moves with its list of subkeys.
+                std::vector<std::string> up(t->comps.begin(), t->comps.end() - 1);
+                int64_t parentId = 0;
+                s = t->hive->findPath(t->tree, up, parentId);
+                if (s == ERROR_SUCCESS && parentId) s = t->hive->touch(parentId, store::nowFileTime());
+            } else if (s == ERROR_SUCCESS) {
+                s = t->hive->touch(t->id, store::nowFileTime());
+            }
+        }
+    }
+    return op.finish(s);
+}
+
+}  // namespace
+
+Status deleteKey(const Key& parent, std::string_view subKey, uint32_t viewFlags) {
+    return deleteKeyImpl(parent, subKey, viewFlags, false);
+}
+
+Status deleteTree(const Key& parent, std::string_view subKey) {
+    return deleteKeyImpl(parent, subKey, 0, true);
+}
+
+// ---- Values -----------------------------------------------------------------------------------
+
+Status setValue(const Key& key, std::string_view name, uint32_t type, const void* data, size_t size) {
+    Status s = checkValueName(name);
+    if (s != ERROR_SUCCESS) return s;
+    if (size > 0 && !data) return ERROR_INVALID_PARAMETER;
+    Operation op(true);
+    Resolved r;
+    s = openedKey(op, key, KEY_SET_VALUE, r);
+    if (s == ERROR_SUCCESS) {
+        if (r.usersRoot) {
+            s = ERROR_ACCESS_DENIED;
+        } else {
+            Layer* t = writeTarget(r);
+            bool made = false;
+            if (!t) {  // a root whose tree does not exist yet
+                t = &r.layers.front();
+                s = checkWrite(*t);
+                if (s == ERROR_SUCCESS) s = t->hive->createPath(t->tree, t->comps, t->id, made);
+            } else {
+                s = checkWrite(*t);
+            }
+            if (s == ERROR_SUCCESS) s = t->hive->setValue(t->id, name, type, data, size);
+        }
+    }
+    return op.finish(s);
+}
+
+Status queryValue(const Key& key, std::string_view name, uint32_t* type, std::vector<uint8_t>* data) {
+    Operation op(false);
+    Resolved r;
+    Status s = openedKey(op, key, KEY_QUERY_VALUE, r);
+    if (s == ERROR_SUCCESS) {
+        store::PhysicalValue v;
+        bool found = false;
+        s = findValueMerged(op, r, name, data != nullptr, v, found);
+        if (s == ERROR_SUCCESS && !found) s = ERROR_FILE_NOT_FOUND;
+        if (s == ERROR_SUCCESS) {
+            if (type) *type = v.type;
+            if (data) *data = std::move(v.data);
+        }
+    }
+    return op.finish(s);
+}
+
+Status queryValueInto(const Key& key, std::string_view name, uint32_t* type, void* buffer,
+                      uint32_t* size) {
+    if (buffer && !size) return ERROR_INVALID_PARAMETER;
+    std::vector<uint8_t> data;
+    uint32_t t = 0;
+    Status s = queryValue(key, name, &t, &data);
+    if (s != ERROR_SUCCESS) return s;
+    if (type) *type = t;
+    if (!size) return ERROR_SUCCESS;
+    const uint32_t capacity = *size;
+    *size = static_cast<uint32_t>(data.size());
+    if (!buffer) return ERROR_SUCCESS;
+    if (capacity < data.size()) return ERROR_MORE_DATA;
+    if (!data.empty()) std::memcpy(buffer, data.data(), data.size());
+    return ERROR_SUCCESS;
+}
+
+Status deleteValue(const Key& key, std::string_view name) {
+    Operation op(true);
+    Resolved r;
+    Status s = openedKey(op, key, KEY_SET_VALUE, r);
+    if (s == ERROR_SUCCESS) {
+        bool found = false;
+        for (Layer& l : r.layers) {
+            if (l.id == 0) continue;
+            store::PhysicalValue v;
+            s = l.hive->findValue(l.id, name, false, v, found);
+            if (s != ERROR_SUCCESS) break;
+            if (!found) continue;
+            // Deleted from the copy that shows it.
+            s = checkWrite(l);
+            if (s == ERROR_SUCCESS) s = l.hive->deleteValue(l.id, name, found);
+            break;
+        }
+        if (s == ERROR_SUCCESS && !found) s = ERROR_FILE_NOT_FOUND;
+    }
+    return op.finish(s);
+}
+
+std::string stringFromData(const std::vector<uint8_t>& data) {
+    std::u16string units = leBytesToUtf16(data.data(), data.size());
+    size_t zero = units.find(u'\0');
+    if (zero != std::u16string::npos) units.resize(zero);
+    return utf16ToUtf8(units);
+}
+
+std::vector<uint8_t> dataFromString(std::string_view utf8) {
+    return utf16ToLeBytes(utf8ToUtf16(utf8), true);
+}
+
+Status setString(const Key& key, std::string_view name, std::string_view utf8, uint32_t type) {
+    return setValue(key, name, type, dataFromString(utf8));
+}
+
+Status setDword(const Key& key, std::string_view name, uint32_t value) {
+    uint8_t b[4];
+    for (int i = 0; i < 4; ++i) b[i] = static_cast<uint8_t>(value >> (8 * i));
+    return setValue(key, name, REG_DWORD, b, sizeof b);
+}
+
+Status setQword(const Key& key, std::string_view name, uint64_t value) {
+    uint8_t b[8];
+    for (int i = 0; i < 8; ++i) b[i] = static_cast<uint8_t>(value >> (8 * i));
+    return setValue(key, name, REG_QWORD, b, sizeof b);
+}
+
+Status setMultiString(const Key& key, std::string_view name, const std::vector<std::string>& items) {
+    std::u16string all;
+    for (const auto& item : items) {
+        all += utf8ToUtf16(item);
+        all += u'\0';
+    }
+    all += u'\0';
+    return setValue(key, name, REG_MULTI_SZ, utf16ToLeBytes(all, false));
+}
+
+Status getString(const Key& key, std::string_view name, std::string& utf8) {
+    uint32_t type = 0;
+    std::vector<uint8_t> data;
+    Status s = queryValue(key, name, &type, &data);
+    if (s != ERROR_SUCCESS) return s;
+    if (type != REG_SZ && type != REG_EXPAND_SZ && type != REG_LINK) return ERROR_UNSUPPORTED_TYPE;
+    utf8 = stringFromData(data);
+    return ERROR_SUCCESS;
+}
+
+Status getDword(const Key& key, std::string_view name, uint32_t& value) {
+    uint32_t type = 0;
+    std::vector<uint8_t> d;
+    Status s = queryValue(key, name, &type, &d);
+    if (s != ERROR_SUCCESS) return s;
+    if ((type != REG_DWORD && type != REG_DWORD_BIG_ENDIAN) || d.size() != 4) return ERROR_UNSUPPORTED_TYPE;
+    value = type == REG_DWORD ? (uint32_t(d[0]) | uint32_t(d[1]) << 8 | uint32_t(d[2]) << 16 | uint32_t(d[3]) << 24)
+                              : (uint32_t(d[3]) | uint32_t(d[2]) << 8 | uint32_t(d[1]) << 16 | uint32_t(d[0]) << 24);
+    return ERROR_SUCCESS;
+}
+
+Status getQword(const Key& key, std::string_view name, uint64_t& value) {
+    uint32_t type = 0;
+    std::vector<uint8_t> d;
+    Status s = queryValue(key, name, &type, &d);
+    if (s != ERROR_SUCCESS) return s;
+    if (type != REG_QWORD || d.size() != 8) return ERROR_UNSUPPORTED_TYPE;
+    value = 0;
+    for (int i = 7; i >= 0; --i) value = value << 8 | d[static_cast<size_t>(i)];
+    return ERROR_SUCCESS;
+}
+
+Status getMultiString(const Key& key, std::string_view name, std::vector<std::string>& items) {
+    uint32_t type = 0;
+    std::vector<uint8_t> d;
+    Status s = queryValue(key, name, &type, &d);
+    if (s != ERROR_SUCCESS) return s;
+    if (type != REG_MULTI_SZ) return ERROR_UNSUPPORTED_TYPE;
+    items.clear();
+    std::u16string units = leBytesToUtf16(d.data(), d.size());
+    size_t pos = 0;
+    while (pos < units.size()) {
+        size_t zero = units.find(u'\0', pos);
+        if (zero == std::u16string::npos) zero = units.size();
+        if (zero == pos) break;  // the empty string ends the list
+        items.push_back(utf16ToUtf8(units.substr(pos, zero - pos)));
+        pos = zero + 1;
+    }
+    return ERROR_SUCCESS;
+}
+
+// ---- Enumeration and information --------------------------------------------------------------
+
+Status subKeyNames(const Key& key, std::vector<std::string>& names) {
+    names.clear();
+    Operation op(false);
+    Resolved r;
+    Status s = openedKey(op, key, KEY_ENUMERATE_SUB_KEYS, r);
+    if (s == ERROR_SUCCESS) s = mergedChildren(op, r, names);
+    return op.finish(s);
+}
+
+Status enumKey(const Key& key, uint32_t index, std::string& name) {
+    std::vector<std::string> names;
+    Status s = subKeyNames(key, names);
+    if (s != ERROR_SUCCESS) return s;
+    if (index >= names.size()) return ERROR_NO_MORE_ITEMS;
+    name = std::move(names[index]);
+    return ERROR_SUCCESS;
+}
+
+Status values(const Key& key, std::vector<ValueEntry>& entries) {
+    entries.clear();
+    Operation op(false);
+    Resolved r;
+    Status s = openedKey(op, key, KEY_QUERY_VALUE, r);
+    std::vector<store::PhysicalValue> vals;
+    if (s == ERROR_SUCCESS) s = mergedValues(op, r, true, vals);
+    for (auto& v : vals) entries.push_back({std::move(v.name), v.type, std::move(v.data)});
+    return op.finish(s);
+}
+
+Status valueNames(const Key& key, std::vector<std::string>& names) {
+    names.clear();
+    Operation op(false);
+    Resolved r;
+    Status s = openedKey(op, key, KEY_QUERY_VALUE, r);
+    std::vector<store::PhysicalValue> vals;
+    if (s == ERROR_SUCCESS) s = mergedValues(op, r, false, vals);
+    for (auto& v : vals) names.push_back(std::move(v.name));
+    return op.finish(s);
+}
+
+Status enumValue(const Key& key, uint32_t index, std::string& name, uint32_t* type,
+                 std::vector<uint8_t>* data) {
+    Operation op(false);
+    Resolved r;
+    Status s = openedKey(op, key, KEY_QUERY_VALUE, r);
+    std::vector<store::PhysicalValue> vals;
+    if (s == ERROR_SUCCESS) s = mergedValues(op, r, data != nullptr, vals);
+    if (s == ERROR_SUCCESS && index >= vals.size()) s = ERROR_NO_MORE_ITEMS;
+    if (s == ERROR_SUCCESS) {
+        name = vals[index].name;
+        if (type) *type = vals[index].type;
+        if (data) *data = std::move(vals[index].data);
+    }
+    return op.finish(s);
+}
+
+Status queryInfo(const Key& key, KeyInfo& info) {
+    info = {};
+    Operation op(false);
+    Resolved r;
+    Status s = openedKey(op, key, KEY_QUERY_VALUE, r);
+    std::vector<std::string> names;
+    std::vector<store::PhysicalValue> vals;
+    if (s == ERROR_SUCCESS) s = mergedChildren(op, r, names);
+    if (s == ERROR_SUCCESS) s = mergedValues(op, r, false, vals);
+    if (s == ERROR_SUCCESS) {
+        info.subKeys = static_cast<uint32_t>(names.size());
+        for (const auto& n : names)
+            info.maxSubKeyLen = std::max<uint32_t>(info.maxSubKeyLen, static_cast<uint32_t>(utf8ToUtf16(n).size()));
+        info.values = static_cast<uint32_t>(vals.size());
+        for (const auto& v : vals) {
+            info.maxValueNameLen =
+                std::max<uint32_t>(info.maxValueNameLen, static_cast<uint32_t>(utf8ToUtf16(v.name).size()));
+            info.maxValueLen = std::max<uint32_t>(info.maxValueLen, static_cast<uint32_t>(v.data.size()));
+        }
+        for (const Layer& l : r.layers) {
+            if (l.id == 0) continue;
+            int64_t when = 0;
+            s = l.hive->lastWrite(l.id, when);
+            if (s != ERROR_SUCCESS) break;
+            info.lastWriteTime = std::max(info.lastWriteTime, when);
+        }
+    }
+    return op.finish(s);
+}
+
+bool keyExists(const Key& parent, std::string_view subKey, uint32_t viewFlags) {
+    Key k;
+    return openKey(parent, subKey, KEY_QUERY_VALUE | (viewFlags & (KEY_WOW64_32KEY | KEY_WOW64_64KEY)), k) ==
+           ERROR_SUCCESS;
+}
+
+bool valueExists(const Key& key, std::string_view name) {
+    return queryValue(key, name, nullptr, nullptr) == ERROR_SUCCESS;
+}
+
+int64_t fileTimeFromUnix(double seconds) {
+    return static_cast<int64_t>(seconds * 1e7) + 116444736000000000LL;
+}
+
+double unixFromFileTime(int64_t fileTime) {
+    return static_cast<double>(fileTime - 116444736000000000LL) / 1e7;
+}
+
+// ---- Groups, unsupported parts, administration ------------------------------------------------
+
+Status runInTransaction(const std::function<Status()>& body) {
+    std::lock_guard<std::recursive_mutex> guard(store::lock());
+    Hive* hives[2] = {&store::userHive(), &store::machineHive()};
+    std::vector<Hive*> begun;
+    Status s = ERROR_SUCCESS;
+    for (Hive* h : hives) {
+        s = h->ensureOpen();
+        if (s == ERROR_SUCCESS) s = h->begin(true);
+        if (s != ERROR_SUCCESS) break;
+        begun.push_back(h);
+    }
+    if (s == ERROR_SUCCESS) {
+        try {
+            s = body();
+        } catch (...) {
+            for (Hive* h : begun) h->end(false);
+            throw;
+        }
+    }
+    Status result = s;
+    for (Hive* h : begun) {
+        Status e = h->end(s == ERROR_SUCCESS);
+        if (result == ERROR_SUCCESS) result = e;
+    }
+    return result;
+}
+
+Status getKeySecurity(const Key&, uint32_t, std::vector<uint8_t>&) { return ERROR_NOT_SUPPORTED; }
+Status setKeySecurity(const Key&, uint32_t, const std::vector<uint8_t>&) { return ERROR_NOT_SUPPORTED; }
+
+Status connectRegistry(std::string_view machineName, RootKey root, Key& result) {
+    result.close();
+    std::string_view name = machineName;
+    while (!name.empty() && name.front() == '\\') name.remove_prefix(1);
+    char host[256] = {};
+    gethostname(host, sizeof host - 1);
+    if (!name.empty() && name != "." && store::foldName(name) != store::foldName(host))
+        return ERROR_NOT_SUPPORTED;
+    if (root != HKEY_LOCAL_MACHINE && root != HKEY_USERS && root != HKEY_CURRENT_USER &&
+        root != HKEY_CLASSES_ROOT && root != HKEY_CURRENT_CONFIG)
+        return root == HKEY_PERFORMANCE_DATA || root == HKEY_DYN_DATA ? ERROR_NOT_SUPPORTED
+                                                                     : ERROR_INVALID_HANDLE;
+    result = Key::root(root);
+    return ERROR_SUCCESS;
+}
+
+std::string userHivePath() { return store::userHiveFile(); }
+std::string machineHivePath() { return store::machineHiveFile(); }
+bool mayWriteMachineHives() { return machineWriteAllowed(); }
+void overrideMachineWriteForTesting(bool allowed) { g_machineWriteOverride = allowed ? 1 : 0; }
+void clearMachineWriteOverride() { g_machineWriteOverride = -1; }
+
+void closeConnections() {
+    std::lock_guard<std::recursive_mutex> guard(store::lock());
+    store::userHive().close();
+    store::machineHive().close();
+}
+
+Status backupHive(RootKey which, const std::string& targetFile) {
+    std::lock_guard<std::recursive_mutex> guard(store::lock());
+    Hive* h = which == HKEY_CURRENT_USER ? &store::userHive()
+              : which == HKEY_LOCAL_MACHINE ? &store::machineHive() : nullptr;
+    if (!h) return ERROR_INVALID_PARAMETER;
+    Status s = h->ensureOpen();
+    return s == ERROR_SUCCESS ? h->backupTo(targetFile) : s;
+}
+
+std::string errorText(Status code) {
+    switch (code) {
+        case ERROR_SUCCESS: return "The operation completed successfully.\r\n";
+        case ERROR_FILE_NOT_FOUND: return "The system cannot find the file specified.\r\n";
+        case ERROR_ACCESS_DENIED: return "Access is denied.\r\n";
+        case ERROR_INVALID_HANDLE: return "The handle is invalid.\r\n";
+        case 8: return "Not enough memory resources are available to process this command.\r\n";
+        case ERROR_NOT_SUPPORTED: return "The request is not supported.\r\n";
+        case ERROR_BAD_NETPATH: return "The network path was not found.\r\n";
+        case ERROR_INVALID_PARAMETER: return "The parameter is incorrect.\r\n";
+        case ERROR_BAD_PATHNAME: return "The specified path is invalid.\r\n";
+        case ERROR_MORE_DATA: return "More data is available.\r\n";
+        case ERROR_NO_MORE_ITEMS: return "No more data is available.\r\n";
+        case ERROR_BADDB: return "The configuration registry database is corrupt.\r\n";
+        case ERROR_CANTOPEN: return "The configuration registry key could not be opened.\r\n";
+        case ERROR_CANTWRITE: return "The configuration registry key could not be written.\r\n";
+        case ERROR_REGISTRY_IO_FAILED:
+            return "An I/O operation initiated by the registry failed unrecoverably.\r\n";
+        case ERROR_KEY_DELETED:
+            return "Illegal operation attempted on a registry key that has been marked for deletion.\r\n";
+        case ERROR_UNSUPPORTED_TYPE: return "Data of this type is not supported.\r\n";
+        default: return {};
+    }
+}
+
+}  // namespace vx::platform::registry
