@@ -1,0 +1,112 @@
+#include "platform/ipc_event.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace vx::platform {
+namespace {
+
+// Byte 0: '1' signalled, '0' not; byte 1: 'm' manual reset, 'a' auto reset.
+constexpr off_t kStateOffset = 0;
+
+class FileLock {
+public:
+    explicit FileLock(int fd) : fd_(fd) { flock(fd_, LOCK_EX); }
+    ~FileLock() { flock(fd_, LOCK_UN); }
+
+private:
+    int fd_;
+};
+
+}  // namespace
+
+std::unique_ptr<NamedEvent> NamedEvent::create(const std::string& name, bool manualReset,
+                                               bool initialState, IpcScope scope) {
+    std::string path = ipcObjectPath(scope, "event", name);
+    if (path.empty()) return nullptr;
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0 && errno == EEXIST) return open(name, scope);
+    if (fd < 0) return nullptr;
+    giveToInvokingUser(path);
+    std::unique_ptr<NamedEvent> e(new NamedEvent);
+    e->fd_ = fd;
+    e->path_ = path;
+    e->manualReset_ = manualReset;
+    e->owner_ = true;
+    const char init[2] = {initialState ? '1' : '0', manualReset ? 'm' : 'a'};
+    FileLock lock(fd);
+    if (pwrite(fd, init, 2, 0) != 2) return nullptr;
+    return e;
+}
+
+std::unique_ptr<NamedEvent> NamedEvent::open(const std::string& name, IpcScope scope) {
+    std::string path = ipcObjectPath(scope, "event", name);
+    if (path.empty()) return nullptr;
+    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return nullptr;
+    std::unique_ptr<NamedEvent> e(new NamedEvent);
+    e->fd_ = fd;
+    e->path_ = path;
+    char kind[2] = {};
+    {
+        FileLock lock(fd);
+        if (pread(fd, kind, 2, 0) == 2) e->manualReset_ = kind[1] != 'a';
+    }
+    return e;
+}
+
+NamedEvent::~NamedEvent() {
+    if (owner_) unlink(path_.c_str());
+    if (fd_ >= 0) close(fd_);
+}
+
+bool NamedEvent::writeState(char state) {
+    FileLock lock(fd_);
+    return pwrite(fd_, &state, 1, kStateOffset) == 1;
+}
+
+bool NamedEvent::set() { return writeState('1'); }
+bool NamedEvent::reset() { return writeState('0'); }
+
+bool NamedEvent::wait(uint32_t timeoutMs) {
+    uint64_t deadline = timeoutMs == kIpcInfinite ? UINT64_MAX : ipcNowMs() + timeoutMs;
+    int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    if (watch >= 0) inotify_add_watch(watch, path_.c_str(), IN_MODIFY | IN_CLOSE_WRITE);
+    bool signalled = false;
+    for (;;) {
+        {
+            FileLock lock(fd_);
+            char state = 0;
+            if (pread(fd_, &state, 1, kStateOffset) == 1 && state == '1') {
+                if (!manualReset_) {
+                    char zero = '0';
+                    if (pwrite(fd_, &zero, 1, kStateOffset) != 1) break;
+                }
+                signalled = true;
+                break;
+            }
+        }
+        uint64_t now = ipcNowMs();
+        if (now >= deadline) break;
+        // inotify wakes us at once; the slice only guards against a missed change
+        int slice = static_cast<int>(std::min<uint64_t>(deadline - now, 500));
+        pollfd p{watch, POLLIN, 0};
+        if (watch >= 0 && poll(&p, 1, slice) > 0) {
+            char buf[4096];
+            while (::read(watch, buf, sizeof buf) > 0) {
+            }
+        } else if (watch < 0) {
+            poll(nullptr, 0, std::min(slice, 20));
+        }
+    }
+    if (watch >= 0) close(watch);
+    return signalled;
+}
+
+}  // namespace vx::platform

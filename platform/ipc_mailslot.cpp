@@ -1,0 +1,121 @@
+#include "platform/ipc_mailslot.h"
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/ipc_mutex.h"
+
+namespace vx::platform {
+namespace {
+
+std::string slotName(const std::string& name) {
+    std::string lower = name;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower;
+}
+
+bool fillAddress(const std::string& path, sockaddr_un& addr) {
+    if (path.empty() || path.size() >= sizeof addr.sun_path) return false;
+    addr = sockaddr_un{};
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    return true;
+}
+
+bool sameText(std::string a, std::string b) {
+    return slotName(a) == slotName(b);
+}
+
+}  // namespace
+
+std::string computerName() {
+    char buf[256] = {};
+    if (gethostname(buf, sizeof buf - 1) != 0) return "localhost";
+    return buf;
+}
+
+std::unique_ptr<MailslotReceiver> MailslotReceiver::open(const std::string& name) {
+    std::string lower = slotName(name);
+    auto owner = NamedMutex::tryAcquirePath(ipcObjectPath(IpcScope::User, "mailslot-owner", lower));
+    if (!owner) return nullptr;
+    std::unique_ptr<MailslotReceiver> r(new MailslotReceiver);
+    r->owner_ = std::move(owner);
+    r->path_ = ipcObjectPath(IpcScope::User, "mailslot", lower);
+    sockaddr_un addr;
+    if (!fillAddress(r->path_, addr)) return nullptr;
+    unlink(r->path_.c_str());  // left by an owner that died
+    r->fd_ = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (r->fd_ < 0) return nullptr;
+    int on = 1;
+    if (setsockopt(r->fd_, SOL_SOCKET, SO_PASSCRED, &on, sizeof on) != 0 ||
+        bind(r->fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        r->path_.clear();
+        return nullptr;
+    }
+    giveToInvokingUser(r->path_);
+    return r;
+}
+
+MailslotReceiver::~MailslotReceiver() {
+    if (fd_ >= 0) close(fd_);
+    if (!path_.empty()) unlink(path_.c_str());
+}
+
+bool MailslotReceiver::read(MailslotMessage& out) {
+    for (;;) {
+        int size = 0;
+        if (ioctl(fd_, FIONREAD, &size) != 0) size = 0;
+        out.data.assign(static_cast<size_t>(size > 0 ? size : 0) + 1, 0);
+        iovec iov{out.data.data(), out.data.size()};
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(ucred))];
+        msghdr msg{};
+        msg.msg_iov = &iov;
+        msg.msg_iovlen = 1;
+        msg.msg_control = control;
+        msg.msg_controllen = sizeof control;
+        ssize_t n = recvmsg(fd_, &msg, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        out.data.resize(static_cast<size_t>(n));
+        out.sender = IpcPeer{};
+        for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c)) {
+            if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_CREDENTIALS) {
+                ucred cred;
+                std::memcpy(&cred, CMSG_DATA(c), sizeof cred);
+                out.sender = {cred.uid, cred.gid, cred.pid};
+            }
+        }
+        return true;
+    }
+}
+
+bool MailslotReceiver::wait(int timeoutMs) {
+    pollfd p{fd_, POLLIN, 0};
+    return poll(&p, 1, timeoutMs) > 0 && (p.revents & POLLIN);
+}
+
+bool sendMailslot(const std::string& recipient, const std::string& name, const void* data,
+                  size_t size) {
+    if (recipient != "." && recipient != "*" && !sameText(recipient, computerName()) &&
+        !sameText(recipient, "localhost"))
+        return false;  // no mailslots across machines here
+    sockaddr_un addr;
+    if (!fillAddress(ipcObjectPath(IpcScope::User, "mailslot", slotName(name)), addr)) return false;
+    int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    ssize_t n = sendto(fd, data, size, MSG_NOSIGNAL | MSG_DONTWAIT,
+                       reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    close(fd);
+    return n == static_cast<ssize_t>(size);
+}
+
+}  // namespace vx::platform
