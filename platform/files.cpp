@@ -1,0 +1,475 @@
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <linux/msdos_fs.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace vx::platform {
+namespace {
+
+constexpr size_t kPage = 4096;
+// NTFS DOS attribute bits as ntfs-3g shows them in "system.ntfs_attrib".
+constexpr uint32_t kDosReadOnly = 0x1, kDosHidden = 0x2, kDosSystem = 0x4;
+constexpr uint32_t kNtfsSparse = 0x200, kNtfsCompressed = 0x800, kNtfsEncrypted = 0x4000;
+const char* const kNtfsAttribXattr = "system.ntfs_attrib";
+
+bool isAligned(const void* p, size_t alignment) {
+    return reinterpret_cast<uintptr_t>(p) % alignment == 0;
+}
+
+// Inode flags of an open path; false when the file system has none (that is not an error).
+bool readInodeFlags(int fd, int& flags) {
+    flags = 0;
+    return ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+}
+
+bool readNtfsAttributes(const std::string& path, uint32_t& attrs) {
+    uint32_t value = 0;
+    ssize_t n = lgetxattr(path.c_str(), kNtfsAttribXattr, &value, sizeof value);
+    if (n != static_cast<ssize_t>(sizeof value)) return false;
+    attrs = value;  // little-endian on every platform we build for
+    return true;
+}
+
+bool readFatAttributes(int fd, uint32_t& attrs) {
+    return ioctl(fd, FAT_IOCTL_GET_ATTRIBUTES, &attrs) == 0;
+}
+
+}  // namespace
+
+// ---- AlignedBuffer ----
+
+AlignedBuffer::~AlignedBuffer() { release(); }
+
+AlignedBuffer::AlignedBuffer(AlignedBuffer&& other) noexcept
+    : data_(other.data_), size_(other.size_) {
+    other.data_ = nullptr;
+    other.size_ = 0;
+}
+
+AlignedBuffer& AlignedBuffer::operator=(AlignedBuffer&& other) noexcept {
+    if (this != &other) {
+        release();
+        data_ = other.data_;
+        size_ = other.size_;
+        other.data_ = nullptr;
+        other.size_ = 0;
+    }
+    return *this;
+}
+
+bool AlignedBuffer::allocate(size_t bytes, size_t alignment) {
+    release();
+    if (alignment < sizeof(void*)) alignment = sizeof(void*);
+    size_t rounded = (bytes + kPage - 1) / kPage * kPage;
+    if (rounded == 0) rounded = kPage;
+    void* p = nullptr;
+    if (posix_memalign(&p, alignment, rounded) != 0) return false;
+    std::memset(p, 0, rounded);
+    data_ = static_cast<uint8_t*>(p);
+    size_ = bytes;
+    return true;
+}
+
+void AlignedBuffer::release() {
+    std::free(data_);
+    data_ = nullptr;
+    size_ = 0;
+}
+
+// ---- File ----
+
+File::~File() { close(); }
+
+File::File(File&& other) noexcept
+    : fd_(other.fd_), path_(std::move(other.path_)), mode_(other.mode_), direct_(other.direct_),
+      bounce_(std::move(other.bounce_)) {
+    lastError_ = other.lastError_;
+    other.fd_ = -1;
+}
+
+File& File::operator=(File&& other) noexcept {
+    if (this != &other) {
+        close();
+        fd_ = other.fd_;
+        path_ = std::move(other.path_);
+        mode_ = other.mode_;
+        direct_ = other.direct_;
+        bounce_ = std::move(other.bounce_);
+        lastError_ = other.lastError_;
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+bool File::open(const std::string& path, int flags, WriteMode mode, mode_t permissions) {
+    close();
+    path_ = path;
+    mode_ = mode;
+    direct_ = false;
+    flags |= O_CLOEXEC;
+    int fd = -1;
+    if (mode == WriteMode::Unbuffered) {
+        fd = ::open(path.c_str(), flags | O_DIRECT, permissions);
+        if (fd >= 0) {
+            direct_ = true;
+        } else if (errno == EINVAL) {
+            // tmpfs and some FUSE file systems refuse O_DIRECT: write-through is the next best.
+            fd = ::open(path.c_str(), flags | O_DSYNC, permissions);
+        }
+    } else {
+        fd = ::open(path.c_str(), flags | (mode == WriteMode::WriteThrough ? O_DSYNC : 0),
+                    permissions);
+    }
+    if (fd < 0) {
+        lastError_ = errno;
+        return false;
+    }
+    fd_ = fd;
+    lastError_ = 0;
+    return true;
+}
+
+void File::adopt(int fd, WriteMode mode) {
+    close();
+    fd_ = fd;
+    mode_ = mode;
+    int fl = fcntl(fd, F_GETFL);
+    direct_ = fl >= 0 && (fl & O_DIRECT);
+}
+
+void File::close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    direct_ = false;
+}
+
+int File::release() {
+    int fd = fd_;
+    fd_ = -1;
+    return fd;
+}
+
+int64_t File::writeUnaligned(const void* data, size_t length) {
+    // O_DIRECT cannot take this piece: write it through the cache and push it to the medium
+    // before returning, so the caller's guarantee is the same.
+    int fl = fcntl(fd_, F_GETFL);
+    if (fl < 0 || fcntl(fd_, F_SETFL, fl & ~O_DIRECT) != 0) {
+        lastError_ = errno;
+        return -1;
+    }
+    ssize_t n;
+    do n = ::write(fd_, data, length);
+    while (n < 0 && errno == EINTR);
+    int err = errno;
+    bool synced = n >= 0 && fdatasync(fd_) == 0;
+    if (n >= 0 && !synced) err = errno;
+    fcntl(fd_, F_SETFL, fl);
+    if (n < 0 || !synced) {
+        lastError_ = err;
+        return -1;
+    }
+    return n;
+}
+
+int64_t File::write(const void* data, size_t length) {
+    if (fd_ < 0) {
+        lastError_ = EBADF;
+        return -1;
+    }
+    if (length == 0) return 0;
+    if (direct_) {
+        const void* src = data;
+        if (!isAligned(data, kPage)) {
+            if (bounce_.size() < length && !bounce_.allocate(length)) {
+                lastError_ = ENOMEM;
+                return -1;
+            }
+            std::memcpy(bounce_.data(), data, length);
+            src = bounce_.data();
+        }
+        ssize_t n;
+        do n = ::write(fd_, src, length);
+        while (n < 0 && errno == EINTR);
+        if (n >= 0) return n;
+        if (errno != EINVAL) {
+            lastError_ = errno;
+            return -1;
+        }
+        return writeUnaligned(data, length);  // an odd length or position
+    }
+    ssize_t n;
+    do n = ::write(fd_, data, length);
+    while (n < 0 && errno == EINTR);
+    if (n < 0) {
+        lastError_ = errno;
+        return -1;
+    }
+    return n;
+}
+
+int64_t File::read(void* data, size_t length) {
+    if (fd_ < 0) {
+        lastError_ = EBADF;
+        return -1;
+    }
+    ssize_t n;
+    if (direct_ && isAligned(data, kPage)) {
+        do n = ::read(fd_, data, length);
+        while (n < 0 && errno == EINTR);
+        if (n >= 0 || errno != EINVAL) {
+            if (n < 0) lastError_ = errno;
+            return n;
+        }
+    }
+    if (direct_) {
+        // An unaligned read: drop O_DIRECT for it. The direct writes before it have already
+        // invalidated the cached pages, so this still reads the medium.
+        int fl = fcntl(fd_, F_GETFL);
+        fcntl(fd_, F_SETFL, fl & ~O_DIRECT);
+        do n = ::read(fd_, data, length);
+        while (n < 0 && errno == EINTR);
+        int err = errno;
+        fcntl(fd_, F_SETFL, fl);
+        if (n < 0) lastError_ = err;
+        return n;
+    }
+    do n = ::read(fd_, data, length);
+    while (n < 0 && errno == EINTR);
+    if (n < 0) lastError_ = errno;
+    return n;
+}
+
+bool File::seek(int64_t offset, int whence) {
+    if (lseek(fd_, offset, whence) < 0) {
+        lastError_ = errno;
+        return false;
+    }
+    return true;
+}
+
+int64_t File::position() const { return lseek(fd_, 0, SEEK_CUR); }
+
+bool File::flush() {
+    if (fdatasync(fd_) != 0) {
+        lastError_ = errno;
+        return false;
+    }
+    return true;
+}
+
+bool File::writeAll(const void* data, size_t length) {
+    const auto* p = static_cast<const uint8_t*>(data);
+    while (length > 0) {
+        int64_t n = write(p, length);
+        if (n < 0) return false;
+        if (n == 0) {
+            lastError_ = ENOSPC;
+            return false;
+        }
+        p += n;
+        length -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+int64_t File::size() const {
+    struct stat st {};
+    if (fstat(fd_, &st) != 0) return -1;
+    if (S_ISBLK(st.st_mode)) {
+        uint64_t bytes = 0;
+        if (ioctl(fd_, BLKGETSIZE64, &bytes) != 0) return -1;
+        return static_cast<int64_t>(bytes);
+    }
+    return st.st_size;
+}
+
+bool File::truncate(uint64_t length) {
+    if (ftruncate(fd_, static_cast<off_t>(length)) != 0) {
+        lastError_ = errno;
+        return false;
+    }
+    return true;
+}
+
+// ---- attributes ----
+
+bool readFileAttributes(const std::string& path, FileAttributes& out, int* error) {
+    out = FileAttributes{};
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0) {
+        if (error) *error = errno;
+        return false;
+    }
+    out.directory = S_ISDIR(st.st_mode);
+    out.regular = S_ISREG(st.st_mode);
+    out.symlink = S_ISLNK(st.st_mode);
+    out.readOnly = !(st.st_mode & S_IWUSR);
+    out.size = static_cast<uint64_t>(st.st_size);
+    out.allocatedBytes = static_cast<uint64_t>(st.st_blocks) * 512;
+    out.device = st.st_dev;
+    out.inode = st.st_ino;
+    out.owner = st.st_uid;
+    out.mode = st.st_mode;
+    size_t slash = path.find_last_of('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    out.hidden = !name.empty() && name[0] == '.' && name != "." && name != "..";
+    // A hole cannot be smaller than a page-sized block; fewer allocated bytes than the whole
+    // blocks of the size means the file has holes.
+    out.sparse = out.regular && out.allocatedBytes < out.size / kPage * kPage;
+
+    if (out.regular || out.directory) {
+        int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+        if (fd >= 0) {
+            int flags = 0;
+            if (readInodeFlags(fd, flags)) {
+                out.compressed = flags & FS_COMPR_FL;
+                out.encrypted = flags & FS_ENCRYPT_FL;
+                out.immutable = flags & FS_IMMUTABLE_FL;
+                out.appendOnly = flags & FS_APPEND_FL;
+                out.noCopyOnWrite = flags & FS_NOCOW_FL;
+            }
+            uint32_t fat = 0;
+            if (readFatAttributes(fd, fat)) {
+                out.readOnly = out.readOnly || (fat & ATTR_RO);
+                out.hidden = out.hidden || (fat & ATTR_HIDDEN);
+                out.system = fat & ATTR_SYS;
+            }
+            ::close(fd);
+        }
+    }
+    uint32_t ntfs = 0;
+    if (readNtfsAttributes(path, ntfs)) {
+        out.readOnly = out.readOnly || (ntfs & kDosReadOnly);
+        out.hidden = out.hidden || (ntfs & kDosHidden);
+        out.system = out.system || (ntfs & kDosSystem);
+        out.compressed = out.compressed || (ntfs & kNtfsCompressed);
+        out.encrypted = out.encrypted || (ntfs & kNtfsEncrypted);
+        out.sparse = out.sparse || (ntfs & kNtfsSparse);
+    }
+    if (!out.system) out.system = out.immutable;
+    return true;
+}
+
+bool setAttributesNormal(const std::string& path) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0) return false;
+    if (S_ISLNK(st.st_mode)) return true;  // a link has no attributes of its own
+    bool ok = true;
+    if (!(st.st_mode & S_IWUSR) && chmod(path.c_str(), (st.st_mode & 07777) | S_IWUSR) != 0)
+        ok = false;
+    if (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) {
+        int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+        if (fd >= 0) {
+            int flags = 0;
+            if (readInodeFlags(fd, flags) && (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL))) {
+                int cleared = flags & ~(FS_IMMUTABLE_FL | FS_APPEND_FL);
+                if (ioctl(fd, FS_IOC_SETFLAGS, &cleared) != 0) ok = false;
+            }
+            uint32_t fat = 0;
+            if (readFatAttributes(fd, fat) && (fat & (ATTR_RO | ATTR_HIDDEN | ATTR_SYS))) {
+                uint32_t cleared = fat & ~(ATTR_RO | ATTR_HIDDEN | ATTR_SYS);
+                if (ioctl(fd, FAT_IOCTL_SET_ATTRIBUTES, &cleared) != 0) ok = false;
+            }
+            ::close(fd);
+        }
+    }
+    uint32_t ntfs = 0;
+    if (readNtfsAttributes(path, ntfs) && (ntfs & (kDosReadOnly | kDosHidden | kDosSystem))) {
+        uint32_t cleared = ntfs & ~(kDosReadOnly | kDosHidden | kDosSystem);
+        if (lsetxattr(path.c_str(), kNtfsAttribXattr, &cleared, sizeof cleared, 0) != 0)
+            ok = false;
+    }
+    return ok;
+}
+
+bool setFileTimes(int fd, time_t when) {
+    struct timespec times[2] = {{when, 0}, {when, 0}};
+    return futimens(fd, times) == 0;
+}
+
+bool setFileTimes(const std::string& path, time_t when) {
+    struct timespec times[2] = {{when, 0}, {when, 0}};
+    return utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+time_t fixedShredTime() {
+    struct tm local {};
+    local.tm_year = 80;
+    local.tm_mon = 0;
+    local.tm_mday = 1;
+    local.tm_isdst = -1;
+    return mktime(&local);
+}
+
+// ---- open-handle probe ----
+
+namespace {
+
+OpenByOthers scanProcForOpeners(int ownFd) {
+    struct stat target {};
+    if (fstat(ownFd, &target) != 0) return OpenByOthers::Unknown;
+    DIR* proc = opendir("/proc");
+    if (!proc) return OpenByOthers::Unknown;
+    const std::string self = std::to_string(getpid());
+    bool unreadable = false;
+    bool found = false;
+    while (!found) {
+        dirent* p = readdir(proc);
+        if (!p) break;
+        if (p->d_name[0] < '0' || p->d_name[0] > '9') continue;
+        std::string fdDir = std::string("/proc/") + p->d_name + "/fd";
+        DIR* fds = opendir(fdDir.c_str());
+        if (!fds) {
+            if (errno == EACCES) unreadable = true;
+            continue;
+        }
+        bool isSelf = self == p->d_name;
+        while (dirent* f = readdir(fds)) {
+            if (f->d_name[0] == '.') continue;
+            if (isSelf && std::atoi(f->d_name) == ownFd) continue;
+            struct stat st {};
+            if (stat((fdDir + "/" + f->d_name).c_str(), &st) == 0 &&
+                st.st_dev == target.st_dev && st.st_ino == target.st_ino) {
+                found = true;
+                break;
+            }
+        }
+        closedir(fds);
+    }
+    closedir(proc);
+    if (found) return OpenByOthers::Yes;
+    return unreadable ? OpenByOthers::Unknown : OpenByOthers::No;
+}
+
+}  // namespace
+
+OpenByOthers otherHandlesOpen(int fd) {
+    // A lease break would signal us; SIGURG is ignored by default, unlike SIGIO, so a racing
+    // opener can never kill the process during the short probe.
+    fcntl(fd, F_SETSIG, SIGURG);
+    if (fcntl(fd, F_SETLEASE, F_WRLCK) == 0) {
+        fcntl(fd, F_SETLEASE, F_UNLCK);
+        return OpenByOthers::No;
+    }
+    if (errno == EAGAIN || errno == EBUSY) return OpenByOthers::Yes;
+    return scanProcForOpeners(fd);
+}
+
+std::string errorText(int error) {
+    char buf[256];
+    const char* text = strerror_r(error, buf, sizeof buf);  // GNU variant
+    return text ? text : "error " + std::to_string(error);
+}
+
+}  // namespace vx::platform

@@ -1,0 +1,446 @@
+#include "wipe/engine.h"
+
+#include <fcntl.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <random>
+
+#include "platform/unicode.h"
+#include "platform/volumes.h"
+
+namespace vx::wipe {
+namespace {
+
+constexpr uint16_t kRandomPass = 0xFFFF;
+
+// The published 35-pass sequence: four random passes, 0x55, 0xAA, the rotations of 92 49 24, the
+// sixteen bytes 0x00..0xFF in steps of 0x11, the rotations of 92 49 24 again, the rotations of
+// 6D B6 DB, four random passes.
+constexpr GutmannEntry kGutmann[kGutmannPasses] = {
+    {1, {kRandomPass, 0, 0}}, {1, {kRandomPass, 0, 0}}, {1, {kRandomPass, 0, 0}},
+    {1, {kRandomPass, 0, 0}}, {1, {0x55, 0, 0}},        {1, {0xAA, 0, 0}},
+    {3, {0x92, 0x49, 0x24}},  {3, {0x49, 0x24, 0x92}},  {3, {0x24, 0x92, 0x49}},
+    {1, {0x00, 0, 0}},        {1, {0x11, 0, 0}},        {1, {0x22, 0, 0}},
+    {1, {0x33, 0, 0}},        {1, {0x44, 0, 0}},        {1, {0x55, 0, 0}},
+    {1, {0x66, 0, 0}},        {1, {0x77, 0, 0}},        {1, {0x88, 0, 0}},
+    {1, {0x99, 0, 0}},        {1, {0xAA, 0, 0}},        {1, {0xBB, 0, 0}},
+    {1, {0xCC, 0, 0}},        {1, {0xDD, 0, 0}},        {1, {0xEE, 0, 0}},
+    {1, {0xFF, 0, 0}},        {3, {0x92, 0x49, 0x24}},  {3, {0x49, 0x24, 0x92}},
+    {3, {0x24, 0x92, 0x49}},  {3, {0x6D, 0xB6, 0xDB}},  {3, {0xB6, 0xDB, 0x6D}},
+    {3, {0xDB, 0x6D, 0xB6}},  {1, {kRandomPass, 0, 0}}, {1, {kRandomPass, 0, 0}},
+    {1, {kRandomPass, 0, 0}}, {1, {kRandomPass, 0, 0}},
+};
+
+uint64_t roundUp(uint64_t value, uint64_t unit) {
+    return unit == 0 ? value : (value + unit - 1) / unit * unit;
+}
+
+// Writes all of `length` bytes or fails (a short write continues where it stopped).
+bool writeFully(platform::WipeTarget& target, const uint8_t* data, uint32_t length) {
+    while (length > 0) {
+        int64_t n = target.write(data, length);
+        if (n <= 0) return false;
+        data += n;
+        length -= static_cast<uint32_t>(n);
+    }
+    return true;
+}
+
+// Reads exactly `length` bytes; a read that returns nothing ends the check as a failure.
+bool readFully(platform::WipeTarget& target, uint8_t* data, uint32_t length) {
+    while (length > 0) {
+        int64_t n = target.read(data, length);
+        if (n <= 0) return false;
+        data += n;
+        length -= static_cast<uint32_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+// ---- the method table ----
+
+int PassCount(int32_t method) {
+    switch (method) {
+        case 1:
+        case 102:
+        case 205:
+            return 1;
+        case 2:
+            return kGutmannPasses;
+        case 100:
+        case 101:
+            return 7;
+        case 103:
+        case 104:
+        case 206:
+            return 2;
+        default:
+            return 3;
+    }
+}
+
+bool HonoursRepeat(int32_t method) { return method != 2 && method != 103 && method != 104; }
+
+int PatternForPass(int32_t method, int pass) {
+    switch (method) {
+        case 101:
+            return pass < 6 ? (pass & 1) : 3;
+        case 205:
+            return -1;
+        case 206:
+            return pass == 0 ? -1 : 1;
+        default:
+            return PassCount(method) == 1 ? 2 : pass % 3;
+    }
+}
+
+bool MethodNeedsCrypto(int32_t code) {
+    int32_t m = code >= 800 ? code - 800 : code;
+    return m == 103 || m == 104 || m == 205 || m == 206;
+}
+
+bool MethodNeedsVerify(int32_t code) {
+    int32_t m = code >= 800 ? code - 800 : code;
+    return m == 104;
+}
+
+const GutmannEntry* GutmannTable() { return kGutmann; }
+
+std::vector<SampleRegion> BsiSampleRegions(uint32_t length, uint32_t sectorSize) {
+    const uint64_t sector = sectorSize ? sectorSize : 512;
+    // What is left of the byte budget after the stream pass, its read-back and the 0xFF pass:
+    // ceil(length * 0.1) + 3 * length - 3 * length.
+    const uint64_t remaining = (static_cast<uint64_t>(length) + 9) / 10;
+    const uint64_t third = roundUp(remaining / 3, sector);
+    std::vector<SampleRegion> regions;
+    if (length <= third) {
+        regions.push_back({0, length});
+        return regions;
+    }
+    const uint64_t d = length - third;
+    const uint64_t half = roundUp(d / 2, sector);
+    regions.push_back({0, third});
+    if (half + third > length) {
+        regions.push_back({half, length - half});
+    } else {
+        regions.push_back({half, third});
+        regions.push_back({d, third});
+    }
+    return regions;
+}
+
+// ---- CSystemHelper ----
+
+CSystemHelper::CSystemHelper() { srand(static_cast<unsigned>(time(nullptr))); }
+
+// ---- CVXShredder ----
+
+CVXShredder::CVXShredder(bool cryptoOption, bool verifyOption)
+    : cryptoOption_(cryptoOption), verifyOption_(verifyOption) {}
+
+CVXShredder::~CVXShredder() {
+    if (streamKey_) EVP_CIPHER_CTX_free(streamKey_);
+    if (streamKeyCopy_) EVP_CIPHER_CTX_free(streamKeyCopy_);
+    if (streamBuffer_) OPENSSL_cleanse(streamBuffer_.data(), kStreamBufferSize);
+}
+
+int32_t CVXShredder::InitEngine() {
+    progress_ = nullptr;
+    error_ = nullptr;
+    FolderCount = FileCount = FilesDone = 0;
+    systemHelper_ = std::make_unique<CSystemHelper>();
+
+    if (!streamBuffer_.allocate(kStreamBufferSize) || !readBuffer_.allocate(kStreamBufferSize))
+        return SHRED_NO_BUFFERS;
+    streamOffset_ = 0;
+    if (cryptoOption_) {
+        unsigned char key[16], iv[16];
+        EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+        if (ctx && RAND_bytes(key, sizeof key) == 1 && RAND_bytes(iv, sizeof iv) == 1 &&
+            EVP_EncryptInit_ex(ctx, EVP_aes_128_cbc(), nullptr, key, iv) == 1 &&
+            EVP_CIPHER_CTX_set_padding(ctx, 0) == 1) {
+            streamKey_ = ctx;
+            streamKeyCopy_ = EVP_CIPHER_CTX_new();
+            if (streamKeyCopy_ && EVP_CIPHER_CTX_copy(streamKeyCopy_, streamKey_) != 1) {
+                EVP_CIPHER_CTX_free(streamKeyCopy_);
+                streamKeyCopy_ = nullptr;
+            }
+        } else if (ctx) {
+            EVP_CIPHER_CTX_free(ctx);
+        }
+        OPENSSL_cleanse(key, sizeof key);
+        OPENSSL_cleanse(iv, sizeof iv);
+    }
+
+    // FillPatternBuffers
+    for (auto& buffer : patterns_)
+        if (!buffer.allocate(kPatternBufferSize)) {
+            for (auto& b : patterns_) b.release();
+            return SHRED_NO_BUFFERS;
+        }
+    std::memset(patterns_[0].data(), 0x00, kPatternBufferSize);
+    std::memset(patterns_[1].data(), 0xFF, kPatternBufferSize);
+    FillRandom(patterns_[2].data(), kPatternBufferSize);
+    std::memset(patterns_[3].data(), 0xAA, kPatternBufferSize);
+    if (!workBuffer_.allocate(kWorkBufferSize)) return SHRED_NO_BUFFERS;
+    return 0;
+}
+
+void CVXShredder::SetCallbacks(TShredProgressCallback progress, TShredErrorCallback error,
+                               intptr_t ctx1, intptr_t ctx2) {
+    progress_ = progress;
+    error_ = error;
+    ctx1_ = ctx1;
+    ctx2_ = ctx2;
+}
+
+void CVXShredder::ReportProgress(std::string_view name, uint64_t total, uint64_t done,
+                                 uint32_t percent) const {
+    if (!progress_) return;
+    std::u16string text = platform::utf8ToUtf16(name);
+    progress_(text.c_str(), total, done, percent, ctx1_, ctx2_);
+}
+
+void CVXShredder::ReportError(std::string_view text, int32_t kind, int32_t code) const {
+    if (!error_) return;
+    std::u16string wide = platform::utf8ToUtf16(text);
+    error_(wide.c_str(), kind, code, ctx1_, ctx2_);
+}
+
+void CVXShredder::FillRandom(uint8_t* data, size_t length) {
+    while (length > 0) {
+        int piece = static_cast<int>(std::min<size_t>(length, 1 << 30));
+        if (RAND_bytes(data, piece) != 1) {
+            // The generator is unavailable: a seeded PRNG still gives patterns no disk can
+            // predict from the old data.
+            std::mt19937_64 prng(std::random_device{}() ^ static_cast<uint64_t>(time(nullptr)));
+            for (size_t i = 0; i < length; ++i) data[i] = static_cast<uint8_t>(prng());
+            return;
+        }
+        data += piece;
+        length -= static_cast<size_t>(piece);
+    }
+}
+
+void CVXShredder::RefillRandomBuffer() {
+    if (patterns_[2]) FillRandom(patterns_[2].data(), kPatternBufferSize);
+}
+
+int32_t CVXShredder::WriteChunks(const uint8_t* buffer, uint32_t length, bool cryptoRandom) {
+    platform::WipeTarget& target = *info_.CurrentHandle;
+    uint32_t written = 0;
+    while (written < length) {
+        uint32_t chunk = std::min(length - written, kPatternBufferSize);
+        if (cryptoRandom) FillRandom(patterns_[2].data(), chunk);
+        int64_t n = target.write(buffer, chunk);
+        if (n < 0) return SHRED_WRITE_FAILED;
+        if (n == 0) break;  // the medium takes no more: this pass ends here
+        written += static_cast<uint32_t>(n);
+    }
+    return 1;
+}
+
+int32_t CVXShredder::WriteWithMethod(uint32_t length, int32_t method) {
+    if (method == 103 || method == 104) return WriteBsiVerified(length);
+    if (method == 2) return WriteGutmann35(length);
+    if (!info_.CurrentHandle || !patterns_[0]) return SHRED_WRITE_FAILED;
+    platform::WipeTarget& target = *info_.CurrentHandle;
+    const int passes = PassCount(method);
+    const int64_t back = -static_cast<int64_t>(length);
+    for (uint32_t r = 0; r < info_.Repeat; ++r) {
+        if (r > 0 && !target.seek(back, SEEK_CUR)) return SHRED_WRITE_FAILED;
+        for (int p = 0; p < passes; ++p) {
+            if (p > 0 && !target.seek(back, SEEK_CUR)) return SHRED_WRITE_FAILED;
+            int pattern = PatternForPass(method, p);
+            bool cryptoRandom = pattern < 0;
+            const uint8_t* buffer = patterns_[cryptoRandom ? 2 : pattern].data();
+            int32_t result = WriteChunks(buffer, length, cryptoRandom);
+            if (result != 1) return result;
+        }
+    }
+    return 1;
+}
+
+int32_t CVXShredder::WriteGutmann35(uint32_t length) {
+    if (!info_.CurrentHandle || !workBuffer_) return SHRED_WRITE_FAILED;
+    platform::WipeTarget& target = *info_.CurrentHandle;
+    uint8_t* work = workBuffer_.data();
+    const uint32_t filled = std::min(length, kWorkBufferSize);
+    for (int k = 0; k < kGutmannPasses; ++k) {
+        if (k > 0 && !target.seek(-static_cast<int64_t>(length), SEEK_CUR))
+            return SHRED_WRITE_FAILED;  // never write the next pass past the block
+        const GutmannEntry& e = kGutmann[k];
+        const bool random = e.Count == 1 && e.Values[0] == kRandomPass;
+        if (e.Count == 1 && !random) {
+            std::memset(work, e.Values[0] & 0xFF, filled);
+        } else if (e.Count == 3) {
+            const uint8_t bytes[3] = {static_cast<uint8_t>(e.Values[0]),
+                                      static_cast<uint8_t>(e.Values[1]),
+                                      static_cast<uint8_t>(e.Values[2])};
+            for (uint32_t i = 0; i < filled; ++i) work[i] = bytes[i % 3];
+        }
+        uint32_t written = 0;
+        while (written < length) {
+            uint32_t chunk = std::min(length - written, kWorkBufferSize);
+            if (random) FillRandom(work, chunk);
+            int64_t n = target.write(work, chunk);
+            if (n < 0) return SHRED_WRITE_FAILED;
+            if (n == 0) break;
+            written += static_cast<uint32_t>(n);
+            if (!target.flush()) return SHRED_WRITE_FAILED;
+        }
+    }
+    return 1;
+}
+
+bool CVXShredder::NextStreamBlock() {
+    if (!streamKey_) return false;
+    int outLength = 0;
+    uint8_t* buffer = streamBuffer_.data();
+    if (EVP_EncryptUpdate(streamKey_, buffer, &outLength, buffer, kStreamBufferSize) != 1 ||
+        outLength != static_cast<int>(kStreamBufferSize))
+        return false;
+    streamOffset_ = 0;
+    return true;
+}
+
+bool CVXShredder::RestoreStreamKey(EVP_CIPHER_CTX* saved) {
+    return streamKey_ && saved && EVP_CIPHER_CTX_copy(streamKey_, saved) == 1;
+}
+
+int32_t CVXShredder::WriteBsiVerified(uint32_t length) {
+    if (length == 0) return 1;
+    if (!info_.CurrentHandle || !streamBuffer_) return SHRED_WRITE_FAILED;
+    platform::WipeTarget& target = *info_.CurrentHandle;
+    if (!streamKey_) {
+        // Zeros are no AES stream: refuse instead of writing them under the method's name.
+        ReportError("BSI-Verfahren: AES-Schlüsselstrom nicht verfügbar", 1, SHRED_WRITE_FAILED);
+        return SHRED_WRITE_FAILED;
+    }
+    const int64_t start = target.position();
+    if (start < 0) return SHRED_WRITE_FAILED;
+
+    // The saved state fixes the stream that follows, so the read-back can regenerate it.
+    EVP_CIPHER_CTX* saved = nullptr;
+    struct SavedKey {
+        EVP_CIPHER_CTX*& ctx;
+        ~SavedKey() {
+            if (ctx) EVP_CIPHER_CTX_free(ctx);
+        }
+    } savedGuard{saved};
+    if (verifyOption_) {
+        saved = EVP_CIPHER_CTX_new();
+        if (!saved || EVP_CIPHER_CTX_copy(saved, streamKey_) != 1) return SHRED_WRITE_FAILED;
+    }
+
+    uint8_t* stream = streamBuffer_.data();
+    // Stream pass.
+    std::memset(stream, 0, kStreamBufferSize);
+    if (!NextStreamBlock()) return SHRED_WRITE_FAILED;
+    uint32_t written = 0;
+    while (written < length) {
+        uint32_t piece = std::min<uint32_t>(length - written,
+                                            kStreamBufferSize - static_cast<uint32_t>(streamOffset_ * 16));
+        if (!writeFully(target, stream + streamOffset_ * 16, piece)) return SHRED_WRITE_FAILED;
+        written += piece;
+        streamOffset_ += piece / 16;
+        if (streamOffset_ >= kStreamUnits && written < length && !NextStreamBlock())
+            return SHRED_WRITE_FAILED;
+    }
+    if (!target.flush()) return SHRED_WRITE_FAILED;
+
+    // Read-back of the stream pass.
+    if (verifyOption_) {
+        if (!target.seek(-static_cast<int64_t>(length), SEEK_CUR) || !RestoreStreamKey(saved))
+            return SHRED_VERIFY_MISMATCH;
+        std::memset(stream, 0, kStreamBufferSize);
+        if (!NextStreamBlock()) return SHRED_VERIFY_MISMATCH;
+        uint8_t* readBack = readBuffer_.data();
+        uint32_t checked = 0;
+        while (checked < length) {
+            uint32_t piece = std::min<uint32_t>(length - checked,
+                                                kStreamBufferSize - static_cast<uint32_t>(streamOffset_ * 16));
+            if (!readFully(target, readBack, piece) ||
+                std::memcmp(readBack, stream + streamOffset_ * 16, piece) != 0)
+                return SHRED_VERIFY_MISMATCH;
+            checked += piece;
+            streamOffset_ += piece / 16;
+            if (streamOffset_ >= kStreamUnits && checked < length && !NextStreamBlock())
+                return SHRED_VERIFY_MISMATCH;
+        }
+    }
+
+    // 0xFF pass.
+    std::memset(stream, 0xFF, kStreamBufferSize);
+    if (!target.seek(-static_cast<int64_t>(length), SEEK_CUR)) return SHRED_WRITE_FAILED;
+    written = 0;
+    while (written < length) {
+        uint32_t piece = std::min(length - written, kStreamBufferSize);
+        if (!writeFully(target, stream, piece)) return SHRED_WRITE_FAILED;
+        written += piece;
+    }
+    if (!target.flush()) return SHRED_WRITE_FAILED;
+
+    // Sampled check of the 0xFF pass.
+    if (verifyOption_) {
+        uint8_t* readBack = readBuffer_.data();
+        for (const SampleRegion& region : BsiSampleRegions(length, info_.SectorSize)) {
+            if (!target.seek(start + static_cast<int64_t>(region.Offset), SEEK_SET))
+                return SHRED_VERIFY_MISMATCH;
+            uint64_t left = region.Length;
+            while (left > 0) {
+                uint32_t piece = static_cast<uint32_t>(std::min<uint64_t>(left, kStreamBufferSize));
+                if (!readFully(target, readBack, piece) ||
+                    std::memcmp(readBack, stream, piece) != 0)
+                    return SHRED_VERIFY_MISMATCH;
+                left -= piece;
+            }
+        }
+        if (!target.seek(start + static_cast<int64_t>(length), SEEK_SET)) return SHRED_WRITE_FAILED;
+    }
+    return 1;
+}
+
+// ---- volume and system helpers ----
+
+bool GetFileSystemKind(const std::string& path, int& kind) {
+    platform::Volume volume;
+    kind = platform::volumeOfPath(path, volume) ? volume.fileSystemKind : platform::FsUnknown;
+    return kind != platform::FsUnknown;
+}
+
+bool IsNtfsVolume(const std::string& path) {
+    int kind = 0;
+    return GetFileSystemKind(path, kind) && kind == platform::FsNtfs;
+}
+
+int32_t OpenRawVolume(const std::string& path, platform::File& device, platform::Volume* volume) {
+    device.close();
+    platform::Volume v;
+    if (!platform::volumeOfPath(path, v)) return -1;
+    if (volume) *volume = v;
+    if (v.fileSystemKind == platform::FsUnknown) return 702;
+    if (v.device.empty()) return -1;
+    // No O_EXCL: the mounted file system holds the device, and the writes go to blocks the
+    // file system has handed to the one file being destroyed.
+    if (!device.open(v.device, O_RDWR, platform::WriteMode::Unbuffered)) return -1;
+    return 0;
+}
+
+void ReportSystemError(int error) {
+    std::string text = platform::errorText(error) + "\n";
+    fwrite(text.data(), 1, text.size(), stdout);
+    fflush(stdout);
+}
+
+}  // namespace vx::wipe

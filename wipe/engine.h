@@ -1,0 +1,158 @@
+#pragma once
+// The engine every wiping job runs on: the job record, the caller's callbacks, the pattern
+// buffers, the AES key stream of the BSI method and the random sources, and `WriteWithMethod`,
+// which overwrites one block at the current position of the current handle by a method code.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/files.h"
+#include "wipe/include/Rirozere.h"
+
+typedef struct evp_cipher_ctx_st EVP_CIPHER_CTX;
+
+namespace vx::platform {
+struct Volume;
+}
+
+namespace vx::wipe {
+
+constexpr uint32_t kPatternBufferSize = 262144;  // 256 KiB: also the largest block a job writes
+constexpr uint32_t kWorkBufferSize = 1056768;    // 0x102000: fill buffer of the Gutmann method
+constexpr uint32_t kStreamBufferSize = 10240;    // one block of the AES stream
+constexpr uint32_t kStreamUnits = kStreamBufferSize / 16;
+
+// Seeds the C runtime generator from the clock, as every job expects of it; the wiping code
+// itself draws from OpenSSL's generator.
+class CSystemHelper {
+public:
+    CSystemHelper();
+    virtual ~CSystemHelper() = default;
+};
+
+// The job record.
+class CShredderInfo {
+public:
+    virtual ~CShredderInfo() = default;
+
+    int32_t NtFlag = 1;
+    std::string Path;  // the job's path (native, UTF-8)
+    uint32_t Repeat = 1;
+    int32_t FreeSpace = 0;
+    // What WriteWithMethod writes to; not owned.
+    platform::WipeTarget* CurrentHandle = nullptr;
+    int32_t ExtentWalkIncomplete = 0;
+    uint64_t Total = 0;
+    uint64_t PreviousSize = 0;
+    uint32_t TipLength = 0;
+    uint32_t AllocationUnit = 0;
+    uint32_t SectorSize = 512;
+};
+
+class CVXShredder {
+public:
+    CVXShredder(bool cryptoOption, bool verifyOption);
+    virtual ~CVXShredder();
+    CVXShredder(const CVXShredder&) = delete;
+    CVXShredder& operator=(const CVXShredder&) = delete;
+
+    // Prepares the pattern buffers, the work buffer and (with the crypto option) the AES stream.
+    // 0, or 230 when a buffer cannot be allocated (the job must not run then).
+    int32_t InitEngine();
+
+    // Overwrites `length` bytes at the current position of the current handle. 1 done, 200 a
+    // write or seek failed, 250 a verify check found a mismatch. On success the position is at
+    // the end of the block.
+    int32_t WriteWithMethod(uint32_t length, int32_t method);
+    int32_t WriteGutmann35(uint32_t length);
+    int32_t WriteBsiVerified(uint32_t length);
+    // Fresh random bytes in pattern buffer 2.
+    void RefillRandomBuffer();
+
+    CShredderInfo& Info() { return info_; }
+    const CShredderInfo& Info() const { return info_; }
+
+    void SetCallbacks(TShredProgressCallback progress, TShredErrorCallback error, intptr_t ctx1,
+                      intptr_t ctx2);
+    bool HasProgress() const { return progress_ != nullptr; }
+    // Report through the caller's callbacks (nothing happens when a callback is absent).
+    void ReportProgress(std::string_view name, uint64_t total, uint64_t done, uint32_t percent) const;
+    void ReportError(std::string_view text, int32_t kind, int32_t code) const;
+
+    bool CryptoOption() const { return cryptoOption_; }
+    bool VerifyOption() const { return verifyOption_; }
+    bool HasStreamCipher() const { return streamKey_ != nullptr; }
+
+    // Pattern buffer 0 (0x00), 1 (0xFF), 2 (random), 3 (0xAA); each kPatternBufferSize bytes.
+    const uint8_t* PatternBuffer(int index) const { return patterns_[index].data(); }
+
+    // Fills `data` with random bytes from OpenSSL's generator (a seeded PRNG if that fails).
+    void FillRandom(uint8_t* data, size_t length);
+
+    // Counters of the cluster-tip wipe.
+    uint32_t FolderCount = 0, FileCount = 0, FilesDone = 0;
+
+private:
+    bool NextStreamBlock();
+    bool RestoreStreamKey(EVP_CIPHER_CTX* saved);
+    int32_t WriteChunks(const uint8_t* buffer, uint32_t length, bool cryptoRandom);
+
+    CShredderInfo info_;
+    TShredProgressCallback progress_ = nullptr;
+    TShredErrorCallback error_ = nullptr;
+    intptr_t ctx1_ = 0, ctx2_ = 0;
+    bool cryptoOption_ = false;
+    bool verifyOption_ = false;
+    std::unique_ptr<CSystemHelper> systemHelper_;
+    EVP_CIPHER_CTX* streamKey_ = nullptr;
+    EVP_CIPHER_CTX* streamKeyCopy_ = nullptr;
+    platform::AlignedBuffer patterns_[4];
+    platform::AlignedBuffer streamBuffer_;
+    platform::AlignedBuffer readBuffer_;
+    uint64_t streamOffset_ = 0;  // in 16-byte units
+    platform::AlignedBuffer workBuffer_;
+};
+
+// ---- the method table ----
+
+// Passes of one repetition of a block method (2 and 103/104 have bodies of their own).
+int PassCount(int32_t method);
+// Whether the job's Repeat count applies.
+bool HonoursRepeat(int32_t method);
+// The pattern buffer a plain pass writes (0 zeros, 1 0xFF, 2 random, 3 0xAA), or -1 for fresh
+// cryptographic random data.
+int PatternForPass(int32_t method, int pass);
+// Options of an fnShredder method code (also the whole-volume codes 800 + n).
+bool MethodNeedsCrypto(int32_t code);
+bool MethodNeedsVerify(int32_t code);
+
+// One pass of the Gutmann method: count 1 and a fill byte (0xFFFF: random), or count 3 and three
+// bytes repeated.
+struct GutmannEntry {
+    uint8_t Count;
+    uint16_t Values[3];
+};
+const GutmannEntry* GutmannTable();  // 35 entries, in pass order
+constexpr int kGutmannPasses = 35;
+
+// The regions the BSI method samples after its 0xFF pass, relative to the block start.
+struct SampleRegion {
+    uint64_t Offset;
+    uint64_t Length;
+};
+std::vector<SampleRegion> BsiSampleRegions(uint32_t length, uint32_t sectorSize);
+
+// ---- volume and system helpers shared by the jobs ----
+
+// `TFileSystemKind` of the drive of a path (0 when unknown); true when the kind is not 0.
+bool GetFileSystemKind(const std::string& path, int& kind);
+bool IsNtfsVolume(const std::string& path);
+// Opens the block device of the drive that holds `path` for unbuffered reading and writing.
+// 0 opened, -1 the device cannot be opened (or there is none), 702 the file-system kind is 0.
+int32_t OpenRawVolume(const std::string& path, platform::File& device, platform::Volume* volume);
+// Writes the text of an errno value and a line end to standard output (diagnostics only).
+void ReportSystemError(int error);
+
+}  // namespace vx::wipe

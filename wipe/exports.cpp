@@ -1,0 +1,51 @@
+// The exported C interface of the library. Nothing throws across it.
+#include <new>
+
+#include "platform/unicode.h"
+#include "platform/volumes.h"
+#include "wipe/include/Rirozere.h"
+#include "wipe/jobs.h"
+#include "wipe/shredder.h"
+
+extern "C" {
+
+RIROZERE_API int32_t fnShredder(const char16_t* Path, int32_t Repeat, int32_t FreeSpace,
+                                int32_t ClusterTips, int32_t SkipPostPass, int32_t PostPassOnly,
+                                int32_t Method, TShredProgressCallback Progress,
+                                TShredErrorCallback Error, intptr_t Ctx1, intptr_t Ctx2) {
+    try {
+        return vx::wipe::RunShredder(vx::platform::fromCString16(Path), Repeat, FreeSpace,
+                                     ClusterTips, SkipPostPass, PostPassOnly, Method, Progress,
+                                     Error, Ctx1, Ctx2);
+    } catch (const std::bad_alloc&) {
+        vx::wipe::SetCurrentEngine(nullptr);
+        return SHRED_NO_BUFFERS;
+    } catch (...) {
+        vx::wipe::SetCurrentEngine(nullptr);
+        return SHRED_FAILED;
+    }
+}
+
+RIROZERE_API int32_t fnShredderStop(int32_t Value) {
+    vx::wipe::SetStopFlag(Value);
+    return 1;
+}
+
+RIROZERE_API int32_t fnIsVolumeSSD(const char16_t* MountPoint) {
+    try {
+        if (!MountPoint || !*MountPoint) return -1;
+        return vx::platform::seekPenalty(vx::platform::utf16ToUtf8(vx::platform::fromCString16(MountPoint)));
+    } catch (...) {
+        return -1;
+    }
+}
+
+// The folder removal and the browser-trace exports live in files of their own; until those are
+// in the build, these weak stand-ins answer "not done" instead of leaving the symbols undefined.
+__attribute__((weak)) RIROZERE_API int32_t fnRemoveFolder(const char16_t*, int32_t) { return -1; }
+__attribute__((weak)) RIROZERE_API int32_t fnWipeIndexDat(const char16_t*) { return -1; }
+__attribute__((weak)) RIROZERE_API int32_t fnClearHistory(int32_t, int32_t, int32_t, int32_t) {
+    return -1;
+}
+
+}  // extern "C"

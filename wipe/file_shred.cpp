@@ -1,0 +1,414 @@
+#include "wipe/file_shred.h"
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <random>
+
+#include "platform/extents.h"
+#include "platform/files.h"
+#include "platform/streams.h"
+#include "platform/unicode.h"
+#include "platform/volumes.h"
+#include "wipe/engine.h"
+#include "wipe/jobs.h"
+
+namespace vx::wipe {
+
+const char16_t kRandomNameAlphabet[40] = u"0123456789ÜÖÄABCDEFGHIJKLMNOPQRSTUVWXYZ";
+
+namespace {
+
+constexpr size_t kAlphabetSize = 39;
+constexpr size_t kExtentBatch = 8192;
+
+uint64_t roundUp(uint64_t value, uint64_t unit) { return (value + unit - 1) / unit * unit; }
+
+uint32_t alignmentOf(const CShredderInfo& info) {
+    const uint32_t sector = info.SectorSize ? info.SectorSize : 512;
+    return info.AllocationUnit > sector ? info.AllocationUnit : sector;
+}
+
+uint32_t percentOf(uint64_t done, uint64_t total) {
+    return total == 0 ? 0 : static_cast<uint32_t>(std::min<uint64_t>(done * 100 / total, 100));
+}
+
+std::string parentOf(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Makes a rename or delete in the folder durable.
+void syncFolder(const std::string& path) {
+    int fd = open(parentOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        fsync(fd);
+        close(fd);
+    }
+}
+
+// Writes [offset, offset + length) of the current handle block by block with the method.
+// 0, 220 (a write failed; the system message went to standard output) or 600 (stopped).
+int32_t overwriteRange(CVXShredder& engine, platform::WipeTarget& target, uint64_t offset,
+                       uint64_t length, int32_t method, uint64_t& done, uint64_t total) {
+    CShredderInfo& info = engine.Info();
+    if (!target.seek(static_cast<int64_t>(offset), SEEK_SET)) {
+        ReportSystemError(target.lastError());
+        return SHRED_VOLUME_WRITE;
+    }
+    uint64_t written = 0;
+    while (written < length) {
+        const uint32_t block = static_cast<uint32_t>(std::min<uint64_t>(length - written, kPatternBufferSize));
+        const int32_t result = engine.WriteWithMethod(block, method);
+        if (result == SHRED_WRITE_FAILED) {
+            ReportSystemError(target.lastError());
+            return SHRED_VOLUME_WRITE;
+        }
+        if (result == SHRED_VERIFY_MISMATCH)
+            engine.ReportError("Verify Fehler: " + info.Path, 0, SHRED_VERIFY_MISMATCH);
+        written += block;
+        done += block;
+        engine.ReportProgress(info.Path, total, done, percentOf(done, total));
+        if (StopRequested()) return SHRED_STOPPED;
+    }
+    return 0;
+}
+
+// Deletes the file under a random name; moves it back when the delete fails. 0 or 240.
+int32_t renameAndDelete(CVXShredder& engine, const std::string& path) {
+    std::string randomPath;
+    RandomRename(path, randomPath);
+    if (StopRequested()) return SHRED_STOPPED;
+    if (unlink(randomPath.c_str()) == 0) {
+        syncFolder(randomPath);
+        return 0;
+    }
+    ReportSystemError(errno);
+    if (randomPath != path && rename(randomPath.c_str(), path.c_str()) != 0)
+        engine.ReportError("Move File Fehler", 1, 0);
+    engine.ReportError("Fehler beim Löschen", 1, SHRED_DELETE_FAILED);
+    return SHRED_DELETE_FAILED;
+}
+
+// The ranges of the main stream to overwrite, rounded out to the alignment.
+std::vector<platform::DataRange> mainStreamRanges(int fd, uint64_t size, uint32_t alignment,
+                                                  bool sparse) {
+    std::vector<platform::DataRange> ranges;
+    const uint64_t rounded = roundUp(size, alignment);
+    if (sparse && platform::readDataRanges(fd, ranges)) {
+        for (auto& r : ranges) {
+            uint64_t begin = r.offset / alignment * alignment;
+            uint64_t end = std::min(roundUp(r.offset + r.length, alignment), rounded);
+            r = {begin, end - begin};
+        }
+        return ranges;
+    }
+    ranges.push_back({0, rounded});
+    return ranges;
+}
+
+}  // namespace
+
+OverwriteRoute ChooseOverwriteRoute(const platform::FileAttributes& attributes,
+                                    const platform::Volume& volume) {
+    const bool transformed = attributes.compressed || attributes.encrypted;
+    if (platform::isCopyOnWrite(volume) || transformed)
+        return platform::extentsAreDeviceOffsets(volume) ? OverwriteRoute::Extents
+                                                         : OverwriteRoute::Impossible;
+    return attributes.sparse ? OverwriteRoute::ThroughFileRanges : OverwriteRoute::ThroughFile;
+}
+
+std::string MakeRandomName(size_t d, size_t e, uint32_t stamp) {
+    static thread_local std::mt19937 generator(std::random_device{}());
+    std::u16string name;
+    const size_t count = e > 0 ? d + e + 1 : d;
+    for (size_t i = 0; i < count; ++i)
+        name += kRandomNameAlphabet[(generator() & 0xFF) % kAlphabetSize];
+    if (stamp != 0 && d >= 8) {
+        static const char16_t hex[] = u"0123456789ABCDEF";
+        for (size_t i = 0; i < 8; ++i) name[d - 8 + i] = hex[(stamp >> (28 - 4 * i)) & 0xF];
+    }
+    if (e > 0) name[d] = u'.';
+    return platform::utf16ToUtf8(name);
+}
+
+bool RandomRename(const std::string& path, std::string& newPath) {
+    newPath = path;
+    std::string trimmed = path;
+    while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
+    size_t slash = trimmed.find_last_of('/');
+    if (slash == std::string::npos) return false;
+    const std::string folder = trimmed.substr(0, slash + 1);
+    const size_t d = platform::utf8ToUtf16(trimmed.substr(slash + 1)).size() + 1;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const std::string candidate = folder + MakeRandomName(d, 3, 15);
+        // Never replace another file that happens to carry the random name.
+        if (renameat2(AT_FDCWD, trimmed.c_str(), AT_FDCWD, candidate.c_str(), RENAME_NOREPLACE) == 0) {
+            newPath = candidate;
+            return true;
+        }
+        if (errno == EINVAL || errno == ENOSYS) {  // a file system without RENAME_NOREPLACE
+            struct stat st {};
+            if (lstat(candidate.c_str(), &st) == 0) continue;
+            if (rename(trimmed.c_str(), candidate.c_str()) == 0) {
+                newPath = candidate;
+                return true;
+            }
+        }
+        if (errno != EEXIST) break;
+    }
+    return true;
+}
+
+bool SetFixedFileTime(int fd) { return platform::setFileTimes(fd, platform::fixedShredTime()); }
+
+bool EnumerateStreams(const std::string& path, std::vector<AlternateDataStream>& streams) {
+    std::vector<platform::NamedStream> named;
+    if (!platform::listNamedStreams(path, named)) return false;
+    for (const auto& s : named) streams.push_back({path, s.name, s.size, false});
+    return true;
+}
+
+int32_t OverwriteRenameDelete(CVXShredder& engine, int32_t method,
+                              std::vector<AlternateDataStream>& streams) {
+    CShredderInfo& info = engine.Info();
+    const uint32_t alignment = alignmentOf(info);
+    for (AlternateDataStream& stream : streams) {
+        uint64_t size = 0;
+        std::vector<platform::DataRange> ranges;
+        platform::File file;
+        platform::NamedStreamTarget named;
+        platform::WipeTarget* target = nullptr;
+        if (stream.Main) {
+            if (!file.open(stream.Path, O_RDWR | O_NOFOLLOW, platform::WriteMode::Unbuffered)) {
+                ReportSystemError(file.lastError());
+                return SHRED_STREAM_OPEN;
+            }
+            // The stream is taken without sharing: a file another program holds open stays
+            // untouched.
+            if (platform::otherHandlesOpen(file.fd()) == platform::OpenByOthers::Yes) {
+                ReportSystemError(ETXTBSY);
+                return SHRED_STREAM_OPEN;
+            }
+            const int64_t length = file.size();
+            if (length < 0) {
+                ReportSystemError(errno);
+                return SHRED_STREAM_OPEN;
+            }
+            size = static_cast<uint64_t>(length);
+            platform::FileAttributes attributes;
+            const bool sparse =
+                platform::readFileAttributes(stream.Path, attributes) && attributes.sparse;
+            if (size > 0) ranges = mainStreamRanges(file.fd(), size, alignment, sparse);
+            target = &file;
+        } else {
+            if (!named.open(stream.Path, stream.StreamName)) {
+                ReportSystemError(named.lastError());
+                return SHRED_STREAM_OPEN;
+            }
+            size = stream.Size;
+            // A named stream has no slack that could be reached: its own length is written.
+            if (size > 0) ranges.push_back({0, size});
+            target = &named;
+        }
+        info.CurrentHandle = target;
+        struct ClearHandle {
+            CShredderInfo& info;
+            ~ClearHandle() { info.CurrentHandle = nullptr; }
+        } clearHandle{info};
+
+        bool stopped = false;
+        if (size > 0) {
+            uint64_t total = 0;
+            for (const auto& r : ranges) total += r.length;
+            info.Total = total;
+            engine.ReportProgress(info.Path, total, 0, 0);
+            uint64_t done = 0;
+            for (const auto& r : ranges) {
+                const int32_t result = overwriteRange(engine, *target, r.offset, r.length, method, done, total);
+                if (result == SHRED_VOLUME_WRITE) return SHRED_VOLUME_WRITE;
+                if (result == SHRED_STOPPED) {
+                    stopped = true;
+                    break;
+                }
+            }
+        }
+        if (!stopped) {
+            if (stream.Main) {
+                if (!file.seek(0, SEEK_SET) || !file.truncate(0)) {
+                    ReportSystemError(file.lastError());
+                    return SHRED_VOLUME_WRITE;
+                }
+                SetFixedFileTime(file.fd());
+                file.flush();
+            } else if (!named.remove()) {
+                ReportSystemError(named.lastError());
+                return SHRED_VOLUME_WRITE;
+            }
+        }
+    }
+    if (StopRequested()) return SHRED_STOPPED;
+    return renameAndDelete(engine, info.Path);
+}
+
+bool WipeFileExtents(CVXShredder& engine, int fileFd, int deviceFd, int32_t method, bool& anyExtent,
+                     bool& complete, std::string& failure) {
+    anyExtent = false;
+    complete = false;
+    CShredderInfo& info = engine.Info();
+    platform::File device;
+    device.adopt(deviceFd, platform::WriteMode::Unbuffered);
+    struct GiveBack {
+        platform::File& device;
+        ~GiveBack() { device.release(); }
+    } giveBack{device};
+
+    uint64_t done = 0;
+    uint64_t from = 0;
+    std::vector<platform::Extent> batch;
+    for (;;) {
+        int error = 0;
+        platform::ExtentStatus status = platform::readExtents(fileFd, from, kExtentBatch, batch, &error);
+        if (status != platform::ExtentStatus::Ok) {
+            if (status == platform::ExtentStatus::Failed) ReportSystemError(error);
+            return false;
+        }
+        if (batch.empty()) {
+            complete = true;
+            return true;
+        }
+        for (const platform::Extent& extent : batch) {
+            if (extent.shared) {
+                failure = "ein Teil der Daten wird mit einer anderen Datei geteilt";
+                return true;
+            }
+            if (extent.inlineData || extent.unknownLocation || extent.unaligned || extent.encoded) {
+                failure = "die Lage eines Teils der Daten auf dem Datenträger ist nicht bekannt";
+                return true;
+            }
+            anyExtent = true;
+            info.CurrentHandle = &device;
+            const int32_t result = overwriteRange(engine, device, extent.physical, extent.length, method,
+                                                  done, info.Total);
+            info.CurrentHandle = nullptr;
+            if (result == SHRED_VOLUME_WRITE) {
+                failure = "das Schreiben auf den Datenträger ist fehlgeschlagen";
+                return true;
+            }
+            if (result == SHRED_STOPPED) return true;
+        }
+        const platform::Extent& last = batch.back();
+        if (last.last) {
+            complete = true;
+            device.flush();
+            return true;
+        }
+        from = last.logical + last.length;
+        if (StopRequested()) return true;
+    }
+}
+
+int32_t ShredInPlace(CVXShredder& engine, const std::string& path, int32_t method,
+                     const platform::Volume& volume, OverwriteRoute route) {
+    CShredderInfo& info = engine.Info();
+    const std::string why = "Die Daten von " + path + " konnten nicht überschrieben werden: ";
+    if (route == OverwriteRoute::Impossible) {
+        engine.ReportError(why + "das Dateisystem (" + volume.fsName +
+                               ") schreibt geänderte Daten an neue Stellen",
+                           1, SHRED_FAILED);
+        return SHRED_FAILED;  // the file stays as it is
+    }
+
+    platform::File file;
+    if (!file.open(path, O_RDONLY | O_NOFOLLOW)) {
+        ReportSystemError(file.lastError());
+        return SHRED_FAILED;
+    }
+    if (platform::otherHandlesOpen(file.fd()) == platform::OpenByOthers::Yes) {
+        ReportSystemError(ETXTBSY);
+        return SHRED_FAILED;
+    }
+    const int64_t size = file.size();
+    info.Total = size > 0 ? roundUp(static_cast<uint64_t>(size), alignmentOf(info)) : 0;
+
+    // Deletes the file whose data could not be reached, and says so: the caller must not take
+    // this for a shred.
+    auto deleteWithoutOverwrite = [&](const std::string& reason) {
+        file.close();
+        engine.ReportError(why + reason, 1, SHRED_FAILED);
+        if (renameAndDelete(engine, path) == 0)
+            engine.ReportError("Die Datei wurde ohne Überschreiben gelöscht: " + path, 1, SHRED_FAILED);
+        return SHRED_FAILED;
+    };
+
+    platform::File device;
+    const int32_t opened = geteuid() == 0 ? OpenRawVolume(path, device, nullptr) : -1;
+    if (opened != 0) {
+        return deleteWithoutOverwrite(geteuid() == 0
+                                          ? "der Datenträger " + volume.device + " lässt sich nicht öffnen"
+                                          : "für das Schreiben auf den Datenträger sind Administratorrechte nötig");
+    }
+
+    bool anyExtent = false, complete = false;
+    std::string failure;
+    const bool listed = WipeFileExtents(engine, file.fd(), device.fd(), method, anyExtent, complete, failure);
+    device.flush();
+    device.close();
+    if (!listed) return deleteWithoutOverwrite("die Lage der Daten auf dem Datenträger ist nicht lesbar");
+    if (!failure.empty()) {
+        engine.ReportError(why + failure, 1, SHRED_FAILED);
+        return SHRED_FAILED;  // partly overwritten at most: the file stays
+    }
+    if (StopRequested()) return SHRED_STOPPED;
+    if (!anyExtent && size > 0) {
+        engine.ReportError(why + "es wurden keine belegten Bereiche gefunden", 1, SHRED_FAILED);
+        return SHRED_FAILED;
+    }
+    file.close();
+    const int32_t deleted = renameAndDelete(engine, path);
+    if (deleted == 0 && !complete) {
+        info.ExtentWalkIncomplete = 1;
+        SetPostPassRequest(1);
+    }
+    return deleted == 0 ? 0 : (deleted == SHRED_STOPPED ? SHRED_STOPPED : SHRED_FAILED);
+}
+
+int32_t ShredFile(CVXShredder& engine, const std::string& path, int32_t method) {
+    platform::FileAttributes attributes;
+    if (!platform::readFileAttributes(path, attributes)) return SHRED_FAILED;
+    if (attributes.symlink || (!attributes.regular && !attributes.directory)) {
+        // A link, device or pipe holds no data of its own here; writing through it would destroy
+        // something the caller did not name.
+        engine.ReportError("Keine gewöhnliche Datei: " + path, 1, SHRED_FAILED);
+        return SHRED_FAILED;
+    }
+    platform::setAttributesNormal(path);
+
+    CShredderInfo& info = engine.Info();
+    platform::Volume volume;
+    if (platform::volumeOfPath(path, volume)) {
+        if (volume.sectorSize) info.SectorSize = volume.sectorSize;
+        info.AllocationUnit = volume.clusterSize;
+    }
+
+    if (attributes.regular) {
+        const OverwriteRoute route = ChooseOverwriteRoute(attributes, volume);
+        if (route == OverwriteRoute::Extents || route == OverwriteRoute::Impossible)
+            return ShredInPlace(engine, path, method, volume, route) == 0 ? 0 : SHRED_FAILED;
+    }
+
+    std::vector<AlternateDataStream> streams;
+    if (attributes.regular) EnumerateStreams(path, streams);
+    streams.push_back({path, std::string(), 0, true});
+    return OverwriteRenameDelete(engine, method, streams) == 0 ? 0 : SHRED_FAILED;
+}
+
+VX_REGISTER_JOB(JobKind::FileShred, ShredFile);
+
+}  // namespace vx::wipe
