@@ -5,11 +5,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <optional>
 
 #include "platform/registry_store.h"
+#include "platform/system_info.h"
 #include "platform/unicode.h"
 
 namespace vx::platform::registry {
@@ -41,8 +41,6 @@ const char* const kUserTree = "HKEY_CURRENT_USER";
 const char* const kMachineTree = "HKEY_LOCAL_MACHINE";
 const char* const kDefaultUserTree = ".DEFAULT";
 const char* const kWow = "Wow6432Node";
-
-std::atomic<int> g_machineWriteOverride{-1};  // -1: none, 0: refuse, 1: allow
 
 bool same(std::string_view a, std::string_view b) {
     return store::foldName(a) == store::foldName(b);
@@ -145,11 +143,7 @@ Status resolve(RootKey root, const std::vector<std::string>& comps, bool view32,
     }
 }
 
-bool machineWriteAllowed() {
-    int o = g_machineWriteOverride.load();
-    if (o >= 0) return o == 1;
-    return geteuid() == 0;
-}
+bool machineWriteAllowed() { return isAdministrator(); }
 
 Status splitPath(std::string_view path, std::vector<std::string>& comps) {
     size_t b = 0, e = path.size();
@@ -853,8 +847,6 @@ Status connectRegistry(std::string_view machineName, RootKey root, Key& result) 
 std::string userHivePath() { return store::userHiveFile(); }
 std::string machineHivePath() { return store::machineHiveFile(); }
 bool mayWriteMachineHives() { return machineWriteAllowed(); }
-void overrideMachineWriteForTesting(bool allowed) { g_machineWriteOverride = allowed ? 1 : 0; }
-void clearMachineWriteOverride() { g_machineWriteOverride = -1; }
 
 void closeConnections() {
     std::lock_guard<std::recursive_mutex> guard(store::lock());

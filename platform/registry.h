@@ -29,8 +29,9 @@
 //   names Wow6432Node itself is never redirected again.
 // - Access: a key is opened with an access mask (KEY_READ, KEY_WRITE, KEY_ALL_ACCESS, ...) and
 //   every operation checks it (ERROR_ACCESS_DENIED). Keys of the machine's hives (HKLM, HKCC,
-//   HKU\.DEFAULT, and HKCR keys that exist only in HKLM) open for writing only for root
-//   (effective uid 0); everybody else gets ERROR_ACCESS_DENIED, as an unelevated program does.
+//   HKU\.DEFAULT, and HKCR keys that exist only in HKLM) open for writing only for an
+//   administrator (effective uid 0); everybody else gets ERROR_ACCESS_DENIED, as an unelevated
+//   program does. The machine's file is also only writable by root (mode 0644).
 // - Key security (ACLs) and remote registries answer ERROR_NOT_SUPPORTED.
 //
 // Storage
@@ -254,11 +255,9 @@ Status connectRegistry(std::string_view machineName, RootKey root, Key& result);
 // The database files in use now (from the environment).
 std::string userHivePath();
 std::string machineHivePath();
-// Whether keys of the machine's hives may be opened for writing (effective uid 0).
+// Whether keys of the machine's hives may be opened for writing: isAdministrator() of
+// platform/system_info.h (effective uid 0; tests inject the answer there).
 bool mayWriteMachineHives();
-// Tests: replace the answer of mayWriteMachineHives() until clearMachineWriteOverride().
-void overrideMachineWriteForTesting(bool allowed);
-void clearMachineWriteOverride();
 // Closes this process's database connections (they reopen on the next operation).
 void closeConnections();
 // Consistent copy of one hive's database into targetFile (the SQLite backup interface); for

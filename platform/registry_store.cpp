@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/ipc.h"
 #include "platform/unicode.h"
 
 namespace vx::platform::registry::store {
@@ -35,17 +36,10 @@ std::string envOr(const char* name) {
     return v ? std::string(v) : std::string();
 }
 
-// Elevated through pkexec or sudo: the user who asked, whose folders an elevated run works on.
+// Elevated for another user (pkexec, sudo): that user, whose folders an elevated run works on.
 uid_t elevatingUid() {
-    if (geteuid() != 0) return static_cast<uid_t>(-1);
-    for (const char* name : {"PKEXEC_UID", "SUDO_UID"}) {
-        std::string v = envOr(name);
-        if (v.empty()) continue;
-        char* end = nullptr;
-        unsigned long uid = std::strtoul(v.c_str(), &end, 10);
-        if (end && *end == '\0' && uid != 0) return static_cast<uid_t>(uid);
-    }
-    return static_cast<uid_t>(-1);
+    uid_t asker = invokingUserId();
+    return geteuid() == 0 && asker != 0 ? asker : static_cast<uid_t>(-1);
 }
 
 std::string homeOf(uid_t uid) {
@@ -69,7 +63,7 @@ std::string configHome() {
     return home + "/.config";
 }
 
-bool makeDirs(const std::string& dir, mode_t mode, uid_t owner) {
+bool makeDirs(const std::string& dir, mode_t mode, bool giveBack) {
     std::string partial;
     size_t pos = 0;
     while (pos <= dir.size()) {
@@ -78,9 +72,7 @@ bool makeDirs(const std::string& dir, mode_t mode, uid_t owner) {
         partial = dir.substr(0, next);
         if (!partial.empty()) {
             if (mkdir(partial.c_str(), mode) == 0) {
-                if (owner != static_cast<uid_t>(-1)) {
-                    if (chown(partial.c_str(), owner, static_cast<gid_t>(-1)) != 0) { /* keep root's */ }
-                }
+                if (giveBack) giveToInvokingUser(partial);
             } else if (errno != EEXIST) {
                 return false;
             }
@@ -136,10 +128,7 @@ int64_t nowFileTime() {
     return ns / 100 + kUnixEpochAsFileTime;
 }
 
-uid_t invokingUid() {
-    uid_t asker = elevatingUid();
-    return asker != static_cast<uid_t>(-1) ? asker : getuid();
-}
+uid_t invokingUid() { return invokingUserId(); }
 
 std::string userHiveFile() {
     std::string dir = envOr("VELLUMTREX_REGISTRY_DIR");
@@ -244,14 +233,13 @@ Status Hive::ensureOpen() {
     const bool machine = id_ == HiveId::Machine;
     struct stat st {};
     const bool existed = stat(path.c_str(), &st) == 0;
-    uid_t owner = static_cast<uid_t>(-1);  // hand the user's files back when elevated
-    if (!machine && elevatingUid() != static_cast<uid_t>(-1)) owner = elevatingUid();
+    const bool giveBack = !machine;  // an elevated run hands the user's files back
 
     bool tryWrite = !machine || geteuid() == 0 || (existed ? access(path.c_str(), W_OK) == 0
                                                            : access(parentDir(path).c_str(), W_OK) == 0);
     if (!existed && tryWrite) {
         const bool ownFolder = !machine && envOr("VELLUMTREX_REGISTRY_DIR").empty();
-        if (!makeDirs(parentDir(path), ownFolder ? 0700 : 0755, owner)) {
+        if (!makeDirs(parentDir(path), ownFolder ? 0700 : 0755, giveBack)) {
             if (!machine) return ERROR_CANTOPEN;
             tryWrite = false;
         }
@@ -294,9 +282,7 @@ Status Hive::ensureOpen() {
             for (const char* suffix : {"", "-wal", "-shm"}) {
                 std::string file = path + suffix;
                 chmod(file.c_str(), mode);
-                if (owner != static_cast<uid_t>(-1)) {
-                    if (chown(file.c_str(), owner, static_cast<gid_t>(-1)) != 0) { /* best effort */ }
-                }
+                if (giveBack) giveToInvokingUser(file);
             }
         }
     } else {

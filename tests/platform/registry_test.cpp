@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/system_info.h"
 #include "tests/support/sandbox.h"
 
 using namespace vx::platform::registry;
@@ -229,7 +230,7 @@ TEST(Registry, RightsOfTheHandleAreEnforced) {
 TEST(Registry, MachineHiveRefusesWritesWithoutAdministratorRights) {
     Key lm = create(HKEY_LOCAL_MACHINE, "Software\\Vellumtrex\\Quillmark");  // we are root (or allowed)
     setString(lm, "RootDir", "/opt/vx/");
-    overrideMachineWriteForTesting(false);
+    vx::platform::setAdministratorForTesting(false);
     Key k;
     EXPECT_EQ(openKey(HKEY_LOCAL_MACHINE, "Software\\Vellumtrex\\Quillmark", KEY_ALL_ACCESS, k), ERROR_ACCESS_DENIED);
     EXPECT_EQ(createKey(HKEY_LOCAL_MACHINE, "Software\\New", KEY_ALL_ACCESS, k), ERROR_ACCESS_DENIED);
@@ -239,7 +240,7 @@ TEST(Registry, MachineHiveRefusesWritesWithoutAdministratorRights) {
     // MAXIMUM_ALLOWED opens with what is granted.
     ASSERT_EQ(openKey(HKEY_LOCAL_MACHINE, "Software\\Vellumtrex\\Quillmark", MAXIMUM_ALLOWED, k), ERROR_SUCCESS);
     EXPECT_EQ(k.access() & KEY_SET_VALUE, 0u);
-    clearMachineWriteOverride();
+    vx::platform::setAdministratorForTesting(std::nullopt);
 }
 
 TEST(Registry, UnprivilegedProcessReadsButCannotWriteTheMachineHive) {
@@ -262,7 +263,7 @@ TEST(Registry, UnprivilegedProcessReadsButCannotWriteTheMachineHive) {
             return 13;
         if (createKey(HKEY_LOCAL_MACHINE, "Software\\Other", KEY_WRITE, k) != ERROR_ACCESS_DENIED) return 14;
         // Even past the model's check the file itself stays unwritable.
-        overrideMachineWriteForTesting(true);
+        vx::platform::setAdministratorForTesting(true);
         if (createKey(HKEY_LOCAL_MACHINE, "Software\\Other", KEY_WRITE, k) == ERROR_SUCCESS) return 15;
         return 0;
     });
@@ -393,12 +394,12 @@ TEST(Registry, ClassesRootMergesUserOverMachine) {
     // A key only the machine has is written there, and only with the right to.
     create(HKEY_LOCAL_MACHINE, "Software\\Classes\\OnlyLM");
     Key mo;
-    overrideMachineWriteForTesting(false);
+    vx::platform::setAdministratorForTesting(false);
     EXPECT_EQ(openKey(HKEY_CLASSES_ROOT, ".txt\\ShellNew", KEY_ALL_ACCESS, mo), ERROR_SUCCESS);  // user copy exists
     EXPECT_EQ(openKey(HKEY_CLASSES_ROOT, "OnlyLM", KEY_ALL_ACCESS, mo), ERROR_ACCESS_DENIED);
     EXPECT_EQ(openKey(HKEY_CLASSES_ROOT, "OnlyLM", KEY_READ, mo), ERROR_SUCCESS);
     EXPECT_EQ(deleteValue(hcr, "Content Type"), ERROR_ACCESS_DENIED);  // shown by the machine's copy
-    clearMachineWriteOverride();
+    vx::platform::setAdministratorForTesting(std::nullopt);
     ASSERT_EQ(openKey(HKEY_CLASSES_ROOT, "OnlyLM", KEY_ALL_ACCESS, mo), ERROR_SUCCESS);
     setDword(mo, "x", 1);
     EXPECT_TRUE(valueExists(create(HKEY_LOCAL_MACHINE, "Software\\Classes\\OnlyLM"), "x"));
