@@ -1,0 +1,495 @@
+#include "base/enc_ini_file.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "base/code_pages.h"
+#include "base/date_time.h"
+#include "base/in_out_error.h"
+
+namespace vx::base {
+
+namespace {
+
+QChar asciiLower(QChar c) {
+    return (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ? QChar(c.unicode() + 32) : c;
+}
+
+QString asciiFolded(const QString& text) {
+    QString folded = text;
+    for (QChar& c : folded) c = asciiLower(c);
+    return folded;
+}
+
+bool isBlankOrTab(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
+
+int hexDigit(QChar c) {
+    const char16_t u = c.unicode();
+    if (u >= '0' && u <= '9') return u - '0';
+    if (u >= 'a' && u <= 'f') return u - 'a' + 10;
+    if (u >= 'A' && u <= 'F') return u - 'A' + 10;
+    return -1;
+}
+
+// A number as the class library reads one: leading blanks, an optional sign, then decimal digits
+// or "$" / "0x" / "x" and hexadecimal digits; nothing may follow. Hexadecimal covers 32 bits and
+// wraps into the negative range; decimal must fit a signed 32-bit integer.
+std::optional<int> parseInteger(const QString& text) {
+    qsizetype i = 0;
+    while (i < text.size() && text.at(i) == QLatin1Char(' ')) ++i;
+    bool negative = false;
+    if (i < text.size() && (text.at(i) == QLatin1Char('-') || text.at(i) == QLatin1Char('+'))) {
+        negative = text.at(i) == QLatin1Char('-');
+        ++i;
+    }
+    bool hex = false;
+    if (i < text.size() && text.at(i) == QLatin1Char('$')) {
+        hex = true;
+        ++i;
+    } else if (i + 1 < text.size() && text.at(i) == QLatin1Char('0') &&
+               asciiLower(text.at(i + 1)) == QLatin1Char('x')) {
+        hex = true;
+        i += 2;
+    } else if (i < text.size() && asciiLower(text.at(i)) == QLatin1Char('x')) {
+        hex = true;
+        ++i;
+    }
+    if (i >= text.size()) return std::nullopt;
+    quint64 value = 0;
+    for (; i < text.size(); ++i) {
+        const int digit = hex ? hexDigit(text.at(i)) : (text.at(i).isDigit() && text.at(i).unicode() < 128
+                                                             ? text.at(i).unicode() - '0'
+                                                             : -1);
+        if (digit < 0) return std::nullopt;
+        value = value * (hex ? 16 : 10) + quint64(digit);
+        if (value > (hex ? 0xFFFFFFFFull : 0x80000000ull)) return std::nullopt;
+    }
+    if (hex) {
+        const auto bits = quint32(value);
+        return negative ? int(0u - bits) : int(bits);
+    }
+    if (!negative && value > 0x7FFFFFFFull) return std::nullopt;
+    return negative ? int(-qint64(value)) : int(value);
+}
+
+// Lines end at CR LF or at a lone LF; a last line without an end counts.
+QStringList splitFileLines(const QString& text) {
+    QStringList lines;
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+        if (end < 0) {
+            lines.append(text.mid(start));
+            break;
+        }
+        qsizetype lineEnd = end;
+        if (lineEnd > start && text.at(lineEnd - 1) == QLatin1Char('\r')) --lineEnd;
+        lines.append(text.mid(start, lineEnd - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+EInOutError ioError(const QString& what, const QString& fileName, const QString& reason) {
+    return EInOutError(QStringLiteral("%1 %2: %3").arg(what, fileName, reason).toStdString());
+}
+
+}  // namespace
+
+bool SameSectionName(const QString& a, const QString& b) {
+    if (a.size() != b.size()) return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (asciiLower(a.at(i)) != asciiLower(b.at(i))) return false;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TSectionList
+
+int TSectionList::IndexOf(const QString& S) const {
+    const int count = Count();
+    if (count == 0) return -1;
+    if (FPrevIndex < 0 || FPrevIndex >= count) FPrevIndex = 0;
+    for (int step = 0; step < count; ++step) {
+        const int i = (FPrevIndex + step) % count;
+        if (SameSectionName(Strings(i), S)) {
+            FPrevIndex = i;
+            return i;
+        }
+    }
+    return -1;
+}
+
+TStringList* TSectionList::GetSectionItems(int index) const {
+    return static_cast<TStringList*>(Objects(index));
+}
+
+bool TSectionList::EraseDuplicates(const TEraseSectionCallback& callBackProc) {
+    if (Count() <= 1) return false;
+    // Equal names (by the section rule) next to each other, in file order among themselves.
+    struct Name {
+        QString folded;
+        int position;
+    };
+    std::vector<Name> sorted;
+    for (int i = 0; i < Count(); ++i) sorted.push_back({asciiFolded(Strings(i)), i});
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const Name& a, const Name& b) { return a.folded < b.folded; });
+
+    std::vector<bool> erase(size_t(Count()), false);
+    bool removed = false;
+    int kept = sorted.front().position;
+    for (size_t i = 1; i < sorted.size(); ++i) {
+        const int current = sorted[i].position;
+        if (!SameSectionName(Strings(current), Strings(kept))) {
+            kept = current;
+            continue;
+        }
+        int earlier = std::min(kept, current);
+        int later = std::max(kept, current);
+        int loser = later;
+        if (callBackProc &&
+            !callBackProc(Strings(current), *GetSectionItems(earlier), *GetSectionItems(later)))
+            loser = earlier;
+        kept = loser == earlier ? later : earlier;
+        GetSectionItems(loser)->Clear();
+        erase[size_t(loser)] = true;
+        removed = true;
+    }
+    for (int i = Count() - 1; i >= 0; --i) {
+        if (!erase[size_t(i)]) continue;
+        delete GetSectionItems(i);
+        Delete(i);
+    }
+    FPrevIndex = 0;
+    return removed;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TEncIniFile
+
+TEncIniFile::TEncIniFile(const QString& FileName) { SetFileName(FileName); }
+
+TEncIniFile::~TEncIniFile() {
+    try {
+        FlushFile();
+    } catch (const std::exception& error) {
+        qWarning("Changes to %s were not saved: %s", qPrintable(FFileName), error.what());
+    }
+    freeSections();
+}
+
+void TEncIniFile::freeSections() {
+    for (int i = 0; i < FSectionList.Count(); ++i) delete FSectionList.GetSectionItems(i);
+    FSectionList.Clear();
+    FSectionList.FPrevIndex = 0;
+    FPrevSectionIndex = 0;
+}
+
+void TEncIniFile::SetFileName(const QString& FileName) {
+    FlushFile();
+    freeSections();
+    FFileName = FileName;
+    if (!FileName.isEmpty()) AppendFromFile(FileName);
+    FHasChanged = false;
+}
+
+int TEncIniFile::FindSectionKey(const QString& aSection, const QString& aKey, bool create,
+                                TStringList** entries) {
+    *entries = nullptr;
+    const int count = FSectionList.Count();
+    int found = -1;
+    if (count > 0) {
+        if (FPrevSectionIndex < 0 || FPrevSectionIndex >= count) FPrevSectionIndex = 0;
+        for (int step = 0; step < count; ++step) {
+            const int i = (FPrevSectionIndex + step) % count;
+            if (SameSectionName(FSectionList.Strings(i), aSection)) {
+                found = i;
+                break;
+            }
+        }
+    }
+    if (found < 0) {
+        if (create) {
+            auto* items = new TStringList;
+            FSectionList.AddObject(aSection, items);
+            FPrevSectionIndex = FSectionList.Count() - 1;
+            *entries = items;
+        }
+        return -1;
+    }
+    FPrevSectionIndex = found;
+    *entries = FSectionList.GetSectionItems(found);
+    return (*entries)->IndexOfName(aKey);
+}
+
+QString TEncIniFile::ReadString(const QString& aSection, const QString& aKey,
+                                const QString& aDefault) {
+    TStringList* entries = nullptr;
+    const int index = FindSectionKey(aSection, aKey, false, &entries);
+    return index >= 0 ? entries->ValueFromIndex(index) : aDefault;
+}
+
+void TEncIniFile::WriteString(const QString& aSection, const QString& aKey,
+                              const QString& aValue) {
+    if (aKey.isEmpty()) {
+        if (aSection.isEmpty() && aValue.isEmpty())
+            FlushFile();
+        else
+            EraseSection(aSection);
+        return;
+    }
+    const QString line = aKey + QLatin1Char('=') + aValue;
+    TStringList* entries = nullptr;
+    const int index = FindSectionKey(aSection, aKey, true, &entries);
+    if (index < 0) {
+        entries->Add(line);
+        FHasChanged = true;
+    } else if (entries->Strings(index) != line) {
+        entries->SetStrings(index, line);
+        FHasChanged = true;
+    }
+}
+
+int TEncIniFile::ReadInteger(const QString& aSection, const QString& aKey, int aDefault) {
+    const QString text = ReadString(aSection, aKey, QString());
+    if (text.isEmpty()) return aDefault;
+    // "0x" is read as hexadecimal by itself; the rest is limited as the settings files always were.
+    if (text.size() >= 2 && text.at(0) == QLatin1Char('0') &&
+        asciiLower(text.at(1)) == QLatin1Char('x'))
+        return parseInteger(QLatin1Char('$') + text.mid(2, 255)).value_or(aDefault);
+    return parseInteger(text).value_or(aDefault);
+}
+
+void TEncIniFile::WriteInteger(const QString& aSection, const QString& aKey, int aValue) {
+    WriteString(aSection, aKey, QString::number(aValue));
+}
+
+bool TEncIniFile::ReadBool(const QString& aSection, const QString& aKey, bool aDefault) {
+    const QString word = asciiFolded(ReadString(aSection, aKey, QString()));
+    if (word == QLatin1String("true")) return true;
+    if (word == QLatin1String("false")) return false;
+    return ReadInteger(aSection, aKey, aDefault ? 1 : 0) != 0;
+}
+
+void TEncIniFile::WriteBool(const QString& aSection, const QString& aKey, bool aValue) {
+    WriteString(aSection, aKey, aValue ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void TEncIniFile::ReadSection(const QString& aSection, TStringList& aStrings) {
+    const int index = FSectionList.IndexOf(aSection);
+    if (index < 0) return;
+    const TStringList* entries = FSectionList.GetSectionItems(index);
+    for (int i = 0; i < entries->Count(); ++i) aStrings.Add(entries->Names(i));
+}
+
+void TEncIniFile::ReadSections(TStringList& aStrings) {
+    aStrings.BeginUpdate();
+    aStrings.Clear();
+    for (int i = 0; i < FSectionList.Count(); ++i) aStrings.Add(FSectionList.Strings(i));
+    aStrings.EndUpdate();
+}
+
+void TEncIniFile::ReadSectionValues(const QString& aSection, TStringList& aStrings) {
+    const int index = FSectionList.IndexOf(aSection);
+    if (index < 0) return;
+    const TStringList* entries = FSectionList.GetSectionItems(index);
+    for (int i = 0; i < entries->Count(); ++i) aStrings.Add(entries->Strings(i));
+}
+
+void TEncIniFile::EraseSection(const QString& aSection) {
+    const int index = FSectionList.IndexOf(aSection);
+    if (index < 0) return;
+    delete FSectionList.GetSectionItems(index);
+    FSectionList.Delete(index);
+    FSectionList.FPrevIndex = 0;
+    FHasChanged = true;
+    if (FPrevSectionIndex >= FSectionList.Count()) FPrevSectionIndex = 0;
+}
+
+void TEncIniFile::DeleteKey(const QString& aSection, const QString& aKey) {
+    TStringList* entries = nullptr;
+    const int index = FindSectionKey(aSection, aKey, true, &entries);
+    if (index < 0) return;
+    entries->Delete(index);
+    FHasChanged = true;
+}
+
+void TEncIniFile::ReadAll(TStringList& aStrings) {
+    for (int i = 0; i < FSectionList.Count(); ++i) {
+        const TStringList* entries = FSectionList.GetSectionItems(i);
+        if (entries->Count() == 0) continue;
+        aStrings.Add(QLatin1Char('[') + FSectionList.Strings(i) + QLatin1Char(']'));
+        for (int j = 0; j < entries->Count(); ++j) aStrings.Add(entries->Strings(j));
+        aStrings.Add(QString());
+    }
+}
+
+void TEncIniFile::FlushFile() {
+    if (!FHasChanged) return;
+    if (!FFileName.isEmpty()) {
+        QString text;
+        auto addLine = [&](const QString& line) {
+            text += FEnDecryptFunction ? FEnDecryptFunction(line, true) : line;
+            text += QStringLiteral("\r\n");
+        };
+        for (int i = 0; i < FSectionList.Count(); ++i) {
+            const TStringList* entries = FSectionList.GetSectionItems(i);
+            if (entries->Count() == 0) continue;
+            addLine(QLatin1Char('[') + FSectionList.Strings(i) + QLatin1Char(']'));
+            for (int j = 0; j < entries->Count(); ++j) addLine(entries->Strings(j));
+            text += QStringLiteral("\r\n");
+        }
+        // Windows-1252 as always; UTF-8 only where that code page would lose characters.
+        const QByteArray bytes = canEncodeCodePage(CodePage::Ansi1252, text)
+                                     ? toAnsi(text)
+                                     : TStringList::encodeText(text, TextEncoding::Utf8, false);
+        // The old file stays whole until the new one is complete on the disk.
+        QSaveFile file(FFileName);
+        file.setDirectWriteFallback(true);
+        if (!file.open(QIODevice::WriteOnly))
+            throw ioError(QStringLiteral("Cannot create"), FFileName, file.errorString());
+        if (file.write(bytes) != bytes.size() || !file.commit())
+            throw ioError(QStringLiteral("Cannot write"), FFileName, file.errorString());
+    }
+    FHasChanged = false;
+}
+
+void TEncIniFile::applyLoadFilters(QString& line) const {
+    if (FFlagDropWhiteSpace) {
+        qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq > 0) {
+            while (eq > 0 && isBlankOrTab(line.at(eq - 1))) {
+                line.remove(eq - 1, 1);
+                --eq;
+            }
+            if (eq > 0)
+                while (eq + 1 < line.size() && isBlankOrTab(line.at(eq + 1))) line.remove(eq + 1, 1);
+        }
+    }
+    if (FFlagDropApostrophes) {
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        // A value enclosed in a matching pair of quotes; at least one character before "=".
+        if (eq > 0 && line.size() >= eq + 3) {
+            const QChar quote = line.at(eq + 1);
+            if ((quote == QLatin1Char('"') || quote == QLatin1Char('\'')) && line.back() == quote) {
+                line.chop(1);
+                line.remove(eq + 1, 1);
+            }
+        }
+    }
+    if (FFlagTrimRight) {
+        qsizetype end = line.size();
+        while (end > 0 && line.at(end - 1).unicode() <= 32) --end;
+        line.truncate(end);
+    }
+}
+
+void TEncIniFile::AppendFromFile(const QString& aName) {
+    FPrevSectionIndex = 0;
+    if (!QFileInfo::exists(aName)) return;
+    QFile file(aName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw ioError(QStringLiteral("Cannot open"), aName, file.errorString());
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw ioError(QStringLiteral("Cannot read"), aName, file.errorString());
+
+    TStringList* current = nullptr;
+    for (QString line : splitFileLines(TStringList::decodeText(bytes, TextEncoding::Auto))) {
+        if (FEnDecryptFunction) line = FEnDecryptFunction(line, false);
+        if (line.size() == 1 && line.at(0).unicode() == 26) line.clear();
+        if (FFlagDropCommentLines && line.startsWith(QLatin1Char(';'))) line.clear();
+        if (line.isEmpty()) continue;
+        if (line.size() >= 2 && line.front() == QLatin1Char('[') && line.back() == QLatin1Char(']')) {
+            current = new TStringList;
+            FSectionList.AddObject(line.mid(1, line.size() - 2), current);
+            continue;
+        }
+        applyLoadFilters(line);
+        if (FFlagFilterOutInvalid && !line.contains(QLatin1Char('='))) continue;
+        if (current) current->Add(line);
+    }
+    if (FSectionList.EraseDuplicates(FEraseSectionCallback)) FHasChanged = true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TEncBigIniFile
+
+void TEncBigIniFile::WriteSectionValues(const QString& aSection, const TStringList& aStrings) {
+    const int index = FSectionList.IndexOf(aSection);
+    if (index < 0) {
+        auto* items = new TStringList;
+        items->AddStrings(aStrings);
+        FSectionList.AddObject(aSection, items);
+        FHasChanged = true;
+        return;
+    }
+    TStringList* entries = FSectionList.GetSectionItems(index);
+    if (entries->Count() == aStrings.Count()) {
+        for (int i = 0; i < aStrings.Count(); ++i) {
+            if (entries->Strings(i) == aStrings.Strings(i)) continue;
+            entries->SetStrings(i, aStrings.Strings(i));
+            FHasChanged = true;
+        }
+        return;
+    }
+    entries->Clear();
+    entries->AddStrings(aStrings);
+    FHasChanged = true;
+}
+
+bool TEncBigIniFile::ValueExists(const QString& Section, const QString& Ident) {
+    TStringList keys;
+    ReadSection(Section, keys);
+    for (int i = 0; i < keys.Count(); ++i)
+        if (keys.CompareStrings(keys.Strings(i), Ident) == 0) return true;
+    return false;
+}
+
+void TEncBigIniFile::ReadNumberedList(const QString& Section, TStringList& aStrings,
+                                      const QString& Deflt) {
+    const int count = ReadInteger(Section, QStringLiteral("Count"), 0);
+    for (int i = 1; i <= count; ++i) aStrings.Add(ReadString(Section, QString::number(i), Deflt));
+}
+
+void TEncBigIniFile::WriteNumberedList(const QString& Section, const TStringList& aStrings) {
+    TStringList before;
+    ReadSectionValues(Section, before);
+    const int oldCount = ReadInteger(Section, QStringLiteral("Count"), 0);
+    WriteInteger(Section, QStringLiteral("Count"), aStrings.Count());
+    const bool changedByCount = FHasChanged;
+    for (int i = 1; i <= oldCount; ++i) DeleteKey(Section, QString::number(i));
+    for (int i = 0; i < aStrings.Count(); ++i)
+        WriteString(Section, QString::number(i + 1), aStrings.Strings(i));
+    if (!changedByCount) {
+        TStringList after;
+        ReadSectionValues(Section, after);
+        FHasChanged = !after.Equals(before);
+    }
+}
+
+int TEncBigIniFile::ReadColor(const QString& aSection, const QString& aKey, int aDefault) {
+    const QString defaultText =
+        QStringLiteral("%1").arg(quint32(aDefault), 8, 16, QLatin1Char('0')).toUpper();
+    const QString text = ReadString(aSection, aKey, defaultText);
+    // Only the "$" form: a stored "0x..." or decimal text is no colour.
+    const auto value = parseInteger(QLatin1Char('$') + text);
+    if (!value)
+        throw EConvertError(
+            QStringLiteral("'%1' is not a valid integer value").arg(QLatin1Char('$') + text).toStdString());
+    return *value;
+}
+
+void TEncBigIniFile::WriteColor(const QString& aSection, const QString& aKey, int aValue) {
+    WriteString(aSection, aKey,
+                QStringLiteral("%1").arg(quint32(aValue), 8, 16, QLatin1Char('0')).toUpper());
+}
+
+}  // namespace vx::base
