@@ -2,7 +2,6 @@
 
 #include <QAbstractEventDispatcher>
 #include <QFile>
-#include <QLocale>
 #include <QTimer>
 
 #include <cerrno>
@@ -24,16 +23,6 @@ qint64 monotonicMs() {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-// The first character of a locale format that is none of the pattern letters.
-QChar separatorOf(const QString& format, QChar fallback) {
-    for (const QChar c : format) {
-        if (!c.isLetter() && c != QLatin1Char('\'') && !c.isSpace()) return c;
-    }
-    return fallback;
-}
-
-QString twoDigits(int value) { return QStringLiteral("%1").arg(value % 100, 2, 10, QLatin1Char('0')); }
-
 }  // namespace
 
 TLogit::TLogit(QObject* owner) : QObject(owner) {}
@@ -48,15 +37,8 @@ TLogit::~TLogit() {
 
 void TLogit::SetClock(Clock clock) { clock_ = std::move(clock); }
 
-QString TLogit::FormatStamp(const QDateTime& moment) {
-    const QLocale locale;
-    const QChar date = separatorOf(locale.dateFormat(QLocale::ShortFormat), QLatin1Char('/'));
-    const QChar time = separatorOf(locale.timeFormat(QLocale::ShortFormat), QLatin1Char(':'));
-    const QDate d = moment.date();
-    const QTime t = moment.time();
-    return twoDigits(d.day()) + date + twoDigits(d.month()) + date + twoDigits(d.year()) +
-           QLatin1Char(' ') + twoDigits(t.hour()) + time + twoDigits(t.minute()) + time +
-           twoDigits(t.second());
+QString TLogit::FormatStamp(TDateTime moment) {
+    return FormatDateTime(QStringLiteral("dd/mm/yy hh:nn:ss"), moment, DefaultFormatSettings());
 }
 
 void TLogit::SetActive(bool active) {
@@ -90,7 +72,7 @@ void TLogit::WriteLogln(const QString& message) {
     if (!active_ || fd_ < 0) return;
     QString line;
     if (dateTimeStamp_) {
-        const QDateTime now = clock_ ? clock_() : QDateTime::currentDateTime();
+        const TDateTime now = clock_ ? clock_() : Now();
         line = FormatStamp(now) + QStringLiteral("   ");
     }
     line += message;

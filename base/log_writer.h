@@ -5,11 +5,12 @@
 // write returns; it reaches the disk with fdatasync, batched when lines come faster than the sync
 // interval (the pending sync runs from a timer of the caller's event loop, at the next write after
 // the interval, or when the writer is destroyed). Main thread only.
-#include <QDateTime>
 #include <QObject>
 #include <QString>
 
 #include <functional>
+
+#include "base/date_time.h"
 
 class QTimer;
 
@@ -18,7 +19,7 @@ namespace vx::base {
 class TLogit : public QObject {
     Q_OBJECT
 public:
-    using Clock = std::function<QDateTime()>;
+    using Clock = std::function<TDateTime()>;
 
     // Created inactive; opens nothing. Destroyed with its owner.
     explicit TLogit(QObject* owner = nullptr);
@@ -43,7 +44,7 @@ public:
     void WriteMsg(QObject* sender, const QString& message);
 
     // The stamp of a moment with the current locale's separators, e.g. "16.12.26 14:20:56".
-    static QString FormatStamp(const QDateTime& moment);
+    static QString FormatStamp(TDateTime moment);
 
     // Seams: where the time of a stamp comes from, and how long syncs may wait to be batched.
     void SetClock(Clock clock);

@@ -19,7 +19,7 @@ protected:
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
         path = vxtest::Sandbox::current().tmpDir() + "/VXShredder.log";
         log.SetLogName(QString::fromStdString(path));
-        log.SetClock([] { return QDateTime(QDate(2026, 12, 16), QTime(14, 20, 56)); });
+        log.SetClock([] { return EncodeDateTime(2026, 12, 16, 14, 20, 56, 0); });
     }
     void TearDown() override { QLocale::setDefault(QLocale::c()); }
 
@@ -80,7 +80,7 @@ TEST_F(LogWriter, LinesWithAndWithoutStamp) {
 }
 
 TEST_F(LogWriter, StampFollowsLocaleSeparators) {
-    const QDateTime moment(QDate(2009, 3, 4), QTime(5, 6, 7));
+    const TDateTime moment = EncodeDateTime(2009, 3, 4, 5, 6, 7, 0);
     EXPECT_EQ(TLogit::FormatStamp(moment), "04.03.09 05:06:07");
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     EXPECT_EQ(TLogit::FormatStamp(moment), "04/03/09 05:06:07");
