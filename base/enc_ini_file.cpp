@@ -12,6 +12,7 @@
 #include "base/code_pages.h"
 #include "base/date_time.h"
 #include "base/in_out_error.h"
+#include "base/text_utils.h"
 
 namespace vx::base {
 
@@ -29,53 +30,11 @@ QString asciiFolded(const QString& text) {
 
 bool isBlankOrTab(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
 
-int hexDigit(QChar c) {
-    const char16_t u = c.unicode();
-    if (u >= '0' && u <= '9') return u - '0';
-    if (u >= 'a' && u <= 'f') return u - 'a' + 10;
-    if (u >= 'A' && u <= 'F') return u - 'A' + 10;
-    return -1;
-}
-
-// A number as the class library reads one: leading blanks, an optional sign, then decimal digits
-// or "$" / "0x" / "x" and hexadecimal digits; nothing may follow. Hexadecimal covers 32 bits and
-// wraps into the negative range; decimal must fit a signed 32-bit integer.
+// A number as the class library reads one (decimal, "$" or "0x" hexadecimal), or nothing.
 std::optional<int> parseInteger(const QString& text) {
-    qsizetype i = 0;
-    while (i < text.size() && text.at(i) == QLatin1Char(' ')) ++i;
-    bool negative = false;
-    if (i < text.size() && (text.at(i) == QLatin1Char('-') || text.at(i) == QLatin1Char('+'))) {
-        negative = text.at(i) == QLatin1Char('-');
-        ++i;
-    }
-    bool hex = false;
-    if (i < text.size() && text.at(i) == QLatin1Char('$')) {
-        hex = true;
-        ++i;
-    } else if (i + 1 < text.size() && text.at(i) == QLatin1Char('0') &&
-               asciiLower(text.at(i + 1)) == QLatin1Char('x')) {
-        hex = true;
-        i += 2;
-    } else if (i < text.size() && asciiLower(text.at(i)) == QLatin1Char('x')) {
-        hex = true;
-        ++i;
-    }
-    if (i >= text.size()) return std::nullopt;
-    quint64 value = 0;
-    for (; i < text.size(); ++i) {
-        const int digit = hex ? hexDigit(text.at(i)) : (text.at(i).isDigit() && text.at(i).unicode() < 128
-                                                             ? text.at(i).unicode() - '0'
-                                                             : -1);
-        if (digit < 0) return std::nullopt;
-        value = value * (hex ? 16 : 10) + quint64(digit);
-        if (value > (hex ? 0xFFFFFFFFull : 0x80000000ull)) return std::nullopt;
-    }
-    if (hex) {
-        const auto bits = quint32(value);
-        return negative ? int(0u - bits) : int(bits);
-    }
-    if (!negative && value > 0x7FFFFFFFull) return std::nullopt;
-    return negative ? int(-qint64(value)) : int(value);
+    int32_t value = 0;
+    if (!TryTextToInt(text, value)) return std::nullopt;
+    return value;
 }
 
 // Lines end at CR LF or at a lone LF; a last line without an end counts.

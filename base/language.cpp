@@ -2,10 +2,10 @@
 
 #include <QFile>
 #include <QRegularExpression>
-#include <QStringDecoder>
 #include <QXmlStreamReader>
 
 #include "base/code_pages.h"
+#include "base/string_list.h"
 
 namespace vx::base {
 
@@ -76,10 +76,8 @@ QString decodeBytes(const QByteArray& data, bool* declaredOrUnicode) {
     const QString head = QString::fromLatin1(data.left(200));
     *declaredOrUnicode = hasBom || declaration.match(head).hasMatch();
     if (*declaredOrUnicode) return {};
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString text = utf8(data);
-    if (!utf8.hasError()) return text;
-    return QString::fromLatin1(data);
+    // Valid UTF-8 is read as such; anything else as the Windows superset of ISO-8859-1.
+    return TStringList::decodeText(data, TextEncoding::Auto);
 }
 
 }  // namespace
@@ -203,12 +201,6 @@ QString DecodeHtmlEntities(const QString& text) {
         }
     }
     return result;
-}
-
-QStringList LanguageRadioItems(const QString& list) {
-    QStringList items = list.split(QLatin1Char(','));
-    for (auto& item : items) item = item.trimmed();
-    return items;
 }
 
 }  // namespace vx::base

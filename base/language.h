@@ -17,7 +17,8 @@ extern QString LanguageFileName;
 class LanguageDocument {
 public:
     // Loads the document at path. The bytes are read as the XML declaration says; a document
-    // without declaration is read as UTF-8 when it is valid UTF-8 and as ISO-8859-1 otherwise.
+    // without declaration is read as UTF-8 when it is valid UTF-8 and as ISO-8859-1 otherwise
+    // (with the Windows-1252 characters in 0x80-0x9F, where ISO-8859-1 has only controls).
     // On failure the document is left inactive and empty and *error (when given) says why.
     bool loadFromFile(const QString& path, QString* error = nullptr);
     bool loadFromData(const QByteArray& data, QString* error = nullptr);
@@ -53,8 +54,5 @@ QString DecodeHtmlEntities(const QString& text);
 // The character of one known reference such as "&pound;" (exact letter case); the reference
 // itself when it is not known.
 QString DecodeHtmlEntity(const QString& reference);
-
-// Items of a radio-group list: the parts between commas, each trimmed (blanks inside stay).
-QStringList LanguageRadioItems(const QString& list);
 
 }  // namespace vx::base

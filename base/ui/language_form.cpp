@@ -25,6 +25,7 @@
 
 #include "base/language.h"
 #include "base/string_list.h"
+#include "base/text_utils.h"
 
 namespace vx::base {
 
@@ -54,6 +55,9 @@ QStringList commaTextItems(const QString& list) {
     items.SetCommaText(list);
     return items.ToQStringList();
 }
+
+// Radio-group items are the parts between commas, trimmed, so blanks inside an item stay.
+QStringList radioItems(const QString& list) { return SplitAtChar(list, QLatin1Char(','))->ToQStringList(); }
 
 // The tab widget or tool box a page widget belongs to, with the page's index there.
 QTabWidget* owningTabWidget(QWidget* page, int* index) {
@@ -167,13 +171,13 @@ void applyList(QObject* object, const QString& list) {
     if (auto* group = qobject_cast<QGroupBox*>(object)) {
         const QList<QAbstractButton*> buttons = directRadioButtons(group);
         QButtonGroup* buttonGroup = buttons.isEmpty() ? nullptr : buttons.first()->group();
-        applyRadioItems(buttons, group, buttonGroup, LanguageRadioItems(list));
+        applyRadioItems(buttons, group, buttonGroup, radioItems(list));
         return;
     }
     if (auto* buttonGroup = qobject_cast<QButtonGroup*>(object)) {
         const QList<QAbstractButton*> buttons = buttonGroup->buttons();
         QWidget* parent = buttons.isEmpty() ? nullptr : buttons.first()->parentWidget();
-        applyRadioItems(buttons, parent, buttonGroup, LanguageRadioItems(list));
+        applyRadioItems(buttons, parent, buttonGroup, radioItems(list));
         return;
     }
     // Column titles of list views and grids.

@@ -63,11 +63,6 @@ TEST(Language, LineBreaksInAnyCase) {
     EXPECT_EQ(DecodeLangLineBreaks("cr lf"), "cr lf");
 }
 
-TEST(Language, RadioItemsKeepInnerBlanks) {
-    EXPECT_EQ(LanguageRadioItems(" Schnell , Sehr gruendlich,Aus "),
-              QStringList({"Schnell", "Sehr gruendlich", "Aus"}));
-}
-
 TEST(Language, DocumentLookups) {
     // ISO-8859-1 bytes: "Lösche" with an o-umlaut byte 0xF6.
     const QByteArray xml =
