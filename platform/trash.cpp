@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "platform/file_rename.h"
 #include "platform/shell_folders.h"
 #include "platform/volumes.h"
 
@@ -198,9 +199,9 @@ TrashOutcome moveToTrash(const std::string& givenPath) {
             outcome.sysError = writeError;
             return outcome;
         }
-        if (rename(path.c_str(), filesPath.c_str()) != 0) {
-            const int renameError = errno;
+        if (const int renameError = renameNoReplace(path, filesPath); renameError != 0) {
             unlink(infoPath.c_str());
+            if (renameError == EEXIST) continue;  // the name was taken meanwhile
             outcome.error = TrashError::Failed;
             outcome.sysError = renameError;
             return outcome;

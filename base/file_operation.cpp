@@ -1,0 +1,585 @@
+#include "base/file_operation.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+
+#include "platform/file_rename.h"
+#include "platform/trash.h"
+
+namespace vx::base {
+namespace {
+
+constexpr qint64 kChunk = 1 << 20;
+
+QString sysText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+bool lstatPath(const QString& path, struct stat& st) {
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+bool existsNoFollow(const QString& path) {
+    struct stat st {};
+    return lstatPath(path, st);
+}
+
+bool isDirNoFollow(const QString& path) {
+    struct stat st {};
+    return lstatPath(path, st) && S_ISDIR(st.st_mode);
+}
+
+QString cleanPath(const QString& path) {
+    QString clean = QDir::cleanPath(path);
+    return clean.isEmpty() ? path : clean;
+}
+
+QString fileName(const QString& path) {
+    const QString clean = cleanPath(path);
+    return clean.mid(clean.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+QString parentOf(const QString& path) {
+    const QString clean = cleanPath(path);
+    const int slash = clean.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0) return QStringLiteral(".");
+    return slash == 0 ? QStringLiteral("/") : clean.left(slash);
+}
+
+QString join(const QString& folder, const QString& name) {
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+}
+
+bool hasWildcard(const QString& name) {
+    return name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?'));
+}
+
+QStringList childrenOf(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                      QDir::NoDotAndDotDot,
+                                  QDir::Name);
+}
+
+QString quoted(const QString& path) { return QStringLiteral("„%1“").arg(path); }
+
+// One source line and what it stands for.
+struct SourceLine {
+    int line = 0;             // index among the non-empty source lines
+    bool wildcard = false;    // the line named several items by a pattern
+    QStringList items;        // existing paths
+};
+
+class Runner {
+public:
+    Runner(FileOpKind kind, const FileOpOptions& options, FileOpInteraction& ui)
+        : kind_(kind), options_(options), ui_(ui) {}
+
+    FileOpResult run(const QStringList& sourceLines, const QStringList& destinationLines);
+
+private:
+    // Runs one step until it works, or the user skips or cancels; false when it did not work.
+    template <class Step>
+    bool attempt(const QString& what, Step step);
+    void cancel() {
+        cancelled_ = true;
+        result_.anyAborted = true;
+    }
+    bool progress(const QString& item) {
+        if (cancelled_) return false;
+        if (!ui_.Progress(item, doneBytes_, totalBytes_)) cancel();
+        return !cancelled_;
+    }
+
+    std::optional<SourceLine> expand(int line, const QString& source);
+    void measure(const QString& path);
+
+    void deleteItem(const QString& path);
+    bool removeTree(const QString& path);
+    void transfer(const QString& source, QString target, bool move);
+    bool copyFile(const QString& source, const QString& target, const struct stat& st);
+    bool ensureFolder(const QString& folder);
+    void renameItem(const QString& source, QString target);
+
+    FileOpKind kind_;
+    FileOpOptions options_;
+    FileOpInteraction& ui_;
+    FileOpResult result_;
+    bool cancelled_ = false;
+    std::optional<ConflictChoice> conflictForAll_;
+    qint64 totalBytes_ = 0;
+    qint64 doneBytes_ = 0;
+    int totalItems_ = 0;
+    QString lastCopyError_;
+};
+
+template <class Step>
+bool Runner::attempt(const QString& what, Step step) {
+    for (;;) {
+        if (cancelled_) return false;
+        QString why;
+        if (step(why)) return true;
+        const QString message = why.isEmpty() ? what : what + QStringLiteral(": ") + why;
+        switch (ui_.ReportError(message)) {
+            case ErrorChoice::Retry:
+                continue;
+            case ErrorChoice::Skip:
+                result_.errors << message;
+                return false;
+            case ErrorChoice::Cancel:
+                result_.errors << message;
+                cancel();
+                return false;
+        }
+    }
+}
+
+std::optional<SourceLine> Runner::expand(int line, const QString& source) {
+    SourceLine expanded;
+    expanded.line = line;
+    const QString name = fileName(source);
+    if (!existsNoFollow(source) && hasWildcard(name)) {
+        expanded.wildcard = true;
+        QDir::Filters filters = QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+        if (!options_.filesOnly) filters |= QDir::Dirs;
+        const QString folder = parentOf(source);
+        for (const QString& entry : QDir(folder).entryList({name}, filters, QDir::Name))
+            expanded.items << join(folder, entry);
+        return expanded;
+    }
+    const bool found = attempt(QStringLiteral("%1 wurde nicht gefunden").arg(quoted(source)),
+                               [&](QString&) { return existsNoFollow(source); });
+    if (!found) return std::nullopt;
+    expanded.items << source;
+    return expanded;
+}
+
+void Runner::measure(const QString& path) {
+    struct stat st {};
+    if (!lstatPath(path, st)) return;
+    ++totalItems_;
+    if (S_ISDIR(st.st_mode)) {
+        for (const QString& child : childrenOf(path)) measure(join(path, child));
+    } else if (S_ISREG(st.st_mode)) {
+        totalBytes_ += st.st_size;
+    }
+}
+
+FileOpResult Runner::run(const QStringList& sourceLines, const QStringList& destinationLines) {
+    QStringList sources, targets;
+    for (const QString& s : sourceLines)
+        if (!s.isEmpty()) sources << s;
+    for (const QString& d : destinationLines)
+        if (!d.isEmpty()) targets << d;
+    if (sources.isEmpty()) {
+        result_.errors << QStringLiteral("Keine Quelle angegeben");
+        return result_;
+    }
+    const bool pairs = kind_ == FileOpKind::Rename || options_.multipleDests;
+    if (kind_ != FileOpKind::Delete) {
+        if (targets.isEmpty()) {
+            result_.errors << QStringLiteral("Kein Ziel angegeben");
+            ui_.ReportError(result_.errors.last());
+            return result_;
+        }
+        if (pairs && targets.size() != sources.size()) {
+            result_.errors << QStringLiteral(
+                                  "Die Zahl der Ziele (%1) passt nicht zur Zahl der Quellen (%2)")
+                                  .arg(targets.size())
+                                  .arg(sources.size());
+            ui_.ReportError(result_.errors.last());
+            return result_;
+        }
+    }
+
+    QList<SourceLine> lines;
+    QStringList all;
+    for (int i = 0; i < sources.size() && !cancelled_; ++i) {
+        if (auto line = expand(i, sources[i])) {
+            all << line->items;
+            lines << *line;
+        }
+    }
+    if (cancelled_) return result_;
+
+    if (kind_ == FileOpKind::Delete && !all.isEmpty() && !options_.noConfirmation &&
+        !ui_.ConfirmDelete(all, options_.allowUndo)) {
+        cancel();
+        return result_;
+    }
+
+    for (const QString& item : all) measure(item);
+    ui_.BeginProgress(totalBytes_, totalItems_);
+    for (const SourceLine& line : lines) {
+        for (const QString& item : line.items) {
+            if (cancelled_) break;
+            switch (kind_) {
+                case FileOpKind::Delete:
+                    deleteItem(item);
+                    break;
+                case FileOpKind::Rename:
+                    renameItem(item, targets[line.line]);
+                    break;
+                case FileOpKind::Copy:
+                case FileOpKind::Move: {
+                    QString target;
+                    if (pairs)
+                        target = line.wildcard ? join(targets[line.line], fileName(item))
+                                               : targets[line.line];
+                    else
+                        target = join(targets.first(), fileName(item));
+                    if (ensureFolder(parentOf(target)))
+                        transfer(item, target, kind_ == FileOpKind::Move);
+                    break;
+                }
+            }
+        }
+    }
+    ui_.EndProgress();
+    result_.succeeded = result_.errors.isEmpty() && !result_.anyAborted;
+    return result_;
+}
+
+bool Runner::ensureFolder(const QString& folder) {
+    if (isDirNoFollow(folder) || QFileInfo(folder).isDir()) return true;
+    if (!options_.noConfirmNewDir && !options_.noConfirmation && !ui_.ConfirmCreateFolder(folder)) {
+        cancel();
+        return false;
+    }
+    return attempt(QStringLiteral("Der Ordner %1 konnte nicht erstellt werden").arg(quoted(folder)),
+                   [&](QString& why) {
+                       if (QDir().mkpath(folder)) return true;
+                       why = sysText(errno);
+                       return false;
+                   });
+}
+
+void Runner::deleteItem(const QString& path) {
+    if (options_.allowUndo) {
+        platform::TrashOutcome outcome;
+        const bool moved = attempt(
+            QStringLiteral("%1 konnte nicht in den Papierkorb verschoben werden").arg(quoted(path)),
+            [&](QString& why) {
+                outcome = platform::moveToTrash(QFile::encodeName(path).toStdString());
+                if (outcome.ok() || outcome.error == platform::TrashError::NoTrashOnVolume)
+                    return true;
+                why = outcome.error == platform::TrashError::Refused
+                          ? QStringLiteral("ein Papierkorb oder Laufwerk selbst")
+                          : sysText(outcome.sysError);
+                return false;
+            });
+        if (!moved) return;
+        if (outcome.ok()) {
+            progress(path);
+            return;
+        }
+        // Without a Trash the undo the caller asked for is impossible: only the user may waive it.
+        if (!ui_.ConfirmDeleteWithoutTrash(path)) {
+            result_.anyAborted = true;
+            return;
+        }
+    }
+    removeTree(path);
+}
+
+bool Runner::removeTree(const QString& path) {
+    if (cancelled_) return false;
+    bool complete = true;
+    if (isDirNoFollow(path)) {
+        for (const QString& child : childrenOf(path))
+            complete = removeTree(join(path, child)) && complete;
+        if (!complete || cancelled_) return false;  // the folder stays with what is left in it
+        return attempt(QStringLiteral("%1 konnte nicht gelöscht werden").arg(quoted(path)),
+                       [&](QString& why) {
+                           if (::rmdir(QFile::encodeName(path).constData()) == 0) return true;
+                           why = sysText(errno);
+                           return false;
+                       }) &&
+               progress(path);
+    }
+    struct stat st {};
+    const qint64 size = lstatPath(path, st) && S_ISREG(st.st_mode) ? st.st_size : 0;
+    const bool removed =
+        attempt(QStringLiteral("%1 konnte nicht gelöscht werden").arg(quoted(path)),
+                [&](QString& why) {
+                    if (::unlink(QFile::encodeName(path).constData()) == 0) return true;
+                    why = sysText(errno);
+                    return false;
+                });
+    if (removed) doneBytes_ += size;
+    return removed && progress(path);
+}
+
+void Runner::renameItem(const QString& source, QString target) {
+    if (!target.contains(QLatin1Char('/'))) target = join(parentOf(source), target);
+    if (cleanPath(target) == cleanPath(source)) return;
+    if (existsNoFollow(target)) {
+        if (!options_.renameOnCollision) {
+            attempt(QStringLiteral("%1 kann nicht in %2 umbenannt werden: der Name ist vergeben")
+                        .arg(quoted(source), quoted(target)),
+                    [&](QString&) { return !existsNoFollow(target); });
+            if (existsNoFollow(target)) return;
+        } else {
+            target = join(parentOf(target), CollisionFreeName(parentOf(target), fileName(target)));
+        }
+    }
+    attempt(QStringLiteral("%1 konnte nicht in %2 umbenannt werden").arg(quoted(source), quoted(target)),
+            [&](QString& why) {
+                // A name taken meanwhile is never overwritten.
+                const int error = platform::renameNoReplace(
+                    QFile::encodeName(source).toStdString(), QFile::encodeName(target).toStdString());
+                if (error == 0) return true;
+                why = sysText(error);
+                return false;
+            }) &&
+        progress(target);
+}
+
+void Runner::transfer(const QString& source, QString target, bool move) {
+    if (cancelled_) return;
+    struct stat src {};
+    if (!lstatPath(source, src)) {
+        attempt(QStringLiteral("%1 wurde nicht gefunden").arg(quoted(source)),
+                [&](QString&) { return lstatPath(source, src); });
+        if (!lstatPath(source, src)) return;
+    }
+    const QString what = move ? QStringLiteral("%1 konnte nicht nach %2 verschoben werden")
+                              : QStringLiteral("%1 konnte nicht nach %2 kopiert werden");
+
+    struct stat dst {};
+    bool targetExists = lstatPath(target, dst);
+    if (targetExists && dst.st_dev == src.st_dev && dst.st_ino == src.st_ino) {
+        if (move) return;  // already where it should be
+        // A copy onto itself becomes a copy beside it.
+        target = join(parentOf(target), CollisionFreeName(parentOf(target), fileName(target)));
+        targetExists = false;
+    }
+    if (S_ISDIR(src.st_mode)) {
+        // Compared as the kernel resolves them, so a link to the folder cannot hide the loop.
+        const QString s = QFileInfo(source).canonicalFilePath();
+        QString t = QFileInfo(parentOf(target)).canonicalFilePath();
+        t = t.isEmpty() ? cleanPath(QFileInfo(target).absoluteFilePath()) : join(t, fileName(target));
+        if (t.startsWith(s + QLatin1Char('/'))) {
+            attempt(QStringLiteral("Der Ordner %1 kann nicht in sich selbst kopiert oder "
+                                   "verschoben werden")
+                        .arg(quoted(source)),
+                    [](QString&) { return false; });
+            return;
+        }
+    }
+
+    bool merge = false;
+    if (targetExists) {
+        const bool folders = S_ISDIR(src.st_mode) && S_ISDIR(dst.st_mode);
+        ConflictChoice choice;
+        if (options_.renameOnCollision)
+            choice = ConflictChoice::KeepBoth;
+        else if (options_.noConfirmation)
+            choice = ConflictChoice::Replace;
+        else if (conflictForAll_)
+            choice = *conflictForAll_;
+        else {
+            bool applyToAll = false;
+            choice = ui_.ResolveConflict(source, target, folders, applyToAll);
+            if (applyToAll) conflictForAll_ = choice;
+        }
+        switch (choice) {
+            case ConflictChoice::Cancel:
+                cancel();
+                return;
+            case ConflictChoice::Skip:
+                result_.anyAborted = true;  // the user left this part undone
+                return;
+            case ConflictChoice::KeepBoth:
+                target =
+                    join(parentOf(target), CollisionFreeName(parentOf(target), fileName(target)));
+                targetExists = false;
+                break;
+            case ConflictChoice::Replace:
+                if (S_ISDIR(src.st_mode) != S_ISDIR(dst.st_mode)) {
+                    attempt(QStringLiteral("%1 kann nicht durch %2 ersetzt werden: eines ist ein "
+                                           "Ordner, das andere nicht")
+                                .arg(quoted(target), quoted(source)),
+                            [](QString&) { return false; });
+                    return;
+                }
+                merge = folders;
+                break;
+        }
+    }
+
+    const QByteArray s8 = QFile::encodeName(source);
+    const QByteArray t8 = QFile::encodeName(target);
+    if (move && !merge) {
+        // On one volume a move is a rename; files replace their target in one step.
+        if (::rename(s8.constData(), t8.constData()) == 0) {
+            if (S_ISREG(src.st_mode)) doneBytes_ += src.st_size;
+            progress(target);
+            return;
+        }
+        if (errno != EXDEV) {
+            const int error = errno;
+            attempt(what.arg(quoted(source), quoted(target)), [&](QString& why) {
+                if (::rename(s8.constData(), t8.constData()) == 0) return true;
+                why = sysText(errno == EXDEV ? error : errno);
+                return false;
+            });
+            return;
+        }
+    }
+
+    if (S_ISDIR(src.st_mode)) {
+        if (!merge && !isDirNoFollow(target)) {
+            const bool made = attempt(
+                QStringLiteral("Der Ordner %1 konnte nicht erstellt werden").arg(quoted(target)),
+                [&](QString& why) {
+                    if (::mkdir(t8.constData(), src.st_mode & 07777) == 0) return true;
+                    why = sysText(errno);
+                    return false;
+                });
+            if (!made) return;
+        }
+        const int before = result_.errors.size();
+        const bool abortedBefore = result_.anyAborted;
+        for (const QString& child : childrenOf(source)) {
+            if (cancelled_) return;
+            transfer(join(source, child), join(target, child), move);
+        }
+        const bool complete = !cancelled_ && result_.errors.size() == before &&
+                              result_.anyAborted == abortedBefore;
+        // The source folder goes only when everything in it has arrived.
+        if (move && complete && childrenOf(source).isEmpty())
+            attempt(QStringLiteral("%1 konnte nicht gelöscht werden").arg(quoted(source)),
+                    [&](QString& why) {
+                        if (::rmdir(s8.constData()) == 0) return true;
+                        why = sysText(errno);
+                        return false;
+                    });
+        progress(target);
+        return;
+    }
+
+    const bool copied = attempt(what.arg(quoted(source), quoted(target)),
+                                [&](QString& why) {
+                                    if (copyFile(source, target, src)) return true;
+                                    why = lastCopyError_;
+                                    return false;
+                                });
+    if (!copied || cancelled_) return;
+    if (move)
+        attempt(QStringLiteral("%1 konnte nach dem Kopieren nicht gelöscht werden").arg(quoted(source)),
+                [&](QString& why) {
+                    if (::unlink(s8.constData()) == 0) return true;
+                    why = sysText(errno);
+                    return false;
+                });
+    progress(target);
+}
+
+bool Runner::copyFile(const QString& source, const QString& target, const struct stat& st) {
+    lastCopyError_.clear();
+    if (S_ISLNK(st.st_mode)) {
+        // A link is copied as a link; a temporary name keeps an existing target until the swap.
+        QByteArray raw(4096, '\0');
+        const ssize_t n = ::readlink(QFile::encodeName(source).constData(), raw.data(), raw.size());
+        if (n < 0) {
+            lastCopyError_ = sysText(errno);
+            return false;
+        }
+        raw.truncate(static_cast<int>(n));
+        const QByteArray temp = QFile::encodeName(target) + ".vxpart";
+        ::unlink(temp.constData());
+        if (::symlink(raw.constData(), temp.constData()) != 0 ||
+            ::rename(temp.constData(), QFile::encodeName(target).constData()) != 0) {
+            lastCopyError_ = sysText(errno);
+            ::unlink(temp.constData());
+            return false;
+        }
+        return true;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        lastCopyError_ = QStringLiteral("keine gewöhnliche Datei");
+        return false;
+    }
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) {
+        lastCopyError_ = in.errorString();
+        return false;
+    }
+    // The target is written under a temporary name and swapped in when complete, so a failed or
+    // cancelled copy leaves an existing target as it was.
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly)) {
+        lastCopyError_ = out.errorString();
+        return false;
+    }
+    const qint64 startDone = doneBytes_;
+    QByteArray buffer;
+    for (;;) {
+        buffer = in.read(kChunk);
+        if (buffer.isEmpty()) {
+            if (in.error() != QFileDevice::NoError) {
+                lastCopyError_ = in.errorString();
+                out.cancelWriting();
+                doneBytes_ = startDone;
+                return false;
+            }
+            break;
+        }
+        if (out.write(buffer) != buffer.size()) {
+            lastCopyError_ = out.errorString();
+            out.cancelWriting();
+            doneBytes_ = startDone;
+            return false;
+        }
+        doneBytes_ += buffer.size();
+        if (!progress(source)) {
+            out.cancelWriting();
+            return false;
+        }
+    }
+    out.setPermissions(QFileDevice::Permissions(in.permissions()));
+    if (!out.commit()) {
+        lastCopyError_ = out.errorString();
+        doneBytes_ = startDone;
+        return false;
+    }
+    QFile copy(target);
+    if (copy.open(QIODevice::ReadWrite | QIODevice::ExistingOnly)) {
+        copy.setFileTime(QFileInfo(source).lastModified(), QFileDevice::FileModificationTime);
+        copy.close();
+    }
+    return true;
+}
+
+}  // namespace
+
+QString CollisionFreeName(const QString& folder, const QString& name) {
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    const bool hasExtension = dot > 0;
+    const QString stem = hasExtension ? name.left(dot) : name;
+    const QString extension = hasExtension ? name.mid(dot) : QString();
+    for (int n = 1;; ++n) {
+        const QString candidate =
+            n == 1 ? stem + QStringLiteral(" - Kopie") + extension
+                   : stem + QStringLiteral(" - Kopie (") + QString::number(n) + QLatin1Char(')') +
+                         extension;
+        if (!existsNoFollow(join(folder, candidate))) return candidate;
+    }
+}
+
+FileOpResult RunFileOperation(FileOpKind kind, const QStringList& sources,
+                              const QStringList& destinations, const FileOpOptions& options,
+                              FileOpInteraction& interaction) {
+    Runner runner(kind, options, interaction);
+    return runner.run(sources, destinations);
+}
+
+}  // namespace vx::base
