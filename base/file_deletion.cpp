@@ -1,0 +1,371 @@
+#include "base/file_deletion.h"
+
+#include "base/folder_walks.h"
+#include "base/paths.h"
+#include "platform/files.h"
+#include "platform/streams.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace vx::base {
+
+namespace vp = vx::platform;
+
+namespace {
+
+constexpr int64_t kBlockSize = 1 << 20;
+constexpr uint8_t kPatternEven = 0x3E;
+constexpr uint8_t kPatternOdd = 0xC1;
+constexpr int kTries = 5;
+
+std::atomic<int> gPauseMs{50};
+
+void pause() { std::this_thread::sleep_for(std::chrono::milliseconds(gPauseMs.load())); }
+
+std::string native(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+// The shared block of 0x3E bytes, made once and only read afterwards.
+const uint8_t* sharedOverwriteBlock() {
+    static std::once_flag once;
+    static std::vector<uint8_t> block;
+    std::call_once(once, [] {
+        try {
+            block.assign(kBlockSize, kPatternEven);
+        } catch (...) {
+            block.clear();
+        }
+    });
+    return block.empty() ? nullptr : block.data();
+}
+
+struct Target {
+    QString path;       // the file (for a stream: the file that carries it)
+    QString stream;     // empty for a file
+    struct stat st {};  // of the file, not following a final link
+    bool exists = false;
+};
+
+Target resolve(const QString& FileName) {
+    Target t;
+    if (FileName.isEmpty()) return t;
+    if (::lstat(native(FileName).c_str(), &t.st) == 0) {
+        t.path = FileName;
+        t.exists = !S_ISDIR(t.st.st_mode);
+        return t;
+    }
+    QString file, stream;
+    if (!SplitStreamPath(FileName, file, stream)) return t;
+    if (::lstat(native(file).c_str(), &t.st) != 0 || !S_ISREG(t.st.st_mode)) return t;
+    std::string value;
+    if (!vp::readNamedStream(native(file), stream.toStdString(), value)) return t;
+    t.path = file;
+    t.stream = stream;
+    t.exists = true;
+    return t;
+}
+
+bool deletePlain(const Target& t) {
+    if (!t.stream.isEmpty())
+        return vp::removeNamedStream(native(t.path), t.stream.toStdString());
+    return ::unlink(native(t.path).c_str()) == 0;
+}
+
+int64_t currentSize(const Target& t) {
+    if (!t.stream.isEmpty()) {
+        std::string value;
+        return vp::readNamedStream(native(t.path), t.stream.toStdString(), value)
+                   ? static_cast<int64_t>(value.size())
+                   : 0;
+    }
+    struct stat st;
+    if (::lstat(native(t.path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+    return static_cast<int64_t>(st.st_size);
+}
+
+// Opens the file for write-through overwriting, only when no other handle holds it open.
+bool openForOverwrite(const Target& t, vp::File& file) {
+    if (!file.open(native(t.path), O_WRONLY | O_NOFOLLOW | O_NONBLOCK, vp::WriteMode::WriteThrough))
+        return false;
+    if (vp::otherHandlesOpen(file.fd()) != vp::OpenByOthers::No) {
+        file.close();
+        return false;
+    }
+    return true;
+}
+
+// Moves the file to WipeRenameTarget, never replacing an entry that already has that name.
+QString renameBeforeDelete(const QString& path) {
+    QString target = WipeRenameTarget(path);
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+        if (::renameat2(AT_FDCWD, native(path).c_str(), AT_FDCWD, native(target).c_str(),
+                        RENAME_NOREPLACE) == 0)
+            return target;
+        pause();
+    }
+    return path;
+}
+
+struct WipeState {
+    int passesLeft;
+    int64_t done = 0;
+};
+
+// One try of WipeFileOfSize; true when the file was overwritten as asked and is gone.
+bool wipeTry(const QString& FileName, int64_t fixedSize, bool sizeFromFile, bool overwrite,
+             bool renameFirst, const TWipeProgress& onProgress, WipeState& state) {
+    Target t = resolve(FileName);
+    if (!t.exists) return false;
+    int64_t size = sizeFromFile ? currentSize(t) : fixedSize;
+    // Links, pipes and device nodes hold no data of their own to overwrite.
+    bool plainOnly = t.stream.isEmpty() && !S_ISREG(t.st.st_mode);
+    if (!overwrite || size <= 0 || plainOnly) return deletePlain(t);
+
+    if (state.passesLeft <= 0) state.passesLeft = 2;
+    const int64_t total = static_cast<int64_t>(state.passesLeft) * size;
+    const int64_t block = std::min(size, kBlockSize);
+    bool overwritten = false;
+    {
+        vp::File file;
+        vp::NamedStreamTarget stream;
+        vp::WipeTarget* out = nullptr;
+        if (t.stream.isEmpty()) {
+            if (vp::setAttributesNormal(native(t.path)) && openForOverwrite(t, file)) out = &file;
+        } else if (stream.open(native(t.path), t.stream.toStdString())) {
+            out = &stream;
+        }
+        std::vector<uint8_t> buffer;
+        if (out) {
+            try {
+                buffer.resize(static_cast<size_t>(block));
+            } catch (...) {
+                out = nullptr;
+            }
+        }
+        if (out) {
+            if (onProgress) onProgress(state.done, total);
+            bool ok = true;
+            while (ok && state.passesLeft > 0) {
+                std::fill(buffer.begin(), buffer.end(),
+                          (state.passesLeft % 2) ? kPatternOdd : kPatternEven);
+                // Every pass covers the same bytes from the start.
+                ok = out->seek(0, SEEK_SET);
+                for (int64_t i = 0; ok && i < size / block; ++i) {
+                    ok = out->write(buffer.data(), static_cast<size_t>(block)) == block;
+                    if (!ok) break;
+                    state.done += block;
+                    if (onProgress) onProgress(state.done, total);
+                }
+                int64_t rest = size % block;
+                if (ok && rest > 0) {
+                    ok = out->write(buffer.data(), static_cast<size_t>(rest)) == rest;
+                    if (ok) {
+                        state.done += rest;
+                        if (onProgress) onProgress(state.done, total);
+                    }
+                }
+                if (ok) ok = out->flush();
+                if (ok) --state.passesLeft;
+            }
+            overwritten = ok;
+        }
+        file.close();
+    }
+    // A file that was not overwritten as asked stays where it is.
+    if (!overwritten) return false;
+    if (!t.stream.isEmpty()) return deletePlain(t);
+    QString path = renameFirst ? renameBeforeDelete(t.path) : t.path;
+    return ::unlink(native(path).c_str()) == 0;
+}
+
+bool wipeWithRetries(const QString& FileName, int64_t fixedSize, bool sizeFromFile, int Passes,
+                     bool Overwrite, const TWipeProgress& OnProgress, bool renameFirst) {
+    WipeState state{Passes};
+    for (int tries = kTries; tries > 0; --tries) {
+        bool deleted = false;
+        try {
+            deleted = wipeTry(FileName, fixedSize, sizeFromFile, Overwrite, renameFirst,
+                              OnProgress, state);
+        } catch (...) {
+            deleted = false;
+        }
+        pause();
+        if (deleted) return true;
+        if (!resolve(FileName).exists) return false;  // gone, but not by us: nothing was wiped
+    }
+    return false;
+}
+
+bool containsIgnoringCase(const QString& text, const QString& part) {
+    return !text.isEmpty() && text.contains(part, Qt::CaseInsensitive);
+}
+
+bool deleteTree(const QString& base, dev_t volume, bool StopOnError,
+                const TDeleteFileCallback& OnFile, bool Wipe, const QString& ExcludeText,
+                bool RemoveFolder, bool ReportOnly) {
+    bool result = true;
+    TStringList names;
+    FindFilesToList(base + QStringLiteral("/*.*"), faAnyFile, names, false);
+    for (int i = 0; i < names.Count(); ++i) {
+        const QString& name = names.Strings(i);
+        QString path = base + QLatin1Char('/') + name;
+        struct stat st;
+        bool ok = true;
+        if (::lstat(native(path).c_str(), &st) != 0) {
+            ok = false;
+        } else if (S_ISDIR(st.st_mode)) {
+            // Another volume mounted inside is neither entered nor removable.
+            ok = st.st_dev == volume && deleteTree(path, volume, StopOnError, OnFile, Wipe,
+                                                   ExcludeText, RemoveFolder, ReportOnly);
+        } else {
+            if (OnFile) {
+                int attributes = S_ISLNK(st.st_mode) ? faSymLink : faArchive;
+                if (!(st.st_mode & S_IWUSR) && !S_ISLNK(st.st_mode)) attributes |= faReadOnly;
+                if (name.startsWith(QLatin1Char('.'))) attributes |= faHidden;
+                ok = OnFile(path, attributes);
+            }
+            if (ok && !ReportOnly) {
+                if (containsIgnoringCase(ExcludeText, name)) {
+                    ok = false;
+                } else if (S_ISREG(st.st_mode)) {
+                    ok = vp::setAttributesNormal(native(path)) &&
+                         (Wipe ? OverwriteAndDeleteFile(path)
+                               : ::unlink(native(path).c_str()) == 0);
+                } else {
+                    ok = ::unlink(native(path).c_str()) == 0;  // the link itself, never its target
+                }
+            }
+        }
+        if (!ok) {
+            result = false;
+            if (StopOnError) break;
+        }
+    }
+    if (result && containsIgnoringCase(ExcludeText, base)) result = false;
+    if (result && RemoveFolder && !ReportOnly)
+        result = vp::setAttributesNormal(native(base)) && ::rmdir(native(base).c_str()) == 0;
+    return result;
+}
+
+bool deleteOne(const QString& path, int flags) {
+    struct stat st;
+    if (::lstat(native(path).c_str(), &st) != 0) return false;
+    if (flags & sdAllowUndo) return QFile::moveToTrash(path);
+    if (S_ISDIR(st.st_mode)) return DeleteFolderTree(path, false, {}, false, {}, true, false);
+    return ::unlink(native(path).c_str()) == 0;
+}
+
+}  // namespace
+
+bool IsExistingFile(const QString& FileName) { return resolve(FileName).exists; }
+
+bool OverwriteAndDeleteFile(const QString& FileName) {
+    Target t = resolve(FileName);
+    if (!t.exists) return false;
+    const uint8_t* block = sharedOverwriteBlock();
+    if (!block) return deletePlain(t);
+    bool plainOnly = t.stream.isEmpty() && !S_ISREG(t.st.st_mode);
+    int64_t size = currentSize(t);
+    if (size == 0 || plainOnly) return deletePlain(t);
+
+    vp::File file;
+    vp::NamedStreamTarget stream;
+    vp::WipeTarget* out = nullptr;
+    if (t.stream.isEmpty()) {
+        if (openForOverwrite(t, file)) out = &file;
+    } else if (stream.open(native(t.path), t.stream.toStdString())) {
+        out = &stream;
+    }
+    if (!out) return false;
+    bool ok = true;
+    for (int64_t i = 0; ok && i < size / kBlockSize; ++i)
+        ok = out->write(block, kBlockSize) == kBlockSize;
+    int64_t rest = size % kBlockSize;
+    if (ok && rest > 0) ok = out->write(block, static_cast<size_t>(rest)) == rest;
+    if (ok) ok = out->flush();
+    file.close();
+    // A failed write leaves the file: deleting it half-overwritten would report nothing useful
+    // and lose what the user may still need.
+    if (!ok) return false;
+    return deletePlain(t);
+}
+
+bool WipeFileOfSize(const QString& FileName, int64_t Size, int Passes, bool Overwrite,
+                    const TWipeProgress& OnProgress) {
+    return wipeWithRetries(FileName, Size, false, Passes, Overwrite, OnProgress, false);
+}
+
+bool WipeFile(const QString& FileName, int Passes, bool Overwrite, const TWipeProgress& OnProgress,
+              bool RenameFirst) {
+    return wipeWithRetries(FileName, 0, true, Passes, Overwrite, OnProgress, RenameFirst);
+}
+
+QString WipeRenameTarget(const QString& FileName) {
+    QString folder = GetFileFolder(FileName);
+    int zs = std::max<int>(0, static_cast<int>(FileName.size() - folder.size()) - 4);
+    return folder + QString(zs, QLatin1Char('Z')) + QStringLiteral(".ZZZ");
+}
+
+bool ShellDelete(void* /*Owner*/, const QString& Path, int Flags) {
+    if (Path.isEmpty()) return false;
+    QString folder = GetFileFolder(Path);
+    QString name = Path.mid(folder.size());
+    bool mask = name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?'));
+    if (!mask) {
+        if (RemoveTrailingBackslash(Path).isEmpty()) return false;
+        return deleteOne(RemoveTrailingBackslash(Path), Flags);
+    }
+    if (RemoveTrailingBackslash(folder).isEmpty()) return false;  // never the whole root
+    TStringList entries;
+    int attributes = faAnyFile;
+    if (Flags & sdFilesOnly) attributes &= ~faDirectory;
+    FindFilesToList(Path, attributes, entries, true);
+    bool ok = true;
+    for (int i = 0; i < entries.Count(); ++i)
+        if (!deleteOne(entries.Strings(i), Flags)) ok = false;
+    return ok;
+}
+
+bool ShellDeleteFolder(void* Owner, const QString& Folder, int Flags) {
+    int flags = Flags & ~sdFilesOnly;
+    if (!ShellDelete(Owner, IncludeTrailingBackslash(Folder) + QStringLiteral("*.*"), flags))
+        return false;
+    return ShellDelete(Owner, RemoveTrailingBackslash(Folder), flags);
+}
+
+bool DeleteFolder(const QString& Folder, bool ToRecycleBin) {
+    if (ToRecycleBin) return ShellDeleteFolder(nullptr, Folder, sdSilent | sdAllowUndo);
+    return DeleteDirectory(Folder);
+}
+
+bool DeleteFolderTree(const QString& Folder, bool StopOnError, const TDeleteFileCallback& OnFile,
+                      bool Wipe, const QString& ExcludeText, bool RemoveFolder, bool ReportOnly) {
+    QString base = Folder;
+    while (base.endsWith(QLatin1Char('/'))) base.chop(1);
+    if (base.isEmpty()) return false;  // "" or "/": never the whole system
+    struct stat st;
+    if (::lstat(native(base).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    return deleteTree(base, st.st_dev, StopOnError, OnFile, Wipe, ExcludeText, RemoveFolder,
+                      ReportOnly);
+}
+
+bool DeleteDirectory(const QString& Folder) {
+    return DeleteFolderTree(Folder, false, {}, false, {}, true, false);
+}
+
+void SetDeletionRetryPauseForTesting(int milliseconds) { gPauseMs.store(milliseconds); }
+
+}  // namespace vx::base

@@ -1,0 +1,331 @@
+// Overwrite-and-delete of single files and streams, and deletion of folder trees, on real files.
+#include "base/file_deletion.h"
+#include "platform/streams.h"
+#include "tests/support/sandbox.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QString>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/inotify.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace vx::base;
+
+namespace {
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+bool exists(const std::string& p) {
+    struct stat st;
+    return lstat(p.c_str(), &st) == 0;
+}
+constexpr int64_t MiB = 1 << 20;
+
+class FileDeletion : public ::testing::Test {
+protected:
+    void SetUp() override { SetDeletionRetryPauseForTesting(1); }
+    void TearDown() override { SetDeletionRetryPauseForTesting(50); }
+};
+
+// Records the byte at the start of the file at the end of every pass, and the file's size.
+struct PassRecorder {
+    std::string path;
+    int64_t size;
+    std::vector<int> patterns;
+    std::vector<int64_t> sizes;
+    bool operator()(int64_t done, int64_t) {
+        if (done == 0 || done % size != 0) return false;
+        std::string content = vxtest::readFile(path);
+        patterns.push_back(content.empty() ? -1 : static_cast<uint8_t>(content[0]));
+        sizes.push_back(static_cast<int64_t>(content.size()));
+        return false;
+    }
+};
+
+TEST_F(FileDeletion, PatternOrderFollowsThePassesLeft) {
+    struct Case {
+        int passes;
+        std::vector<int> expected;
+    } cases[] = {{0, {0x3E, 0xC1}}, {-4, {0x3E, 0xC1}}, {1, {0xC1}}, {3, {0xC1, 0x3E, 0xC1}}};
+    for (const auto& c : cases) {
+        std::string path = vxtest::Sandbox::current().writeFile("wipe/p.bin", std::string(5000, 'S'));
+        auto recorder = std::make_shared<PassRecorder>(PassRecorder{path, 5000, {}, {}});
+        EXPECT_TRUE(WipeFile(q(path), c.passes, true,
+                             [recorder](int64_t d, int64_t t) { return (*recorder)(d, t); }))
+            << c.passes;
+        EXPECT_EQ(recorder->patterns, c.expected) << c.passes;
+        // Every pass covers the same bytes: the file never grows.
+        for (int64_t s : recorder->sizes) EXPECT_EQ(s, 5000) << c.passes;
+        EXPECT_FALSE(exists(path));
+    }
+}
+
+TEST_F(FileDeletion, ProgressCountsWholeBlocksOverAllPasses) {
+    std::string path = vxtest::Sandbox::current().writeFile("wipe/three.bin", std::string(3 * MiB, 'S'));
+    std::vector<std::pair<int64_t, int64_t>> calls;
+    EXPECT_TRUE(WipeFile(q(path), 2, true, [&](int64_t done, int64_t total) {
+        calls.emplace_back(done, total);
+        return false;
+    }));
+    std::vector<std::pair<int64_t, int64_t>> expected;
+    for (int64_t i = 0; i <= 6; ++i) expected.emplace_back(i * MiB, 6 * MiB);
+    EXPECT_EQ(calls, expected);
+
+    // A tail below one block is reported too.
+    std::string odd = vxtest::Sandbox::current().writeFile("wipe/odd.bin", std::string(MiB + 10, 'S'));
+    calls.clear();
+    EXPECT_TRUE(WipeFileOfSize(q(odd), MiB + 10, 1, true, [&](int64_t done, int64_t total) {
+        calls.emplace_back(done, total);
+        return true;
+    }));
+    EXPECT_EQ(calls, (std::vector<std::pair<int64_t, int64_t>>{
+                         {0, MiB + 10}, {MiB, MiB + 10}, {MiB + 10, MiB + 10}}));
+}
+
+TEST_F(FileDeletion, MissingEmptyAndPlainDeletes) {
+    const auto& sb = vxtest::Sandbox::current();
+    EXPECT_FALSE(WipeFile(q(sb.tmpDir() + "/nothing.bin"), 2, true));
+    std::string empty = sb.writeFile("wipe/empty.bin", "");
+    int calls = 0;
+    EXPECT_TRUE(WipeFile(q(empty), 2, true, [&](int64_t, int64_t) { return ++calls, true; }));
+    EXPECT_EQ(calls, 0);
+    EXPECT_FALSE(exists(empty));
+    std::string plain = sb.writeFile("wipe/plain.bin", "abc");
+    EXPECT_TRUE(WipeFile(q(plain), 2, false));
+    EXPECT_FALSE(exists(plain));
+}
+
+TEST_F(FileDeletion, RenameKeepsThePathLengthAndNeverReplacesAFile) {
+    EXPECT_EQ(WipeRenameTarget("/abc/0123456789"), "/abc/ZZZZZZ.ZZZ");
+    EXPECT_EQ(WipeRenameTarget("/abc/ab"), "/abc/.ZZZ");
+
+    const auto& sb = vxtest::Sandbox::current();
+    std::string folder = sb.makeDir("ren");
+    std::string path = sb.writeFile("ren/secret-name.txt", "secret");
+    int watch = inotify_init1(IN_NONBLOCK);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, folder.c_str(), IN_MOVED_TO), 0);
+    EXPECT_TRUE(WipeFile(q(path), 1, true, {}, true));
+    std::vector<char> buffer(4096);
+    ssize_t n = read(watch, buffer.data(), buffer.size());
+    ASSERT_GT(n, 0);
+    auto* event = reinterpret_cast<inotify_event*>(buffer.data());
+    std::string movedTo = event->name;
+    EXPECT_EQ(folder + "/" + movedTo, WipeRenameTarget(q(path)).toStdString());
+    EXPECT_EQ(movedTo.size(), std::string("secret-name.txt").size());
+    close(watch);
+    EXPECT_TRUE(QDir(q(folder)).isEmpty());
+
+    // A file that already carries the new name survives; the wiped one still goes.
+    std::string victim = sb.writeFile("ren/keep-me.txt", "x");
+    std::string bystander = WipeRenameTarget(q(victim)).toStdString();
+    sb.writeFile(bystander, "innocent");
+    EXPECT_TRUE(WipeFile(q(victim), 1, true, {}, true));
+    EXPECT_FALSE(exists(victim));
+    EXPECT_EQ(vxtest::readFile(bystander), "innocent");
+}
+
+// A child process holds the file open until told to end.
+class Holder {
+public:
+    explicit Holder(const std::string& path) {
+        int ready[2];
+        if (pipe(ready) != 0 || pipe(release_) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            int fd = open(path.c_str(), O_RDONLY);
+            char c = fd >= 0 ? 'k' : 'e';
+            (void)!write(ready[1], &c, 1);
+            (void)!read(release_[0], &c, 1);
+            _exit(0);
+        }
+        char c = 0;
+        ok_ = read(ready[0], &c, 1) == 1 && c == 'k';
+        close(ready[0]);
+        close(ready[1]);
+    }
+    ~Holder() {
+        if (pid_ > 0) {
+            (void)!write(release_[1], "x", 1);
+            waitpid(pid_, nullptr, 0);
+        }
+        close(release_[0]);
+        close(release_[1]);
+    }
+    bool ok() const { return ok_; }
+
+private:
+    pid_t pid_ = -1;
+    int release_[2] = {-1, -1};
+    bool ok_ = false;
+};
+
+TEST_F(FileDeletion, AFileInUseIsNeitherOverwrittenNorDeleted) {
+    std::string path = vxtest::Sandbox::current().writeFile("busy/held.txt", "precious data");
+    Holder holder(path);
+    ASSERT_TRUE(holder.ok());
+    EXPECT_FALSE(WipeFile(q(path), 2, true));
+    EXPECT_FALSE(WipeFileOfSize(q(path), 13, 1, true));
+    EXPECT_FALSE(OverwriteAndDeleteFile(q(path)));
+    EXPECT_EQ(vxtest::readFile(path), "precious data");
+}
+
+TEST_F(FileDeletion, OverwriteAndDeleteLeavesWhatItCannotOpen) {
+    const auto& sb = vxtest::Sandbox::current();
+    std::string big = sb.writeFile("od/big.bin", std::string(MiB + 3, 'S'));
+    EXPECT_TRUE(OverwriteAndDeleteFile(q(big)));
+    EXPECT_FALSE(exists(big));
+    EXPECT_FALSE(OverwriteAndDeleteFile(q(big)));
+    EXPECT_FALSE(OverwriteAndDeleteFile(q(sb.makeDir("od/folder"))));
+    EXPECT_TRUE(exists(sb.tmpDir() + "/od/folder"));
+
+    // A link is removed as a link; its target keeps every byte.
+    std::string target = sb.writeFile("od/target.txt", "target data");
+    ASSERT_EQ(symlink(target.c_str(), (sb.tmpDir() + "/od/link").c_str()), 0);
+    EXPECT_TRUE(OverwriteAndDeleteFile(q(sb.tmpDir() + "/od/link")));
+    EXPECT_EQ(vxtest::readFile(target), "target data");
+}
+
+TEST_F(FileDeletion, StreamsAreOverwrittenAndRemovedWithTheFileKept) {
+    const auto& sb = vxtest::Sandbox::current();
+    std::string file = sb.writeFile("streams/doc.txt", "main data");
+    std::string value(100, 'H');
+    int error = 0;
+    if (!vx::platform::writeNamedStream(file, "hidden", value.data(), value.size(), &error))
+        GTEST_SKIP() << "named streams not supported here (errno " << error << ")";
+    ASSERT_TRUE(IsExistingFile(q(file + ":hidden")));
+    EXPECT_FALSE(IsExistingFile(q(file + ":other")));
+    std::vector<int64_t> dones;
+    EXPECT_TRUE(WipeFileOfSize(q(file + ":hidden"), 100, 1, true, [&](int64_t d, int64_t) {
+        dones.push_back(d);
+        return false;
+    }));
+    EXPECT_EQ(dones, (std::vector<int64_t>{0, 100}));
+    std::string left;
+    EXPECT_FALSE(vx::platform::readNamedStream(file, "hidden", left));
+    EXPECT_EQ(vxtest::readFile(file), "main data");
+
+    ASSERT_TRUE(vx::platform::writeNamedStream(file, "second", value.data(), value.size()));
+    EXPECT_TRUE(OverwriteAndDeleteFile(q(file + ":second")));
+    EXPECT_FALSE(vx::platform::readNamedStream(file, "second", left));
+    EXPECT_EQ(vxtest::readFile(file), "main data");
+}
+
+class FolderTree : public FileDeletion {
+protected:
+    void SetUp() override {
+        FileDeletion::SetUp();
+        const auto& sb = vxtest::Sandbox::current();
+        root = sb.makeDir("victim");
+        sb.writeFile("victim/a.txt", "a");
+        sb.writeFile("victim/sub/b.txt", "b");
+        sb.writeFile("victim/sub/deeper/c.txt", "c");
+        outside = sb.writeFile("elsewhere/keep.txt", "outside the tree");
+        ASSERT_EQ(symlink((sb.tmpDir() + "/elsewhere").c_str(), (root + "/sub/link").c_str()), 0);
+    }
+    std::string root, outside;
+};
+
+TEST_F(FolderTree, DeletesEverythingButNeverThroughALink) {
+    EXPECT_TRUE(DeleteDirectory(q(root)));
+    EXPECT_FALSE(exists(root));
+    EXPECT_EQ(vxtest::readFile(outside), "outside the tree");
+}
+
+TEST_F(FolderTree, WipeWithoutRemovingFolders) {
+    EXPECT_TRUE(DeleteFolderTree(q(root), false, {}, true, "", false, false));
+    EXPECT_TRUE(exists(root + "/sub/deeper"));
+    EXPECT_FALSE(exists(root + "/sub/deeper/c.txt"));
+    EXPECT_FALSE(exists(root + "/a.txt"));
+    EXPECT_EQ(vxtest::readFile(outside), "outside the tree");
+}
+
+TEST_F(FolderTree, ReportOnlyChangesNothing) {
+    QStringList offered;
+    EXPECT_FALSE(DeleteFolderTree(
+        q(root), false,
+        [&](const QString& path, int) {
+            offered << path;
+            return !path.endsWith("b.txt");
+        },
+        false, "", true, true));
+    EXPECT_EQ(offered.size(), 4);  // three files and the link
+    EXPECT_TRUE(exists(root + "/sub/b.txt"));
+    EXPECT_TRUE(exists(root + "/a.txt"));
+    EXPECT_TRUE(DeleteFolderTree(q(root), false, {}, false, "", true, true));
+    EXPECT_TRUE(exists(root + "/a.txt"));
+}
+
+TEST_F(FolderTree, AnExcludedFileKeepsItsFolderAndEveryParent) {
+    EXPECT_FALSE(DeleteFolderTree(q(root), false, {}, false, "notes;C.TXT", true, false));
+    EXPECT_TRUE(exists(root + "/sub/deeper/c.txt"));
+    EXPECT_FALSE(exists(root + "/sub/b.txt"));
+    EXPECT_FALSE(exists(root + "/a.txt"));
+    EXPECT_TRUE(exists(root + "/sub/deeper"));
+    EXPECT_TRUE(exists(root));
+}
+
+TEST_F(FolderTree, StopOnErrorEndsAtTheFirstFailure) {
+    EXPECT_FALSE(DeleteFolderTree(
+        q(root), true, [](const QString& path, int) { return !path.endsWith("a.txt"); }, false,
+        "", true, false));
+    EXPECT_TRUE(exists(root + "/sub/b.txt"));  // "sub" comes after "a.txt"
+}
+
+TEST_F(FolderTree, RootAndEmptyAreRefused) {
+    EXPECT_FALSE(DeleteFolderTree("/", false, {}, false, "", false, true));
+    EXPECT_FALSE(DeleteFolderTree("", false, {}, false, "", false, true));
+    EXPECT_FALSE(DeleteDirectory("///"));
+    EXPECT_FALSE(ShellDelete(nullptr, "/*", 0));
+}
+
+TEST_F(FolderTree, RecycleBinIsTheTrash) {
+    const auto& sb = vxtest::Sandbox::current();
+    EXPECT_TRUE(DeleteFolder(q(root), true));
+    EXPECT_FALSE(exists(root));
+    std::string trash = sb.dataHome() + "/Trash";
+    EXPECT_TRUE(exists(trash + "/files/a.txt"));
+    EXPECT_TRUE(exists(trash + "/info/a.txt.trashinfo"));
+    EXPECT_EQ(vxtest::readFile(outside), "outside the tree");
+}
+
+TEST_F(FolderTree, ShellDeleteFolderLeavesTheFolderWhenContentsFail) {
+    std::string stuck = root + "/a.txt";
+    int fd = open(stuck.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    int flags = 0;
+    bool immutable = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                     (flags |= FS_IMMUTABLE_FL, ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
+    if (!immutable) {
+        close(fd);
+        GTEST_SKIP() << "cannot make a file immutable here";
+    }
+    EXPECT_FALSE(ShellDeleteFolder(nullptr, q(root), sdSilent | sdAllowUndo));
+    EXPECT_TRUE(exists(root));
+    EXPECT_TRUE(exists(stuck));
+    flags &= ~FS_IMMUTABLE_FL;
+    ioctl(fd, FS_IOC_SETFLAGS, &flags);
+    close(fd);
+
+    // Files only: the mask leaves folders alone.
+    vxtest::Sandbox::current().writeFile("victim/sub/b.txt", "b");
+    EXPECT_TRUE(ShellDelete(nullptr, q(root + "/*.*"), sdFilesOnly));
+    EXPECT_FALSE(exists(stuck));
+    EXPECT_TRUE(exists(root + "/sub/b.txt"));
+    EXPECT_TRUE(ShellDeleteFolder(nullptr, q(root), sdFilesOnly));
+    EXPECT_FALSE(exists(root));
+    EXPECT_FALSE(ShellDelete(nullptr, q(root), 0));  // a missing plain path fails
+}
+
+}  // namespace
