@@ -9,6 +9,7 @@
 #include <QStringEncoder>
 
 #include <algorithm>
+#include <exception>
 #include <numeric>
 
 namespace vx::base {
@@ -93,6 +94,22 @@ void TStringList::checkIndex(int index) const {
         throw EStringListError("List index out of bounds (" + std::to_string(index) + ")");
 }
 
+TStringList::UpdateScope::UpdateScope(TStringList& list)
+    : list_(list), exceptions_(std::uncaught_exceptions()) {
+    list_.BeginUpdate();
+}
+
+TStringList::UpdateScope::~UpdateScope() noexcept(false) {
+    if (std::uncaught_exceptions() == exceptions_) {
+        list_.EndUpdate();
+        return;
+    }
+    try {  // already unwinding: a change handler's own failure must not end the program
+        list_.EndUpdate();
+    } catch (...) {
+    }
+}
+
 void TStringList::changing() {
     if (updateCount_ == 0 && onChanging_) onChanging_(*this);
 }
@@ -175,29 +192,16 @@ void TStringList::AddStrings(const TStringList& other) {
         AddStrings(copy);
         return;
     }
-    BeginUpdate();
-    try {
-        for (const Item& item : other.items_) {
-            const int index = AddObject(item.text, item.object);
-            if (item.data.isValid() && index >= 0 && items_[index].text == item.text)
-                items_[index].data = item.data;
-        }
-    } catch (...) {
-        EndUpdate();
-        throw;
+    UpdateScope update(*this);
+    for (const Item& item : other.items_) {
+        const int index = AddObject(item.text, item.object);
+        if (item.data.isValid() && items_[index].text == item.text) items_[index].data = item.data;
     }
-    EndUpdate();
 }
 
 void TStringList::AddStrings(const QStringList& lines) {
-    BeginUpdate();
-    try {
-        for (const QString& line : lines) Add(line);
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    UpdateScope update(*this);
+    for (const QString& line : lines) Add(line);
 }
 
 void TStringList::Insert(int index, const QString& s) { InsertObject(index, s, nullptr); }
@@ -245,21 +249,15 @@ void TStringList::Move(int curIndex, int newIndex) {
 
 void TStringList::Assign(const TStringList& other) {
     if (&other == this) return;
-    BeginUpdate();
+    UpdateScope update(*this);
     Clear();
-    if (!sorted_) {
-        changing();
-        items_ = other.items_;
-        changed();
-    } else {
-        try {
-            AddStrings(other);
-        } catch (...) {
-            EndUpdate();
-            throw;
-        }
+    if (sorted_) {
+        AddStrings(other);
+        return;
     }
-    EndUpdate();
+    changing();
+    items_ = other.items_;
+    changed();
 }
 
 bool TStringList::Equals(const TStringList& other) const {
@@ -350,15 +348,9 @@ void TStringList::SetValues(const QString& name, const QString& value) {
         return;
     }
     // A sorted list keeps its order: the line moves to its new place.
-    BeginUpdate();
+    UpdateScope update(*this);
     if (index >= 0) Delete(index);
-    try {
-        Add(line);
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    Add(line);
 }
 
 QString TStringList::ValueFromIndex(int index) const {
@@ -382,15 +374,9 @@ void TStringList::SetValueFromIndex(int index, const QString& value) {
         SetStrings(index, line);
         return;
     }
-    BeginUpdate();
+    UpdateScope update(*this);
     Delete(index);
-    try {
-        Add(line);
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    Add(line);
 }
 
 QString TStringList::Text() const {
@@ -403,115 +389,86 @@ QString TStringList::Text() const {
 }
 
 void TStringList::SetText(const QString& text) {
-    BeginUpdate();
-    try {
-        Clear();
-        qsizetype pos = 0;
-        const qsizetype n = text.size();
-        while (pos < n) {
-            qsizetype end = pos;
-            while (end < n && text[end] != QLatin1Char('\r') && text[end] != QLatin1Char('\n'))
-                ++end;
-            Add(text.mid(pos, end - pos));
-            pos = end;
-            if (pos < n && text[pos] == QLatin1Char('\r')) ++pos;
-            if (pos < n && text[pos] == QLatin1Char('\n')) ++pos;
-        }
-    } catch (...) {
-        EndUpdate();
-        throw;
+    UpdateScope update(*this);
+    Clear();
+    qsizetype pos = 0;
+    const qsizetype n = text.size();
+    while (pos < n) {
+        qsizetype end = pos;
+        while (end < n && text[end] != QLatin1Char('\r') && text[end] != QLatin1Char('\n')) ++end;
+        Add(text.mid(pos, end - pos));
+        pos = end;
+        if (pos < n && text[pos] == QLatin1Char('\r')) ++pos;
+        if (pos < n && text[pos] == QLatin1Char('\n')) ++pos;
     }
-    EndUpdate();
 }
 
 QString TStringList::DelimitedText() const {
-    if (Count() == 1 && items_[0].text.isEmpty()) return QString(2, quoteChar_);
+    return delimitedText(delimiter_, quoteChar_, strictDelimiter_);
+}
+
+void TStringList::SetDelimitedText(const QString& text) {
+    setDelimitedText(text, delimiter_, quoteChar_, strictDelimiter_);
+}
+
+QString TStringList::CommaText() const {
+    return delimitedText(QLatin1Char(','), QLatin1Char('"'), false);
+}
+
+void TStringList::SetCommaText(const QString& text) {
+    setDelimitedText(text, QLatin1Char(','), QLatin1Char('"'), false);
+}
+
+QString TStringList::delimitedText(QChar delimiter, QChar quote, bool strict) const {
+    if (Count() == 1 && items_[0].text.isEmpty()) return QString(2, quote);
     QString result;
     for (int i = 0; i < Count(); ++i) {
         const QString& s = items_[i].text;
         bool needsQuotes = false;
         for (QChar c : s) {
             if (c.unicode() == 0) break;
-            if (c == quoteChar_ || c == delimiter_ || (!strictDelimiter_ && isBlank(c))) {
+            if (c == quote || c == delimiter || (!strict && isBlank(c))) {
                 needsQuotes = true;
                 break;
             }
         }
-        if (i > 0) result += delimiter_;
-        result += needsQuotes ? quoted(s, quoteChar_) : s;
+        if (i > 0) result += delimiter;
+        result += needsQuotes ? quoted(s, quote) : s;
     }
     return result;
 }
 
-void TStringList::SetDelimitedText(const QString& text) {
-    BeginUpdate();
-    try {
-        Clear();
-        qsizetype pos = 0;
-        auto skipBlanks = [&] {
-            if (!strictDelimiter_)
-                while (isBlank(charAt(text, pos))) ++pos;
-        };
-        skipBlanks();
-        while (charAt(text, pos).unicode() != 0) {
-            QString item;
-            if (charAt(text, pos) == quoteChar_) {
-                item = extractQuoted(text, pos, quoteChar_);
-            } else {
-                const qsizetype start = pos;
-                for (QChar c = charAt(text, pos);
-                     c.unicode() != 0 && c != delimiter_ && (strictDelimiter_ || !isBlank(c));
-                     c = charAt(text, ++pos)) {
-                }
-                item = text.mid(start, pos - start);
+void TStringList::setDelimitedText(const QString& text, QChar delimiter, QChar quote,
+                                   bool strict) {
+    UpdateScope update(*this);
+    Clear();
+    qsizetype pos = 0;
+    auto skipBlanks = [&] {
+        if (!strict)
+            while (isBlank(charAt(text, pos))) ++pos;
+    };
+    skipBlanks();
+    while (charAt(text, pos).unicode() != 0) {
+        QString item;
+        if (charAt(text, pos) == quote) {
+            item = extractQuoted(text, pos, quote);
+        } else {
+            const qsizetype start = pos;
+            for (QChar c = charAt(text, pos);
+                 c.unicode() != 0 && c != delimiter && (strict || !isBlank(c));
+                 c = charAt(text, ++pos)) {
             }
-            Add(item);
-            skipBlanks();
-            if (charAt(text, pos) == delimiter_) {
-                // A delimiter that ends the text stands for one more, empty, item.
-                if (charAt(text, pos + 1).unicode() == 0) Add(QString());
-                ++pos;
-                skipBlanks();
-            }
+            item = text.mid(start, pos - start);
         }
-    } catch (...) {
-        EndUpdate();
-        throw;
+        Add(item);
+        skipBlanks();
+        if (charAt(text, pos) == delimiter) {
+            // A delimiter that ends the text stands for one more, empty, item.
+            if (charAt(text, pos + 1).unicode() == 0) Add(QString());
+            ++pos;
+            skipBlanks();
+        }
     }
-    EndUpdate();
-}
-
-QString TStringList::CommaText() const {
-    TStringList& self = const_cast<TStringList&>(*this);
-    const QChar delimiter = delimiter_, quote = quoteChar_;
-    const bool strict = strictDelimiter_;
-    self.delimiter_ = QLatin1Char(',');
-    self.quoteChar_ = QLatin1Char('"');
-    self.strictDelimiter_ = false;
-    QString result = DelimitedText();
-    self.delimiter_ = delimiter;
-    self.quoteChar_ = quote;
-    self.strictDelimiter_ = strict;
-    return result;
-}
-
-void TStringList::SetCommaText(const QString& text) {
-    const QChar delimiter = delimiter_, quote = quoteChar_;
-    const bool strict = strictDelimiter_;
-    delimiter_ = QLatin1Char(',');
-    quoteChar_ = QLatin1Char('"');
-    strictDelimiter_ = false;
-    try {
-        SetDelimitedText(text);
-    } catch (...) {
-        delimiter_ = delimiter;
-        quoteChar_ = quote;
-        strictDelimiter_ = strict;
-        throw;
-    }
-    delimiter_ = delimiter;
-    quoteChar_ = quote;
-    strictDelimiter_ = strict;
 }
 
 void TStringList::SetSorted(bool sorted) {

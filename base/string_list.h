@@ -136,6 +136,18 @@ public:
     int UpdateCount() const { return updateCount_; }
     void SetOnChange(TNotifyEvent handler) { onChange_ = std::move(handler); }
     void SetOnChanging(TNotifyEvent handler) { onChanging_ = std::move(handler); }
+    // BeginUpdate for a scope; the EndUpdate also runs when the scope is left by an exception.
+    class UpdateScope {
+    public:
+        explicit UpdateScope(TStringList& list);
+        ~UpdateScope() noexcept(false);
+        UpdateScope(const UpdateScope&) = delete;
+        UpdateScope& operator=(const UpdateScope&) = delete;
+
+    private:
+        TStringList& list_;
+        int exceptions_;
+    };
 
     // --- files ---
     // Replace the lines; raise EFOpenError when the file cannot be read. A byte-order mark of
@@ -168,6 +180,8 @@ private:
         QVariant data;
     };
 
+    QString delimitedText(QChar delimiter, QChar quote, bool strict) const;
+    void setDelimitedText(const QString& text, QChar delimiter, QChar quote, bool strict);
     void checkIndex(int index) const;
     void insertItem(int index, Item item);
     void changing();

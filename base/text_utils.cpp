@@ -29,9 +29,8 @@ void splitInto(const QString& Text, const QString& Delim, bool TrimParts, TStrin
 std::unique_ptr<TStringList> splitToNewList(const QString& Text, const QString& Delim,
                                             bool TrimParts) {
     auto list = std::make_unique<TStringList>();
-    list->BeginUpdate();
+    TStringList::UpdateScope update(*list);
     splitInto(Text, Delim, TrimParts, *list);
-    list->EndUpdate();
     return list;
 }
 
@@ -130,15 +129,9 @@ std::unique_ptr<TStringList> SplitAtChar(const QString& Text, QChar Ch) {
 }
 
 void SplitToList(const QString& Text, TStringList& List, const QString& Delim) {
-    List.BeginUpdate();
-    try {
-        List.Clear();
-        splitInto(Text, Delim, true, List);
-    } catch (...) {
-        List.EndUpdate();
-        throw;
-    }
-    List.EndUpdate();
+    TStringList::UpdateScope update(List);
+    List.Clear();
+    splitInto(Text, Delim, true, List);
 }
 
 QStringList StringsToArray(const TStringList& Strings) { return Strings.ToQStringList(); }
@@ -183,7 +176,8 @@ bool TryTextToInt(const QString& Text, int32_t& Value) {
         ++i;
     }
     bool hex = false;
-    if (i < n && Text[i] == QLatin1Char('$')) {
+    if (i < n && (Text[i] == QLatin1Char('$') || Text[i] == QLatin1Char('x') ||
+                  Text[i] == QLatin1Char('X'))) {
         hex = true;
         ++i;
     } else if (i + 1 < n && Text[i] == QLatin1Char('0') &&

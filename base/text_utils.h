@@ -54,7 +54,8 @@ bool WildcardMatch(const QString& Pattern, const QString& Text, int StartIndex);
 // The same after upper-casing and trimming both texts.
 bool WildcardMatchText(const QString& Pattern, const QString& Text, int StartIndex);
 // Whether Text is a 32-bit integer: optional leading blanks, an optional sign, then decimal
-// digits or hexadecimal digits after "$" or "0x" (hexadecimal up to 32 bits).
+// digits or hexadecimal digits after "$", "0x" or "x" (hexadecimal up to 32 bits, wrapping
+// into the negative range as the standard conversion does).
 bool IsIntegerText(const QString& Text);
 // The value IsIntegerText accepts; false for anything else.
 bool TryTextToInt(const QString& Text, int32_t& Value);

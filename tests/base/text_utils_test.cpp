@@ -180,6 +180,7 @@ TEST(TextUtils, IsIntegerText) {
         {"0XFFFFFFFF", true, -1},
         {"$100000000", false, 0},
         {"-$10", true, -16},
+        {"x10", true, 16},
         {"$", false, 0},
         {"0x", false, 0},
         {"", false, 0},
