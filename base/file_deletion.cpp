@@ -1,5 +1,6 @@
 #include "base/file_deletion.h"
 
+#include "base/file_operation.h"
 #include "base/folder_walks.h"
 #include "base/paths.h"
 #include "platform/files.h"
@@ -260,13 +261,19 @@ bool deleteTree(const QString& base, dev_t volume, bool StopOnError,
     return result;
 }
 
-bool deleteOne(const QString& path, int flags) {
-    struct stat st;
-    if (::lstat(native(path).c_str(), &st) != 0) return false;
-    if (flags & sdAllowUndo) return QFile::moveToTrash(path);
-    if (S_ISDIR(st.st_mode)) return DeleteFolderTree(path, false, {}, false, {}, true, false);
-    return ::unlink(native(path).c_str()) == 0;
-}
+// The shell's delete runs without windows: nothing is asked, a failed step is skipped and
+// reported through the result, and an item whose volume has no Trash is never deleted for good
+// when undo was asked for.
+class SilentDelete : public FileOpInteraction {
+public:
+    bool ConfirmDelete(const QStringList&, bool) override { return true; }
+    bool ConfirmCreateFolder(const QString&) override { return false; }
+    ConflictChoice ResolveConflict(const QString&, const QString&, bool, bool&) override {
+        return ConflictChoice::Skip;
+    }
+    ErrorChoice ReportError(const QString&) override { return ErrorChoice::Skip; }
+    bool ConfirmDeleteWithoutTrash(const QString&) override { return false; }
+};
 
 }  // namespace
 
@@ -320,23 +327,23 @@ QString WipeRenameTarget(const QString& FileName) {
 }
 
 bool ShellDelete(void* /*Owner*/, const QString& Path, int Flags) {
-    if (Path.isEmpty()) return false;
     QString folder = GetFileFolder(Path);
     QString name = Path.mid(folder.size());
     bool mask = name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?'));
-    if (!mask) {
-        if (RemoveTrailingBackslash(Path).isEmpty()) return false;
-        return deleteOne(RemoveTrailingBackslash(Path), Flags);
-    }
-    if (RemoveTrailingBackslash(folder).isEmpty()) return false;  // never the whole root
-    TStringList entries;
-    int attributes = faAnyFile;
-    if (Flags & sdFilesOnly) attributes &= ~faDirectory;
-    FindFilesToList(Path, attributes, entries, true);
-    bool ok = true;
-    for (int i = 0; i < entries.Count(); ++i)
-        if (!deleteOne(entries.Strings(i), Flags)) ok = false;
-    return ok;
+    QString target = mask ? folder + name : RemoveTrailingBackslash(Path);
+    // Never the whole root, whatever the mask.
+    if (RemoveTrailingBackslash(mask ? folder : target).isEmpty()) return false;
+    // "*.*" means every name to the shell, also one without a dot.
+    if (mask && name == QLatin1String("*.*")) target = folder + QLatin1Char('*');
+    FileOpOptions options;
+    options.allowUndo = (Flags & sdAllowUndo) != 0;
+    options.filesOnly = (Flags & sdFilesOnly) != 0;
+    options.noConfirmation = true;
+    options.silent = true;
+    SilentDelete interaction;
+    FileOpResult result =
+        RunFileOperation(FileOpKind::Delete, {target}, {}, options, interaction);
+    return result.succeeded && !result.anyAborted;
 }
 
 bool ShellDeleteFolder(void* Owner, const QString& Folder, int Flags) {
