@@ -1,5 +1,8 @@
 #include "base/format_settings.h"
 
+#include <QMutex>
+#include <QMutexLocker>
+
 namespace vx::base {
 namespace {
 
@@ -123,6 +126,20 @@ const TFormatSettings& GermanFormatSettings() {
     return german;
 }
 
-TFormatSettings DefaultFormatSettings() { return FormatSettingsFromLocale(QLocale()); }
+TFormatSettings DefaultFormatSettings() {
+    // Built once per default locale: byte sizes and dates are formatted in long lists.
+    static QMutex mutex;
+    static QLocale cachedLocale = QLocale::c();
+    static TFormatSettings cached;
+    static bool filled = false;
+    const QLocale current;
+    QMutexLocker lock(&mutex);
+    if (!filled || current != cachedLocale) {
+        cached = FormatSettingsFromLocale(current);
+        cachedLocale = current;
+        filled = true;
+    }
+    return cached;
+}
 
 }  // namespace vx::base

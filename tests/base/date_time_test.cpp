@@ -208,3 +208,14 @@ TEST(DateTime, SettingsFromLocales) {
     EXPECT_EQ(us.LongTimeFormat, "h:nn:ss ampm");
     EXPECT_EQ(FormatDateTime("c", EncodeDateTime(2026, 3, 5, 14, 7, 9, 0), us), "3/5/2026 2:07:09 PM");
 }
+
+TEST(DateTime, DefaultSettingsFollowTheDefaultLocale) {
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(DefaultFormatSettings().DecimalSeparator, QLatin1Char(','));
+    EXPECT_EQ(DateToStr(EncodeDate(2026, 3, 5)), "05.03.2026");
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_EQ(DefaultFormatSettings().DecimalSeparator, QLatin1Char('.'));
+    EXPECT_EQ(DateToStr(EncodeDate(2026, 3, 5)), "3/5/2026");
+    QLocale::setDefault(before);
+}
