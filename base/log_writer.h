@@ -51,6 +51,8 @@ public:
     void SetSyncIntervalMs(int milliseconds) { syncIntervalMs_ = milliseconds; }
     // Brings every written line to the disk now. Raises EInOutError when that fails.
     void SyncNow();
+    // Whether written lines still wait for their sync to the disk.
+    bool SyncPending() const { return syncPending_; }
 
 private:
     void closeFile();

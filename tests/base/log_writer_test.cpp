@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
 #include <sys/stat.h>
@@ -139,4 +141,23 @@ TEST_F(LogWriter, OwnerDestroysIt) {
     writer->WriteLogln("bis zum Ende");
     delete owner;
     EXPECT_EQ(vxtest::readFile(path), "bis zum Ende\r\n");
+}
+
+// With an event loop, lines that come fast share one sync, which the loop runs soon after.
+TEST_F(LogWriter, FastLinesShareADeferredSync) {
+    int argc = 1;
+    char name[] = "log_writer_test";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    log.SetSyncIntervalMs(500);
+    log.SetActive(true);
+    log.WriteLogln("eins");
+    log.WriteLogln("zwei");
+    EXPECT_TRUE(log.SyncPending());
+    EXPECT_EQ(vxtest::readFile(path), "eins\r\nzwei\r\n");  // in the file before any sync
+    QElapsedTimer waited;
+    waited.start();
+    while (log.SyncPending() && waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    EXPECT_FALSE(log.SyncPending());
 }
