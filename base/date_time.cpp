@@ -18,6 +18,9 @@ struct Stamp {
 };
 
 Stamp toStamp(TDateTime value) {
+    // Far beyond the years 1..9999 (about 3 million days) a value means nothing; keep the
+    // arithmetic defined.
+    if (!std::isfinite(value) || std::fabs(value) > 1e8) value = 0;
     const qint64 total = std::llround(value * double(MSecsPerDay));
     return {total / MSecsPerDay, std::llabs(total) % MSecsPerDay};
 }

@@ -594,6 +594,7 @@ void TStringList::LoadFromStream(QIODevice& stream, TextEncoding encoding) {
 
 void TStringList::SaveToFile(const QString& fileName, TextEncoding encoding) const {
     QSaveFile file(fileName);
+    file.setDirectWriteFallback(true);  // a writable file in a folder we may not create files in
     const QByteArray bytes = encodeText(Text(), encoding, writeBom_);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2")
