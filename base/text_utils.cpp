@@ -34,17 +34,17 @@ std::unique_ptr<TStringList> splitToNewList(const QString& Text, const QString& 
     return list;
 }
 
-int hexDigit(QChar c) {
+uint32_t bitMask(int Bit) { return uint32_t(1) << (unsigned(Bit) & 31u); }
+
+}  // namespace
+
+int HexDigitValue(QChar c) {
     const char16_t u = c.unicode();
     if (u >= '0' && u <= '9') return u - '0';
     if (u >= 'a' && u <= 'f') return u - 'a' + 10;
     if (u >= 'A' && u <= 'F') return u - 'A' + 10;
     return -1;
 }
-
-uint32_t bitMask(int Bit) { return uint32_t(1) << (unsigned(Bit) & 31u); }
-
-}  // namespace
 
 QString CopyBefore(const QString& Text, const QString& Delim) {
     if (Delim.isEmpty()) return QString();
@@ -188,10 +188,8 @@ bool TryTextToInt(const QString& Text, int32_t& Value) {
     if (i >= n) return false;
     uint64_t value = 0;
     for (; i < n; ++i) {
-        const int digit = hex ? hexDigit(Text[i]) : (Text[i].unicode() >= '0' &&
-                                                     Text[i].unicode() <= '9'
-                                                         ? Text[i].unicode() - '0'
-                                                         : -1);
+        int digit = HexDigitValue(Text[i]);
+        if (!hex && digit > 9) digit = -1;
         if (digit < 0) return false;
         value = value * (hex ? 16 : 10) + uint64_t(digit);
         if (value > 0xFFFFFFFFull) return false;

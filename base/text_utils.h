@@ -59,6 +59,8 @@ bool WildcardMatchText(const QString& Pattern, const QString& Text, int StartInd
 bool IsIntegerText(const QString& Text);
 // The value IsIntegerText accepts; false for anything else.
 bool TryTextToInt(const QString& Text, int32_t& Value);
+// 0..15 for an ASCII hexadecimal digit of either case, else -1.
+int HexDigitValue(QChar c);
 
 // --- bits, percentages, memory (Bit taken modulo 32) ---
 bool IsBitSet(int32_t Value, int Bit);
