@@ -1,5 +1,7 @@
 #include "platform/volumes.h"
 
+#include "platform/files.h"
+
 #include <blkid/blkid.h>
 #include <dirent.h>
 #include <fcntl.h>
@@ -13,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <set>
@@ -203,9 +206,14 @@ std::vector<Volume> listVolumes() {
         const char* target = mnt_fs_get_target(fs);
         if (!type || !target) continue;
         std::string fsType = type;
-        bool ram = fsType == "tmpfs" || fsType == "ramfs";
-        if (mnt_fs_is_pseudofs(fs) && !ram && fsType != "overlay") continue;
+        // libmount counts RAM disks and every FUSE mount (ntfs-3g, sshfs) as pseudo; they are
+        // drives here. What lives below /proc and /sys never is.
+        const std::string where = target;
+        const bool keep = fsType == "tmpfs" || fsType == "ramfs" || fsType == "overlay" ||
+                          fsType == "fuse" || fsType == "fuseblk" || fsType.rfind("fuse.", 0) == 0;
+        if (mnt_fs_is_pseudofs(fs) && !keep) continue;
         if (fsType == "autofs" || fsType == "fusectl" || fsType == "squashfs") continue;
+        if (where.rfind("/proc", 0) == 0 || where.rfind("/sys", 0) == 0) continue;
 
         Volume v;
         v.mounted = true;
@@ -323,6 +331,29 @@ bool extentsAreDeviceOffsets(const Volume& volume) {
         default:
             return false;
     }
+}
+
+bool openVolumeDevice(const Volume& volume, File& device, uint64_t& offset, int* error) {
+    offset = 0;
+    if (volume.device.empty()) {
+        if (error) *error = ENODEV;
+        return false;
+    }
+    // Kernels built without writes to mounted block devices refuse them (EBUSY, at the open or
+    // at the first write). A loop device's blocks are its backing file's bytes, which stay
+    // writable: a mounted loop volume is written there.
+    if (volume.mounted && volume.major != 0) {
+        const std::string dir = sysfsDeviceDir(volume.major, volume.minor, sysfsRoot());
+        std::string backing, start;
+        if (!dir.empty() && readText(dir + "/loop/backing_file", backing) && !backing.empty() &&
+            backing[0] == '/' && device.open(backing, O_RDWR, WriteMode::Unbuffered)) {
+            if (readText(dir + "/loop/offset", start)) offset = std::strtoull(start.c_str(), nullptr, 10);
+            return true;
+        }
+    }
+    if (device.open(volume.device, O_RDWR, WriteMode::Unbuffered)) return true;
+    if (error) *error = device.lastError();
+    return false;
 }
 
 namespace {

@@ -72,6 +72,16 @@ bool isCopyOnWrite(const Volume& volume);
 // FAT, exfat on one plain block device); false where they are not (btrfs, zfs, network, RAM).
 bool extentsAreDeviceOffsets(const Volume& volume);
 
+class File;
+
+// Opens the block device of a volume for unbuffered reading and writing at the file system's byte
+// offsets (no O_EXCL: a mounted file system holds the device). For a mounted loop device its
+// backing file is opened instead (kernels may refuse writes to mounted block devices; the backing
+// file holds the same bytes); `offset` then says where the device begins in that file (0
+// otherwise). A real device of a mounted volume may still refuse writes with EBUSY.
+// False with *error set.
+bool openVolumeDevice(const Volume& volume, File& device, uint64_t& offset, int* error = nullptr);
+
 // The sysfs root: "/sys", or VELLUMTREX_SYSFS_ROOT when set (tests).
 std::string sysfsRoot();
 

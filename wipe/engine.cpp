@@ -105,14 +105,18 @@ int PatternForPass(int32_t method, int pass) {
 }
 
 bool MethodNeedsCrypto(int32_t code) {
-    int32_t m = code >= 800 ? code - 800 : code;
-    return m == 103 || m == 104 || m == 205 || m == 206;
+    switch (code) {
+        case 103: case 104: case 205: case 206:
+        // The whole-volume codes; 803 and 804 reach the BSI body as 903 and 904 do, and a
+        // BSI pass without its key stream would be no BSI pass.
+        case 803: case 804: case 903: case 904: case 1005: case 1006:
+            return true;
+        default:
+            return false;
+    }
 }
 
-bool MethodNeedsVerify(int32_t code) {
-    int32_t m = code >= 800 ? code - 800 : code;
-    return m == 104;
-}
+bool MethodNeedsVerify(int32_t code) { return code == 104 || code == 804 || code == 904; }
 
 const GutmannEntry* GutmannTable() { return kGutmann; }
 
@@ -424,16 +428,20 @@ bool IsNtfsVolume(const std::string& path) {
     return GetFileSystemKind(path, kind) && kind == platform::FsNtfs;
 }
 
-int32_t OpenRawVolume(const std::string& path, platform::File& device, platform::Volume* volume) {
+int32_t OpenRawVolume(const std::string& path, platform::File& device, platform::Volume* volume,
+                      uint64_t* offset) {
     device.close();
     platform::Volume v;
     if (!platform::volumeOfPath(path, v)) return -1;
     if (volume) *volume = v;
     if (v.fileSystemKind == platform::FsUnknown) return 702;
-    if (v.device.empty()) return -1;
-    // No O_EXCL: the mounted file system holds the device, and the writes go to blocks the
-    // file system has handed to the one file being destroyed.
-    if (!device.open(v.device, O_RDWR, platform::WriteMode::Unbuffered)) return -1;
+    uint64_t start = 0;
+    int error = 0;
+    if (!platform::openVolumeDevice(v, device, start, &error)) {
+        ReportSystemError(error);
+        return -1;
+    }
+    if (offset) *offset = start;
     return 0;
 }
 

@@ -149,9 +149,11 @@ std::vector<SampleRegion> BsiSampleRegions(uint32_t length, uint32_t sectorSize)
 // `TFileSystemKind` of the drive of a path (0 when unknown); true when the kind is not 0.
 bool GetFileSystemKind(const std::string& path, int& kind);
 bool IsNtfsVolume(const std::string& path);
-// Opens the block device of the drive that holds `path` for unbuffered reading and writing.
+// Opens the block device of the drive that holds `path` for unbuffered reading and writing
+// (platform::openVolumeDevice; `offset` is where the device begins in what was opened).
 // 0 opened, -1 the device cannot be opened (or there is none), 702 the file-system kind is 0.
-int32_t OpenRawVolume(const std::string& path, platform::File& device, platform::Volume* volume);
+int32_t OpenRawVolume(const std::string& path, platform::File& device, platform::Volume* volume,
+                      uint64_t* offset = nullptr);
 // Writes the text of an errno value and a line end to standard output (diagnostics only).
 void ReportSystemError(int error);
 

@@ -26,6 +26,7 @@ namespace {
 
 constexpr size_t kAlphabetSize = 39;
 constexpr size_t kExtentBatch = 8192;
+constexpr uint64_t kMaxResidentSize = 4096;  // an NTFS file record is at most this large
 
 uint64_t roundUp(uint64_t value, uint64_t unit) { return (value + unit - 1) / unit * unit; }
 
@@ -206,6 +207,11 @@ int32_t OverwriteRenameDelete(CVXShredder& engine, int32_t method,
             const bool sparse =
                 platform::readFileAttributes(stream.Path, attributes) && attributes.sparse;
             if (size > 0) ranges = mainStreamRanges(file.fd(), size, alignment, sparse);
+            // NTFS keeps small contents inside the file record; growing them to the allocation
+            // unit moves them out and leaves the old bytes in the record. Overwrite them where
+            // they lie first.
+            if (size < kMaxResidentSize && size % alignment != 0 && IsNtfsVolume(stream.Path))
+                ranges.insert(ranges.begin(), {0, size});
             target = &file;
         } else {
             if (!named.open(stream.Path, stream.StreamName)) {
@@ -257,8 +263,8 @@ int32_t OverwriteRenameDelete(CVXShredder& engine, int32_t method,
     return renameAndDelete(engine, info.Path);
 }
 
-bool WipeFileExtents(CVXShredder& engine, int fileFd, int deviceFd, int32_t method, bool& anyExtent,
-                     bool& complete, std::string& failure) {
+bool WipeFileExtents(CVXShredder& engine, int fileFd, int deviceFd, uint64_t deviceOffset,
+                     int32_t method, bool& anyExtent, bool& complete, std::string& failure) {
     anyExtent = false;
     complete = false;
     CShredderInfo& info = engine.Info();
@@ -294,11 +300,13 @@ bool WipeFileExtents(CVXShredder& engine, int fileFd, int deviceFd, int32_t meth
             }
             anyExtent = true;
             info.CurrentHandle = &device;
-            const int32_t result = overwriteRange(engine, device, extent.physical, extent.length, method,
+            const int32_t result = overwriteRange(engine, device, deviceOffset + extent.physical, extent.length, method,
                                                   done, info.Total);
             info.CurrentHandle = nullptr;
             if (result == SHRED_VOLUME_WRITE) {
-                failure = "das Schreiben auf den Datenträger ist fehlgeschlagen";
+                failure = device.lastError() == EBUSY
+                              ? "das System erlaubt kein Schreiben auf den eingehängten Datenträger"
+                              : "das Schreiben auf den Datenträger ist fehlgeschlagen";
                 return true;
             }
             if (result == SHRED_STOPPED) return true;
@@ -348,7 +356,8 @@ int32_t ShredInPlace(CVXShredder& engine, const std::string& path, int32_t metho
     };
 
     platform::File device;
-    const int32_t opened = geteuid() == 0 ? OpenRawVolume(path, device, nullptr) : -1;
+    uint64_t deviceOffset = 0;
+    const int32_t opened = geteuid() == 0 ? OpenRawVolume(path, device, nullptr, &deviceOffset) : -1;
     if (opened != 0) {
         return deleteWithoutOverwrite(geteuid() == 0
                                           ? "der Datenträger " + volume.device + " lässt sich nicht öffnen"
@@ -357,7 +366,8 @@ int32_t ShredInPlace(CVXShredder& engine, const std::string& path, int32_t metho
 
     bool anyExtent = false, complete = false;
     std::string failure;
-    const bool listed = WipeFileExtents(engine, file.fd(), device.fd(), method, anyExtent, complete, failure);
+    const bool listed = WipeFileExtents(engine, file.fd(), device.fd(), deviceOffset, method, anyExtent,
+                                        complete, failure);
     device.flush();
     device.close();
     if (!listed) return deleteWithoutOverwrite("die Lage der Daten auf dem Datenträger ist nicht lesbar");

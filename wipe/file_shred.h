@@ -58,8 +58,9 @@ int32_t ShredInPlace(CVXShredder& engine, const std::string& path, int32_t metho
 // Overwrites the file's extents on `device`. False when the extent list could not be read;
 // `anyExtent` tells whether allocated data was found, `complete` whether the walk reached the end,
 // `failure` holds a reason when a write failed or an extent cannot be overwritten safely.
-bool WipeFileExtents(CVXShredder& engine, int fileFd, int deviceFd, int32_t method, bool& anyExtent,
-                     bool& complete, std::string& failure);
+// `deviceOffset` is where the volume begins on `deviceFd`.
+bool WipeFileExtents(CVXShredder& engine, int fileFd, int deviceFd, uint64_t deviceOffset,
+                     int32_t method, bool& anyExtent, bool& complete, std::string& failure);
 
 // d random characters (the last eight replaced by `stamp` as upper-case hexadecimal digits when
 // stamp != 0 and d >= 8), then "." and e random characters when e > 0. UTF-8.
