@@ -1,5 +1,6 @@
 #include "platform/block_device.h"
 
+#include <blkid/blkid.h>
 #include <dirent.h>
 #include <fcntl.h>
 #include <libmount/libmount.h>
@@ -51,6 +52,16 @@ RawTarget rawTargetOf(const std::string& path) {
     }
     t.path = resolved(path);
     return t;
+}
+
+bool carriesFileSystem(const std::string& path) {
+    blkid_probe probe = blkid_new_probe_from_filename(path.c_str());
+    if (!probe) return false;
+    blkid_probe_enable_superblocks(probe, 1);
+    blkid_probe_enable_partitions(probe, 1);
+    const bool found = blkid_do_safeprobe(probe) == 0;
+    blkid_free_probe(probe);
+    return found;
 }
 
 std::vector<std::string> loopDevicesBackedBy(const RawTarget& image) {

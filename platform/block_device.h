@@ -27,6 +27,9 @@ struct RawTarget {
 // Classifies a block device path or an image file; Kind::None when the path is neither.
 RawTarget rawTargetOf(const std::string& path);
 
+// Whether the file or device holds a file system or a partition table that libblkid recognises.
+bool carriesFileSystem(const std::string& path);
+
 // Loop devices ("/dev/loopN") whose backing file is the given image file.
 std::vector<std::string> loopDevicesBackedBy(const RawTarget& image);
 

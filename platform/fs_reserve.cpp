@@ -33,6 +33,15 @@ bool writeSetting(const std::string& path, const std::string& value) {
 
 }  // namespace
 
+bool syncVolume(const std::string& path) {
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_DIRECTORY);
+    if (fd < 0) fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = syncfs(fd) == 0;
+    close(fd);
+    return ok;
+}
+
 ReservedClustersLift::ReservedClustersLift(dev_t device) {
     if (device == 0 || geteuid() != 0) return;
     // ext4 names its sysfs folder after the kernel's name of the block device (sda1, dm-0, loop0).

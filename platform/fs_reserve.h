@@ -10,6 +10,10 @@
 
 namespace vx::platform {
 
+// Writes everything of the volume that holds `path` to the medium (syncfs), so that data still in
+// the cache is placed and written before the files holding it are deleted. False on failure.
+bool syncVolume(const std::string& path);
+
 class ReservedClustersLift {
 public:
     // Lowers the pool of the ext4 volume on block device `device` to zero. Does nothing (lifted()

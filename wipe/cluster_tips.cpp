@@ -1,0 +1,215 @@
+#include "wipe/cluster_tips.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <vector>
+
+#include "platform/volumes.h"
+#include "wipe/engine.h"
+#include "wipe/jobs.h"
+
+namespace vx::wipe {
+namespace {
+
+constexpr const char* kCountCaption = "Cluster-Tips: Ermittle zu bereinigende Dateien";
+constexpr const char* kFolderCaption = "Cluster-Tips: Untersuche Pfad ";
+
+std::string joinPath(const std::string& folder, const std::string& name) {
+    if (!folder.empty() && folder.back() == '/') return folder + name;
+    return folder + "/" + name;
+}
+
+// The names in a folder without "." and "..", sorted so the walk order is stable. The listing is
+// read completely before anything below it is visited, so deep trees hold one folder open at a
+// time.
+std::vector<std::string> listFolder(const std::string& folder, bool& opened) {
+    std::vector<std::string> names;
+    DIR* dir = opendir(folder.c_str());
+    opened = dir != nullptr;
+    if (!dir) return names;
+    while (dirent* e = readdir(dir)) {
+        std::string name = e->d_name;
+        if (name != "." && name != "..") names.push_back(std::move(name));
+    }
+    closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool startsWithFolder(const std::string& path, const char* folder) {
+    std::string prefix = std::string(folder) + "/";
+    return path.rfind(prefix, 0) == 0;
+}
+
+// The tip of one file, through the file itself. False when the file could not be opened, sized,
+// written or restored. Whatever happens after the file grew, it is cut back to its old size and
+// given its old times, so a failure never leaves pattern bytes behind the file's end.
+bool WipeFileTip(CVXShredder& engine, const std::string& path,
+                 const platform::FileAttributes& attributes, int32_t method) {
+    CShredderInfo& info = engine.Info();
+    platform::File file;
+    bool madeWritable = false;
+    if (!file.open(path, O_RDWR | O_NOFOLLOW, platform::WriteMode::WriteThrough)) {
+        // A read-only file of the caller's own: give the owner write access for the duration.
+        if (file.lastError() != EACCES || attributes.owner != geteuid() ||
+            (attributes.mode & S_IWUSR))
+            return false;
+        if (chmod(path.c_str(), (attributes.mode & 07777) | S_IWUSR) != 0) return false;
+        madeWritable = true;
+        if (!file.open(path, O_RDWR | O_NOFOLLOW, platform::WriteMode::WriteThrough)) {
+            chmod(path.c_str(), attributes.mode & 07777);
+            return false;
+        }
+    }
+
+    bool ok = true;
+    struct stat st {};
+    if (fstat(file.fd(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_ino != attributes.inode) {
+        ok = false;  // not the file that was examined (replaced meanwhile)
+    } else if (platform::otherHandlesOpen(file.fd()) == platform::OpenByOthers::Yes) {
+        ok = false;  // in use: another writer could append into the tip while we write it
+    } else {
+        const uint64_t size = static_cast<uint64_t>(st.st_size);
+        uint64_t alignment = info.SectorSize == 0 ? 512 : info.SectorSize;
+        alignment = std::max<uint64_t>(alignment, info.AllocationUnit);
+        const uint64_t rounded = (size + alignment - 1) / alignment * alignment;
+        if (rounded > size) {
+            info.PreviousSize = size;
+            info.TipLength = static_cast<uint32_t>(rounded - size);
+            if (!file.seek(static_cast<int64_t>(size), SEEK_SET)) {
+                ok = false;
+            } else {
+                info.CurrentHandle = &file;
+                const int32_t written = engine.WriteWithMethod(info.TipLength, method);
+                info.CurrentHandle = nullptr;
+                if (written == SHRED_WRITE_FAILED) ok = false;
+                if (written == SHRED_VERIFY_MISMATCH)
+                    engine.ReportError(path, 0, SHRED_VERIFY_MISMATCH);
+                if (!file.flush()) ok = false;
+            }
+            if (!file.truncate(size)) ok = false;
+        }
+        const timespec times[2] = {st.st_atim, st.st_mtim};
+        if (futimens(file.fd(), times) != 0) ok = false;
+    }
+    file.close();
+    if (madeWritable && chmod(path.c_str(), attributes.mode & 07777) != 0) ok = false;
+    return ok;
+}
+
+}  // namespace
+
+bool IsSystemProtectedFile(const std::string& path, const platform::FileAttributes& attributes,
+                           uid_t caller) {
+    if (attributes.immutable || attributes.appendOnly) return true;
+    if (attributes.owner == 0) {
+        char resolved[PATH_MAX];
+        std::string real = realpath(path.c_str(), resolved) ? resolved : path;
+        for (const char* folder : {"/usr", "/boot", "/etc"})
+            if (startsWithFolder(real, folder)) return true;
+    }
+    if (caller != 0 && attributes.owner != caller &&
+        faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
+        return true;
+    return false;
+}
+
+bool GetClusterSize(const std::string& path, uint32_t& allocationUnit, uint32_t& sectorSize) {
+    platform::Volume volume;
+    if (!platform::volumeOfPath(path, volume)) return false;
+    allocationUnit = volume.clusterSize;
+    sectorSize = volume.sectorSize == 0 ? 512 : volume.sectorSize;
+    return allocationUnit != 0;
+}
+
+void CountFolderEntries(CVXShredder& engine, const std::string& folder, uint32_t& fileCount,
+                        uint32_t& folderCount) {
+    if (StopRequested()) return;
+    bool opened = false;
+    for (const auto& name : listFolder(folder, opened)) {
+        const std::string full = joinPath(folder, name);
+        platform::FileAttributes a;
+        if (!platform::readFileAttributes(full, a) || a.symlink) continue;
+        if (a.directory) {
+            ++folderCount;
+            engine.ReportProgress(kFolderCaption + name, 0, 0, 0);
+            CountFolderEntries(engine, full, fileCount, folderCount);
+            if (StopRequested()) return;
+        } else if (a.regular) {
+            ++fileCount;
+        }
+    }
+}
+
+int32_t WipeTipsInFolder(CVXShredder& engine, int32_t method) {
+    CShredderInfo& info = engine.Info();
+    if (info.AllocationUnit == 0) return SHRED_CLUSTER_ZERO;
+    if (StopRequested()) return SHRED_STOPPED;
+    int32_t result = 1;
+    const std::string folder = info.Path;
+    const uid_t caller = geteuid();
+    bool opened = false;
+    for (const auto& name : listFolder(folder, opened)) {
+        if (StopRequested()) break;
+        const std::string full = joinPath(folder, name);
+        platform::FileAttributes a;
+        // Symbolic links are never followed; devices, pipes and sockets hold no data to wipe.
+        if (!platform::readFileAttributes(full, a) || a.symlink) continue;
+        if (a.directory) {
+            info.Path = full;
+            // The worst outcome of the subtree stands: a later good subfolder does not undo it.
+            if (WipeTipsInFolder(engine, method) == 0) result = 0;
+            continue;
+        }
+        if (!a.regular) continue;
+        info.Path = full;
+        if (IsSystemProtectedFile(full, a, caller)) {
+            engine.ReportError(full, 1, SHRED_FILE_PROTECTED);
+            result = 0;
+        } else if (!(a.compressed || a.encrypted || a.sparse)) {
+            engine.ReportError(full, 0, 0);
+            if (!WipeFileTip(engine, full, a, method)) {
+                engine.ReportError(full, 1, SHRED_FILE_PROTECTED);
+                result = 0;
+            }
+        }
+        ++engine.FilesDone;
+        const uint32_t percent =
+            engine.FileCount == 0
+                ? 0
+                : static_cast<uint32_t>(std::min<uint64_t>(
+                      100, uint64_t{engine.FilesDone} * 100 / engine.FileCount));
+        engine.ReportProgress(full, 0, 0, percent);
+    }
+    return result;
+}
+
+int32_t WipeClusterTips(CVXShredder& engine, const std::string& path, int32_t method) {
+    CShredderInfo& info = engine.Info();
+    engine.ReportProgress(kCountCaption, 0, 0, 0);
+    engine.FilesDone = 0;
+    engine.FileCount = 0;
+    engine.FolderCount = 0;
+    CountFolderEntries(engine, path, engine.FileCount, engine.FolderCount);
+    if (StopRequested()) return SHRED_STOPPED;
+
+    uint32_t unit = 0, sector = 512;
+    if (!GetClusterSize(path, unit, sector)) return SHRED_CLUSTER_UNKNOWN;
+    info.AllocationUnit = unit;
+    info.SectorSize = sector;
+    info.Path = path;
+    const int32_t result = WipeTipsInFolder(engine, method);
+    if (StopRequested()) return SHRED_STOPPED;
+    return result != 0 ? SHRED_OK : SHRED_FAILED;
+}
+
+VX_REGISTER_JOB(JobKind::ClusterTips, WipeClusterTips);
+
+}  // namespace vx::wipe

@@ -1,0 +1,110 @@
+#include "wipe/folder_removal.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/unicode.h"
+#include "wipe/engine.h"
+#include "wipe/file_shred.h"
+#include "wipe/include/Rirozere.h"
+#include "wipe/jobs.h"
+
+namespace vx::wipe {
+namespace {
+
+std::string withoutTrailingSlashes(std::string path) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path;
+}
+
+std::vector<std::string> folderEntries(const std::string& folder) {
+    std::vector<std::string> names;
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return names;
+    while (dirent* e = readdir(dir)) {
+        std::string name = e->d_name;
+        if (name != "." && name != "..") names.push_back(std::move(name));
+    }
+    closedir(dir);
+    return names;
+}
+
+// Gives the entry a random name (when asked) and hands back the name to delete it under.
+std::string renamedForDelete(const std::string& path, bool rename) {
+    std::string target = path;
+    if (rename) RandomRename(path, target);
+    return target;
+}
+
+}  // namespace
+
+bool DeleteFileRenamed(const std::string& file, bool rename) {
+    struct stat st {};
+    if (lstat(file.c_str(), &st) != 0) return false;
+    // A link's own mode cannot be changed, and changing it through the link would touch the target.
+    if (!S_ISLNK(st.st_mode)) platform::setAttributesNormal(file);
+    return unlink(renamedForDelete(file, rename).c_str()) == 0;
+}
+
+void DeleteFolderContents(CVXShredder* engine, const std::string& folder, bool rename) {
+    const std::string base = withoutTrailingSlashes(folder);
+    struct stat folderStat {};
+    if (lstat(base.c_str(), &folderStat) != 0) return;
+    const std::string prefix = base == "/" ? base : base + "/";
+    for (const auto& name : folderEntries(base)) {
+        const std::string full = prefix + name;
+        struct stat st {};
+        if (lstat(full.c_str(), &st) != 0) continue;
+        if (S_ISDIR(st.st_mode)) {
+            if (st.st_dev != folderStat.st_dev) {
+                // Another volume is mounted here: like a junction, it is not entered; removing the
+                // mount point fails while it is mounted, which keeps the tree (and the result) honest.
+                rmdir(full.c_str());
+                continue;
+            }
+            DeleteFolder(engine, full, true, rename);
+        } else if (S_ISLNK(st.st_mode)) {
+            DeleteFileRenamed(full, rename);
+        } else if (DeleteFileRenamed(full, rename) && engine && engine->HasProgress()) {
+            engine->ReportProgress("Bereinige Datei " + full, 0, 0, 0);
+        }
+    }
+}
+
+int32_t DeleteFolder(CVXShredder* engine, const std::string& folder, bool recurse, bool rename) {
+    const std::string path = withoutTrailingSlashes(folder);
+    struct stat st {};
+    // Only a real folder is entered; a link to one is removed by the caller as a link.
+    if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return 0;
+    platform::setAttributesNormal(path);
+    if (recurse) DeleteFolderContents(engine, path, rename);
+    return rmdir(renamedForDelete(path, rename).c_str()) == 0 ? 1 : 0;
+}
+
+}  // namespace vx::wipe
+
+extern "C" RIROZERE_API int32_t fnRemoveFolder(const char16_t* Path, int32_t Recurse) {
+    try {
+        using namespace vx::wipe;
+        CSystemHelper systemHelper;
+        const std::string path = vx::platform::utf16ToUtf8(vx::platform::fromCString16(Path));
+        struct stat st {};
+        if (!path.empty() && lstat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) return 100;
+
+        auto engine = std::make_unique<CVXShredder>(false, false);
+        engine->InitEngine();
+        SetCurrentEngine(engine.get());
+        const int32_t result = !path.empty() && DeleteFolder(engine.get(), path, Recurse != 0, true)
+                                   ? SHRED_OK
+                                   : SHRED_FAILED;
+        if (CurrentEngine() == engine.get()) SetCurrentEngine(nullptr);
+        return result;
+    } catch (...) {
+        return SHRED_FAILED;
+    }
+}

@@ -1,0 +1,318 @@
+#include "wipe/free_space.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <functional>
+
+#include "platform/disk_quota.h"
+#include "platform/files.h"
+#include "platform/fs_reserve.h"
+#include "platform/volumes.h"
+#include "wipe/engine.h"
+#include "wipe/file_shred.h"
+#include "wipe/folder_removal.h"
+#include "wipe/free_space_sizing.h"
+#include "wipe/jobs.h"
+
+namespace vx::wipe {
+namespace {
+
+constexpr uint32_t kBlock = kPatternBufferSize;
+constexpr int32_t kFastMode = 102;
+
+std::string format1(const char* pattern, const std::string& a) {
+    std::string out = pattern;
+    out.replace(out.find("%s"), 2, a);
+    return out;
+}
+
+std::string format2(const char* pattern, const std::string& a, const std::string& b) {
+    return format1(format1(pattern, a).c_str(), b);
+}
+
+bool isWritableFolderOn(const std::string& folder, dev_t device) {
+    struct stat st {};
+    return !folder.empty() && stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+           st.st_dev == device && faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+std::string joinPath(const std::string& folder, const std::string& name) {
+    if (!folder.empty() && folder.back() == '/') return folder + name;
+    return folder + "/" + name;
+}
+
+// One filler being written: where its blocks go and how far the whole fill has come.
+struct FillProgress {
+    CVXShredder& engine;
+    std::string caption;
+    uint64_t totalFree = 0;
+    uint64_t done = 0;
+
+    void report() {
+        const uint64_t percent = totalFree == 0 ? 100 : std::min<uint64_t>(100, done * 100 / totalFree);
+        engine.ReportProgress(caption, totalFree, done, static_cast<uint32_t>(percent));
+    }
+};
+
+// Writes blocks from the file's current position until `limit` bytes are written or the volume
+// takes no more. A block the volume refuses is tried again one allocation unit shorter from the
+// same place; the fill ends when less than one unit is left to try. Returns the bytes written and
+// leaves the last block length tried in `block`.
+uint64_t FillBlocks(platform::File& file, uint64_t limit, uint32_t& block, uint32_t unit,
+                    const std::function<int32_t(uint32_t)>& writeBlock, FillProgress& progress,
+                    const std::string& fillerPath) {
+    uint64_t written = 0;
+    while (written < limit && block >= unit && block > 0) {
+        const uint32_t length = static_cast<uint32_t>(std::min<uint64_t>(block, limit - written));
+        const int64_t start = file.position();
+        const int32_t result = writeBlock(length);
+        if (result == SHRED_WRITE_FAILED) {
+            // A partial write may have moved the position; the shorter retry starts where this
+            // block started.
+            if (start >= 0) file.seek(start, SEEK_SET);
+            block = block > unit ? block - unit : 0;
+            continue;
+        }
+        written += length;
+        progress.done += length;
+        progress.report();
+        if (result == SHRED_VERIFY_MISMATCH)
+            progress.engine.ReportError(fillerPath, 0, SHRED_VERIFY_MISMATCH);
+        if (StopRequested()) break;
+    }
+    return written;
+}
+
+// Writes one filler: `limit` bytes, or with `unbounded` as much as the volume takes.
+// Fast mode writes zeros in one sequential pass and a random last 256 KiB: a file whose end is
+// merely set would be a hole here, and nothing would reach the medium.
+void WriteFiller(CVXShredder& engine, platform::File& file, uint64_t limit, uint32_t& block,
+                 uint32_t unit, int32_t method, FillProgress& progress) {
+    CShredderInfo& info = engine.Info();
+    info.CurrentHandle = &file;
+    if (method != kFastMode) {
+        FillBlocks(file, limit, block, unit,
+                   [&](uint32_t length) { return engine.WriteWithMethod(length, method); },
+                   progress, file.path());
+    } else {
+        auto writeZeros = [&](uint32_t length) -> int32_t {
+            for (uint32_t at = 0; at < length;) {
+                const uint32_t chunk = std::min(length - at, kBlock);
+                if (!file.writeAll(engine.PatternBuffer(0), chunk)) return SHRED_WRITE_FAILED;
+                at += chunk;
+            }
+            return 1;
+        };
+        const uint64_t written = FillBlocks(file, limit, block, unit, writeZeros, progress, file.path());
+        const uint64_t tail = std::min<uint64_t>(written, kBlock);
+        if (tail > 0 && !StopRequested() && file.seek(static_cast<int64_t>(written - tail), SEEK_SET))
+            engine.WriteWithMethod(static_cast<uint32_t>(tail), 1);
+    }
+    file.flush();
+    info.CurrentHandle = nullptr;
+}
+
+// The MFT phase: once the clusters are full, NTFS still keeps small files inside their file
+// records, so new files written until no record is left overwrite the records of deleted files.
+void FillFileRecords(CVXShredder& engine, const std::string& folder, const std::string& root,
+                     uint32_t& number, uint32_t lastBlock, int32_t method) {
+    CShredderInfo& info = engine.Info();
+    auto nextFile = [&](platform::File& file) {
+        const std::string path = joinPath(folder, MakeRandomName(10, 3, ++number));
+        return file.open(path, O_WRONLY | O_CREAT | O_EXCL, platform::WriteMode::WriteThrough);
+    };
+    // Writes blocks of `length` until one fails, then one byte shorter each time down to 0;
+    // returns the last length that was written (0 when none was).
+    auto fillRecord = [&](platform::File& file, uint32_t length, bool& wroteAny) {
+        uint32_t lastGood = 0;
+        info.CurrentHandle = &file;
+        while (length > 0 && !StopRequested()) {
+            const int64_t start = file.position();
+            const int32_t result = engine.WriteWithMethod(length, method);
+            if (result == 1) {
+                wroteAny = true;
+                lastGood = length;
+                continue;
+            }
+            if (start >= 0) file.seek(start, SEEK_SET);
+            --length;
+        }
+        file.flush();
+        info.CurrentHandle = nullptr;
+        return lastGood;
+    };
+
+    platform::File first;
+    if (nextFile(first)) {
+        bool wroteAny = false;
+        fillRecord(first, lastBlock, wroteAny);
+        first.close();
+    }
+
+    uint32_t length = 4096;
+    while (info.FreeSpace != 0 && !StopRequested()) {
+        platform::File file;
+        if (!nextFile(file)) break;
+        const std::string name = file.path().substr(file.path().rfind('/') + 1);
+        engine.ReportProgress(
+            format2("Bereinige Dateisystemstruktur(MFT) Laufwerk %s - %s", root, name), 0, 0, 0);
+        bool wroteAny = false;
+        const uint32_t lastGood = fillRecord(file, length, wroteAny);
+        file.close();
+        if (!wroteAny) break;
+        length = lastGood;
+    }
+}
+
+}  // namespace
+
+bool FreeSpaceVolume(const std::string& path, platform::Volume& volume) {
+    if (path.empty() || path[0] != '/') return false;
+    const std::string root = platform::driveRootOf(path);
+    if (root.empty() || !platform::volumeOfPath(root, volume)) return false;
+    return volume.kind != platform::DriveKind::Network;
+}
+
+std::string FreeSpaceTempFolder(const platform::Volume& volume) {
+    const char* home = getenv("HOME");
+    const char* tmp = getenv("TMPDIR");
+    for (const std::string& candidate :
+         {volume.mountPoint, std::string(home ? home : ""), std::string(tmp && *tmp ? tmp : "/tmp")}) {
+        if (isWritableFolderOn(candidate, volume.mountDevice))
+            return joinPath(candidate, kFreeSpaceFolderName);
+    }
+    return {};
+}
+
+int32_t WipeFreeSpace(CVXShredder& engine, const std::string& path, int32_t method) {
+    CShredderInfo& info = engine.Info();
+    platform::Volume volume;
+    if (!FreeSpaceVolume(path, volume)) return SHRED_NO_LOCAL_VOLUME;
+    const std::string root = volume.mountPoint;
+
+    const std::string folder = FreeSpaceTempFolder(volume);
+    if (folder.empty()) {
+        engine.ReportError("Auf dem Laufwerk " + root +
+                               " gibt es keinen beschreibbaren Ordner für die Füllerdateien",
+                           1, SHRED_FAILED);
+        return SHRED_FAILED;
+    }
+    DeleteFolder(&engine, folder, true, true);
+
+    uint64_t total = 0, free = 0, available = 0;
+    uint32_t cluster = 0;
+    if (!platform::querySpace(root, total, free, available, &cluster)) {
+        ReportSystemError(errno);
+        return SHRED_FAILED;
+    }
+    info.SectorSize = volume.sectorSize == 0 ? 512 : volume.sectorSize;
+    info.AllocationUnit = cluster;
+
+    if (!volume.device.empty()) {
+        const auto quotaLeft = platform::quotaBytesLeft(volume.device, geteuid(), getegid());
+        if (quotaLeft && *quotaLeft < available) return SHRED_QUOTA;
+    }
+    // Only root may write into the blocks ext4 reserves for root; what an ordinary user cannot
+    // reach is said afterwards instead of being passed over in silence.
+    const bool root_ = geteuid() == 0;
+    const uint64_t unreachable = !root_ && free > available ? free - available : 0;
+    platform::ReservedClustersLift lift(volume.major || volume.minor
+                                            ? makedev(volume.major, volume.minor)
+                                            : 0);
+    if (platform::isCopyOnWrite(volume) || platform::seekPenalty(root) == 0)
+        engine.ReportError("Laufwerk " + root +
+                               ": Copy-on-Write-Dateisysteme und SSDs legen neu geschriebene Daten "
+                               "nicht sicher über jeden freien Block; der Freispeicher wird "
+                               "überschrieben, so weit das Laufwerk es zulässt",
+                           0, 0);
+
+    FillProgress progress{engine, format1("Freispeicher Laufwerk %s", root), free, 0};
+
+    if (mkdir(folder.c_str(), 0700) != 0) {
+        const int err = errno;
+        if (StopRequested()) return SHRED_STOPPED;
+        engine.ReportError("Der Ordner " + folder + " kann nicht angelegt werden: " +
+                               platform::errorText(err),
+                           1, SHRED_FAILED);
+        return SHRED_FAILED;
+    }
+
+    const uint32_t unit = std::max<uint32_t>(cluster, 1);
+    const uint64_t alignment = std::max<uint64_t>({cluster, info.SectorSize, 512});
+    const FillerPlan plan = planFillers(root_ ? free : available, alignment);
+    progress.report();
+
+    int32_t result = SHRED_OK;
+    uint32_t number = 0;
+    uint32_t lastBlock = 0;
+    for (uint64_t i = 1; i <= plan.count && !StopRequested(); ++i) {
+        const bool last = i == plan.count;
+        const std::string fillerPath = joinPath(folder, MakeRandomName(10, 3, ++number));
+        platform::File filler;
+        if (!filler.open(fillerPath, O_WRONLY | O_CREAT | O_TRUNC,
+                         last ? platform::WriteMode::WriteThrough : platform::WriteMode::Unbuffered)) {
+            const int err = filler.lastError();
+            // A volume that is already full may refuse even the next name: the fill is complete.
+            if ((err == ENOSPC || err == EDQUOT) && progress.done > 0) break;
+            ReportSystemError(err);
+            result = SHRED_FAILED;
+            break;
+        }
+        if (!last) {
+            uint32_t block = static_cast<uint32_t>(std::min<uint64_t>(plan.length, kBlock));
+            WriteFiller(engine, filler, plan.length, block, unit, method, progress);
+            lastBlock = block;
+            continue;
+        }
+        uint64_t t = 0, nowFree = 0, a = 0;
+        if (!platform::querySpace(root, t, nowFree, a) || !filler.truncate(nowFree)) {
+            const int err = errno;
+            engine.ReportError("Die letzte Füllerdatei " + fillerPath +
+                                   " kann nicht auf den Freispeicher gesetzt werden: " +
+                                   platform::errorText(err),
+                               1, SHRED_FAILED);
+            result = SHRED_FAILED;
+            break;
+        }
+        filler.seek(0, SEEK_SET);
+        uint32_t block = 128 * unit;
+        WriteFiller(engine, filler, UINT64_MAX, block, unit, method, progress);
+        lastBlock = block;
+    }
+    // Data the kernel still holds in its cache has no place on the medium yet; once the fillers
+    // are deleted it never gets one, and the blocks would keep what they held.
+    platform::syncVolume(folder);
+    lift.restore();
+
+    if (result == SHRED_OK && !StopRequested() && volume.fileSystemKind == platform::FsNtfs) {
+        progress.caption = format1("Bereinige Dateisystemstruktur(MFT) Laufwerk %s", root);
+        FillFileRecords(engine, folder, root, number, lastBlock, method);
+    }
+    engine.ReportProgress(progress.caption, 100, 100, 100);
+    platform::syncVolume(folder);
+
+    if (engine.HasProgress())
+        engine.ReportProgress(format2("Beseitige temporäre Dateien Laufwerk %s - %s", root, folder),
+                              0, 0, 0);
+    DeleteFolder(&engine, folder, true, true);
+
+    if (StopRequested()) return SHRED_STOPPED;
+    if (result == SHRED_OK && unreachable > 0) {
+        engine.ReportError("Laufwerk " + root + ": " + std::to_string(unreachable) +
+                               " Bytes des Freispeichers sind dem Administrator vorbehalten und "
+                               "wurden nicht überschrieben",
+                           1, SHRED_FAILED);
+        result = SHRED_FAILED;
+    }
+    return result;
+}
+
+VX_REGISTER_JOB(JobKind::FreeSpace, WipeFreeSpace);
+
+}  // namespace vx::wipe
