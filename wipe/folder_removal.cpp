@@ -34,11 +34,14 @@ std::vector<std::string> folderEntries(const std::string& folder) {
     return names;
 }
 
-// Gives the entry a random name (when asked) and hands back the name to delete it under.
-std::string renamedForDelete(const std::string& path, bool rename) {
+// Gives the entry a random name (when asked), removes it under that name, and gives it its name
+// back when it could not be removed, so that what stays keeps the name its owner knows.
+bool removeRenamed(const std::string& path, bool rename, int (*remove)(const char*)) {
     std::string target = path;
     if (rename) RandomRename(path, target);
-    return target;
+    if (remove(target.c_str()) == 0) return true;
+    if (target != path) ::rename(target.c_str(), path.c_str());
+    return false;
 }
 
 }  // namespace
@@ -48,7 +51,7 @@ bool DeleteFileRenamed(const std::string& file, bool rename) {
     if (lstat(file.c_str(), &st) != 0) return false;
     // A link's own mode cannot be changed, and changing it through the link would touch the target.
     if (!S_ISLNK(st.st_mode)) platform::setAttributesNormal(file);
-    return unlink(renamedForDelete(file, rename).c_str()) == 0;
+    return removeRenamed(file, rename, unlink);
 }
 
 void DeleteFolderContents(CVXShredder* engine, const std::string& folder, bool rename) {
@@ -83,7 +86,7 @@ int32_t DeleteFolder(CVXShredder* engine, const std::string& folder, bool recurs
     if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return 0;
     platform::setAttributesNormal(path);
     if (recurse) DeleteFolderContents(engine, path, rename);
-    return rmdir(renamedForDelete(path, rename).c_str()) == 0 ? 1 : 0;
+    return removeRenamed(path, rename, rmdir) ? 1 : 0;
 }
 
 }  // namespace vx::wipe
@@ -92,6 +95,12 @@ extern "C" RIROZERE_API int32_t fnRemoveFolder(const char16_t* Path, int32_t Rec
     try {
         using namespace vx::wipe;
         CSystemHelper systemHelper;
+        struct ClearCurrent {
+            CVXShredder* engine = nullptr;
+            ~ClearCurrent() {
+                if (engine && CurrentEngine() == engine) SetCurrentEngine(nullptr);
+            }
+        } clearCurrent;
         const std::string path = vx::platform::utf16ToUtf8(vx::platform::fromCString16(Path));
         struct stat st {};
         if (!path.empty() && lstat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) return 100;
@@ -99,11 +108,9 @@ extern "C" RIROZERE_API int32_t fnRemoveFolder(const char16_t* Path, int32_t Rec
         auto engine = std::make_unique<CVXShredder>(false, false);
         engine->InitEngine();
         SetCurrentEngine(engine.get());
-        const int32_t result = !path.empty() && DeleteFolder(engine.get(), path, Recurse != 0, true)
-                                   ? SHRED_OK
-                                   : SHRED_FAILED;
-        if (CurrentEngine() == engine.get()) SetCurrentEngine(nullptr);
-        return result;
+        clearCurrent.engine = engine.get();
+        return !path.empty() && DeleteFolder(engine.get(), path, Recurse != 0, true) ? SHRED_OK
+                                                                                    : SHRED_FAILED;
     } catch (...) {
         return SHRED_FAILED;
     }
