@@ -3,6 +3,7 @@
 #include "platform/shell_folders.h"
 #include "platform/system_info.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/scoped_env.h"
 
 #include <gtest/gtest.h>
 
@@ -17,25 +18,7 @@ namespace vp = vx::platform;
 
 namespace {
 
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        const char* old = getenv(name);
-        had_ = old != nullptr;
-        if (had_) old_ = old;
-        if (value) setenv(name, value, 1);
-        else unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (had_) setenv(name_, old_.c_str(), 1);
-        else unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    bool had_ = false;
-    std::string old_;
-};
+using vxtest::ScopedEnv;
 
 TEST(ShellFolders, TableIsCompleteAndDistinct) {
     std::set<int> values;
