@@ -18,10 +18,8 @@ RIROZERE_API int32_t fnShredder(const char16_t* Path, int32_t Repeat, int32_t Fr
                                      ClusterTips, SkipPostPass, PostPassOnly, Method, Progress,
                                      Error, Ctx1, Ctx2);
     } catch (const std::bad_alloc&) {
-        vx::wipe::SetCurrentEngine(nullptr);
         return SHRED_NO_BUFFERS;
     } catch (...) {
-        vx::wipe::SetCurrentEngine(nullptr);
         return SHRED_FAILED;
     }
 }

@@ -23,6 +23,11 @@ void SetStopFlag(int32_t value) { g_stop.store(value, std::memory_order_relaxed)
 CVXShredder* CurrentEngine() { return g_currentEngine.load(); }
 void SetCurrentEngine(CVXShredder* engine) { g_currentEngine.store(engine); }
 
+bool ClaimCurrentEngine(CVXShredder* engine) {
+    CVXShredder* expected = nullptr;
+    return g_currentEngine.compare_exchange_strong(expected, engine);
+}
+
 int32_t PostPassRequest() { return g_postPassRequest.load(); }
 void SetPostPassRequest(int32_t value) { g_postPassRequest.store(value); }
 

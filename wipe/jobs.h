@@ -19,6 +19,9 @@ inline bool StopRequested() { return StopFlag() != 0; }
 // The engine of the job that runs, or null.
 CVXShredder* CurrentEngine();
 void SetCurrentEngine(CVXShredder* engine);
+// Makes `engine` the current engine when none is; false while another job runs (one job per
+// process: a second call from another thread or from a callback must not take over its state).
+bool ClaimCurrentEngine(CVXShredder* engine);
 
 // Asks for the NTFS post-pass after a file shred.
 int32_t PostPassRequest();

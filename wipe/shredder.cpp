@@ -24,15 +24,21 @@ int32_t RunShredder(const std::u16string& path16, int32_t repeat, int32_t freeSp
                     int32_t clusterTips, int32_t skipPostPass, int32_t postPassOnly,
                     int32_t method, TShredProgressCallback progress, TShredErrorCallback error,
                     intptr_t ctx1, intptr_t ctx2) {
-    SetStopFlag(0);
-
     auto engine = std::make_unique<CVXShredder>(MethodNeedsCrypto(method), MethodNeedsVerify(method));
-    const int32_t init = engine->InitEngine();
-    engine->SetCallbacks(progress, error, ctx1, ctx2);
-    SetCurrentEngine(engine.get());
+    if (!ClaimCurrentEngine(engine.get())) {
+        // Another job runs in this process: its stop flag and state stay untouched.
+        if (error) {
+            std::u16string text = platform::utf8ToUtf16("Es läuft bereits ein Löschauftrag");
+            error(text.c_str(), 1, SHRED_FAILED, ctx1, ctx2);
+        }
+        return SHRED_FAILED;
+    }
     struct ClearCurrent {
         ~ClearCurrent() { SetCurrentEngine(nullptr); }
     } clearCurrent;
+    SetStopFlag(0);
+    const int32_t init = engine->InitEngine();
+    engine->SetCallbacks(progress, error, ctx1, ctx2);
     if (init != 0) {
         engine->ReportError("Nicht genug Speicher für die Überschreibmuster", 1, init);
         return init;

@@ -154,3 +154,24 @@ TEST(Library, ExportsOnlyTheCInterfaceAndShreds) {
                                                 "fnWipeIndexDat", "fnClearHistory", "fnIsVolumeSSD"}));
     }
 }
+
+TEST(OneJobAtATime, ASecondJobWhileOneRunsIsRefusedAndLeavesTheFirstAlone) {
+    const auto& box = vxtest::Sandbox::current();
+    static std::string inner;
+    static int32_t innerResult = 0;
+    inner = box.writeFile("innen.txt", "bleibt");
+    std::string outer = box.writeFile("aussen.bin", std::string(1 << 20, 'o'));
+    ShredCall call;
+    call.onProgress = [](ShredCall& c, size_t n) {
+        if (n != 1) return;
+        fnShredderStop(-1);
+        ShredCall::current() = nullptr;
+        std::u16string wide = vx::platform::utf8ToUtf16(inner);
+        innerResult = fnShredder(wide.c_str(), 1, 0, 0, 0, 0, 0, nullptr, nullptr, 0, 0);
+        ShredCall::current() = &c;
+    };
+    // The refused inner call did not clear the stop the outer job was asked for.
+    EXPECT_EQ(call.run(outer, 0), 600);
+    EXPECT_EQ(innerResult, -1);
+    EXPECT_EQ(vxtest::readFile(inner), "bleibt");
+}

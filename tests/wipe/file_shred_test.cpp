@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -353,4 +354,42 @@ TEST(FileShred, FixedTimeIsNewYear1980LocalTime) {
     EXPECT_EQ(local.tm_mday, 1);
     EXPECT_EQ(local.tm_hour, 0);
     EXPECT_EQ(st.st_atime, st.st_mtime);
+}
+
+// Without root the extent path cannot reach the device: the file goes, and the caller is told that
+// it went without being overwritten, never that it was shredded.
+TEST(FileShred, ExtentPathWithoutRootDeletesAndSaysItDidNotOverwrite) {
+    VX_SKIP_UNLESS_ROOT();
+    const auto& box = vxtest::Sandbox::current();
+    std::string dir = box.makeDir("fremd");
+    chmod(dir.c_str(), 0777);
+    chmod(box.root().c_str(), 0755);  // let the other user reach its folder
+    chmod(box.tmpDir().c_str(), 0755);
+    std::string path = box.writeFile(dir + "/komprimiert.bin", std::string(10000, 'k'));
+    ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+    vx::platform::Volume volume;
+    ASSERT_TRUE(vx::platform::volumeOfPath(path, volume));
+    volume.fileSystemKind = vx::platform::FsExt;  // whatever the sandbox lies on
+
+    pid_t child = fork();
+    if (child == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(10);
+        CVXShredder engine(false, false);
+        if (engine.InitEngine() != 0) _exit(11);
+        ShredCall call;
+        ShredCall::current() = &call;
+        engine.SetCallbacks(nullptr, ShredCall::errorCallback, 0, 0);
+        engine.Info().Path = path;
+        int code = 0;
+        if (ShredInPlace(engine, path, 0, volume, OverwriteRoute::Extents) != -1) code |= 1;
+        if (call.errors.size() != 2 || call.errors[0].text.find("Administratorrechte") == std::string::npos ||
+            call.errors[1].text.find("ohne Überschreiben gelöscht") == std::string::npos)
+            code |= 2;
+        _exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: result, 2: messages, 10/11: setup";
+    EXPECT_FALSE(exists(path));
 }
