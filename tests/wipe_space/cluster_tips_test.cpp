@@ -1,0 +1,264 @@
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/extents.h"
+#include "platform/files.h"
+#include "tests/support/images.h"
+#include "tests/support/sandbox.h"
+#include "tests/wipe/wipe_test_support.h"
+#include "wipe/cluster_tips.h"
+#include "wipe/include/Rirozere.h"
+
+namespace {
+
+using vxtest::ImageFs;
+using vxtest::ShredCall;
+using vxtest::VolumeImage;
+
+struct PlantedFile {
+    std::string path;
+    std::string content;
+    uint64_t slackOffset = 0;  // byte offset of the slack in the image
+    uint64_t slackLength = 0;
+    struct stat before {};
+};
+
+// Where the last block of the file lies in the image, and how much of it the file leaves unused.
+bool locateSlack(const std::string& path, uint64_t unit, PlantedFile& f) {
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    std::vector<vx::platform::Extent> extents;
+    uint64_t from = 0;
+    vx::platform::Extent lastExtent;
+    bool found = false;
+    for (;;) {
+        if (vx::platform::readExtents(fd, from, 64, extents) != vx::platform::ExtentStatus::Ok ||
+            extents.empty())
+            break;
+        lastExtent = extents.back();
+        found = true;
+        if (lastExtent.last) break;
+        from = lastExtent.logical + lastExtent.length;
+    }
+    close(fd);
+    if (!found) return false;
+    const uint64_t size = f.content.size();
+    const uint64_t tail = size % unit;
+    if (tail == 0) return true;  // no slack
+    const uint64_t lastBlockLogical = size - tail;
+    f.slackOffset = lastExtent.physical + (lastBlockLogical - lastExtent.logical) + tail;
+    f.slackLength = unit - tail;
+    return true;
+}
+
+bool writeAt(const std::string& image, uint64_t offset, const std::string& bytes) {
+    int fd = open(image.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset)) ==
+              static_cast<ssize_t>(bytes.size());
+    close(fd);
+    return ok;
+}
+
+std::string readAt(const std::string& image, uint64_t offset, size_t length) {
+    std::string out(length, '\0');
+    int fd = open(image.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {};
+    ssize_t n = pread(fd, out.data(), length, static_cast<off_t>(offset));
+    close(fd);
+    out.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    return out;
+}
+
+bool sameTime(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// Files of the sizes that matter around one allocation unit, each with a remnant planted in its
+// slack on the unmounted image; a wipe must replace every remnant and change nothing else.
+TEST(ClusterTipWipe, OverwritesTheSlackAndKeepsContentsSizesAndTimes) {
+    VX_SKIP_UNLESS_MOUNT();
+    VolumeImage image(ImageFs::Ext4, 64 << 20);
+    ASSERT_TRUE(image.ok()) << image.error();
+    struct statvfs vfs {};
+    ASSERT_EQ(statvfs(image.mountPoint().c_str(), &vfs), 0);
+    const uint64_t unit = vfs.f_bsize;
+
+    const std::string tree = image.mountPoint() + "/tree";
+    ASSERT_EQ(mkdir(tree.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((tree + "/sub").c_str(), 0755), 0);
+    std::vector<PlantedFile> files;
+    const uint64_t sizes[] = {1, unit - 1, unit, (1 << 20) + 1, unit + 100};
+    int n = 0;
+    for (uint64_t size : sizes) {
+        PlantedFile f;
+        f.path = tree + (n % 2 ? "/sub/f" : "/f") + std::to_string(n);
+        f.content = vxtest::markerContent("content" + std::to_string(n) + "|", size);
+        ASSERT_TRUE(vxtest::writeSynced(f.path, f.content));
+        ++n;
+        files.push_back(f);
+    }
+    ASSERT_EQ(chmod(files[4].path.c_str(), 0400), 0);  // read-only: still handled, mode kept
+    // A link to a file outside the tree is never followed.
+    PlantedFile outside;
+    outside.path = image.mountPoint() + "/outside.txt";
+    outside.content = "x";
+    ASSERT_TRUE(vxtest::writeSynced(outside.path, outside.content));
+    ASSERT_EQ(symlink(outside.path.c_str(), (tree + "/link").c_str()), 0);
+    sync();
+    for (auto& f : files) ASSERT_TRUE(locateSlack(f.path, unit, f)) << f.path;
+    ASSERT_TRUE(locateSlack(outside.path, unit, outside));
+
+    const std::string remnant = vxtest::uniqueMarker();
+    ASSERT_TRUE(image.unmount());
+    for (const auto* f : {&files[0], &files[3], &files[4], &outside}) {
+        ASSERT_GE(f->slackLength, remnant.size());
+        ASSERT_TRUE(writeAt(image.image(), f->slackOffset, remnant));
+    }
+    ASSERT_TRUE(writeAt(image.image(), files[1].slackOffset, "Z"));
+    ASSERT_TRUE(image.mount()) << image.error();
+    for (auto& f : files) ASSERT_EQ(lstat(f.path.c_str(), &f.before), 0);
+    ASSERT_EQ(lstat(outside.path.c_str(), &outside.before), 0);
+
+    ShredCall call;
+    EXPECT_EQ(call.run(tree, SHRED_METHOD_VSITR, 1, 0, /*clusterTips=*/1), SHRED_OK);
+
+    // Each file is announced once, as a notice, before it is opened.
+    for (const auto& f : files) {
+        int notices = 0;
+        for (const auto& e : call.errors)
+            if (e.text == f.path && e.kind == 0 && e.code == 0) ++notices;
+        EXPECT_EQ(notices, 1) << f.path;
+    }
+    for (const auto& e : call.errors) EXPECT_EQ(e.kind, 0) << e.text;
+    EXPECT_EQ(call.progress.back().percent, 100u);
+
+    for (const auto& f : files) {
+        struct stat after {};
+        ASSERT_EQ(lstat(f.path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_size, f.before.st_size) << f.path;
+        EXPECT_TRUE(sameTime(after.st_mtim, f.before.st_mtim)) << f.path;
+        EXPECT_TRUE(sameTime(after.st_atim, f.before.st_atim)) << f.path;
+        EXPECT_EQ(after.st_mode, f.before.st_mode) << f.path;
+        EXPECT_EQ(vxtest::readFile(f.path), f.content) << f.path;
+    }
+    struct stat outsideAfter {};
+    ASSERT_EQ(lstat(outside.path.c_str(), &outsideAfter), 0);
+    EXPECT_TRUE(sameTime(outsideAfter.st_ctim, outside.before.st_ctim));
+
+    ASSERT_TRUE(image.unmount());
+    EXPECT_TRUE(image.imageContains(remnant));  // only in the untouched outside file
+    EXPECT_EQ(readAt(image.image(), outside.slackOffset, remnant.size()), remnant);
+    for (const auto& f : files) {
+        const std::string slack = readAt(image.image(), f.slackOffset, f.slackLength);
+        ASSERT_EQ(slack.size(), f.slackLength);
+        // VSITR ends with 0xAA; the kernel may zero the tail again when the file is cut back.
+        for (char c : slack)
+            ASSERT_TRUE(c == '\xAA' || c == '\0') << f.path << " holds " << int(c);
+    }
+}
+
+TEST(ClusterTipWipe, ReportsProtectedFilesAndKeepsTheWorstOutcome) {
+    VX_SKIP_UNLESS_MOUNT();
+    VolumeImage image(ImageFs::Ext4, 16 << 20);
+    ASSERT_TRUE(image.ok()) << image.error();
+    const std::string tree = image.mountPoint() + "/tree";
+    ASSERT_EQ(mkdir(tree.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((tree + "/a").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((tree + "/b").c_str(), 0755), 0);
+    const std::string locked = tree + "/a/locked.txt";
+    ASSERT_TRUE(vxtest::writeSynced(locked, "locked"));
+    ASSERT_TRUE(vxtest::writeSynced(tree + "/b/fine.txt", "fine"));
+    int fd = open(locked.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    int flags = 0;
+    ASSERT_EQ(ioctl(fd, FS_IOC_GETFLAGS, &flags), 0);
+    flags |= FS_IMMUTABLE_FL;
+    const bool immutable = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    close(fd);
+    if (!immutable) GTEST_SKIP() << "cannot set the immutable flag here";
+    struct stat before {};
+    ASSERT_EQ(stat(locked.c_str(), &before), 0);
+
+    ShredCall call;
+    // The good subfolder "b" comes after "a": it must not turn the failure into success.
+    EXPECT_EQ(call.run(tree, SHRED_METHOD_DEFAULT, 1, 0, 1), SHRED_FAILED);
+    bool reported = false, fineAnnounced = false;
+    for (const auto& e : call.errors) {
+        if (e.text == locked) {
+            EXPECT_EQ(e.kind, 1);
+            EXPECT_EQ(e.code, SHRED_FILE_PROTECTED);
+            reported = true;
+        }
+        if (e.text == tree + "/b/fine.txt" && e.kind == 0) fineAnnounced = true;
+    }
+    EXPECT_TRUE(reported);
+    EXPECT_TRUE(fineAnnounced);
+    struct stat after {};
+    ASSERT_EQ(stat(locked.c_str(), &after), 0);
+    EXPECT_TRUE(sameTime(after.st_ctim, before.st_ctim));
+
+    fd = open(locked.c_str(), O_RDONLY | O_CLOEXEC);
+    flags &= ~FS_IMMUTABLE_FL;
+    ioctl(fd, FS_IOC_SETFLAGS, &flags);
+    close(fd);
+}
+
+TEST(ClusterTipWipe, MissingPathsFilesAndSparseFiles) {
+    const auto& box = vxtest::Sandbox::current();
+    ShredCall missing;
+    EXPECT_EQ(missing.run(box.tmpDir() + "/nothing/here", SHRED_METHOD_DEFAULT, 1, 0, 1),
+              SHRED_PATH_MISSING);
+    EXPECT_TRUE(missing.progress.empty());
+    EXPECT_TRUE(missing.errors.empty());
+
+    // A file as the path: nothing below it to walk, nothing touched.
+    const std::string file = box.writeFile("single.txt", "single");
+    struct stat before {};
+    ASSERT_EQ(stat(file.c_str(), &before), 0);
+    ShredCall single;
+    EXPECT_EQ(single.run(file, SHRED_METHOD_DEFAULT, 1, 0, 1), SHRED_OK);
+    struct stat after {};
+    ASSERT_EQ(stat(file.c_str(), &after), 0);
+    EXPECT_TRUE(sameTime(after.st_ctim, before.st_ctim));
+
+    // A sparse file is left alone without a report.
+    const std::string folder = box.makeDir("sparse");
+    const std::string sparse = folder + "/holes.bin";
+    int fd = open(sparse.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(pwrite(fd, "end", 3, 8 << 20), 3);
+    close(fd);
+    vx::platform::FileAttributes attributes;
+    ASSERT_TRUE(vx::platform::readFileAttributes(sparse, attributes));
+    if (!attributes.sparse) GTEST_SKIP() << "the temp folder's file system keeps no holes";
+    ASSERT_EQ(stat(sparse.c_str(), &before), 0);
+    ShredCall walk;
+    EXPECT_EQ(walk.run(folder, SHRED_METHOD_DEFAULT, 1, 0, 1), SHRED_OK);
+    EXPECT_TRUE(walk.errors.empty());
+    ASSERT_EQ(stat(sparse.c_str(), &after), 0);
+    EXPECT_TRUE(sameTime(after.st_ctim, before.st_ctim));
+}
+
+TEST(ClusterTipWipe, SystemFilesCountAsProtected) {
+    vx::platform::FileAttributes a;
+    a.regular = true;
+    a.owner = 0;
+    EXPECT_TRUE(vx::wipe::IsSystemProtectedFile("/usr/bin/true", a, 0));
+    EXPECT_TRUE(vx::wipe::IsSystemProtectedFile("/etc/hostname", a, 0));
+    a.owner = 4242;
+    EXPECT_FALSE(vx::wipe::IsSystemProtectedFile("/usr/bin/true", a, 0));
+    a.immutable = true;
+    EXPECT_TRUE(vx::wipe::IsSystemProtectedFile(vxtest::Sandbox::current().tmpDir(), a, 0));
+}
+
+}  // namespace
