@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <memory>
 
-class QCryptographicHash;
-
 namespace vx::base {
+
+struct HashState;
 
 // Algorithm ids.
 constexpr int32_t HashAlgorithmSha1 = 269;
@@ -39,7 +39,7 @@ struct HashContext {
     HashContext& operator=(HashContext&&) noexcept;
 
     int32_t algorithm = 0;
-    std::unique_ptr<QCryptographicHash> state;
+    std::unique_ptr<HashState> state;
 };
 
 // Starts a digest; a state left from an earlier digest is released first.
