@@ -140,6 +140,16 @@ bool File::open(const std::string& path, int flags, WriteMode mode, mode_t permi
     return true;
 }
 
+bool File::openUnshared(const std::string& path, int flags, WriteMode mode) {
+    if (!open(path, flags, mode)) return false;
+    if (otherHandlesOpen(fd_) == OpenByOthers::Yes) {
+        close();
+        lastError_ = ETXTBSY;
+        return false;
+    }
+    return true;
+}
+
 void File::adopt(int fd, WriteMode mode) {
     close();
     fd_ = fd;

@@ -80,6 +80,9 @@ public:
     // O_EXCL, O_TRUNC, O_NOFOLLOW ...); O_CLOEXEC is always added. False with lastError() set.
     bool open(const std::string& path, int flags, WriteMode mode = WriteMode::Buffered,
               mode_t permissions = 0600);
+    // Opens like open(), then refuses (ETXTBSY, closed again) when another descriptor of this or
+    // any process holds the file: the "no sharing" open of a file that must not be in use.
+    bool openUnshared(const std::string& path, int flags, WriteMode mode = WriteMode::Buffered);
     // Takes over an open descriptor.
     void adopt(int fd, WriteMode mode);
     void close();

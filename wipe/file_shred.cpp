@@ -187,14 +187,9 @@ int32_t OverwriteRenameDelete(CVXShredder& engine, int32_t method,
         platform::NamedStreamTarget named;
         platform::WipeTarget* target = nullptr;
         if (stream.Main) {
-            if (!file.open(stream.Path, O_RDWR | O_NOFOLLOW, platform::WriteMode::Unbuffered)) {
+            // Without sharing: a file another program holds open stays untouched.
+            if (!file.openUnshared(stream.Path, O_RDWR | O_NOFOLLOW, platform::WriteMode::Unbuffered)) {
                 ReportSystemError(file.lastError());
-                return SHRED_STREAM_OPEN;
-            }
-            // The stream is taken without sharing: a file another program holds open stays
-            // untouched.
-            if (platform::otherHandlesOpen(file.fd()) == platform::OpenByOthers::Yes) {
-                ReportSystemError(ETXTBSY);
                 return SHRED_STREAM_OPEN;
             }
             const int64_t length = file.size();
@@ -334,12 +329,8 @@ int32_t ShredInPlace(CVXShredder& engine, const std::string& path, int32_t metho
     }
 
     platform::File file;
-    if (!file.open(path, O_RDONLY | O_NOFOLLOW)) {
+    if (!file.openUnshared(path, O_RDONLY | O_NOFOLLOW)) {
         ReportSystemError(file.lastError());
-        return SHRED_FAILED;
-    }
-    if (platform::otherHandlesOpen(file.fd()) == platform::OpenByOthers::Yes) {
-        ReportSystemError(ETXTBSY);
         return SHRED_FAILED;
     }
     const int64_t size = file.size();

@@ -50,6 +50,10 @@ TEST(Files, OtherHandlesAreSeen) {
     int second = open(path.c_str(), O_RDONLY);
     ASSERT_GE(second, 0);
     EXPECT_EQ(otherHandlesOpen(mine.fd()), OpenByOthers::Yes);
+    File unshared;
+    EXPECT_FALSE(unshared.openUnshared(path, O_RDWR));
+    EXPECT_EQ(unshared.lastError(), ETXTBSY);
+    EXPECT_FALSE(unshared.isOpen());
     close(second);
     EXPECT_EQ(otherHandlesOpen(mine.fd()), OpenByOthers::No);
 
