@@ -54,6 +54,18 @@ TEST_F(FolderWalks, FilesAndFoldersAddToWhatCallerPassesAndNeverFollowFolderLink
     EXPECT_EQ(lines(folders), QStringList{q(root + "/sub")});
 }
 
+TEST_F(FolderWalks, ClosingTheProgramStopsTheFolderWalk) {
+    TStringList files, folders;
+    int fileCount = 0, folderCount = 0;
+    int64_t total = 0;
+    StopFolderWalks();
+    CollectFilesAndFolders(q(root), fileCount, files, folderCount, folders, total);
+    ResumeFolderWalks();
+    EXPECT_EQ(fileCount + folderCount, 0);
+    CollectFilesAndFolders(q(root), fileCount, files, folderCount, folders, total);
+    EXPECT_EQ(fileCount, 3);
+}
+
 TEST_F(FolderWalks, CollectFilesCallsOnFileOnlyForTheStartingFolder) {
     TStringList list;
     int count = 0;

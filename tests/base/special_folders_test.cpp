@@ -2,6 +2,7 @@
 // user-dirs.dirs of the sandbox.
 #include "base/special_folders.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/scoped_env.h"
 
 #include <gtest/gtest.h>
 
@@ -14,27 +15,9 @@ namespace vp = vx::platform;
 
 namespace {
 
+using vxtest::ScopedEnv;
+
 QString q(const std::string& s) { return QString::fromStdString(s); }
-
-// Sets a variable the sandbox does not restore, and restores it.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name) {
-        const char* old = getenv(name);
-        had_ = old != nullptr;
-        if (had_) old_ = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (had_) setenv(name_, old_.c_str(), 1);
-        else unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    bool had_ = false;
-    std::string old_;
-};
 
 TEST(CsidlNames, CaseIgnoredUnknownIsMinusOne) {
     EXPECT_EQ(CSIDLFromName("csidl_appdata"), 26);

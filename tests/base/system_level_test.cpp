@@ -4,6 +4,7 @@
 #include "base/system_level.h"
 #include "platform/system_info.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/scoped_env.h"
 
 #include <gtest/gtest.h>
 
@@ -254,10 +255,9 @@ TEST(Shortcuts, ExistingTargetKeepsProgramFilesX86) {
     const auto& sb = vxtest::Sandbox::current();
     std::string drive = sb.makeDir("driveD");
     sb.writeFile("driveD/Program Files (x86)/a.exe", "MZ");
-    setenv("VELLUMTREX_DRIVE_D", drive.c_str(), 1);
+    vxtest::ScopedEnv map("VELLUMTREX_DRIVE_D", drive);
     std::string link = writeBytes("links/d.lnk", shellLink("D:\\Program Files (x86)\\a.exe", {}, {}));
     QString target = GetShortcutTarget(q(link), true);
-    unsetenv("VELLUMTREX_DRIVE_D");
     EXPECT_EQ(target, q(drive + "/Program Files (x86)/a.exe"));
     EXPECT_EQ(WindowsPathToNative("E:\\x\\y"), "E:/x/y");  // an unmapped letter stays
 }
