@@ -131,6 +131,8 @@ TfmYesNoDlg::TfmYesNoDlg(QWidget* owner)
     captionFont.setPixelSize(16);
     lblHeaderCaption->setFont(captionFont);
     lblHeaderCaption->setTextFormat(Qt::PlainText);
+    // Set on the label itself: under an application style sheet palettes do not pass to children.
+    lblHeaderCaption->setPalette(header);
     lblHeaderCaption->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* glow = new QGraphicsDropShadowEffect(lblHeaderCaption);
     glow->setOffset(0, 0);
@@ -292,6 +294,15 @@ void TfmYesNoDlg::showRemaining(int seconds) {
 
 void TfmYesNoDlg::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    // The captions' dark blue needs a light button; on a dark style they take the style's text.
+    for (QPushButton* b : {btnYes, btnNo, btnOK, btnCancel}) {
+        QPalette pal = b->palette();
+        const bool lightButton = pal.color(QPalette::Button).lightness() >= 128;
+        pal.setColor(QPalette::ButtonText, lightButton
+                                               ? kButtonTextColor
+                                               : QApplication::palette().color(QPalette::ButtonText));
+        b->setPalette(pal);
+    }
     HTMLabel1->update();
     QPushButton* focus = nullptr;
     if (autoClose_) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
@@ -245,4 +246,23 @@ TEST(YesNoDlg, AnswerHookAnswersWithoutAUser) {
     TfmYesNoDlg real;
     real.ShowUserMessage("Frage", "Weiter?", tIconName::inQuestion, dbYesNo, false);
     EXPECT_EQ(runWith(real, [&] { QTest::mouseClick(real.btnYes, Qt::LeftButton); }), mrYes);
+}
+
+TEST(YesNoDlg, ButtonCaptionsStayReadableOnDarkAndLightButtons) {
+    const QPalette saved = QApplication::palette();
+    for (const bool dark : {false, true}) {
+        QPalette pal = saved;
+        pal.setColor(QPalette::Button, dark ? QColor("#363636") : QColor("#E3EFFA"));
+        pal.setColor(QPalette::ButtonText, dark ? QColor("#F0F0F0") : QColor("#1E1E1E"));
+        QApplication::setPalette(pal);
+        TfmYesNoDlg dlg;
+        dlg.ShowUserMessage("Info", "x", tIconName::inInfo, dbOK, false);
+        QColor caption;
+        runWith(dlg, [&] {
+            caption = dlg.btnOK->palette().color(QPalette::ButtonText);
+            dlg.done(mrOk);
+        });
+        EXPECT_EQ(caption, dark ? QColor("#F0F0F0") : QColor(21, 73, 143)) << dark;
+    }
+    QApplication::setPalette(saved);
 }
