@@ -2,6 +2,7 @@
 
 #include "base/code_pages.h"
 #include "platform/files.h"
+#include "platform/ipc.h"
 #include "platform/shell_folders.h"
 #include "platform/volumes.h"
 
@@ -242,30 +243,47 @@ bool IsDriveReady(const QString& Drive) {
     return ::statvfs(native(Drive).c_str(), &info) == 0 && info.f_blocks > 0;
 }
 
+namespace {
+
+// Makes a folder with its missing parents. Below the user's data folder, what an elevated process
+// makes is given back to the user it works for, who must keep writing there.
+bool makeFolder(const QString& folder, const QString& userArea) {
+    QStringList missing;
+    for (QString path = RemoveTrailingBackslash(folder); !path.isEmpty() && !QFileInfo::exists(path);
+         path = RemoveTrailingBackslash(GetFileFolder(path)))
+        missing.prepend(path);
+    if (!QDir().mkpath(folder)) return false;
+    for (const QString& made : missing) {
+        bool inUserArea = !userArea.isEmpty() &&
+                          (made == userArea || made.startsWith(IncludeTrailingBackslash(userArea)));
+        if (inUserArea) vx::platform::giveToInvokingUser(native(made));
+    }
+    return QFileInfo(folder).isDir();
+}
+
+}  // namespace
+
 QString GetUserDataFolder(const QString& ExeName, const QString& SubFolder) {
     // The XDG data folder may not exist yet on a fresh account; it is ours to create (mode 0700,
     // as the base-directory rules ask), not a reason to write beside the program.
-    QString folder;
+    QString folder, userArea;
     std::string dataHome = vx::platform::locationPath(vx::platform::FolderLocation::DataHome);
     if (!dataHome.empty()) {
         QString path = QFile::decodeName(dataHome.c_str());
-        if (!QFileInfo(path).isDir() && QDir().mkpath(path))
-            ::chmod(dataHome.c_str(), S_IRWXU);
-        if (QFileInfo(path).isDir()) folder = path;
+        if (!QFileInfo(path).isDir() && makeFolder(path, path)) ::chmod(dataHome.c_str(), S_IRWXU);
+        if (QFileInfo(path).isDir()) folder = userArea = path;
     }
     if (folder.isEmpty()) folder = GetFileFolder(QFileInfo(ExeName).absoluteFilePath());
     folder = IncludeTrailingBackslash(folder);
     if (!SubFolder.isEmpty()) folder = IncludeTrailingBackslash(folder + SubFolder);
 
     QFileInfo info(folder);
-    if (!info.isDir()) {
-        // A folder that could not be made is reported, never handed out as if it were there.
-        if (info.exists() || !QDir().mkpath(folder) || !QFileInfo(folder).isDir())
-            throw EUserDataFolderError(
-                QStringLiteral("Beenden Sie bitte die Anwendung. Sie benötigen Schreibrechte im "
-                               "Verzeichnis: ") +
-                folder);
-    }
+    // A folder that could not be made is reported, never handed out as if it were there.
+    if (!info.isDir() && (info.exists() || !makeFolder(folder, userArea)))
+        throw EUserDataFolderError(
+            QStringLiteral("Beenden Sie bitte die Anwendung. Sie benötigen Schreibrechte im "
+                           "Verzeichnis: ") +
+            folder);
     return folder;
 }
 

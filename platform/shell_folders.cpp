@@ -1,5 +1,7 @@
 #include "platform/shell_folders.h"
 
+#include "platform/ipc.h"
+
 #include <pwd.h>
 #include <unistd.h>
 
@@ -103,14 +105,8 @@ std::string passwdHome(uid_t uid) {
 // launchers set HOME to root's home, which is not where that user's data lives.
 std::string invokingUserHome() {
     if (geteuid() != 0) return {};
-    for (const char* name : {"PKEXEC_UID", "SUDO_UID"}) {
-        std::string text = env(name);
-        if (text.empty()) continue;
-        char* end = nullptr;
-        unsigned long uid = std::strtoul(text.c_str(), &end, 10);
-        if (end && *end == '\0' && uid != 0) return passwdHome(static_cast<uid_t>(uid));
-    }
-    return {};
+    uid_t uid = invokingUserId();
+    return uid == 0 ? std::string() : passwdHome(uid);
 }
 
 std::string homeDir() {

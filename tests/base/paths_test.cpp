@@ -1,6 +1,7 @@
 // Path texts, file state and sizes, drives and the per-user data folder.
 #include "base/paths.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/scoped_env.h"
 
 #include <gtest/gtest.h>
 
@@ -132,6 +133,22 @@ TEST(UserDataFolder, MissingApplicationDataIsCreatedPrivate) {
     struct stat st;
     ASSERT_EQ(stat(fresh.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+TEST(UserDataFolder, AnElevatedProcessGivesWhatItMakesBackToTheUser) {
+    VX_SKIP_UNLESS_ROOT();
+    const auto& sb = vxtest::Sandbox::current();
+    std::string fresh = sb.root() + "/elevated/share";
+    setenv("XDG_DATA_HOME", fresh.c_str(), 1);
+    vxtest::ScopedEnv invoking("VELLUMTREX_INVOKING_UID", "4321");
+    EXPECT_EQ(GetUserDataFolder("/opt/vx/Quillmark", "VXQuillmark"), q(fresh + "/VXQuillmark/"));
+    struct stat st;
+    ASSERT_EQ(stat((fresh + "/VXQuillmark").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 4321u);
+    ASSERT_EQ(stat(fresh.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 4321u);
+    ASSERT_EQ(stat((sb.root() + "/elevated").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 0u);  // outside the user's data folder: left alone
 }
 
 TEST(UserDataFolder, AFolderThatCannotBeMadeIsReported) {
