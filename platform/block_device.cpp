@@ -9,6 +9,7 @@
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -83,6 +84,38 @@ std::vector<std::string> loopDevicesBackedBy(const RawTarget& image) {
     closedir(dir);
     std::sort(out.begin(), out.end());
     return out;
+}
+
+namespace {
+
+std::string loopSysfsDir(const RawTarget& device) {
+    if (device.kind != RawTarget::Kind::BlockDevice) return {};
+    return "/sys/dev/block/" + std::to_string(major(device.rdev)) + ":" +
+           std::to_string(minor(device.rdev)) + "/loop";
+}
+
+}  // namespace
+
+bool loopBackingOf(const RawTarget& device, LoopBacking& out) {
+    const std::string dir = loopSysfsDir(device);
+    if (dir.empty()) return false;
+    out = LoopBacking{};
+    out.file = trimmedLine(dir + "/backing_file");
+    if (out.file.empty() || out.file[0] != '/') return false;
+    out.offset = strtoull(trimmedLine(dir + "/offset").c_str(), nullptr, 10);
+    out.sizeLimit = strtoull(trimmedLine(dir + "/sizelimit").c_str(), nullptr, 10);
+    out.autoclear = trimmedLine(dir + "/autoclear") == "1";
+    return true;
+}
+
+bool waitForLoopDetach(const RawTarget& device, std::chrono::milliseconds timeout) {
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    LoopBacking backing;
+    while (loopBackingOf(device, backing)) {
+        if (std::chrono::steady_clock::now() >= until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
 }
 
 bool mountSourceIs(const std::string& source, const RawTarget& target) {

@@ -33,6 +33,20 @@ bool carriesFileSystem(const std::string& path);
 // Loop devices ("/dev/loopN") whose backing file is the given image file.
 std::vector<std::string> loopDevicesBackedBy(const RawTarget& image);
 
+// What a loop device shows: a region of its backing file.
+struct LoopBacking {
+    std::string file;         // the backing file
+    uint64_t offset = 0;      // where the device begins in it
+    uint64_t sizeLimit = 0;   // the device's length, 0 = up to the end of the file
+    bool autoclear = false;   // detaches itself when its last user (the mount) lets go
+};
+// The backing of a loop block device; false when the target is no attached loop device.
+bool loopBackingOf(const RawTarget& device, LoopBacking& out);
+// Waits (up to `timeout`) until a self-detaching loop device has let go of its backing file, as
+// it does shortly after its mount is removed. True when it is detached.
+bool waitForLoopDetach(const RawTarget& device,
+                       std::chrono::milliseconds timeout = std::chrono::milliseconds(2000));
+
 // Whether a mount's source names the raw target: the same block device, or the same image file
 // (a FUSE mount of an image names the file itself as its source).
 bool mountSourceIs(const std::string& source, const RawTarget& target);

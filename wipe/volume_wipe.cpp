@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "platform/block_device.h"
 #include "platform/files.h"
@@ -53,6 +55,10 @@ int32_t WipeVolume(CVXShredder& engine, const std::string& path, int32_t method)
         return kNoDevice;
     }
 
+    // Read before unmounting: a self-detaching loop device forgets its backing file with its mount.
+    platform::LoopBacking loop;
+    const bool isLoop = platform::loopBackingOf(target, loop);
+
     // An image may be reached through loop devices too: their mounts are mounts of the volume.
     std::vector<RawTarget> holders{target};
     if (target.kind == RawTarget::Kind::ImageFile)
@@ -84,30 +90,77 @@ int32_t WipeVolume(CVXShredder& engine, const std::string& path, int32_t method)
         }
     }
 
-    // Unmounting may have detached a loop device of an image (autoclear); write through one that
-    // is still attached so its cache cannot hide the new contents, else through the image itself.
-    RawTarget writeTarget = target;
-    if (target.kind == RawTarget::Kind::ImageFile) {
-        const auto loops = platform::loopDevicesBackedBy(target);
-        if (!loops.empty()) writeTarget = platform::rawTargetOf(loops.front());
+    // What to write. A loop device that detaches itself is gone once its mount is: its bytes are
+    // then the region of its backing file. An image still attached to a loop device is written
+    // through that device, so the device's cache cannot hide the new contents.
+    std::string writePath = target.path;
+    bool block = target.kind == RawTarget::Kind::BlockDevice;
+    uint64_t offset = 0, limit = 0;
+    const int32_t openFailure = wasMounted ? kCannotOpenUnmounted : kCannotOpen;
+    if (block && isLoop) {
+        if (wasMounted && loop.autoclear) platform::waitForLoopDetach(target);
+        platform::LoopBacking still;
+        if (!platform::loopBackingOf(target, still)) {
+            writePath = loop.file;
+            block = false;
+            offset = loop.offset;
+            limit = loop.sizeLimit;
+        }
+    } else if (target.kind == RawTarget::Kind::ImageFile) {
+        std::vector<RawTarget> attached;
+        for (const auto& holder : holders) {
+            platform::LoopBacking backing;
+            if (holder.kind != RawTarget::Kind::BlockDevice) continue;
+            if (wasMounted && platform::loopBackingOf(holder, backing) && backing.autoclear)
+                platform::waitForLoopDetach(holder);
+            if (platform::loopBackingOf(holder, backing)) attached.push_back(holder);
+        }
+        if (!attached.empty()) {
+            platform::LoopBacking backing;
+            if (attached.size() > 1 || !platform::loopBackingOf(attached.front(), backing) ||
+                backing.offset != 0 || backing.sizeLimit != 0) {
+                engine.ReportError("Das Abbild " + target.path + " wird vom Gerät " +
+                                       attached.front().path + " verwendet",
+                                   1, openFailure);
+                return openFailure;
+            }
+            writePath = attached.front().path;
+            block = true;
+        }
     }
-    const bool block = writeTarget.kind == RawTarget::Kind::BlockDevice;
+
     platform::File device;
-    if (!device.open(writeTarget.path, O_RDWR | (block ? O_EXCL : 0),
-                     platform::WriteMode::Unbuffered)) {
-        const int32_t code = wasMounted ? kCannotOpenUnmounted : kCannotOpen;
-        engine.ReportError("Das Gerät " + writeTarget.path + " lässt sich nicht exklusiv öffnen: " +
-                               platform::errorText(device.lastError()),
-                           1, code);
-        return code;
+    bool opened =
+        device.open(writePath, O_RDWR | (block ? O_EXCL : 0), platform::WriteMode::Unbuffered);
+    int openError = device.lastError();
+    if (opened && !block) {
+        // A file has no exclusive open: wait until no one else holds it, as a FUSE daemon still
+        // does for a moment after its mount is gone.
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            if (platform::otherHandlesOpen(device.fd()) != platform::OpenByOthers::Yes) break;
+            if (attempt == 99) {
+                opened = false;
+                openError = EBUSY;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    if (!opened) {
+        engine.ReportError("Das Gerät " + writePath + " lässt sich nicht exklusiv öffnen: " +
+                               platform::errorText(openError),
+                           1, openFailure);
+        return openFailure;
     }
 
     // Without a length nothing is written: running until a write fails would report a failure
     // for what may be a complete wipe, or a success for one that stopped early.
-    const auto length = platform::rawDeviceLength(device.fd());
+    auto length = platform::rawDeviceLength(device.fd());
+    if (length && (offset > *length || !device.seek(static_cast<int64_t>(offset), SEEK_SET)))
+        length.reset();
+    if (length) *length = limit != 0 ? std::min(limit, *length - offset) : *length - offset;
     if (!length) {
-        engine.ReportError("Die Größe des Geräts " + writeTarget.path + " ist nicht zu ermitteln",
-                           1, kNoDevice);
+        engine.ReportError("Die Größe des Geräts " + writePath + " ist nicht zu ermitteln", 1,
+                           kNoDevice);
         return kNoDevice;
     }
     if (*length == 0) return SHRED_OK;
