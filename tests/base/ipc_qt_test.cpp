@@ -1,0 +1,76 @@
+#include "base/ipc_qt.h"
+
+#include <gtest/gtest.h>
+
+#include <QThread>
+#include <atomic>
+#include <thread>
+
+#include "platform/ipc_program.h"
+#include "platform/ipc_queue.h"
+#include "platform/process.h"
+#include "tests/base/qt_event_loop.h"
+
+using namespace vx::base;
+
+TEST(IpcQt, ProgramWindowsArePublishedAndRequestsArriveAsSignalsInTheMainThread) {
+    vxtest::EnsureQtApp();
+    ProgramPresence* presence = ProgramPresence::instance();
+    ASSERT_TRUE(presence->Open());
+    presence->PublishWindow(42, "Vellumtrex Rirozere - Aufgabenplaner");
+    presence->SetInputIdle(true);
+    presence->Listen("WM_SCHEDULER_CHANGED");
+
+    auto self = vx::platform::ProcessObject::fromPid(getpid());
+    EXPECT_TRUE(self.WaitForInputIdle(1000));
+    auto windows = self.GetWindows();
+    ASSERT_EQ(windows.size(), 1u);
+    EXPECT_EQ(windows[0].GetText(), "Vellumtrex Rirozere - Aufgabenplaner");
+
+    quint64 fronted = 0;
+    QString message;
+    bool inMainThread = false;
+    auto c1 = QObject::connect(presence, &ProgramPresence::toFrontRequested, [&](quint64 h) {
+        fronted = h;
+        inMainThread = QThread::currentThread() == QCoreApplication::instance()->thread();
+    });
+    auto c2 = QObject::connect(presence, &ProgramPresence::registeredMessage,
+                               [&](const QString& name, qint64, qint64) { message = name; });
+    EXPECT_TRUE(windows[0].BringToForeground());
+    EXPECT_EQ(vx::platform::broadcastRegisteredMessage("WM_SCHEDULER_CHANGED"), 1);
+    EXPECT_TRUE(vxtest::SpinEvents(2000, [&] { return fronted != 0 && !message.isEmpty(); }));
+    EXPECT_EQ(fronted, 42u);
+    EXPECT_TRUE(inMainThread);
+    EXPECT_EQ(message, "WM_SCHEDULER_CHANGED");
+
+    presence->WithdrawWindow(42);
+    EXPECT_TRUE(self.GetWindows().empty());
+    QObject::disconnect(c1);
+    QObject::disconnect(c2);
+    vx::platform::ProgramEndpoint::instance().close();
+}
+
+namespace {
+std::atomic<int> g_value{0};
+void toMainThread(const char*, const void*, uint32_t, void* answer, uint32_t, const vx::platform::IpcPeer&,
+                  void*) {
+    // a queue callback that needs the program's state hops into the main thread
+    RunInMainThread([answer] {
+        bool main = QThread::currentThread() == QCoreApplication::instance()->thread();
+        *static_cast<int32_t*>(answer) = main ? ++g_value : -1;
+    });
+}
+}  // namespace
+
+TEST(IpcQt, QueueCallbacksRunInTheMainThreadWhileTheSenderPumps) {
+    vxtest::EnsureQtApp();
+    InstallIpcMessagePump();
+    ASSERT_TRUE(vx::platform::createIpcQueue("VXS_WZ_CHANEL", toMainThread, nullptr));
+    // The sender is the main thread itself: only its pumping lets the callback run.
+    int32_t answer = 0;
+    EXPECT_TRUE(vx::platform::sendIpcMessage("VXS_WZ_CHANEL", "\1", 1, &answer, 4,
+                                             vx::platform::kIpcInfinite, true));
+    EXPECT_EQ(answer, 1);
+    EXPECT_TRUE(vx::platform::destroyIpcQueue("VXS_WZ_CHANEL"));
+    vx::platform::setMessagePump(nullptr);
+}
