@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -111,10 +112,15 @@ bool openForOverwrite(const Target& t, vp::File& file) {
 // Moves the file to WipeRenameTarget, never replacing an entry that already has that name.
 QString renameBeforeDelete(const QString& path) {
     QString target = WipeRenameTarget(path);
+    const std::string from = native(path), to = native(target);
     for (int attempt = 0; attempt < kTries; ++attempt) {
-        if (::renameat2(AT_FDCWD, native(path).c_str(), AT_FDCWD, native(target).c_str(),
-                        RENAME_NOREPLACE) == 0)
+        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
             return target;
+        // Where the file system knows no RENAME_NOREPLACE, a hard link cannot replace either.
+        if (errno == EINVAL && ::link(from.c_str(), to.c_str()) == 0) {
+            if (::unlink(from.c_str()) == 0) return target;
+            ::unlink(to.c_str());
+        }
         pause();
     }
     return path;
@@ -282,8 +288,10 @@ bool IsExistingFile(const QString& FileName) { return resolve(FileName).exists; 
 bool OverwriteAndDeleteFile(const QString& FileName) {
     Target t = resolve(FileName);
     if (!t.exists) return false;
+    // Without the overwrite block nothing can be overwritten, and a plain delete is not what was
+    // asked for: the file stays and the caller hears of it.
     const uint8_t* block = sharedOverwriteBlock();
-    if (!block) return deletePlain(t);
+    if (!block) return false;
     bool plainOnly = t.stream.isEmpty() && !S_ISREG(t.st.st_mode);
     int64_t size = currentSize(t);
     if (size == 0 || plainOnly) return deletePlain(t);

@@ -1,6 +1,7 @@
 // Overwrite-and-delete of single files and streams, and deletion of folder trees, on real files.
 #include "base/file_deletion.h"
 #include "platform/streams.h"
+#include "tests/support/images.h"
 #include "tests/support/sandbox.h"
 
 #include <gtest/gtest.h>
@@ -326,6 +327,41 @@ TEST_F(FolderTree, ShellDeleteFolderLeavesTheFolderWhenContentsFail) {
     EXPECT_TRUE(ShellDeleteFolder(nullptr, q(root), sdFilesOnly));
     EXPECT_FALSE(exists(root));
     EXPECT_FALSE(ShellDelete(nullptr, q(root), 0));  // a missing plain path fails
+}
+
+}  // namespace
+
+namespace {
+
+// The proof of an overwrite is the medium: after it, the old bytes are nowhere on the volume.
+TEST_F(FileDeletion, OldDataIsGoneFromTheVolume) {
+    VX_SKIP_UNLESS_MOUNT();
+    vxtest::VolumeImage image(vxtest::ImageFs::Ext4, 32 << 20);
+    ASSERT_TRUE(image.ok()) << image.error();
+    const std::string once = "VX-ONCE-MARKER-" + std::string(4000, 'o');
+    const std::string twice = "VX-TWICE-MARKER-" + std::string(70000, 't');
+    const std::string renamed = "VX-RENAMED-MARKER";
+    auto put = [&](const std::string& name, const std::string& content) {
+        std::string path = image.mountPoint() + "/" + name;
+        int fd = open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
+        EXPECT_GE(fd, 0);
+        EXPECT_EQ(write(fd, content.data(), content.size()), static_cast<ssize_t>(content.size()));
+        fsync(fd);
+        close(fd);
+        return path;
+    };
+    std::string a = put("once.bin", once);
+    std::string b = put("twice.bin", twice);
+    std::string c = put("renamed.bin", renamed + std::string(100, 'r'));
+    EXPECT_TRUE(OverwriteAndDeleteFile(q(a)));
+    EXPECT_TRUE(WipeFile(q(b), 2, true));
+    EXPECT_TRUE(WipeFile(q(c), 1, true, {}, true));
+    ASSERT_TRUE(image.unmount());
+    EXPECT_FALSE(image.imageContains("VX-ONCE-MARKER-"));
+    EXPECT_FALSE(image.imageContains("VX-TWICE-MARKER-"));
+    EXPECT_FALSE(image.imageContains(renamed));
+    // The old name may stay in the folder's blocks and the journal: wiping names is the wiping
+    // library's work, not this light routine's.
 }
 
 }  // namespace
