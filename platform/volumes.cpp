@@ -190,51 +190,67 @@ bool querySpace(const std::string& path, uint64_t& total, uint64_t& free, uint64
     return true;
 }
 
-std::vector<Volume> listVolumes() {
+namespace {
+
+// The mounted drives as mountinfo lists them, in mount order, without asking any volume a
+// question (a hung network mount must not stall the lookup of a local path).
+std::vector<Volume> readMountTable() {
     std::vector<Volume> result;
     libmnt_table* table = mnt_new_table_from_file("/proc/self/mountinfo");
     if (!table) return result;
-    const std::string sysRoot = sysfsRoot();
-    const std::string program = programVolumeHint();
-    struct stat programSt {};
-    bool haveProgram = !program.empty() && stat(program.c_str(), &programSt) == 0;
-
     libmnt_iter* it = mnt_new_iter(MNT_ITER_FORWARD);
     libmnt_fs* fs = nullptr;
     while (mnt_table_next_fs(table, it, &fs) == 0) {
         const char* type = mnt_fs_get_fstype(fs);
         const char* target = mnt_fs_get_target(fs);
         if (!type || !target) continue;
-        std::string fsType = type;
+        const std::string fsType = type;
+        const std::string where = target;
         // libmount counts RAM disks and every FUSE mount (ntfs-3g, sshfs) as pseudo; they are
         // drives here. What lives below /proc and /sys never is.
-        const std::string where = target;
         const bool keep = fsType == "tmpfs" || fsType == "ramfs" || fsType == "overlay" ||
                           fsType == "fuse" || fsType == "fuseblk" || fsType.rfind("fuse.", 0) == 0;
         if (mnt_fs_is_pseudofs(fs) && !keep) continue;
         if (fsType == "autofs" || fsType == "fusectl" || fsType == "squashfs") continue;
-        if (where.rfind("/proc", 0) == 0 || where.rfind("/sys", 0) == 0) continue;
+        if (where == "/proc" || where == "/sys" || where.rfind("/proc/", 0) == 0 ||
+            where.rfind("/sys/", 0) == 0)
+            continue;
 
         Volume v;
         v.mounted = true;
-        v.mountPoint = withSlash(target);
+        v.mountPoint = withSlash(where);
         const char* src = mnt_fs_get_source(fs);
         v.source = src ? src : "";
         v.fsType = fsType;
-        if (blockDeviceOf(v.source, v.major, v.minor)) v.device = v.source;
-        struct stat st {};
-        if (stat(target, &st) == 0) v.mountDevice = st.st_dev;
+        v.mountDevice = mnt_fs_get_devno(fs);
         const char* vfsOptions = mnt_fs_get_vfs_options(fs);
         v.readOnly = vfsOptions && mnt_optstr_get_option(vfsOptions, "ro", nullptr, nullptr) == 0;
-        fillVolumeFacts(v, sysRoot);
-        querySpace(target, v.totalBytes, v.freeBytes, v.availableBytes, &v.clusterSize);
-        v.system = oneOf(v.mountPoint, {"/", "/boot/", "/boot/efi/", "/usr/", "/var/"}) ||
-                   (haveProgram && v.mountDevice == programSt.st_dev &&
-                    program.rfind(v.mountPoint, 0) == 0);
         result.push_back(std::move(v));
     }
     mnt_free_iter(it);
     mnt_unref_table(table);
+    return result;
+}
+
+// Asks the volume and sysfs for the rest of a mounted drive's facts.
+void completeMountedVolume(Volume& v, const std::string& sysRoot) {
+    if (blockDeviceOf(v.source, v.major, v.minor)) v.device = v.source;
+    fillVolumeFacts(v, sysRoot);
+    querySpace(v.mountPoint, v.totalBytes, v.freeBytes, v.availableBytes, &v.clusterSize);
+    const std::string program = programVolumeHint();
+    struct stat programSt {};
+    const bool onProgramVolume = !program.empty() && stat(program.c_str(), &programSt) == 0 &&
+                                 programSt.st_dev == v.mountDevice &&
+                                 program.rfind(v.mountPoint, 0) == 0;
+    v.system = oneOf(v.mountPoint, {"/", "/boot/", "/boot/efi/", "/usr/", "/var/"}) || onProgramVolume;
+}
+
+}  // namespace
+
+std::vector<Volume> listVolumes() {
+    std::vector<Volume> result = readMountTable();
+    const std::string sysRoot = sysfsRoot();
+    for (Volume& v : result) completeMountedVolume(v, sysRoot);
     return result;
 }
 
@@ -287,17 +303,24 @@ bool volumeOfPath(const std::string& path, Volume& out) {
     if (path.empty() || stat(path.c_str(), &st) != 0) return false;
     std::string real = realPath(path);
     if (real.empty()) return false;
-    struct stat dirSt {};
-    if (stat(real.c_str(), &dirSt) == 0 && S_ISDIR(dirSt.st_mode)) real = withSlash(real);
+    if (S_ISDIR(st.st_mode)) real = withSlash(real);
+    const std::vector<Volume> mounts = readMountTable();
+    // The longest mount point above the path; one whose device is the path's wins (a later
+    // mount over the same point hides an earlier one).
     const Volume* best = nullptr;
-    std::vector<Volume> all = listVolumes();
-    for (const Volume& v : all) {
-        if (v.mountDevice != st.st_dev) continue;
-        if (real.rfind(v.mountPoint, 0) != 0 && withSlash(real) != v.mountPoint) continue;
-        if (!best || v.mountPoint.size() > best->mountPoint.size()) best = &v;
+    bool bestSameDevice = false;
+    for (const Volume& v : mounts) {
+        if (real.rfind(v.mountPoint, 0) != 0) continue;
+        const bool sameDevice = v.mountDevice == st.st_dev;
+        if (!best || (sameDevice && !bestSameDevice) ||
+            (sameDevice == bestSameDevice && v.mountPoint.size() >= best->mountPoint.size())) {
+            best = &v;
+            bestSameDevice = sameDevice;
+        }
     }
     if (!best) return false;
     out = *best;
+    completeMountedVolume(out, sysfsRoot());
     return true;
 }
 

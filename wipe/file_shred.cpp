@@ -392,6 +392,7 @@ int32_t ShredFile(CVXShredder& engine, const std::string& path, int32_t method) 
     platform::setAttributesNormal(path);
 
     CShredderInfo& info = engine.Info();
+    info.Path = path;  // the name the progress reports and the rename use
     platform::Volume volume;
     if (platform::volumeOfPath(path, volume)) {
         if (volume.sectorSize) info.SectorSize = volume.sectorSize;
