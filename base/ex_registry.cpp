@@ -8,6 +8,7 @@
 #include "base/code_pages.h"
 #include "base/date_time.h"
 #include "base/string_list.h"
+#include "base/text_utils.h"
 
 namespace vx::base {
 namespace {
@@ -33,13 +34,6 @@ QString qs(const std::string& s) { return QString::fromStdString(s); }
 // Blanks and control characters, as the class library's Trim removes them.
 bool isTrimmed(QChar c) { return c.unicode() <= 0x20; }
 
-QString trimBoth(const QString& s) {
-    qsizetype b = 0, e = s.size();
-    while (b < e && isTrimmed(s[b])) ++b;
-    while (e > b && isTrimmed(s[e - 1])) --e;
-    return s.mid(b, e - b);
-}
-
 QString trimLeftBlanks(const QString& s) {
     qsizetype b = 0;
     while (b < s.size() && s[b] == QLatin1Char(' ')) ++b;
@@ -60,14 +54,6 @@ QString escaped(const QString& s) {
         out += c;
     }
     return out;
-}
-
-int hexDigit(QChar c) {
-    const char16_t u = c.unicode();
-    if (u >= '0' && u <= '9') return u - '0';
-    if (u >= 'a' && u <= 'f') return u - 'a' + 10;
-    if (u >= 'A' && u <= 'F') return u - 'A' + 10;
-    return -1;
 }
 
 // A REG_SZ that is plain text with one terminator is written as "text"; anything else (no or
@@ -137,7 +123,7 @@ bool parseHexBytes(const QString& text, QByteArray& out) {
     out.clear();
     int run = 0, value = 0;
     for (QChar c : text) {
-        const int d = hexDigit(c);
+        const int d = HexDigitValue(c);
         if (d >= 0) {
             if (++run > 2) return false;
             value = value * 16 + d;
@@ -156,7 +142,7 @@ bool parseHexNumber(QString text, quint64 max, quint64& value) {
     if (text.isEmpty() || text.size() > 16) return false;
     value = 0;
     for (QChar c : text) {
-        const int d = hexDigit(c);
+        const int d = HexDigitValue(c);
         if (d < 0) return false;
         value = value * 16 + static_cast<quint64>(d);
     }
@@ -169,7 +155,7 @@ std::vector<ImportOp> parseImport(const QStringList& lines) {
     bool haveKey = false, skipping = false;
     for (qsizetype i = 1; i < lines.size(); ++i) {
         int lineNo = static_cast<int>(i);
-        QString line = trimBoth(lines[i]);
+        QString line = TrimBlanks(lines[i]);
         while (line.endsWith(QLatin1Char('\\')) && i + 1 < lines.size()) {
             line.chop(1);
             ++i;
@@ -217,7 +203,7 @@ std::vector<ImportOp> parseImport(const QStringList& lines) {
         } else if (rest.startsWith(QLatin1Char('"'))) {
             QString text;
             qsizetype p = 0;
-            if (!parseQuoted(rest, p, text) || !trimBoth(rest.mid(p)).isEmpty()) throw ImportError{lineNo};
+            if (!parseQuoted(rest, p, text) || !TrimBlanks(rest.mid(p)).isEmpty()) throw ImportError{lineNo};
             op.type = reg::REG_SZ;
             for (QChar c : text) op.data.append(static_cast<char>(c.unicode() & 0xFF)).append(static_cast<char>(c.unicode() >> 8));
             op.data.append('\0').append('\0');
@@ -233,16 +219,16 @@ std::vector<ImportOp> parseImport(const QStringList& lines) {
                 if (tail.startsWith(QLatin1Char('('))) {
                     const qsizetype close = tail.indexOf(QLatin1Char(')'));
                     quint64 t = 0;
-                    if (close < 0 || !parseHexNumber(trimBoth(tail.mid(1, close - 1)), 0xFFFFFFFFu, t))
+                    if (close < 0 || !parseHexNumber(TrimBlanks(tail.mid(1, close - 1)), 0xFFFFFFFFu, t))
                         throw ImportError{lineNo};
                     op.type = static_cast<uint32_t>(t);
-                    tail = trimBoth(tail.mid(close + 1));
+                    tail = TrimBlanks(tail.mid(close + 1));
                 }
                 if (!tail.startsWith(QLatin1Char(':')) || !parseHexBytes(tail.mid(1), op.data))
                     throw ImportError{lineNo};
             } else if (word == QLatin1String("dword")) {
                 if (!tail.startsWith(QLatin1Char(':'))) throw ImportError{lineNo};
-                const QString number = trimBoth(tail.mid(1));
+                const QString number = TrimBlanks(tail.mid(1));
                 quint64 v = 0;
                 if (!parseHexNumber(number, 0xFFFFFFFFu, v))
                     throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(number).toStdString());
@@ -472,7 +458,7 @@ void TExRegistry::ImportRegFile(const QString& fileName) {
 
 void TExRegistry::RegistryImportFromStringlist(TStringList& strings) {
     while (strings.Count() > 0) {
-        const QString first = trimBoth(strings[0]);
+        const QString first = TrimBlanks(strings[0]);
         if (!first.isEmpty() && !first.startsWith(QLatin1Char(';'))) break;
         strings.Delete(0);
     }

@@ -176,6 +176,9 @@ std::string joinPath(const std::vector<std::string>& comps) {
     return out;
 }
 
+// Set while this thread runs a group of runInTransaction().
+thread_local bool t_inGroup = false;
+
 // One operation: holds the process lock and a transaction on every hive it touches.
 class Operation {
 public:
@@ -188,6 +191,9 @@ public:
 
     Status use(Hive& h) {
         if (std::find(begun_.begin(), begun_.end(), &h) != begun_.end()) return ERROR_SUCCESS;
+        // Inside a group every hive joined it at the start; one that did not stays out of reach,
+        // or its changes would escape the group's all-or-nothing.
+        if (t_inGroup && !h.inTransaction()) return ERROR_CANTOPEN;
         Status s = h.ensureOpen();
         if (s != ERROR_SUCCESS) return s;
         s = h.begin(write_);
@@ -372,19 +378,44 @@ uint32_t Key::access() const { return state_ ? state_->access : 0; }
 
 // ---- Opening, creating, deleting keys ---------------------------------------------------------
 
+namespace {
+
+// A key below parent, located inside an operation.
+struct Child {
+    const Key::State* parent = nullptr;
+    std::vector<std::string> comps;
+    bool view32 = false;
+    Resolved r;
+};
+
+Status locateChild(Operation& op, const Key& parent, std::string_view subKey, uint32_t access, Child& c) {
+    c.parent = stateOf(parent);
+    if (!c.parent) return ERROR_INVALID_HANDLE;
+    Status s = childPath(parent, subKey, c.comps);
+    if (s != ERROR_SUCCESS) return s;
+    c.view32 = viewOf(*c.parent, access);
+    s = resolve(c.parent->root, c.comps, c.view32, c.r);
+    return s == ERROR_SUCCESS ? op.locate(c.r) : s;
+}
+
+Status opened(Operation& op, Status s, uint32_t access, Child& c, Key& result) {
+    s = op.finish(s);
+    if (s == ERROR_SUCCESS) {
+        if (access & MAXIMUM_ALLOWED) access = (access & ~MAXIMUM_ALLOWED) | KEY_ALL_ACCESS;
+        result = makeKey(*c.parent, std::move(c.comps), access, c.view32);
+    }
+    return s;
+}
+
+}  // namespace
+
 Status openKey(const Key& parent, std::string_view subKey, uint32_t access, Key& result) {
     result.close();
-    const Key::State* p = stateOf(parent);
-    if (!p) return ERROR_INVALID_HANDLE;
-    std::vector<std::string> comps;
-    Status s = childPath(parent, subKey, comps);
-    if (s != ERROR_SUCCESS) return s;
-    const bool view32 = viewOf(*p, access);
     Operation op(false);
-    Resolved r;
-    s = resolve(p->root, comps, view32, r);
-    if (s == ERROR_SUCCESS) s = op.locate(r);
-    if (s == ERROR_SUCCESS && !exists(r) && !comps.empty()) s = ERROR_FILE_NOT_FOUND;
+    Child c;
+    Status s = locateChild(op, parent, subKey, access, c);
+    Resolved& r = c.r;
+    if (s == ERROR_SUCCESS && !exists(r) && !c.comps.empty()) s = ERROR_FILE_NOT_FOUND;
     if (s == ERROR_SUCCESS && wantsWrite(access)) {
         if (r.usersRoot) {
             // HKEY_USERS lists hives; it takes no values or keys of its own.
@@ -399,12 +430,7 @@ Status openKey(const Key& parent, std::string_view subKey, uint32_t access, Key&
             s = checkWrite(r.layers.front());  // a root whose tree is still empty
         }
     }
-    s = op.finish(s);
-    if (s == ERROR_SUCCESS) {
-        if (access & MAXIMUM_ALLOWED) access = (access & ~MAXIMUM_ALLOWED) | KEY_ALL_ACCESS;
-        result = makeKey(*p, std::move(comps), access, view32);
-    }
-    return s;
+    return opened(op, s, access, c, result);
 }
 
 Status openKey(RootKey root, std::string_view subKey, uint32_t access, Key& result) {
@@ -415,16 +441,11 @@ Status createKey(const Key& parent, std::string_view subKey, uint32_t access, Ke
                  bool* created) {
     result.close();
     if (created) *created = false;
-    const Key::State* p = stateOf(parent);
-    if (!p) return ERROR_INVALID_HANDLE;
-    std::vector<std::string> comps;
-    Status s = childPath(parent, subKey, comps);
-    if (s != ERROR_SUCCESS) return s;
-    const bool view32 = viewOf(*p, access);
     Operation op(true);
-    Resolved r;
-    s = resolve(p->root, comps, view32, r);
-    if (s == ERROR_SUCCESS) s = op.locate(r);
+    Child c;
+    Status s = locateChild(op, parent, subKey, access, c);
+    Resolved& r = c.r;
+    const Key::State* p = c.parent;
     bool made = false;
     if (s == ERROR_SUCCESS) {
         if (exists(r)) {
@@ -445,13 +466,8 @@ Status createKey(const Key& parent, std::string_view subKey, uint32_t access, Ke
             if (s == ERROR_SUCCESS) s = target.hive->createPath(target.tree, target.comps, target.id, made);
         }
     }
-    s = op.finish(s);
-    if (s == ERROR_SUCCESS) {
-        if (created) *created = made;
-        if (access & MAXIMUM_ALLOWED) access = (access & ~MAXIMUM_ALLOWED) | KEY_ALL_ACCESS;
-        result = makeKey(*p, std::move(comps), access, view32);
-    }
-    return s;
+    if (created && s == ERROR_SUCCESS) *created = made;
+    return opened(op, s, access, c, result);
 }
 
 Status createKey(RootKey root, std::string_view subKey, uint32_t access, Key& result, bool* created) {
@@ -804,18 +820,24 @@ Status runInTransaction(const std::function<Status()>& body) {
     std::vector<Hive*> begun;
     Status s = ERROR_SUCCESS;
     for (Hive* h : hives) {
-        s = h->ensureOpen();
-        if (s == ERROR_SUCCESS) s = h->begin(true);
+        // A hive that cannot be opened now is left out: an operation on it fails by itself,
+        // while a group that only touches the other hive still runs.
+        if (h->ensureOpen() != ERROR_SUCCESS) continue;
+        s = h->begin(true);
         if (s != ERROR_SUCCESS) break;
         begun.push_back(h);
     }
     if (s == ERROR_SUCCESS) {
+        const bool outer = !t_inGroup;
+        t_inGroup = true;
         try {
             s = body();
         } catch (...) {
+            if (outer) t_inGroup = false;
             for (Hive* h : begun) h->end(false);
             throw;
         }
+        if (outer) t_inGroup = false;
     }
     Status result = s;
     for (Hive* h : begun) {

@@ -225,7 +225,7 @@ Status Hive::createSchema() {
 }
 
 Status Hive::ensureOpen() {
-    if (db_ && pid_ == getpid() && depth_ > 0) return ERROR_SUCCESS;  // never inside a transaction
+    if (depth_ > 0 && (!db_ || pid_ == getpid())) return ERROR_SUCCESS;  // never inside a transaction
     std::string path = wantedPath();
     if (db_ && pid_ == getpid() && path == path_) return ERROR_SUCCESS;
     close();
@@ -344,7 +344,10 @@ struct Hive::Statement {
 };
 
 Status Hive::begin(bool write) {
-    if (!db_) return ERROR_SUCCESS;
+    if (!db_) {  // an absent hive reads as empty; its "transaction" only counts
+        ++depth_;
+        return ERROR_SUCCESS;
+    }
     Status s;
     if (depth_ == 0) {
         s = exec(write && writable_ ? "BEGIN IMMEDIATE" : "BEGIN");
@@ -357,8 +360,9 @@ Status Hive::begin(bool write) {
 }
 
 Status Hive::end(bool commit) {
-    if (!db_ || depth_ == 0) return ERROR_SUCCESS;
+    if (depth_ == 0) return ERROR_SUCCESS;
     --depth_;
+    if (!db_) return ERROR_SUCCESS;
     if (depth_ == 0) {
         if (commit) {
             Status s = exec("COMMIT");

@@ -469,3 +469,19 @@ TEST(Registry, LocationsFollowTheEnvironment) {
     setenv("VELLUMTREX_REGISTRY_DIR", sb.makeDir("rp").c_str(), 1);
     EXPECT_EQ(readString(HKEY_CURRENT_USER, "Software\\Loc", "v"), "1");
 }
+
+TEST(Registry, GroupRunsBesideADamagedMachineHive) {
+    const std::string junk(4096, 'J');
+    vxtest::Sandbox::current().writeFile(vxtest::Sandbox::current().registryDir() + "/machine.db", junk);
+    ASSERT_EQ(runInTransaction([]() -> Status { return setDword(create(HKEY_CURRENT_USER, "Software\\Only"), "x", 1); }),
+              ERROR_SUCCESS);
+    Status s = runInTransaction([]() -> Status {
+        Key k;
+        Status st = createKey(HKEY_CURRENT_USER, "Software\\Both", KEY_ALL_ACCESS, k);
+        return st ? st : createKey(HKEY_LOCAL_MACHINE, "Software\\Both", KEY_ALL_ACCESS, k);
+    });
+    EXPECT_NE(s, ERROR_SUCCESS);
+    EXPECT_TRUE(keyExists(Key::root(HKEY_CURRENT_USER), "Software\\Only"));
+    EXPECT_FALSE(keyExists(Key::root(HKEY_CURRENT_USER), "Software\\Both"));
+    EXPECT_EQ(vxtest::readFile(vxtest::Sandbox::current().registryDir() + "/machine.db"), junk);
+}
