@@ -365,3 +365,28 @@ TEST_F(FileDeletion, OldDataIsGoneFromTheVolume) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FileDeletion, AStreamOnNtfsIsOverwrittenOnTheMedium) {
+    VX_SKIP_UNLESS_NTFS();
+    vxtest::VolumeImage image(vxtest::ImageFs::Ntfs, 32 << 20);
+    ASSERT_TRUE(image.ok()) << image.error();
+    std::string file = image.mountPoint() + "/carrier.txt";
+    {
+        int fd = open(file.c_str(), O_CREAT | O_WRONLY, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(write(fd, "main", 4), 4);
+        close(fd);
+    }
+    const std::string secret = "VX-STREAM-MARKER-" + std::string(3000, 's');
+    ASSERT_TRUE(vx::platform::writeNamedStream(file, "Zone.Secret", secret.data(), secret.size()));
+    sync();
+    EXPECT_TRUE(WipeFileOfSize(q(file + ":Zone.Secret"), static_cast<int64_t>(secret.size()), 1, true));
+    std::string left;
+    EXPECT_FALSE(vx::platform::readNamedStream(file, "Zone.Secret", left));
+    ASSERT_TRUE(image.unmount());
+    EXPECT_FALSE(image.imageContains("VX-STREAM-MARKER-"));
+}
+
+}  // namespace
