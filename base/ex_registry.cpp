@@ -602,8 +602,9 @@ bool TExRegistry::FindNext(QString& retPath, QString& retValue) {
             }
         }
         if (valueMatch || keyMatch) {
+            // A value is reported with the key that holds it, a key name with its own path.
             retPath = node.fPath;
-            if (node.fKeyIDX >= 0 && node.fKeyIDX < node.fKeyNames.value_or(QStringList()).size())
+            if (keyMatch)
                 retPath = (node.fPath == QLatin1String("\\") ? QString() : node.fPath) + QLatin1Char('\\') +
                           (*node.fKeyNames)[node.fKeyIDX];
             retValue = valueMatch ? (*node.fValueNames)[node.fValueIDX] : QString();

@@ -339,7 +339,8 @@ TEST(ExRegistry, SearchResumesAndClimbsOut) {
            "[HKEY_CURRENT_USER\\Software\\S\\Alpha]\n\"findme\"=\"1\"\n\"other\"=\"1\"\n"
            "[HKEY_CURRENT_USER\\Software\\S\\Alpha\\FindMeKey]\n"
            "[HKEY_CURRENT_USER\\Software\\S\\Beta]\n\"xFINDMEx\"=\"1\"\n"
-           "[HKEY_CURRENT_USER\\Software\\T]\n\"findme\"=\"1\"\n");
+           "[HKEY_CURRENT_USER\\Software\\T]\n\"findme\"=\"1\"\n"
+           "[HKEY_CURRENT_USER\\Software]\n\"FindMe above\"=\"1\"\n");
     TExRegistry r;
     ASSERT_TRUE(r.OpenKey(QStringLiteral("\\Software\\S"), false));
     QString path, value;
@@ -350,7 +351,8 @@ TEST(ExRegistry, SearchResumesAndClimbsOut) {
         found = r.FindNext(path, value);
     }
     EXPECT_EQ(hits, (QStringList{"\\Software\\S\\ALPHA|FINDME", "\\Software\\S\\ALPHA\\FINDMEKEY|",
-                                 "\\Software\\S\\BETA|XFINDMEX", "\\Software\\T|FINDME"}));
+                                 "\\Software\\S\\BETA|XFINDMEX", "\\Software|FINDME ABOVE",
+                                 "\\Software\\T|FINDME"}));
     EXPECT_EQ(r.SearchString(), QStringLiteral("FINDME"));
     // Whole names only.
     ASSERT_TRUE(r.OpenKey(QStringLiteral("\\Software\\S"), false));
