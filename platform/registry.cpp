@@ -498,19 +498,16 @@ Status deleteKeyImpl(const Key& parent, std::string_view subKey, uint32_t viewFl
             s = r.usersRoot ? ERROR_ACCESS_DENIED : ERROR_SUCCESS;
         else if (!t)
             s = ERROR_FILE_NOT_FOUND;
-        else if (comps.empty() && !contentsOnly)
-            s = ERROR_ACCESS_DENIED;
+        else if (!contentsOnly && (t->comps.empty() || (p->root == HKEY_USERS && comps.size() == 1)))
+            s = ERROR_ACCESS_DENIED;  // a hive is never deleted
         else if ((s = checkWrite(*t)) == ERROR_SUCCESS && (s = op.use(*t->hive)) == ERROR_SUCCESS) {
             if (!tree) {
                 int64_t kids = 0;
                 s = t->hive->childCount(t->id, kids);
                 if (s == ERROR_SUCCESS && kids > 0) s = ERROR_ACCESS_DENIED;
             }
-            if (s == ERROR_SUCCESS) {
-                const bool isTreeRoot = t->comps.empty();
-                s = t->hive->deleteSubtree(t->id, contentsOnly || isTreeRoot);
-            }
-            if (s == ERROR_SUCCESS && !contentsOnly && !t->comps.empty()) {
+            if (s == ERROR_SUCCESS) s = t->hive->deleteSubtree(t->id, contentsOnly);
+            if (s == ERROR_SUCCESS && !contentsOnly) {
                 // The parent's last write time moves with its list of subkeys.
                 std::vector<std::string> up(t->comps.begin(), t->comps.end() - 1);
                 int64_t parentId = 0;

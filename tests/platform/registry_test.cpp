@@ -418,6 +418,8 @@ TEST(Registry, UsersAndCurrentConfigRoots) {
     EXPECT_EQ(readString(HKEY_USERS, uid + "_Classes\\.u", ""), "cls");
     Key k;
     EXPECT_EQ(createKey(HKEY_USERS, "S-1-5-99", KEY_ALL_ACCESS, k), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(deleteTree(Key::root(HKEY_USERS), uid), ERROR_ACCESS_DENIED);  // hives stay
+    EXPECT_EQ(deleteTree(Key::root(HKEY_USERS), uid + "_Classes"), ERROR_ACCESS_DENIED);
     EXPECT_EQ(openKey(HKEY_USERS, "99999\\Software", KEY_READ, k), ERROR_FILE_NOT_FOUND);
     setString(create(HKEY_USERS, ".DEFAULT\\Control Panel"), "x", "default");
     EXPECT_EQ(readString(HKEY_USERS, ".default\\control panel", "x"), "default");
