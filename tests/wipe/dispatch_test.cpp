@@ -1,14 +1,19 @@
 #include <dlfcn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <fstream>
 #include <set>
 
 #include "tests/support/command.h"
 #include "tests/support/images.h"
 #include "tests/support/sandbox.h"
+#include "platform/volumes.h"
 #include "tests/wipe/wipe_test_support.h"
 #include "wipe/engine.h"
 #include "wipe/jobs.h"
@@ -174,4 +179,54 @@ TEST(OneJobAtATime, ASecondJobWhileOneRunsIsRefusedAndLeavesTheFirstAlone) {
     EXPECT_EQ(call.run(outer, 0), 600);
     EXPECT_EQ(innerResult, -1);
     EXPECT_EQ(vxtest::readFile(inner), "bleibt");
+}
+
+// The seek-penalty export answers for the drive of a mount point from sysfs (here a made-up one).
+TEST(SeekPenalty, ExportAnswersFromTheLeafDevicesOfTheDrive) {
+    VX_SKIP_UNLESS_MOUNT();
+    vxtest::VolumeImage image(vxtest::ImageFs::Ext4, 32ull << 20);
+    ASSERT_TRUE(image.ok()) << image.error();
+    vx::platform::Volume volume;
+    ASSERT_TRUE(vx::platform::volumeOfPath(image.mountPoint(), volume));
+    ASSERT_NE(volume.major, 0u);
+    const auto& box = vxtest::Sandbox::current();
+    const std::string sys = box.makeDir("sys");
+    const std::string id = std::to_string(volume.major) + ":" + std::to_string(volume.minor);
+    box.writeFile(sys + "/block/disk/queue/rotational", "0\n");
+    box.makeDir("sys/dev");
+    box.makeDir("sys/dev/block");
+    ASSERT_EQ(symlink("../../block/disk", (sys + "/dev/block/" + id).c_str()), 0);
+    setenv("VELLUMTREX_SYSFS_ROOT", sys.c_str(), 1);
+    const std::u16string mount = vx::platform::utf8ToUtf16(image.mountPoint());
+    EXPECT_EQ(fnIsVolumeSSD(mount.c_str()), 0);
+    box.writeFile(sys + "/block/disk/queue/rotational", "1\n");
+    EXPECT_EQ(fnIsVolumeSSD(mount.c_str()), 1);
+    unlink((sys + "/block/disk/queue/rotational").c_str());
+    EXPECT_EQ(fnIsVolumeSSD(mount.c_str()), -1);
+    unsetenv("VELLUMTREX_SYSFS_ROOT");
+}
+
+// Pattern buffers that cannot be allocated fail the job with 230; nothing is written.
+TEST(OneJobAtATime, MissingPatternBuffersFailTheJobWith230) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#endif
+    const std::string path = vxtest::Sandbox::current().writeFile("knapp.txt", "bleibt");
+    pid_t child = fork();
+    if (child == 0) {
+        std::u16string wide = vx::platform::utf8ToUtf16(path);
+        // Room for what the process has now and a little more, not for four 256 KiB buffers.
+        std::ifstream statm("/proc/self/statm");
+        unsigned long pages = 0;
+        statm >> pages;
+        const rlim_t limit = pages * sysconf(_SC_PAGESIZE) + (384 << 10);
+        struct rlimit rl = {limit, limit};
+        if (setrlimit(RLIMIT_AS, &rl) != 0) _exit(100);
+        _exit(fnShredder(wide.c_str(), 1, 0, 0, 0, 0, 0, nullptr, nullptr, 0, 0) & 0xFF);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 230);
+    EXPECT_EQ(vxtest::readFile(path), "bleibt");
 }
