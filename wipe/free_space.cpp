@@ -300,6 +300,10 @@ int32_t WipeFreeSpace(CVXShredder& engine, const std::string& path, int32_t meth
     if (engine.HasProgress())
         engine.ReportProgress(format2("Beseitige temporäre Dateien Laufwerk %s - %s", root, folder),
                               0, 0, 0);
+    // The fillers are deleted under the random names they already have: renaming them first
+    // would hide nothing, and on a volume that is still full a longer name may not fit into a
+    // file record (ntfs-3g then leaves a directory entry it cannot resolve behind).
+    DeleteFolderContents(&engine, folder, false);
     DeleteFolder(&engine, folder, true, true);
 
     if (StopRequested()) return SHRED_STOPPED;
