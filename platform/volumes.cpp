@@ -151,15 +151,16 @@ std::string programVolumeHint() {
 
 void fillVolumeFacts(Volume& v, const std::string& sysRoot) {
     if (v.fsName.empty()) v.fsName = v.fsType;
-    if (v.fsType == "fuseblk" || v.fsType == "fuse" || v.fsName.empty()) {
-        // ntfs-3g mounts show up as fuse/fuseblk: the source tells what it really is.
+    // Label and UUID from the device (or image file) itself; for FUSE mounts (ntfs-3g shows up as
+    // fuse/fuseblk) the probe also tells what the file system really is.
+    const bool fuse = v.fsType == "fuseblk" || v.fsType == "fuse";
+    if ((!v.device.empty() || fuse) && !v.source.empty() && v.source[0] == '/' &&
+        v.label.empty() && v.uuid.empty()) {
         std::string type, label, uuid;
-        if (!v.source.empty() && v.source[0] == '/') probeFileSystem(v.source, type, label, uuid);
-        if (!type.empty()) {
-            v.fsName = type;
-            if (v.label.empty()) v.label = label;
-            if (v.uuid.empty()) v.uuid = uuid;
-        }
+        probeFileSystem(v.source, type, label, uuid);
+        if (!type.empty() && (fuse || v.fsName.empty())) v.fsName = type;
+        v.label = label;
+        v.uuid = uuid;
     }
     v.fileSystemKind = kindOfFileSystem(v.fsName);
     if (v.fileSystemKind == FsFat && !v.source.empty()) v.fileSystemKind = fatKind(v.source);

@@ -115,7 +115,8 @@ TEST(Volumes, Ext4ImageIsADriveWithItsFacts) {
     EXPECT_EQ(v.mountPoint, root);
     EXPECT_EQ(v.fileSystemKind, FsExt);
     EXPECT_EQ(v.fsName, "ext4");
-    EXPECT_EQ(v.label, "");  // only probed for FUSE mounts
+    EXPECT_EQ(v.label, "VXTEST");
+    EXPECT_FALSE(v.uuid.empty());
     EXPECT_GE(v.clusterSize, 1024u);  // small images get 1 KiB blocks
     EXPECT_EQ(v.major, 7u);  // a loop device
     EXPECT_EQ(v.device.rfind("/dev/loop", 0), 0u);
