@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/files.h"
+#include "tests/support/command.h"
 #include "tests/support/images.h"
 #include "tests/support/sandbox.h"
 
@@ -156,4 +157,30 @@ TEST(Volumes, NtfsImageMountedByNtfs3gIsNtfs) {
     EXPECT_EQ(v.label, "AKTEN");
     EXPECT_TRUE(v.device.empty());  // an image file behind FUSE, no block device
     EXPECT_FALSE(extentsAreDeviceOffsets(v));
+}
+
+TEST(Volumes, UnmountedPartitionsComeFromTheirSuperblocks) {
+    VX_SKIP_UNLESS_MOUNT();
+    vxtest::VolumeImage image(vxtest::ImageFs::Ext4, 16ull << 20, /*mount=*/false, "FREI");
+    ASSERT_TRUE(image.ok()) << image.error();
+    auto attach = vxtest::runCommand({"losetup", "-f", "--show", image.image()});
+    if (attach.exitCode != 0) GTEST_SKIP() << "no loop device: " << attach.output;
+    std::string device = attach.output.substr(0, attach.output.find('\n'));
+    struct Detach {
+        std::string device;
+        ~Detach() { vxtest::runCommand({"losetup", "-d", device}); }
+    } detach{device};
+
+    bool found = false;
+    for (const auto& v : listUnmountedPartitions()) {
+        if (v.device != device) continue;
+        found = true;
+        EXPECT_EQ(v.fsName, "ext4");
+        EXPECT_EQ(v.label, "FREI");
+        EXPECT_EQ(v.fileSystemKind, FsExt);
+        EXPECT_EQ(v.totalBytes, 16ull << 20);
+        EXPECT_FALSE(v.mounted);
+        EXPECT_TRUE(v.mountPoint.empty());
+    }
+    EXPECT_TRUE(found) << device;
 }
