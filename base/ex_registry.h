@@ -8,6 +8,12 @@
 // encoding unless the new lines do not fit its code page. An import reads UTF-8, UTF-16LE and
 // UTF-16BE by their byte-order mark and Windows-1252 without one.
 //
+// Export: "[ROOT\path]" key lines ("[ROOT]" for the root itself, "[-...]" with Remove), then
+// "name"= or @= with "text" for a REG_SZ that is plain text with one terminator, dword:hhhhhhhh
+// for a four-byte REG_DWORD, and hex: / hex(t): byte lists for everything else (t in hexadecimal,
+// lists wrapped before column 80 with "\" and two blanks), empty values included, so that an
+// export imported again gives back every key and value byte for byte.
+//
 // Import rules (registry-editor text):
 // - the first line that is not empty and not a ";" comment is exactly
 //   "Windows Registry Editor Version 5.00" or "REGEDIT5";

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -58,7 +59,8 @@ static_assert(offsetof(TShredderTask, Zeitplan) == 16);
 static_assert(offsetof(TShredderTask, Beschreibung) == 18);
 static_assert(offsetof(TShredderTask, Kommando) == 540);
 static_assert(offsetof(TShredderTask, UID) == 5742);
-static_assert(sizeof(double) == 8 && u'\x0102' == 0x0102, "the record is little-endian IEEE");
+static_assert(sizeof(double) == 8 && std::endian::native == std::endian::little,
+              "the record is little-endian IEEE; this build copies it as it lies in memory");
 
 // Display names, filled from the resource texts when the program starts (static initialisation)
 // and read-only afterwards. TaskApplicationNames has entries for taShredder .. taScheduler only.
