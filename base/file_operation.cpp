@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "platform/file_rename.h"
+#include "platform/streams.h"
 #include "platform/trash.h"
 
 namespace vx::base {
@@ -105,6 +106,7 @@ private:
     bool removeTree(const QString& path);
     void transfer(const QString& source, QString target, bool move);
     bool copyFile(const QString& source, const QString& target, const struct stat& st);
+    bool copyStreams(const QString& source, const QString& target);
     bool ensureFolder(const QString& folder);
     void renameItem(const QString& source, QString target);
 
@@ -293,6 +295,18 @@ bool Runner::removeTree(const QString& path) {
     if (cancelled_) return false;
     bool complete = true;
     if (isDirNoFollow(path)) {
+        // A volume mounted inside the tree (or the tree being a mount point or the root) is not
+        // part of what the user chose to delete.
+        struct stat self {}, parent {};
+        const QString clean = cleanPath(QFileInfo(path).absoluteFilePath());
+        if (clean == QLatin1String("/") ||
+            (lstatPath(path, self) && lstatPath(parentOf(clean), parent) &&
+             self.st_dev != parent.st_dev)) {
+            attempt(QStringLiteral("%1 ist ein eingehängtes Laufwerk und wird nicht gelöscht")
+                        .arg(quoted(path)),
+                    [](QString&) { return false; });
+            return false;
+        }
         for (const QString& child : childrenOf(path))
             complete = removeTree(join(path, child)) && complete;
         if (!complete || cancelled_) return false;  // the folder stays with what is left in it
@@ -555,6 +569,30 @@ bool Runner::copyFile(const QString& source, const QString& target, const struct
     if (copy.open(QIODevice::ReadWrite | QIODevice::ExistingOnly)) {
         copy.setFileTime(QFileInfo(source).lastModified(), QFileDevice::FileModificationTime);
         copy.close();
+    }
+    return copyStreams(source, target);
+}
+
+// The named streams travel with the file. A target volume that cannot hold them is an error, not
+// a silent loss: a caller that deletes the originals after copying must know.
+bool Runner::copyStreams(const QString& source, const QString& target) {
+    const std::string from = QFile::encodeName(source).toStdString();
+    const std::string to = QFile::encodeName(target).toStdString();
+    std::vector<platform::NamedStream> streams;
+    int error = 0;
+    if (!platform::listNamedStreams(from, streams, &error)) {
+        if (error == ENOTSUP) return true;  // the source volume has none
+        lastCopyError_ = QStringLiteral("Datenströme nicht lesbar: ") + sysText(error);
+        return false;
+    }
+    for (const platform::NamedStream& stream : streams) {
+        std::string value;
+        if (!platform::readNamedStream(from, stream.name, value, &error) ||
+            !platform::writeNamedStream(to, stream.name, value.data(), value.size(), &error)) {
+            lastCopyError_ = QStringLiteral("Datenstrom „%1“ nicht kopiert: %2")
+                                 .arg(QString::fromStdString(stream.name), sysText(error));
+            return false;
+        }
     }
     return true;
 }

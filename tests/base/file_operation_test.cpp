@@ -10,6 +10,7 @@
 
 #include <deque>
 
+#include "platform/streams.h"
 #include "tests/support/images.h"
 #include "tests/support/sandbox.h"
 
@@ -374,4 +375,38 @@ TEST(FileOperation, MoveAcrossVolumesLeavesNothingBehindAndLosesNothing) {
     EXPECT_EQ(content(second + "/1.txt"), "1");
     EXPECT_EQ(content(second + "/2.txt"), "2");
     EXPECT_FALSE(exists(out + "/Zwei/1.txt"));
+}
+
+TEST(FileOperation, NamedStreamsTravelWithTheCopy) {
+    const QString src = put("streams/a.txt", "daten");
+    int error = 0;
+    const std::string from = src.toStdString();
+    if (!vx::platform::writeNamedStream(from, "Zone.Identifier", "[ZoneTransfer]", 14, &error))
+        GTEST_SKIP() << "the sandbox volume holds no named streams: " << error;
+    const QString out = dir("streams/out");
+    ScriptedUser user;
+    const auto result = run(FileOpKind::Copy, {src}, {out}, FileOpOptions{}, user);
+    EXPECT_TRUE(result.succeeded) << result.errors.join("\n").toStdString();
+    std::string value;
+    EXPECT_TRUE(vx::platform::readNamedStream((out + "/a.txt").toStdString(), "Zone.Identifier",
+                                              value));
+    EXPECT_EQ(value, "[ZoneTransfer]");
+}
+
+TEST(FileOperation, DeleteStopsAtMountedVolumes) {
+    VX_SKIP_UNLESS_MOUNT();
+    vxtest::VolumeImage image(vxtest::ImageFs::Ext4, 16 << 20);
+    ASSERT_TRUE(image.ok()) << image.error();
+    const QString mount = QString::fromStdString(image.mountPoint());
+    QFile keep(mount + "/bleibt.txt");
+    ASSERT_TRUE(keep.open(QIODevice::WriteOnly));
+    keep.close();
+    ScriptedUser user;
+    FileOpOptions quiet;
+    quiet.noConfirmation = true;
+    // The mount point itself, and a tree that holds it.
+    const auto result = run(FileOpKind::Delete, {mount}, {}, quiet, user);
+    EXPECT_FALSE(result.succeeded);
+    EXPECT_TRUE(user.errors.value(0).contains("eingehängtes Laufwerk"));
+    EXPECT_TRUE(QFileInfo::exists(mount + "/bleibt.txt"));
 }
