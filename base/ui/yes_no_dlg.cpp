@@ -349,7 +349,9 @@ void TfmYesNoDlg::reject() { done(mrCancel); }
 
 void TfmYesNoDlg::HTMLabel1LinkClick(const QString& link) {
     if (!link.startsWith(QLatin1String("http"))) return;
+    // Only web addresses: a scheme that merely begins with "http" could start any program.
     const QUrl url(link);
+    if (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")) return;
     if (linkOpener())
         linkOpener()(url);
     else

@@ -220,7 +220,7 @@ TEST(YesNoDlg, OnlyWebLinksOpen) {
     EXPECT_EQ(dlg.HTMLabel1->palette().color(QPalette::Link), QColor("#0588F3"));
     EXPECT_EQ(dlg.hlblTimeRemaining->palette().color(QPalette::WindowText), QColor("#0588F3"));
     for (const char* link : {"https://example.org/x", "mailto:a@example.org", "hilfe.html",
-                             "HTTP://example.org"})
+                             "HTTP://example.org", "httpx-handler://run"})
         QMetaObject::invokeMethod(dlg.HTMLabel1, "linkActivated", Q_ARG(QString, link));
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0], QUrl("https://example.org/x"));
