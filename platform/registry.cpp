@@ -652,22 +652,30 @@ Status setMultiString(const Key& key, std::string_view name, const std::vector<s
     return setValue(key, name, REG_MULTI_SZ, utf16ToLeBytes(all, false));
 }
 
-Status getString(const Key& key, std::string_view name, std::string& utf8) {
-    uint32_t type = 0;
-    std::vector<uint8_t> data;
+namespace {
+// The data of a value that must have one of the given types.
+Status queryOfType(const Key& key, std::string_view name, std::initializer_list<uint32_t> types,
+                   uint32_t& type, std::vector<uint8_t>& data) {
     Status s = queryValue(key, name, &type, &data);
     if (s != ERROR_SUCCESS) return s;
-    if (type != REG_SZ && type != REG_EXPAND_SZ && type != REG_LINK) return ERROR_UNSUPPORTED_TYPE;
-    utf8 = stringFromData(data);
-    return ERROR_SUCCESS;
+    return std::find(types.begin(), types.end(), type) != types.end() ? ERROR_SUCCESS : ERROR_UNSUPPORTED_TYPE;
+}
+}  // namespace
+
+Status getString(const Key& key, std::string_view name, std::string& utf8) {
+    uint32_t type = 0;
+    std::vector<uint8_t> d;
+    Status s = queryOfType(key, name, {REG_SZ, REG_EXPAND_SZ, REG_LINK}, type, d);
+    if (s == ERROR_SUCCESS) utf8 = stringFromData(d);
+    return s;
 }
 
 Status getDword(const Key& key, std::string_view name, uint32_t& value) {
     uint32_t type = 0;
     std::vector<uint8_t> d;
-    Status s = queryValue(key, name, &type, &d);
+    Status s = queryOfType(key, name, {REG_DWORD, REG_DWORD_BIG_ENDIAN}, type, d);
     if (s != ERROR_SUCCESS) return s;
-    if ((type != REG_DWORD && type != REG_DWORD_BIG_ENDIAN) || d.size() != 4) return ERROR_UNSUPPORTED_TYPE;
+    if (d.size() != 4) return ERROR_UNSUPPORTED_TYPE;
     value = type == REG_DWORD ? (uint32_t(d[0]) | uint32_t(d[1]) << 8 | uint32_t(d[2]) << 16 | uint32_t(d[3]) << 24)
                               : (uint32_t(d[3]) | uint32_t(d[2]) << 8 | uint32_t(d[1]) << 16 | uint32_t(d[0]) << 24);
     return ERROR_SUCCESS;
@@ -676,9 +684,9 @@ Status getDword(const Key& key, std::string_view name, uint32_t& value) {
 Status getQword(const Key& key, std::string_view name, uint64_t& value) {
     uint32_t type = 0;
     std::vector<uint8_t> d;
-    Status s = queryValue(key, name, &type, &d);
+    Status s = queryOfType(key, name, {REG_QWORD}, type, d);
     if (s != ERROR_SUCCESS) return s;
-    if (type != REG_QWORD || d.size() != 8) return ERROR_UNSUPPORTED_TYPE;
+    if (d.size() != 8) return ERROR_UNSUPPORTED_TYPE;
     value = 0;
     for (int i = 7; i >= 0; --i) value = value << 8 | d[static_cast<size_t>(i)];
     return ERROR_SUCCESS;
@@ -687,9 +695,8 @@ Status getQword(const Key& key, std::string_view name, uint64_t& value) {
 Status getMultiString(const Key& key, std::string_view name, std::vector<std::string>& items) {
     uint32_t type = 0;
     std::vector<uint8_t> d;
-    Status s = queryValue(key, name, &type, &d);
+    Status s = queryOfType(key, name, {REG_MULTI_SZ}, type, d);
     if (s != ERROR_SUCCESS) return s;
-    if (type != REG_MULTI_SZ) return ERROR_UNSUPPORTED_TYPE;
     items.clear();
     std::u16string units = leBytesToUtf16(d.data(), d.size());
     size_t pos = 0;
