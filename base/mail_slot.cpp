@@ -16,10 +16,12 @@
 namespace vx::base {
 namespace {
 
+void warnOnStderr(const QString& text) {
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+}
+
 std::function<void(const QString&)>& warningHandler() {
-    static std::function<void(const QString&)> handler = [](const QString& text) {
-        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
-    };
+    static std::function<void(const QString&)> handler = warnOnStderr;
     return handler;
 }
 
@@ -145,13 +147,13 @@ TALMailSlot::~TALMailSlot() {
 }
 
 void TALMailSlot::SetWarningHandler(std::function<void(const QString&)> Handler) {
-    warningHandler() = std::move(Handler);
+    warningHandler() = Handler ? std::move(Handler) : warnOnStderr;
 }
 
 void TALMailSlot::SetMailBox(const QString& Value) {
     if (Value == fMailBox) return;
     if (Value.size() > 8) {
-        if (warningHandler()) warningHandler()("MailBox name cannot be greater than 8 characters long.");
+        warningHandler()("MailBox name cannot be greater than 8 characters long.");
         return;
     }
     fMailBox = Value;

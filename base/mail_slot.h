@@ -52,8 +52,8 @@ public:
     void SendMessage(const QString& Recipient, const QString& Text);
     void Broadcast(const QString& Text) { SendMessage("*", Text); }
 
-    // The message box for a refused mail-box name; by default a warning on stderr. A program with
-    // windows installs its message box here.
+    // The message box for a refused mail-box name; by default (and after null) a warning on
+    // stderr. A program with windows installs its message box here.
     static void SetWarningHandler(std::function<void(const QString&)> Handler);
 
     // The bytes of a message as SendMessage writes them (UTF-16LE lines, each ended by CR LF).

@@ -1,7 +1,6 @@
 #include "platform/ipc_mailslot.h"
 
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -70,9 +69,14 @@ MailslotReceiver::~MailslotReceiver() {
 
 bool MailslotReceiver::read(MailslotMessage& out) {
     for (;;) {
-        int size = 0;
-        if (ioctl(fd_, FIONREAD, &size) != 0) size = 0;
-        out.data.assign(static_cast<size_t>(size > 0 ? size : 0) + 1, 0);
+        // The size of the next datagram, asked of that datagram itself: a size asked of the
+        // socket before it arrived would cut it.
+        ssize_t size = recv(fd_, nullptr, 0, MSG_PEEK | MSG_TRUNC | MSG_DONTWAIT);
+        if (size < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        out.data.assign(static_cast<size_t>(size) + 1, 0);
         iovec iov{out.data.data(), out.data.size()};
         alignas(cmsghdr) char control[CMSG_SPACE(sizeof(ucred))];
         msghdr msg{};

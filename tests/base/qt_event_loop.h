@@ -7,13 +7,14 @@
 
 namespace vxtest {
 
+// Makes one when none exists, also after a test that made and destroyed its own; it stays for the
+// rest of the run.
 inline void EnsureQtApp() {
     if (QCoreApplication::instance()) return;
     static int argc = 1;
     static char name[] = "base_tests";
     static char* argv[] = {name, nullptr};
-    static QCoreApplication* app = new QCoreApplication(argc, argv);
-    (void)app;
+    new QCoreApplication(argc, argv);
 }
 
 // Handles events for ms milliseconds, or until done() holds.
