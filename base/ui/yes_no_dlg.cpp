@@ -84,6 +84,25 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& captio
 
 QString EscapeHtmlText(const QString& text) { return text.toHtmlEscaped(); }
 
+QString FormatMessageHtml(const QString& html, const QStringList& plainValues) {
+    QString out;
+    out.reserve(html.size());
+    for (qsizetype i = 0; i < html.size(); ++i) {
+        const QChar c = html.at(i);
+        if (c == QLatin1Char('%') && i + 1 < html.size() && html.at(i + 1) >= QLatin1Char('1') &&
+            html.at(i + 1) <= QLatin1Char('9')) {
+            const int index = html.at(i + 1).unicode() - '1';
+            if (index < plainValues.size()) {
+                out += EscapeHtmlText(plainValues.at(index));
+                ++i;
+                continue;
+            }
+        }
+        out += c;
+    }
+    return out;
+}
+
 TfmYesNoDlg::TfmYesNoDlg(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("fmYesNoDlg"));

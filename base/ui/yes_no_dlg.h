@@ -48,6 +48,9 @@ using tAskCanClose = std::function<void(QObject* sender, bool& canClose)>;
 // Text meant to be read as written inside the dialog's HTML: file names, paths, registry keys.
 // "<", ">", "&" and quotes are escaped so that "a<b&c.txt" shows literally.
 QString EscapeHtmlText(const QString& text);
+// The message's HTML with %1 ... %9 replaced by the values, each escaped; one pass, so a value
+// that itself holds "%2" stays as written. Markers without a value stay.
+QString FormatMessageHtml(const QString& html, const QStringList& plainValues);
 
 class TfmYesNoDlg : public QDialog {
     Q_OBJECT

@@ -192,6 +192,16 @@ TEST(YesNoDlg, EscapedNamesShowLiterallyAndLineBreaksBreak) {
     EXPECT_EQ(shownText(dlg.HTMLabel1), "Datei " + name + " löschen?\nSicher?");
 }
 
+TEST(YesNoDlg, FormattedValuesAreEscapedOnce) {
+    EXPECT_EQ(FormatMessageHtml("<b>%1</b> nach %2 (%3)", {"a<b>.txt", "%1 & co"}),
+              "<b>a&lt;b&gt;.txt</b> nach %1 &amp; co (%3)");
+    TfmYesNoDlg dlg;
+    dlg.ShowUserMessage("Frage", FormatMessageHtml("Schlüssel <i>%1</i> entfernen?",
+                                                   {"HKCU\\Software\\<Test>"}),
+                        tIconName::inQuestion, dbYesNo, false);
+    EXPECT_EQ(shownText(dlg.HTMLabel1), "Schlüssel HKCU\\Software\\<Test> entfernen?");
+}
+
 TEST(YesNoDlg, IconsAndHeader) {
     const struct {
         tIconName icon;
