@@ -1,0 +1,387 @@
+// The deleted-name wipe on FAT12, FAT16 and FAT32 images made with mkfs.vfat and filled with
+// mtools. The proof is the image: deleted entries become 0xE5 and 31 zero bytes, the deleted names
+// are gone, every other byte stays as it was, and fsck.fat finds nothing to repair.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/unicode.h"
+#include "tests/support/command.h"
+#include "tests/support/images.h"
+#include "tests/support/sandbox.h"
+#include "tests/support/scoped_env.h"
+#include "tests/wipe/wipe_test_support.h"
+#include "wipe/fat_name_wipe.h"
+#include "wipe/fat_structures.h"
+#include "wipe/fat_volume.h"
+#include "wipe/include/Rirozere.h"
+#include "wipe/le_bytes.h"
+
+namespace {
+
+using vxtest::ImageFs;
+using vxtest::runCommand;
+namespace fat = vx::wipe::fat;
+
+std::string readAll(const std::string& path) { return vxtest::readFile(path); }
+
+bool writeAt(const std::string& path, uint64_t offset, const void* data, size_t size) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = pwrite(fd, data, size, static_cast<off_t>(offset)) == static_cast<ssize_t>(size);
+    close(fd);
+    return ok;
+}
+
+std::string utf16le(const std::string& text) {
+    std::string out;
+    for (char16_t c : vx::platform::utf8ToUtf16(text)) {
+        out += static_cast<char>(c & 0xFF);
+        out += static_cast<char>(c >> 8);
+    }
+    return out;
+}
+
+// A six-character upper-case token that no file system structure holds.
+std::string token() {
+    static std::mt19937 rng{std::random_device{}()};
+    const char* alphabet = "ABCDEFGHJKLMNPQRSTUVWXYZ";
+    std::string t;
+    for (int i = 0; i < 6; ++i) t += alphabet[rng() % 24];
+    return t;
+}
+
+// First byte of the directory area: behind the reserved sectors and the FATs.
+uint64_t directoryAreaStart(const std::string& image) {
+    const std::string boot = readAll(image).substr(0, 512);
+    const auto* s = reinterpret_cast<const uint8_t*>(boot.data());
+    uint32_t perFat = vx::wipe::le16(s + fat::kBootSectorsPerFat16);
+    if (perFat == 0) perFat = vx::wipe::le32(s + fat::kBootSectorsPerFat32);
+    return (vx::wipe::le16(s + fat::kBootReservedSectors) + s[fat::kBootNumberOfFats] * uint64_t{perFat}) *
+           vx::wipe::le16(s + fat::kBootBytesPerSector);
+}
+
+class FatImage {
+public:
+    explicit FatImage(ImageFs fs)
+        : image_(fs, fs == ImageFs::Fat12 ? (4u << 20) : fs == ImageFs::Fat16 ? (32u << 20) : (64u << 20),
+                 false) {
+        local_ = vxtest::Sandbox::current().writeFile("local/inhalt.txt", "Inhalt einer Datei\n");
+    }
+    bool ok() const { return image_.ok(); }
+    const std::string& error() const { return image_.error(); }
+    const std::string& path() const { return image_.image(); }
+
+    bool mmd(const std::string& dir) { return run({"mmd", "-i", path(), "::" + dir}); }
+    bool put(const std::string& file) { return run({"mcopy", "-i", path(), local_, "::" + file}); }
+    bool del(const std::string& file) { return run({"mdel", "-i", path(), "::" + file}); }
+    bool deltree(const std::string& dir) { return run({"mdeltree", "-i", path(), "::" + dir}); }
+    std::string fileContent(const std::string& file) {
+        const std::string out = vxtest::Sandbox::current().root() + "/out.bin";
+        unlink(out.c_str());
+        if (!run({"mcopy", "-n", "-i", path(), "::" + file, out})) return "<missing>";
+        return readAll(out);
+    }
+    std::string listing() {
+        return runCommand({"mdir", "-/", "-a", "-i", path(), "::/"}).output;
+    }
+
+private:
+    bool run(const std::vector<std::string>& argv) {
+        const auto r = runCommand(argv);
+        if (r.exitCode != 0) ADD_FAILURE() << argv[0] << ": " << r.output;
+        return r.exitCode == 0;
+    }
+
+    vxtest::VolumeImage image_;
+    std::string local_;
+};
+
+struct NameProbe {
+    std::string token;
+    // Both forms a deleted entry keeps of the name: the long name's first five characters as
+    // UTF-16LE, and the short name behind its first byte (which deletion replaced by 0xE5).
+    std::string longForm() const { return utf16le(token.substr(0, 5)); }
+    std::string shortForm() const { return token.substr(1, 5); }
+    std::string longName() const { return token + " geheimer Bericht.txt"; }
+    std::string folderName() const { return token + " Geheimordner"; }
+};
+
+class FatNameWipeTest : public ::testing::TestWithParam<ImageFs> {
+protected:
+    void SetUp() override {
+        if (!vxtest::haveProgram("mkfs.vfat") || !vxtest::haveProgram("mcopy") ||
+            !vxtest::haveProgram("fsck.fat"))
+            GTEST_SKIP() << "dosfstools or mtools missing";
+    }
+    vxtest::ScopedEnv skipCheck_{"MTOOLS_SKIP_CHECK", "1"};
+};
+
+TEST_P(FatNameWipeTest, ClearsEveryDeletedEntryThreeLevelsDeepAndNothingElse) {
+    FatImage img(GetParam());
+    ASSERT_TRUE(img.ok()) << img.error();
+    std::vector<NameProbe> deleted;
+    auto probe = [&] { return deleted.emplace_back(NameProbe{token()}); };
+
+    // Live tree three levels deep, with a deleted long-named file on every level, a deleted
+    // folder with contents on the second, and a folder that never held a deleted entry.
+    ASSERT_TRUE(img.mmd("/Ebene Eins"));
+    ASSERT_TRUE(img.mmd("/Ebene Eins/Ebene Zwei"));
+    ASSERT_TRUE(img.mmd("/Ebene Eins/Ebene Zwei/Ebene Drei"));
+    ASSERT_TRUE(img.mmd("/Unberuehrt"));
+    ASSERT_TRUE(img.put("/Unberuehrt/Bleibt lange erhalten.txt"));
+    const std::vector<std::string> levels = {"", "/Ebene Eins", "/Ebene Eins/Ebene Zwei",
+                                             "/Ebene Eins/Ebene Zwei/Ebene Drei"};
+    // Everything is created before anything is deleted: mtools reuses deleted slots.
+    std::vector<std::string> doomed;
+    for (const auto& level : levels) {
+        ASSERT_TRUE(img.put(level + "/Lebende Datei mit langem Namen.txt"));
+        doomed.push_back(level + "/" + probe().longName());
+        ASSERT_TRUE(img.put(doomed.back()));
+    }
+    const NameProbe folder = probe();
+    const NameProbe inFolder = probe();
+    const std::string deletedDir = "/Ebene Eins/Ebene Zwei/" + folder.folderName();
+    ASSERT_TRUE(img.mmd(deletedDir));
+    ASSERT_TRUE(img.put(deletedDir + "/" + inFolder.longName()));
+    for (const auto& file : doomed) ASSERT_TRUE(img.del(file));
+    ASSERT_TRUE(img.deltree(deletedDir));
+
+    const std::string before = readAll(img.path());
+    for (const auto& p : deleted) {
+        ASSERT_NE(before.find(p.longForm()), std::string::npos) << p.token;
+        ASSERT_NE(before.find(p.shortForm()), std::string::npos) << p.token;
+    }
+    const std::string listingBefore = img.listing();
+
+    vxtest::ShredCall call;
+    EXPECT_EQ(call.run(img.path(), SHRED_METHOD_DELETED_NAMES), SHRED_OK);
+    ASSERT_GE(call.progress.size(), 2u);
+    EXPECT_EQ(call.progress.front().name, "Dateiname Versuch: 1");
+    EXPECT_EQ(call.progress.back().name, "Dateinamen");
+    EXPECT_EQ(call.progress.back().percent, 100u);
+
+    const std::string after = readAll(img.path());
+    ASSERT_EQ(after.size(), before.size());
+    for (const auto& p : deleted) {
+        EXPECT_EQ(after.find(p.longForm()), std::string::npos) << p.token;
+        EXPECT_EQ(after.find(p.shortForm()), std::string::npos) << p.token;
+    }
+    // Every 32-byte entry that changed was a deleted entry and is now 0xE5 and 31 zeros; every
+    // deleted entry in the directory area is in that form now.
+    const std::string cleared = std::string(1, '\xE5') + std::string(31, '\0');
+    size_t deletedEntries = 0;
+    const uint64_t directoryArea = directoryAreaStart(img.path());
+    for (size_t at = 0; at + 32 <= before.size(); at += 32) {
+        const bool changed = before.compare(at, 32, after, at, 32) != 0;
+        if (changed) {
+            EXPECT_EQ(static_cast<uint8_t>(before[at]), fat::kDirDeleted) << "offset " << at;
+            EXPECT_EQ(after.compare(at, 32, cleared), 0) << "offset " << at;
+        }
+        if (at >= directoryArea && static_cast<uint8_t>(before[at]) == fat::kDirDeleted) {
+            ++deletedEntries;
+            EXPECT_EQ(after.compare(at, 32, cleared), 0) << "deleted entry left at " << at;
+        }
+    }
+    // Four deleted files and one folder with a file, each with a long name: at least two entries.
+    EXPECT_GE(deletedEntries, 12u);
+
+    EXPECT_EQ(img.listing(), listingBefore);
+    EXPECT_EQ(img.fileContent("/Ebene Eins/Ebene Zwei/Ebene Drei/Lebende Datei mit langem Namen.txt"),
+              "Inhalt einer Datei\n");
+    const auto fsck = runCommand({"fsck.fat", "-n", img.path()});
+    EXPECT_EQ(fsck.exitCode, 0) << fsck.output;
+}
+
+TEST_P(FatNameWipeTest, VolumeWithoutDeletedEntriesIsNotWritten) {
+    FatImage img(GetParam());
+    ASSERT_TRUE(img.ok()) << img.error();
+    ASSERT_TRUE(img.mmd("/Ordner"));
+    ASSERT_TRUE(img.mmd("/Ordner/Unterordner"));
+    ASSERT_TRUE(img.put("/Ordner/Unterordner/Eine Datei mit langem Namen.txt"));
+    const std::string before = readAll(img.path());
+    struct stat st {};
+    ASSERT_EQ(stat(img.path().c_str(), &st), 0);
+    sleep(1);  // a write would move the modification time by at least this much
+
+    vxtest::ShredCall call;
+    EXPECT_EQ(call.run(img.path(), SHRED_METHOD_DELETED_NAMES), SHRED_OK);
+    struct stat now {};
+    ASSERT_EQ(stat(img.path().c_str(), &now), 0);
+    EXPECT_EQ(now.st_mtim.tv_sec, st.st_mtim.tv_sec);
+    EXPECT_EQ(now.st_mtim.tv_nsec, st.st_mtim.tv_nsec);
+    EXPECT_EQ(readAll(img.path()), before);
+}
+
+TEST_P(FatNameWipeTest, DamagedStructuresAreRefusedWithoutWriting) {
+    FatImage img(GetParam());
+    ASSERT_TRUE(img.ok()) << img.error();
+    ASSERT_TRUE(img.mmd("/Ordner"));
+    ASSERT_TRUE(img.put("/Ordner/weg.txt"));
+    ASSERT_TRUE(img.del("/Ordner/weg.txt"));
+    const std::string pristine = readAll(img.path());
+
+    vx::wipe::FatVolume probe;
+    ASSERT_EQ(probe.Open(img.path()), 0);
+    ASSERT_TRUE(probe.ReadBootSector());
+    ASSERT_TRUE(probe.ReadFat());
+    const uint64_t fatStart = uint64_t{probe.FirstFatSector} * probe.BytesPerSector;
+    const uint32_t clusters = probe.ClusterCount;
+    const vx::wipe::FatType type = probe.Type;
+    const uint32_t folderCluster = [&] {
+        // "Ordner" is the first folder below the root; find its cluster through the walk's own
+        // entry parser.
+        std::vector<uint8_t> root;
+        std::vector<vx::wipe::FatFolder> stack;
+        if (type == vx::wipe::FatType::Fat32) {
+            root.resize(probe.ClusterBytes);
+            probe.ReadSectors(static_cast<uint32_t>(probe.ClusterSector(probe.RootStart)),
+                              probe.SectorsPerCluster, root.data());
+        } else {
+            root.resize(size_t{probe.RootSectors} * probe.BytesPerSector);
+            probe.ReadSectors(probe.RootStart, probe.RootSectors, root.data());
+        }
+        vx::wipe::ClearDirectoryBuffer(root.data(), root.size(), "\\", stack,
+                                       type == vx::wipe::FatType::Fat32);
+        return stack.empty() ? 0u : stack.back().FirstCluster;
+    }();
+    probe.Close();
+    ASSERT_GE(folderCluster, 2u);
+
+    // Writes the FAT entry of `cluster` in both FAT copies' first one (the wipe reads only it).
+    auto setEntry = [&](uint32_t cluster, uint32_t value) {
+        if (type == vx::wipe::FatType::Fat12) {
+            const uint64_t at = fatStart + cluster + cluster / 2;
+            uint8_t pair[2];
+            std::memcpy(pair, pristine.data() + at, 2);
+            uint16_t v = vx::wipe::le16(pair);
+            v = (cluster & 1) ? static_cast<uint16_t>((v & 0x000F) | (value << 4))
+                              : static_cast<uint16_t>((v & 0xF000) | (value & 0x0FFF));
+            vx::wipe::putLe16(pair, v);
+            return writeAt(img.path(), at, pair, 2);
+        }
+        uint8_t bytes[4];
+        vx::wipe::putLe32(bytes, value);
+        return writeAt(img.path(), fatStart + cluster * (type == vx::wipe::FatType::Fat16 ? 2u : 4u),
+                       bytes, type == vx::wipe::FatType::Fat16 ? 2 : 4);
+    };
+
+    struct Case {
+        const char* what;
+        uint32_t value;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"a FAT entry past the last cluster", clusters + 2, vx::wipe::kFatInconsistent},
+        {"a folder chain that loops on itself", folderCluster, -1},
+        {"a folder chain that ends in a free cluster", 0, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(writeAt(img.path(), 0, pristine.data(), pristine.size()));
+        ASSERT_TRUE(setEntry(folderCluster, c.value));
+        const std::string damaged = readAll(img.path());
+        vxtest::ShredCall call;
+        EXPECT_EQ(call.run(img.path(), SHRED_METHOD_DELETED_NAMES), c.expected);
+        EXPECT_EQ(readAll(img.path()), damaged);
+    }
+
+    // exFAT carries its own signature in the boot sector: no FAT wipe runs on it.
+    ASSERT_TRUE(writeAt(img.path(), 0, pristine.data(), pristine.size()));
+    ASSERT_TRUE(writeAt(img.path(), fat::kBootOemName, "EXFAT   ", 8));
+    const std::string exfat = readAll(img.path());
+    vxtest::ShredCall call;
+    EXPECT_EQ(call.run(img.path(), SHRED_METHOD_DELETED_NAMES), -1);
+    EXPECT_EQ(readAll(img.path()), exfat);
+}
+
+TEST_P(FatNameWipeTest, StopBetweenFoldersAnswers600) {
+    FatImage img(GetParam());
+    ASSERT_TRUE(img.ok()) << img.error();
+    ASSERT_TRUE(img.mmd("/Ordner"));
+    ASSERT_TRUE(img.put("/Ordner/weg.txt"));
+    ASSERT_TRUE(img.del("/Ordner/weg.txt"));
+    const std::string before = readAll(img.path());
+
+    vxtest::ShredCall call;
+    call.onProgress = [](vxtest::ShredCall&, size_t index) {
+        if (index == 0) fnShredderStop(-1);
+    };
+    EXPECT_EQ(call.run(img.path(), SHRED_METHOD_DELETED_NAMES), SHRED_STOPPED);
+    // The folder below the root was never reached.
+    EXPECT_EQ(readAll(img.path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fat, FatNameWipeTest,
+                         ::testing::Values(ImageFs::Fat12, ImageFs::Fat16, ImageFs::Fat32),
+                         [](const auto& info) {
+                             return info.param == ImageFs::Fat12   ? std::string("Fat12")
+                                    : info.param == ImageFs::Fat16 ? std::string("Fat16")
+                                                                   : std::string("Fat32");
+                         });
+
+// The clearing of one directory buffer, entry by entry.
+TEST(FatDirectoryBuffer, ClearsDeletedEntriesFollowsFoldersAndZeroesTheTail) {
+    auto entry = [](const char* name11, uint8_t attributes, uint32_t cluster) {
+        std::vector<uint8_t> e(32, 0);
+        std::memcpy(e.data(), name11, 11);
+        e[fat::kDirAttributes] = attributes;
+        vx::wipe::putLe16(e.data() + fat::kDirFirstClusterLow, static_cast<uint16_t>(cluster));
+        vx::wipe::putLe16(e.data() + fat::kDirFirstClusterHigh, static_cast<uint16_t>(cluster >> 16));
+        e[28] = 0x7B;  // a size, so a live entry is never all zeros
+        return e;
+    };
+    std::vector<uint8_t> dir;
+    auto add = [&](std::vector<uint8_t> e) { dir.insert(dir.end(), e.begin(), e.end()); };
+    add(entry(".          ", fat::kAttrDirectory, 7));
+    add(entry("..         ", fat::kAttrDirectory, 0));
+    add(entry("\xE5OEMNAMETXT", fat::kAttrArchive, 9));           // deleted file
+    add(entry("\xE5\x41\0\x42\0\x43\0\0\0\0\0", fat::kAttrLongName, 0));  // deleted long-name entry
+    add(entry("LIVE    TXT", fat::kAttrArchive, 11));
+    add(entry("SUB     DIR", fat::kAttrDirectory, 0x12345));
+    add(entry("\x41\x42\0\x43\0\x44\0\0\0\0\0", fat::kAttrLongName, 0));  // live long-name entry
+    add(entry("\xE5OLDDIR    ", fat::kAttrDirectory, 13));         // deleted folder
+    add(entry("LABEL      ", fat::kAttrVolumeLabel, 0));
+    add(std::vector<uint8_t>(32, 0));                             // end of the directory
+    add(entry("STALE   TXT", fat::kAttrArchive, 15));              // behind the end: must go
+    const std::vector<uint8_t> original = dir;
+
+    std::vector<vx::wipe::FatFolder> stack;
+    std::vector<uint32_t> deletedFolders;
+    EXPECT_EQ(vx::wipe::ClearDirectoryBuffer(dir.data(), dir.size(), "\\A\\", stack, true, &deletedFolders),
+              SHRED_FAT_NOT_WRITTEN);
+    const std::vector<uint8_t> cleared = [] {
+        std::vector<uint8_t> c(32, 0);
+        c[0] = 0xE5;
+        return c;
+    }();
+    auto at = [&](size_t i) { return std::vector<uint8_t>(dir.begin() + i * 32, dir.begin() + i * 32 + 32); };
+    auto was = [&](size_t i) {
+        return std::vector<uint8_t>(original.begin() + i * 32, original.begin() + i * 32 + 32);
+    };
+    for (size_t i : {0, 1, 4, 5, 6, 8, 9}) EXPECT_EQ(at(i), was(i)) << "entry " << i;
+    for (size_t i : {2, 3, 7}) EXPECT_EQ(at(i), cleared) << "entry " << i;
+    EXPECT_EQ(at(10), std::vector<uint8_t>(32, 0));
+    ASSERT_EQ(stack.size(), 1u);
+    EXPECT_EQ(stack[0].FirstCluster, 0x12345u);
+    EXPECT_EQ(stack[0].Path, "\\A\\SUB.DIR\\");
+    EXPECT_EQ(deletedFolders, std::vector<uint32_t>{13});
+
+    // On FAT12/16 the high cluster word is not part of the cluster number; a clean buffer is 0.
+    std::vector<uint8_t> live = original;
+    live.resize(7 * 32);
+    live.erase(live.begin() + 2 * 32, live.begin() + 4 * 32);
+    stack.clear();
+    EXPECT_EQ(vx::wipe::ClearDirectoryBuffer(live.data(), live.size(), "\\", stack, false), 0);
+    ASSERT_EQ(stack.size(), 1u);
+    EXPECT_EQ(stack[0].FirstCluster, 0x2345u);
+}
+
+}  // namespace

@@ -1,0 +1,196 @@
+#include "wipe/fat_name_wipe.h"
+
+#include <cstring>
+#include <unordered_set>
+
+#include "wipe/engine.h"
+#include "wipe/fat_structures.h"
+#include "wipe/fat_volume.h"
+#include "wipe/jobs.h"
+#include "wipe/le_bytes.h"
+
+namespace vx::wipe {
+namespace {
+
+using namespace fat;
+
+// The short name of an entry as text. The path only names the folder in messages (a folder is
+// never opened by it here), so bytes of the OEM code page beyond ASCII become "?".
+std::string shortName(const uint8_t* entry) {
+    auto field = [](const uint8_t* p, size_t n) {
+        std::string s;
+        for (size_t i = 0; i < n; ++i) s += p[i] < 0x80 && p[i] >= 0x20 ? static_cast<char>(p[i]) : '?';
+        while (!s.empty() && s.back() == ' ') s.pop_back();
+        return s;
+    };
+    std::string name = field(entry + kDirName, 8);
+    if (entry[kDirName] == kDirKanjiE5 && !name.empty()) name[0] = '?';
+    const std::string extension = field(entry + kDirExtension, 3);
+    return extension.empty() ? name : name + "." + extension;
+}
+
+bool isDotEntry(const uint8_t* entry) {
+    static const uint8_t dot[11] = {'.', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+    static const uint8_t dotDot[11] = {'.', '.', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+    return std::memcmp(entry, dot, 11) == 0 || std::memcmp(entry, dotDot, 11) == 0;
+}
+
+uint32_t firstClusterOf(const uint8_t* entry, bool fat32) {
+    uint32_t cluster = le16(entry + kDirFirstClusterLow);
+    if (fat32) cluster |= static_cast<uint32_t>(le16(entry + kDirFirstClusterHigh)) << 16;
+    return cluster;
+}
+
+// Lock, lock, write, unlock, unlock: the write happens inside the volume lock.
+bool lockedWrite(FatVolume& volume, uint32_t first, uint32_t count, const uint8_t* data) {
+    volume.Lock();
+    volume.Lock();
+    const bool ok = volume.IsLocked() && volume.WriteSectors(first, count, data);
+    volume.Unlock();
+    volume.Unlock();
+    return ok;
+}
+
+// The first cluster of a deleted folder still holds the entries of what was deleted with it, but
+// nothing leads there any more: the FAT freed its chain. When that cluster is free and still
+// begins with the folder's own "." entry, its deleted entries are cleared as well (only the first
+// cluster is known; the rest of a longer folder is left to the free-space wipe). Writing a free
+// cluster changes nothing that the file system uses.
+bool clearDeletedFolders(FatVolume& volume, std::vector<uint32_t> pending,
+                         std::unordered_set<uint32_t>& visited) {
+    std::vector<uint8_t> cluster(volume.ClusterBytes);
+    std::vector<FatFolder> ignored;
+    const bool fat32 = volume.Type == FatType::Fat32;
+    while (!pending.empty()) {
+        const uint32_t c = pending.back();
+        pending.pop_back();
+        if (!volume.IsDataCluster(c) || volume.NextCluster(c) != 0 || !visited.insert(c).second)
+            continue;
+        const uint32_t sector = static_cast<uint32_t>(volume.ClusterSector(c));
+        if (!volume.ReadSectors(sector, volume.SectorsPerCluster, cluster.data())) return false;
+        const uint8_t* dot = cluster.data();
+        if (dot[0] != '.' || dot[1] != ' ' || !(dot[kDirAttributes] & kAttrDirectory) ||
+            firstClusterOf(dot, fat32) != c)
+            continue;
+        if (ClearDirectoryBuffer(cluster.data(), cluster.size(), "", ignored, fat32, &pending) ==
+                SHRED_FAT_NOT_WRITTEN &&
+            !lockedWrite(volume, sector, volume.SectorsPerCluster, cluster.data()))
+            return false;
+    }
+    return true;
+}
+
+// Clears one directory read into `buffer` and writes it back by `write` when it held deleted
+// entries. 0, 705 (not written: no lock) or -1.
+template <typename Write>
+int32_t clearFolder(FatVolume& volume, std::vector<uint8_t>& buffer, const std::string& path,
+                    std::unordered_set<uint32_t>& visited, int& skipped, Write write) {
+    std::vector<uint32_t> deletedFolders;
+    const int32_t cleared = ClearDirectoryBuffer(buffer.data(), buffer.size(), path, volume.FolderStack,
+                                                 volume.Type == FatType::Fat32, &deletedFolders);
+    if (cleared != SHRED_FAT_NOT_WRITTEN) return cleared;
+    if (!volume.IsLocked()) {
+        ++skipped;  // no exclusive folder handle exists here to fall back on
+        return cleared;
+    }
+    if (!write()) return -1;
+    return clearDeletedFolders(volume, std::move(deletedFolders), visited) ? 0 : -1;
+}
+
+// The folder walk over a volume whose boot sector and FAT were read.
+int32_t walkFolders(FatVolume& volume) {
+    int32_t result = 0;
+    int skipped = 0;
+    volume.FolderStack.clear();
+    std::vector<uint8_t> buffer;
+    // A directory that appears twice (a corrupt tree pointing back up) would be walked forever.
+    std::unordered_set<uint32_t> visited;
+
+    if (volume.Type != FatType::Fat32) {
+        buffer.assign(static_cast<size_t>(volume.RootSectors) * volume.BytesPerSector, 0);
+        // An unreadable root would leave every name in place: that is no success.
+        if (!volume.ReadSectors(volume.RootStart, volume.RootSectors, buffer.data())) return -1;
+        // The root is written under the same protection as every other folder.
+        result = clearFolder(volume, buffer, "\\", visited, skipped, [&] {
+            return lockedWrite(volume, volume.RootStart, volume.RootSectors, buffer.data());
+        });
+    } else {
+        volume.FolderStack.push_back({volume.RootStart, "\\"});
+    }
+
+    while (!volume.FolderStack.empty() && (result == 0 || result == SHRED_FAT_NOT_WRITTEN)) {
+        if (StopRequested()) return SHRED_STOPPED;
+        const FatFolder folder = volume.FolderStack.back();
+        volume.FolderStack.pop_back();
+        if (folder.FirstCluster > volume.Limits().firstReserved) return -1;
+        if (!visited.insert(folder.FirstCluster).second) return -1;
+        if (!volume.IsLocked()) volume.OpenFolder(folder.Path);
+
+        const std::vector<uint32_t> chain = volume.Chain(folder.FirstCluster);
+        if (chain.empty()) return -1;
+        buffer.assign(chain.size() * volume.ClusterBytes, 0);
+        for (size_t i = 0; i < chain.size(); ++i)
+            if (!volume.ReadSectors(static_cast<uint32_t>(volume.ClusterSector(chain[i])),
+                                    volume.SectorsPerCluster, buffer.data() + i * volume.ClusterBytes))
+                return -1;
+        result = clearFolder(volume, buffer, folder.Path, visited, skipped, [&] {
+            for (size_t i = 0; i < chain.size(); ++i)
+                if (!lockedWrite(volume, static_cast<uint32_t>(volume.ClusterSector(chain[i])),
+                                 volume.SectorsPerCluster, buffer.data() + i * volume.ClusterBytes))
+                    return false;
+            return true;
+        });
+        volume.CloseFolder();
+    }
+    return skipped >= 2 ? -1 : result;
+}
+
+}  // namespace
+
+int32_t ClearDirectoryBuffer(uint8_t* data, size_t size, const std::string& path,
+                             std::vector<FatFolder>& stack, bool fat32,
+                             std::vector<uint32_t>* deletedFolders) {
+    int32_t result = 0;
+    size_t at = 0;
+    for (; at + kDirEntrySize <= size; at += kDirEntrySize) {
+        uint8_t* entry = data + at;
+        if (entry[0] == kDirEndMarker) break;
+        if (entry[0] == kDirDeleted) {
+            if (deletedFolders && !isLongNameEntry(entry) && (entry[kDirAttributes] & kAttrDirectory))
+                deletedFolders->push_back(firstClusterOf(entry, fat32));
+            std::memset(entry + 1, 0, kDirEntrySize - 1);
+            result = SHRED_FAT_NOT_WRITTEN;
+            continue;
+        }
+        if (isLongNameEntry(entry) || !(entry[kDirAttributes] & kAttrDirectory) || isDotEntry(entry))
+            continue;
+        // Volume labels never carry the folder bit together with real contents; a label with it
+        // set is corrupt and is not followed either.
+        if (entry[kDirAttributes] & kAttrVolumeLabel) continue;
+        stack.push_back({firstClusterOf(entry, fat32), path + shortName(entry) + "\\"});
+    }
+    // After the end entry nothing is allowed to remain (stale entries would keep old names).
+    if (at + 1 < size) std::memset(data + at + 1, 0, size - at - 1);
+    return result;
+}
+
+int32_t FatAttempt(FatVolume& volume) {
+    volume.Lock();  // a failure leaves the depth at 0; the walk then writes nothing
+    if (!volume.ReadBootSector()) return -1;
+    if (!volume.ReadFat()) return -1;
+    if (!volume.FatIsConsistent()) return kFatInconsistent;
+    return walkFolders(volume);
+}
+
+int32_t WipeFatFileNames(CVXShredder& engine, const std::string& path) {
+    engine.ReportProgress("Dateiname Versuch: 1", 0, 0, 0);
+    int32_t result = -1;
+    {
+        FatVolume volume;
+        if (volume.Open(path) == 0) result = FatAttempt(volume);
+    }  // closing releases the lock and gives a remounted volume back
+    engine.ReportProgress("Dateinamen", 0, 0, 100);
+    return result;
+}
+
+}  // namespace vx::wipe

@@ -1,0 +1,288 @@
+#include "wipe/fat_volume.h"
+
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <unordered_set>
+
+#include "platform/block_device.h"
+#include "platform/volumes.h"
+#include "wipe/le_bytes.h"
+#include "wipe/name_wipe_target.h"
+
+namespace vx::wipe {
+namespace {
+
+using namespace fat;
+
+bool isPowerOfTwo(uint32_t v) { return v != 0 && (v & (v - 1)) == 0; }
+
+// statvfs flags that a remount must repeat so that only the read-only state changes.
+unsigned long mountFlagsOf(const std::string& mountPoint) {
+    struct statvfs st {};
+    if (statvfs(mountPoint.c_str(), &st) != 0) return 0;
+    const unsigned long keep = ST_RDONLY | ST_NOSUID | ST_NODEV | ST_NOEXEC | ST_SYNCHRONOUS |
+                               ST_MANDLOCK | ST_NOATIME | ST_NODIRATIME | ST_RELATIME;
+    return st.f_flag & keep;  // the ST_* bits have the values of the MS_* bits
+}
+
+bool readExactly(int fd, uint64_t offset, uint8_t* buffer, size_t length) {
+    size_t done = 0;
+    while (done < length) {
+        const ssize_t n = pread(fd, buffer + done, length - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool writeExactly(int fd, uint64_t offset, const uint8_t* buffer, size_t length) {
+    size_t done = 0;
+    while (done < length) {
+        const ssize_t n = pwrite(fd, buffer + done, length - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// The geometry of a FAT boot sector, or false when the sector is none.
+struct Geometry {
+    uint16_t bytesPerSector;
+    uint8_t sectorsPerCluster;
+    uint16_t reserved;
+    uint8_t fats;
+    uint16_t rootEntries;
+    uint32_t totalSectors;
+    uint32_t sectorsPerFat;
+    bool fat32Layout;
+    uint32_t rootSectors;
+    uint64_t firstDataSector;
+    uint32_t clusterCount;
+};
+
+bool readGeometry(const uint8_t* s, size_t size, Geometry& g) {
+    if (size < kBootSectorMinimum) return false;
+    if (s[kBootSignature] != 0x55 || s[kBootSignature + 1] != 0xAA) return false;
+    if (s[kBootJump] != 0xEB && s[kBootJump] != 0xE9) return false;
+    g.bytesPerSector = le16(s + kBootBytesPerSector);
+    g.sectorsPerCluster = s[kBootSectorsPerCluster];
+    g.reserved = le16(s + kBootReservedSectors);
+    g.fats = s[kBootNumberOfFats];
+    g.rootEntries = le16(s + kBootRootEntryCount);
+    g.totalSectors = le16(s + kBootTotalSectors16);
+    if (g.totalSectors == 0) g.totalSectors = le32(s + kBootTotalSectors32);
+    const uint16_t fat16Size = le16(s + kBootSectorsPerFat16);
+    g.fat32Layout = fat16Size == 0;
+    g.sectorsPerFat = g.fat32Layout ? le32(s + kBootSectorsPerFat32) : fat16Size;
+    if (g.bytesPerSector < 512 || g.bytesPerSector > 4096 || !isPowerOfTwo(g.bytesPerSector))
+        return false;
+    if (!isPowerOfTwo(g.sectorsPerCluster) || g.reserved == 0 || g.fats == 0 ||
+        g.sectorsPerFat == 0 || g.totalSectors == 0)
+        return false;
+    if (g.fat32Layout && g.rootEntries != 0) return false;
+    g.rootSectors = g.fat32Layout ? 0 : (g.rootEntries * 32u + g.bytesPerSector - 1) / g.bytesPerSector;
+    g.firstDataSector = g.reserved + static_cast<uint64_t>(g.fats) * g.sectorsPerFat + g.rootSectors;
+    if (g.firstDataSector >= g.totalSectors) return false;
+    g.clusterCount = static_cast<uint32_t>((g.totalSectors - g.firstDataSector) / g.sectorsPerCluster);
+    return g.clusterCount > 0;
+}
+
+bool startsWith(const uint8_t* s, const char* text) {
+    return std::memcmp(s, text, std::strlen(text)) == 0;
+}
+
+}  // namespace
+
+int BootSectorKind(const uint8_t* sector, size_t size) {
+    if (size < kBootSectorMinimum) return platform::FsUnknown;
+    if (startsWith(sector + kBootOemName, "NTFS    ")) return platform::FsNtfs;
+    if (startsWith(sector + kBootOemName, "EXFAT   ")) return platform::FsExfat;
+    Geometry g{};
+    if (!readGeometry(sector, size, g)) return platform::FsUnknown;
+    return g.fat32Layout ? platform::FsFat32 : platform::FsFat;
+}
+
+FatVolume::~FatVolume() { Close(); }
+
+int32_t FatVolume::Open(const std::string& path) {
+    Close();
+    NameWipeTarget target;
+    if (!ResolveNameWipeTarget(path, target) || target.Device.empty()) return -1;
+    if (target.Kind != platform::FsFat && target.Kind != platform::FsFat32) return 702;
+    devicePath_ = target.Device;
+    if (target.MountPoint.empty()) {
+        // O_EXCL on a block device is granted only while nothing mounts or holds it: the lock of a
+        // volume that is not mounted. An image file is checked for mounts by the resolver.
+        const int flags = O_RDWR | (target.BlockDevice ? O_EXCL : 0);
+        if (!device_.open(devicePath_, flags, platform::WriteMode::Buffered)) return -1;
+        exclusive_ = true;
+    } else {
+        mountPoint_ = target.MountPoint;
+        if (!device_.open(devicePath_, O_RDWR, platform::WriteMode::Buffered)) return -1;
+    }
+    Kind = target.Kind;
+    BytesPerSector = 512;
+    return 0;
+}
+
+void FatVolume::Close() {
+    CloseFolder();
+    if (LockDepth > 0) {
+        LockDepth = 1;
+        Unlock();
+    }
+    if (device_.isOpen()) {
+        if (exclusive_) {
+            device_.flush();
+            platform::flushRawDeviceCache(device_.fd());
+        }
+        device_.close();
+    }
+    exclusive_ = false;
+    mountPoint_.clear();
+}
+
+bool FatVolume::ReadSectors(uint32_t first, uint32_t count, uint8_t* buffer) {
+    if (!device_.isOpen()) return false;
+    return readExactly(device_.fd(), static_cast<uint64_t>(first) * BytesPerSector, buffer,
+                       static_cast<size_t>(count) * BytesPerSector);
+}
+
+bool FatVolume::WriteSectors(uint32_t first, uint32_t count, const uint8_t* buffer) {
+    if (!device_.isOpen()) return false;
+    return writeExactly(device_.fd(), static_cast<uint64_t>(first) * BytesPerSector, buffer,
+                        static_cast<size_t>(count) * BytesPerSector) &&
+           device_.flush();
+}
+
+uint32_t FatVolume::NextCluster(uint32_t cluster) const {
+    const uint8_t* f = Fat.data();
+    switch (Type) {
+        case FatType::Fat12: {
+            const size_t at = cluster + cluster / 2;
+            if (at + 1 >= Fat.size()) return limits_.maximum;
+            const uint16_t pair = le16(f + at);
+            return (cluster & 1) ? pair >> 4 : pair & 0x0FFF;
+        }
+        case FatType::Fat16: {
+            const size_t at = static_cast<size_t>(cluster) * 2;
+            return at + 1 >= Fat.size() ? limits_.maximum : le16(f + at);
+        }
+        case FatType::Fat32: {
+            const size_t at = static_cast<size_t>(cluster) * 4;
+            return at + 3 >= Fat.size() ? limits_.maximum : le32(f + at) & kFat32EntryMask;
+        }
+    }
+    return limits_.maximum;
+}
+
+bool FatVolume::Lock() {
+    if (LockDepth > 0) {
+        ++LockDepth;
+        return true;
+    }
+    if (exclusive_ || RemountReadOnly()) LockDepth = 1;
+    return LockDepth > 0;
+}
+
+void FatVolume::Unlock() {
+    if (LockDepth == 0) return;
+    if (--LockDepth == 0) RemountAsBefore();
+}
+
+bool FatVolume::RemountReadOnly() {
+    if (mountPoint_.empty()) return false;
+    mountFlags_ = mountFlagsOf(mountPoint_);
+    if (mountFlags_ & MS_RDONLY) return true;  // already read-only: nothing to give back
+    // Fails with EBUSY while a file on the volume is open for writing: then nothing is written.
+    if (mount(nullptr, mountPoint_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY | mountFlags_, nullptr) != 0)
+        return false;
+    remounted_ = true;
+    return true;
+}
+
+void FatVolume::RemountAsBefore() {
+    if (!remounted_) return;
+    device_.flush();
+    mount(nullptr, mountPoint_.c_str(), nullptr, MS_REMOUNT | mountFlags_, nullptr);
+    remounted_ = false;
+}
+
+bool FatVolume::OpenFolder(const std::string&) { return false; }
+
+void FatVolume::CloseFolder() {}
+
+bool FatVolume::ReadBootSector() {
+    uint8_t sector[2048];
+    BytesPerSector = 512;
+    if (!ReadSectors(0, 1, sector)) return false;
+    Geometry g{};
+    if (!readGeometry(sector, 512, g)) return false;
+    BytesPerSector = g.bytesPerSector;
+    SectorsPerCluster = g.sectorsPerCluster;
+    SectorsPerFat = g.sectorsPerFat;
+    FirstFatSector = g.reserved;
+    FirstDataSector = static_cast<uint32_t>(g.firstDataSector);
+    TotalSectors = g.totalSectors;
+    ClusterBytes = static_cast<uint32_t>(SectorsPerCluster) * BytesPerSector;
+    ClusterCount = g.clusterCount;
+    RootSectors = static_cast<uint16_t>(g.rootSectors);
+    if (g.fat32Layout) {
+        Type = FatType::Fat32;
+        limits_ = kFat32Limits;
+        RootStart = le32(sector + kBootRootCluster);
+        Kind = platform::FsFat32;
+    } else {
+        Type = ClusterCount < kFat12MaxClusters ? FatType::Fat12 : FatType::Fat16;
+        limits_ = Type == FatType::Fat12 ? kFat12Limits : kFat16Limits;
+        RootStart = g.reserved + g.fats * g.sectorsPerFat;
+        Kind = platform::FsFat;
+    }
+    // The FAT must have an entry for every cluster of the volume.
+    const uint64_t entries = static_cast<uint64_t>(ClusterCount) + kFirstDataCluster;
+    const uint64_t needed = Type == FatType::Fat12   ? (entries * 3 + 1) / 2
+                            : Type == FatType::Fat16 ? entries * 2
+                                                     : entries * 4;
+    return static_cast<uint64_t>(SectorsPerFat) * BytesPerSector >= needed;
+}
+
+bool FatVolume::ReadFat() {
+    Fat.assign(static_cast<size_t>(SectorsPerFat) * BytesPerSector, 0);
+    return ReadSectors(FirstFatSector, SectorsPerFat, Fat.data());
+}
+
+uint64_t FatVolume::ClusterSector(uint32_t cluster) const {
+    return static_cast<uint64_t>(cluster - kFirstDataCluster) * SectorsPerCluster + FirstDataSector;
+}
+
+std::vector<uint32_t> FatVolume::Chain(uint32_t firstCluster) const {
+    std::vector<uint32_t> chain;
+    std::unordered_set<uint32_t> seen;
+    uint32_t cluster = firstCluster;
+    while (cluster <= limits_.firstReserved) {
+        // A link to cluster 0 or 1, past the last cluster, or back into the chain is broken.
+        if (!IsDataCluster(cluster) || !seen.insert(cluster).second) return {};
+        chain.push_back(cluster);
+        cluster = NextCluster(cluster);
+    }
+    if (cluster <= limits_.badCluster) return {};  // reserved values or a bad cluster
+    return chain;
+}
+
+bool FatVolume::FatIsConsistent() const {
+    for (uint32_t c = kFirstDataCluster; c < kFirstDataCluster + ClusterCount; ++c) {
+        const uint32_t next = NextCluster(c);
+        if (next == 0 || next >= limits_.firstReserved) continue;  // free, reserved, bad, end
+        if (!IsDataCluster(next)) return false;
+    }
+    return true;
+}
+
+}  // namespace vx::wipe

@@ -1,0 +1,244 @@
+#include "wipe/ntfs_name_wipe.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+#include "platform/files.h"
+#include "wipe/engine.h"
+#include "wipe/folder_removal.h"
+#include "wipe/jobs.h"
+#include "wipe/le_bytes.h"
+
+namespace vx::wipe {
+namespace {
+
+// Boot sector and record fields of NTFS.
+constexpr size_t kBootBytesPerSector = 0x0B;
+constexpr size_t kBootSectorsPerCluster = 0x0D;
+constexpr size_t kBootMftCluster = 0x30;
+constexpr size_t kBootClustersPerRecord = 0x40;
+constexpr size_t kRecordUsaOffset = 0x04;
+constexpr size_t kRecordUsaCount = 0x06;
+constexpr size_t kRecordFirstAttribute = 0x14;
+constexpr size_t kRecordBytesInUse = 0x18;
+constexpr uint32_t kAttrData = 0x80;
+constexpr uint32_t kAttrEnd = 0xFFFFFFFF;
+constexpr size_t kAttrLength = 0x04;
+constexpr size_t kAttrNonResident = 0x08;
+constexpr size_t kAttrNameLength = 0x09;
+constexpr size_t kAttrRunsOffset = 0x20;
+constexpr size_t kAttrDataSize = 0x30;
+constexpr size_t kAttrInitializedSize = 0x38;
+constexpr size_t kNameZeros = 233;
+
+bool readAt(int fd, uint64_t offset, uint8_t* buffer, size_t length) {
+    size_t done = 0;
+    while (done < length) {
+        const ssize_t n = pread(fd, buffer + done, length - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Decodes a run list into {byte offset, byte length} pairs; sparse runs are left out.
+bool decodeRuns(const uint8_t* p, const uint8_t* end, uint32_t cluster,
+                std::vector<std::pair<uint64_t, uint64_t>>& runs) {
+    int64_t lcn = 0;
+    while (p < end && *p != 0) {
+        const unsigned lengthBytes = *p & 0x0F, offsetBytes = *p >> 4;
+        if (lengthBytes == 0 || lengthBytes > 8 || offsetBytes > 8 || p + 1 + lengthBytes + offsetBytes > end)
+            return false;
+        ++p;
+        uint64_t length = 0;
+        for (unsigned i = 0; i < lengthBytes; ++i) length |= static_cast<uint64_t>(p[i]) << (8 * i);
+        p += lengthBytes;
+        if (offsetBytes > 0) {
+            uint64_t delta = 0;
+            for (unsigned i = 0; i < offsetBytes; ++i) delta |= static_cast<uint64_t>(p[i]) << (8 * i);
+            if (offsetBytes < 8 && (p[offsetBytes - 1] & 0x80)) delta |= ~uint64_t{0} << (8 * offsetBytes);
+            lcn += static_cast<int64_t>(delta);
+            if (lcn < 0) return false;
+            runs.emplace_back(static_cast<uint64_t>(lcn) * cluster, length * cluster);
+        }
+        p += offsetBytes;
+    }
+    return true;
+}
+
+bool readLayoutOnce(int fd, NtfsMftLayout& out) {
+    uint8_t boot[512];
+    if (!readAt(fd, 0, boot, sizeof boot) || std::memcmp(boot + 3, "NTFS    ", 8) != 0) return false;
+    out = NtfsMftLayout{};
+    out.BytesPerSector = le16(boot + kBootBytesPerSector);
+    const uint8_t spc = boot[kBootSectorsPerCluster];
+    const uint32_t sectorsPerCluster = spc <= 0x80 ? spc : 1u << (256 - spc);
+    out.BytesPerCluster = out.BytesPerSector * sectorsPerCluster;
+    const int8_t perRecord = static_cast<int8_t>(boot[kBootClustersPerRecord]);
+    out.BytesPerRecord = perRecord > 0 ? static_cast<uint32_t>(perRecord) * out.BytesPerCluster
+                                       : (perRecord > -31 ? 1u << -perRecord : 0);
+    if (out.BytesPerSector < 256 || out.BytesPerCluster == 0 || out.BytesPerRecord < 256 ||
+        out.BytesPerRecord > 65536 || out.BytesPerRecord % out.BytesPerSector != 0)
+        return false;
+    const uint64_t mftOffset = le64(boot + kBootMftCluster) * out.BytesPerCluster;
+
+    std::vector<uint8_t> record(out.BytesPerRecord);
+    if (!readAt(fd, mftOffset, record.data(), record.size())) return false;
+    if (std::memcmp(record.data(), "FILE", 4) != 0 ||
+        !ApplyNtfsFixups(record.data(), record.size(), out.BytesPerSector))
+        return false;
+    const uint32_t inUse = std::min<uint32_t>(le32(record.data() + kRecordBytesInUse), out.BytesPerRecord);
+    size_t at = le16(record.data() + kRecordFirstAttribute);
+    while (at + 16 <= inUse) {
+        const uint8_t* a = record.data() + at;
+        const uint32_t type = le32(a);
+        const uint32_t length = le32(a + kAttrLength);
+        if (type == kAttrEnd || length < 16 || at + length > inUse) break;
+        if (type == kAttrData && a[kAttrNameLength] == 0) {
+            if (!a[kAttrNonResident] || length < kAttrInitializedSize + 8) return false;
+            out.DataSize = le64(a + kAttrDataSize);
+            out.ValidDataLength = le64(a + kAttrInitializedSize);
+            return decodeRuns(a + le16(a + kAttrRunsOffset), a + length, out.BytesPerCluster, out.Runs) &&
+                   !out.Runs.empty();
+        }
+        at += length;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool ApplyNtfsFixups(uint8_t* record, size_t size, uint32_t bytesPerSector) {
+    const uint16_t usaOffset = le16(record + kRecordUsaOffset);
+    const uint16_t usaCount = le16(record + kRecordUsaCount);
+    if (bytesPerSector < 256 || usaCount == 0 || usaCount - 1u != size / bytesPerSector ||
+        usaOffset + usaCount * 2u > size)
+        return false;
+    const uint8_t* usa = record + usaOffset;
+    for (uint16_t i = 1; i < usaCount; ++i) {
+        uint8_t* check = record + i * bytesPerSector - 2;
+        if (check[0] != usa[0] || check[1] != usa[1]) return false;
+        check[0] = usa[2 * i];
+        check[1] = usa[2 * i + 1];
+    }
+    return true;
+}
+
+bool ReadNtfsMftLayout(int fd, NtfsMftLayout& out) {
+    // The file system may be rewriting the record at this moment (a torn read fails its check).
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (readLayoutOnce(fd, out)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+std::string NtfsNameFolder(const std::string& root, uint32_t number) {
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, "%04X", number);
+    std::string base = root;
+    if (base.empty() || base.back() != '/') base += '/';
+    return base + kNtfsNameFolderPrefix + suffix;
+}
+
+std::string NtfsNameFile(const std::string& folder, uint32_t number) {
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, "%08X", number);
+    return folder + "/" + std::string(kNameZeros, '0') + suffix;
+}
+
+int32_t WipeNtfsFileNames(CVXShredder& engine, const std::string& root, const std::string& device) {
+    platform::File volume;
+    if (device.empty() || !volume.open(device, O_RDONLY)) return -1;
+    NtfsMftLayout layout;
+    if (!ReadNtfsMftLayout(volume.fd(), layout)) return -1;
+    const uint64_t remembered = layout.ValidDataLength;
+    const uint64_t records = std::max<uint64_t>(1, remembered / layout.BytesPerRecord);
+    // Creating as many files as the table has records must make it grow; a table that seems not
+    // to grow means its length is not read right, and the loop must not run on forever.
+    const uint64_t limit = records + 2 * kNtfsFilesPerFolder;
+
+    int32_t result = 0;
+    bool grown = false;
+    uint32_t created = 0;
+    std::vector<std::string> folders;
+    for (uint32_t i = 0;; ++i) {
+        if (i % kNtfsFilesPerFolder == 0) {
+            const std::string folder = NtfsNameFolder(root, i / kNtfsFilesPerFolder);
+            DeleteFolder(&engine, folder, true, true);
+            if (mkdir(folder.c_str(), 0700) != 0) {
+                ReportSystemError(errno);
+                result = -1;
+                break;
+            }
+            folders.push_back(folder);
+        }
+        const int fd = open(NtfsNameFile(folders.back(), i).c_str(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            ReportSystemError(errno);
+            result = -1;
+            break;
+        }
+        close(fd);
+        ++created;
+        if (created % kNtfsVolumeDataInterval != 0) continue;
+        NtfsMftLayout now;
+        const bool read = ReadNtfsMftLayout(volume.fd(), now);
+        if (StopRequested()) break;
+        engine.ReportProgress("Dateinamen", records, created,
+                              static_cast<uint32_t>(std::min<uint64_t>(created * 100 / records, 100)));
+        if (!read) {
+            // Without the table's length the wipe cannot tell whether it is complete.
+            result = -1;
+            break;
+        }
+        if (now.ValidDataLength > remembered) {
+            grown = true;
+            break;
+        }
+        if (created >= limit) {
+            engine.ReportError("Die Dateisystemstruktur(MFT) von " + root +
+                                   " wächst nicht; die gelöschten Dateinamen sind nicht sicher "
+                                   "überschrieben",
+                               1, SHRED_FAILED);
+            result = -1;
+            break;
+        }
+    }
+    if (grown) {
+        result = 0;
+        engine.ReportProgress("Dateinamen", 0, 0, 100);
+    }
+
+    engine.ReportProgress("Lösche temporäre Daten", 0, 0, 0);
+    uint32_t deleted = 0;
+    for (size_t f = 0; f < folders.size(); ++f) {
+        const uint32_t first = static_cast<uint32_t>(f) * kNtfsFilesPerFolder;
+        const uint32_t end = std::min<uint32_t>(first + kNtfsFilesPerFolder, created);
+        for (uint32_t n = first; n < end; ++n) {
+            if (unlink(NtfsNameFile(folders[f], n).c_str()) == 0) ++deleted;
+            if (!StopRequested())
+                engine.ReportProgress("Lösche temporäre Daten", 0, 0,
+                                      created ? static_cast<uint32_t>(uint64_t{deleted} * 100 / created) : 100);
+        }
+        DeleteFolder(&engine, folders[f], true, true);
+    }
+    if (!StopRequested()) engine.ReportProgress("Lösche temporäre Daten", 0, 0, 100);
+    const int rootFd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (rootFd >= 0) {
+        syncfs(rootFd);
+        close(rootFd);
+    }
+    return StopRequested() ? SHRED_STOPPED : result;
+}
+
+}  // namespace vx::wipe
