@@ -1,6 +1,7 @@
 #include "platform/registry.h"
 
 #include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -470,6 +471,17 @@ TEST(Registry, LocationsFollowTheEnvironment) {
     ASSERT_EQ(backupHive(HKEY_CURRENT_USER, copy), ERROR_SUCCESS);
     setenv("VELLUMTREX_REGISTRY_DIR", sb.makeDir("rp").c_str(), 1);
     EXPECT_EQ(readString(HKEY_CURRENT_USER, "Software\\Loc", "v"), "1");
+}
+
+TEST(Registry, ElevatedRunUsesTheInvokingUsersHive) {
+    VX_SKIP_UNLESS_ROOT();
+    struct passwd* pw = getpwuid(65534);
+    if (!pw) GTEST_SKIP() << "no user 65534";
+    unsetenv("VELLUMTREX_REGISTRY_DIR");
+    setenv("PKEXEC_UID", "65534", 1);
+    EXPECT_EQ(userHivePath(), std::string(pw->pw_dir) + "/.config/vellumtrex/registry/user.db");
+    unsetenv("PKEXEC_UID");
+    EXPECT_EQ(userHivePath(), vxtest::Sandbox::current().configHome() + "/vellumtrex/registry/user.db");
 }
 
 TEST(Registry, GroupRunsBesideADamagedMachineHive) {
