@@ -176,8 +176,8 @@ bool EnumerateStreams(const std::string& path, std::vector<AlternateDataStream>&
     return true;
 }
 
-int32_t OverwriteRenameDelete(CVXShredder& engine, int32_t method,
-                              std::vector<AlternateDataStream>& streams) {
+int32_t OverwriteStreams(CVXShredder& engine, int32_t method,
+                         std::vector<AlternateDataStream>& streams) {
     CShredderInfo& info = engine.Info();
     const uint32_t alignment = alignmentOf(info);
     for (AlternateDataStream& stream : streams) {
@@ -254,8 +254,14 @@ int32_t OverwriteRenameDelete(CVXShredder& engine, int32_t method,
             }
         }
     }
-    if (StopRequested()) return SHRED_STOPPED;
-    return renameAndDelete(engine, info.Path);
+    return StopRequested() ? SHRED_STOPPED : 0;
+}
+
+int32_t OverwriteRenameDelete(CVXShredder& engine, int32_t method,
+                              std::vector<AlternateDataStream>& streams) {
+    const int32_t result = OverwriteStreams(engine, method, streams);
+    if (result != 0) return result;
+    return renameAndDelete(engine, engine.Info().Path);
 }
 
 bool WipeFileExtents(CVXShredder& engine, int fileFd, int deviceFd, uint64_t deviceOffset,
@@ -399,14 +405,18 @@ int32_t ShredFile(CVXShredder& engine, const std::string& path, int32_t method) 
         info.AllocationUnit = volume.clusterSize;
     }
 
+    std::vector<AlternateDataStream> streams;
     if (attributes.regular) {
+        EnumerateStreams(path, streams);
         const OverwriteRoute route = ChooseOverwriteRoute(attributes, volume);
-        if (route == OverwriteRoute::Extents || route == OverwriteRoute::Impossible)
+        if (route == OverwriteRoute::Extents) {
+            // The named streams are not in the file's extents: they go through the file first.
+            if (OverwriteStreams(engine, method, streams) != 0) return SHRED_FAILED;
+            return ShredInPlace(engine, path, method, volume, route) == 0 ? 0 : SHRED_FAILED;
+        }
+        if (route == OverwriteRoute::Impossible)
             return ShredInPlace(engine, path, method, volume, route) == 0 ? 0 : SHRED_FAILED;
     }
-
-    std::vector<AlternateDataStream> streams;
-    if (attributes.regular) EnumerateStreams(path, streams);
     streams.push_back({path, std::string(), 0, true});
     return OverwriteRenameDelete(engine, method, streams) == 0 ? 0 : SHRED_FAILED;
 }

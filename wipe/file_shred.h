@@ -45,7 +45,11 @@ int32_t ShredFile(CVXShredder& engine, const std::string& path, int32_t method);
 // The named streams of the file (empty where the volume has none or they cannot be listed).
 bool EnumerateStreams(const std::string& path, std::vector<AlternateDataStream>& streams);
 
-// 0, 210 (a stream cannot be opened or sized), 220 (a write failed), 240 (the file could not be
+// Overwrites, truncates and stamps (or, for a named stream, removes) each stream in list order:
+// 0, 210 (a stream cannot be opened or sized), 220 (a write failed), 600 (stopped).
+int32_t OverwriteStreams(CVXShredder& engine, int32_t method, std::vector<AlternateDataStream>& streams);
+
+// OverwriteStreams, then the random name and the delete: 0, 210, 220, 240 (the file could not be
 // deleted), 600 (stopped).
 int32_t OverwriteRenameDelete(CVXShredder& engine, int32_t method,
                               std::vector<AlternateDataStream>& streams);

@@ -2,6 +2,7 @@
 #include <linux/fscrypt.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -62,6 +63,8 @@ TEST(EncryptedFile, ItsCiphertextIsOverwrittenThroughItsExtents) {
 
     const std::string path = folder + "/brief.txt";
     ASSERT_TRUE(vxtest::writeSynced(path, vxtest::markerContent(vxtest::uniqueMarker(), 300000)));
+    const std::string note(100, 'n');
+    ASSERT_EQ(setxattr(path.c_str(), "user.Notiz", note.data(), note.size(), 0), 0);
     vx::platform::FileAttributes attributes;
     ASSERT_TRUE(vx::platform::readFileAttributes(path, attributes));
     ASSERT_TRUE(attributes.encrypted);
@@ -83,6 +86,9 @@ TEST(EncryptedFile, ItsCiphertextIsOverwrittenThroughItsExtents) {
     ShredCall call;
     EXPECT_EQ(call.run(path, 0), 0);
     EXPECT_TRUE(call.errors.empty()) << call.errors[0].text;
+    // The named stream is not in the extents: it went through the file first.
+    ASSERT_FALSE(call.progress.empty());
+    EXPECT_EQ(call.progress.front().total, 100u);
     struct stat st {};
     EXPECT_NE(stat(path.c_str(), &st), 0);
     ASSERT_TRUE(image.unmount());
