@@ -182,19 +182,24 @@ TEST(TavoFileOperation, CancellingTheProgressDialogAbortsTheCopy) {
     const QString out = folder("prog/out");
     TTavoFileOperation op;
     op.FileOperation = TTavoOperation::foCopy;
-    op.OpFlags = ofNoConfirmation;  // progress shown
+    op.OpFlags = ofNoConfirmation | ofSimpleProgress;  // progress shown, without item names
+    op.ProgressTitle = "Erstelle zunächst Kopien";
     op.SourceFiles = QStringList{big};
     op.Destination = QStringList{out};
     bool sawDialog = false;
+    QString label;
     QTimer::singleShot(0, [&] {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* p = qobject_cast<QProgressDialog*>(w)) {
                 sawDialog = true;
+                label = p->labelText();
+                EXPECT_EQ(p->windowTitle(), "Erstelle zunächst Kopien");
                 p->cancel();
             }
     });
     EXPECT_FALSE(op.Execute());
     EXPECT_TRUE(sawDialog);
+    EXPECT_EQ(label, "Erstelle zunächst Kopien");
     EXPECT_TRUE(op.AnyOperationsAborted);
     EXPECT_FALSE(QFileInfo::exists(out + "/gross.bin"));
 }
