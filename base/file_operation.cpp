@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -22,7 +21,9 @@ namespace {
 
 constexpr qint64 kChunk = 1 << 20;
 
-QString sysText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+QString sysText(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
 
 bool lstatPath(const QString& path, struct stat& st) {
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
@@ -64,28 +65,29 @@ bool hasWildcard(const QString& name) {
 }
 
 QStringList childrenOf(const QString& folder) {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                      QDir::NoDotAndDotDot,
-                                  QDir::Name);
+    return QDir(folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
-QString quoted(const QString& path) { return QStringLiteral("„%1“").arg(path); }
+QString quoted(const QString& path) {
+    return QStringLiteral("„%1“").arg(path);
+}
 
 // One source line and what it stands for.
 struct SourceLine {
-    int line = 0;             // index among the non-empty source lines
-    bool wildcard = false;    // the line named several items by a pattern
-    QStringList items;        // existing paths
+    int line = 0;           // index among the non-empty source lines
+    bool wildcard = false;  // the line named several items by a pattern
+    QStringList items;      // existing paths
 };
 
 class Runner {
-public:
+  public:
     Runner(FileOpKind kind, const FileOpOptions& options, FileOpInteraction& ui)
         : kind_(kind), options_(options), ui_(ui) {}
 
     FileOpResult run(const QStringList& sourceLines, const QStringList& destinationLines);
 
-private:
+  private:
     // Runs one step until it works, or the user skips or cancels; false when it did not work.
     template <class Step>
     bool attempt(const QString& what, Step step);
@@ -297,7 +299,8 @@ bool Runner::removeTree(const QString& path) {
     if (isDirNoFollow(path)) {
         // A volume mounted inside the tree (or the tree being a mount point or the root) is not
         // part of what the user chose to delete.
-        struct stat self {}, parent {};
+        struct stat self {
+        }, parent{};
         const QString clean = cleanPath(QFileInfo(path).absoluteFilePath());
         if (clean == QLatin1String("/") ||
             (lstatPath(path, self) && lstatPath(parentOf(clean), parent) &&
@@ -320,13 +323,12 @@ bool Runner::removeTree(const QString& path) {
     }
     struct stat st {};
     const qint64 size = lstatPath(path, st) && S_ISREG(st.st_mode) ? st.st_size : 0;
-    const bool removed =
-        attempt(QStringLiteral("%1 konnte nicht gelöscht werden").arg(quoted(path)),
-                [&](QString& why) {
-                    if (::unlink(QFile::encodeName(path).constData()) == 0) return true;
-                    why = sysText(errno);
-                    return false;
-                });
+    const bool removed = attempt(
+        QStringLiteral("%1 konnte nicht gelöscht werden").arg(quoted(path)), [&](QString& why) {
+            if (::unlink(QFile::encodeName(path).constData()) == 0) return true;
+            why = sysText(errno);
+            return false;
+        });
     if (removed) doneBytes_ += size;
     return removed && progress(path);
 }
@@ -344,11 +346,13 @@ void Runner::renameItem(const QString& source, QString target) {
             target = join(parentOf(target), CollisionFreeName(parentOf(target), fileName(target)));
         }
     }
-    attempt(QStringLiteral("%1 konnte nicht in %2 umbenannt werden").arg(quoted(source), quoted(target)),
+    attempt(QStringLiteral("%1 konnte nicht in %2 umbenannt werden")
+                .arg(quoted(source), quoted(target)),
             [&](QString& why) {
                 // A name taken meanwhile is never overwritten.
-                const int error = platform::renameNoReplace(
-                    QFile::encodeName(source).toStdString(), QFile::encodeName(target).toStdString());
+                const int error =
+                    platform::renameNoReplace(QFile::encodeName(source).toStdString(),
+                                              QFile::encodeName(target).toStdString());
                 if (error == 0) return true;
                 why = sysText(error);
                 return false;
@@ -379,7 +383,8 @@ void Runner::transfer(const QString& source, QString target, bool move) {
         // Compared as the kernel resolves them, so a link to the folder cannot hide the loop.
         const QString s = QFileInfo(source).canonicalFilePath();
         QString t = QFileInfo(parentOf(target)).canonicalFilePath();
-        t = t.isEmpty() ? cleanPath(QFileInfo(target).absoluteFilePath()) : join(t, fileName(target));
+        t = t.isEmpty() ? cleanPath(QFileInfo(target).absoluteFilePath())
+                        : join(t, fileName(target));
         if (t.startsWith(s + QLatin1Char('/'))) {
             attempt(QStringLiteral("Der Ordner %1 kann nicht in sich selbst kopiert oder "
                                    "verschoben werden")
@@ -466,8 +471,8 @@ void Runner::transfer(const QString& source, QString target, bool move) {
             if (cancelled_) return;
             transfer(join(source, child), join(target, child), move);
         }
-        const bool complete = !cancelled_ && result_.errors.size() == before &&
-                              result_.anyAborted == abortedBefore;
+        const bool complete =
+            !cancelled_ && result_.errors.size() == before && result_.anyAborted == abortedBefore;
         // The source folder goes only when everything in it has arrived.
         if (move && complete && childrenOf(source).isEmpty())
             attempt(QStringLiteral("%1 konnte nicht gelöscht werden").arg(quoted(source)),
@@ -480,20 +485,20 @@ void Runner::transfer(const QString& source, QString target, bool move) {
         return;
     }
 
-    const bool copied = attempt(what.arg(quoted(source), quoted(target)),
-                                [&](QString& why) {
-                                    if (copyFile(source, target, src)) return true;
-                                    why = lastCopyError_;
-                                    return false;
-                                });
+    const bool copied = attempt(what.arg(quoted(source), quoted(target)), [&](QString& why) {
+        if (copyFile(source, target, src)) return true;
+        why = lastCopyError_;
+        return false;
+    });
     if (!copied || cancelled_) return;
     if (move)
-        attempt(QStringLiteral("%1 konnte nach dem Kopieren nicht gelöscht werden").arg(quoted(source)),
-                [&](QString& why) {
-                    if (::unlink(s8.constData()) == 0) return true;
-                    why = sysText(errno);
-                    return false;
-                });
+        attempt(
+            QStringLiteral("%1 konnte nach dem Kopieren nicht gelöscht werden").arg(quoted(source)),
+            [&](QString& why) {
+                if (::unlink(s8.constData()) == 0) return true;
+                why = sysText(errno);
+                return false;
+            });
     progress(target);
 }
 
@@ -605,10 +610,9 @@ QString CollisionFreeName(const QString& folder, const QString& name) {
     const QString stem = hasExtension ? name.left(dot) : name;
     const QString extension = hasExtension ? name.mid(dot) : QString();
     for (int n = 1;; ++n) {
-        const QString candidate =
-            n == 1 ? stem + QStringLiteral(" - Kopie") + extension
-                   : stem + QStringLiteral(" - Kopie (") + QString::number(n) + QLatin1Char(')') +
-                         extension;
+        const QString candidate = n == 1 ? stem + QStringLiteral(" - Kopie") + extension
+                                         : stem + QStringLiteral(" - Kopie (") +
+                                               QString::number(n) + QLatin1Char(')') + extension;
         if (!existsNoFollow(join(folder, candidate))) return candidate;
     }
 }

@@ -30,7 +30,7 @@ enum class ConflictChoice { Replace, Skip, KeepBoth, Cancel };
 enum class ErrorChoice { Retry, Skip, Cancel };
 
 class FileOpInteraction {
-public:
+  public:
     virtual ~FileOpInteraction() = default;
     // Before deleting: true goes on.
     virtual bool ConfirmDelete(const QStringList& items, bool toTrash) = 0;

@@ -92,7 +92,7 @@ bool findTrash(const std::string& path, dev_t device, std::string& trash, std::s
 
 std::string deletionDate() {
     const std::time_t now = std::time(nullptr);
-    std::tm local {};
+    std::tm local{};
     localtime_r(&now, &local);
     char text[32];
     std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
@@ -124,8 +124,8 @@ std::string trashInfoEncodePath(const std::string& path) {
     std::string out;
     for (unsigned char c : path) {
         const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                           (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' ||
-                           c == '~' || c == '/';
+                           (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~' ||
+                           c == '/';
         if (plain) {
             out += static_cast<char>(c);
         } else {
@@ -172,8 +172,7 @@ TrashOutcome moveToTrash(const std::string& givenPath) {
     const std::string extension = hasExtension ? name.substr(dot) : std::string();
 
     for (int n = 1; n < 100000; ++n) {
-        const std::string candidate =
-            n == 1 ? name : stem + "." + std::to_string(n) + extension;
+        const std::string candidate = n == 1 ? name : stem + "." + std::to_string(n) + extension;
         const std::string infoPath = trash + "/info/" + candidate + ".trashinfo";
         const std::string filesPath = trash + "/files/" + candidate;
         // The record is created exclusively first: it reserves the name against other programs.

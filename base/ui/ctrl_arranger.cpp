@@ -3,7 +3,6 @@
 #include <QLabel>
 #include <QLayout>
 #include <QTextDocument>
-
 #include <algorithm>
 #include <climits>
 
@@ -14,8 +13,7 @@ namespace {
 
 void requireControls(const TCtrlArranger::Controls& controls, const char* operation) {
     if (controls.isEmpty())
-        throw EAssertionFailed(std::string("TCtrlArranger.") + operation +
-                               ": control array empty");
+        throw EAssertionFailed(std::string("TCtrlArranger.") + operation + ": control array empty");
 }
 
 bool isRichText(const QLabel* label) {

@@ -3,7 +3,6 @@
 // parent, for forms whose controls are placed by code (the setup wizard's cards).
 #include <QList>
 #include <QWidget>
-
 #include <cstdint>
 
 class QLabel;
@@ -11,7 +10,7 @@ class QLabel;
 namespace vx::ui {
 
 class TCtrlArranger {
-public:
+  public:
     using Controls = QList<QWidget*>;
 
     // Height from the label's text and font: wrapped at its width when word wrap is on (rich text
@@ -53,7 +52,7 @@ public:
     static int TotalControlWidth(const QWidget* container);
     static int MaxContainerHeight(const Controls& containers);
 
-private:
+  private:
     static Controls DirectChildren(const QWidget* container);
 };
 

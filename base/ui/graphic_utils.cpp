@@ -2,7 +2,6 @@
 
 #include <QTextDocument>
 #include <QTextOption>
-
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -22,7 +21,9 @@ std::unique_ptr<TDisplayCanvas> CreateDisplayCanvas(const QFont* font) {
     return std::make_unique<TDisplayCanvas>(*font);
 }
 
-void FreeDisplayCanvas(std::unique_ptr<TDisplayCanvas>& canvas) { canvas.reset(); }
+void FreeDisplayCanvas(std::unique_ptr<TDisplayCanvas>& canvas) {
+    canvas.reset();
+}
 
 TTextSize GetTextExtent(const QString& text, const QFont& font) {
     auto canvas = CreateDisplayCanvas(&font);

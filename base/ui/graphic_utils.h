@@ -5,7 +5,6 @@
 #include <QFontMetrics>
 #include <QRect>
 #include <QString>
-
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -15,7 +14,7 @@ namespace vx::ui {
 // A broken precondition of a helper (a programming error, never a user's): the message names the
 // operation and the unit.
 class EAssertionFailed : public std::logic_error {
-public:
+  public:
     using std::logic_error::logic_error;
 };
 
@@ -44,12 +43,12 @@ struct TTextSize {
 
 // Measuring surface of the screen with one font; no window is needed.
 class TDisplayCanvas {
-public:
+  public:
     explicit TDisplayCanvas(const QFont& font) : font_(font), metrics_(font) {}
     const QFont& Font() const { return font_; }
     const QFontMetrics& Metrics() const { return metrics_; }
 
-private:
+  private:
     QFont font_;
     QFontMetrics metrics_;
 };

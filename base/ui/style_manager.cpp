@@ -9,7 +9,6 @@
 #include <QMetaEnum>
 #include <QStyle>
 #include <QStyleFactory>
-
 #include <algorithm>
 #include <optional>
 
@@ -17,28 +16,45 @@ namespace vx::ui {
 namespace {
 
 const char* const kColorNames[] = {
-    "scBorder",          "scButtonDisabled",
-    "scButtonFocused",   "scButtonHot",
-    "scButtonNormal",    "scButtonPressed",
-    "scCategoryButtons", "scCategoryButtonsGradientBase",
-    "scCategoryButtonsGradientEnd", "scCategoryPanelGroup",
-    "scEdit",            "scGenericBackground",
-    "scGenericGradientBase", "scGenericGradientEnd",
-    "scListBox",         "scPanel",
-    "scSplitter",        "scToolBarGradientBase",
+    "scBorder",
+    "scButtonDisabled",
+    "scButtonFocused",
+    "scButtonHot",
+    "scButtonNormal",
+    "scButtonPressed",
+    "scCategoryButtons",
+    "scCategoryButtonsGradientBase",
+    "scCategoryButtonsGradientEnd",
+    "scCategoryPanelGroup",
+    "scEdit",
+    "scGenericBackground",
+    "scGenericGradientBase",
+    "scGenericGradientEnd",
+    "scListBox",
+    "scPanel",
+    "scSplitter",
+    "scToolBarGradientBase",
     "scToolBarGradientEnd",
 };
 constexpr int kColorCount = sizeof kColorNames / sizeof *kColorNames;
 
 const char* const kFontNames[] = {
-    "sfButtonTextDisabled", "sfButtonTextFocused",
-    "sfButtonTextHot",      "sfButtonTextNormal",
-    "sfButtonTextPressed",  "sfCaptionTextNormal",
-    "sfCategoryPanelGroupHeaderNormal", "sfCatgeoryButtonsNormal",
-    "sfCheckBoxTextNormal", "sfEditBoxTextNormal",
-    "sfGridItemFixedNormal", "sfListItemTextNormal",
-    "sfPanelTextNormal",    "sfTabTextActiveHot",
-    "sfTabTextActiveNormal", "sfTabTextInactiveDisabled",
+    "sfButtonTextDisabled",
+    "sfButtonTextFocused",
+    "sfButtonTextHot",
+    "sfButtonTextNormal",
+    "sfButtonTextPressed",
+    "sfCaptionTextNormal",
+    "sfCategoryPanelGroupHeaderNormal",
+    "sfCatgeoryButtonsNormal",
+    "sfCheckBoxTextNormal",
+    "sfEditBoxTextNormal",
+    "sfGridItemFixedNormal",
+    "sfListItemTextNormal",
+    "sfPanelTextNormal",
+    "sfTabTextActiveHot",
+    "sfTabTextActiveNormal",
+    "sfTabTextInactiveDisabled",
     "sfTextLabelHot",
 };
 constexpr int kFontCount = sizeof kFontNames / sizeof *kFontNames;
@@ -77,8 +93,12 @@ void remember() {
 
 }  // namespace
 
-const char* StyleColorName(TStyleColor role) { return kColorNames[static_cast<int>(role)]; }
-const char* StyleFontName(TStyleFont role) { return kFontNames[static_cast<int>(role)]; }
+const char* StyleColorName(TStyleColor role) {
+    return kColorNames[static_cast<int>(role)];
+}
+const char* StyleFontName(TStyleFont role) {
+    return kFontNames[static_cast<int>(role)];
+}
 
 TVisualStyle StyleFromPalette(const QPalette& p, const QString& name) {
     TVisualStyle s;
@@ -252,7 +272,9 @@ bool TStyleManager::TrySetStyle(const QString& name) {
     return true;
 }
 
-QString TStyleManager::ActiveStyleName() { return registry().active; }
+QString TStyleManager::ActiveStyleName() {
+    return registry().active;
+}
 
 const TVisualStyle& TStyleManager::ActiveStyle() {
     Registry& r = registry();
@@ -286,7 +308,8 @@ int LoadStylesFromThemesFolder() {
     if (QCoreApplication::instance())
         programFolder = QCoreApplication::applicationDirPath();
     else
-        programFolder = QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).path();
+        programFolder =
+            QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).path();
     return LoadStylesFromThemesFolder(programFolder + QStringLiteral("/Themes"));
 }
 

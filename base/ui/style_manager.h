@@ -84,7 +84,7 @@ struct TVisualStyle {
 };
 
 class TStyleManager {
-public:
+  public:
     // Reads a style file; false (with the reason) when it is not a valid style.
     static bool LoadFromFile(const QString& fileName, TVisualStyle& style, QString* why = nullptr);
     // Registers a style file when it is valid; a style of the same name is replaced.

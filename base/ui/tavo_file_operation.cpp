@@ -4,7 +4,6 @@
 #include <QCheckBox>
 #include <QMainWindow>
 #include <QProgressDialog>
-
 #include <memory>
 
 #include "base/file_operation.h"
@@ -22,7 +21,7 @@ QString quoted(const QString& path) {
 
 // Dialogs of the file operation, owned by the program's main window where there is one.
 class DialogInteraction : public vx::base::FileOpInteraction {
-public:
+  public:
     DialogInteraction(QWidget* window, const TTavoFileOperation& op) : window_(window), op_(op) {}
 
     bool ConfirmDelete(const QStringList& items, bool toTrash) override {
@@ -45,15 +44,16 @@ public:
 
     ConflictChoice ResolveConflict(const QString& source, const QString& target, bool folders,
                                    bool& applyToAll) override {
-        const QStringList captions{folders ? QStringLiteral("&Zusammenführen")
-                                           : QStringLiteral("&Ersetzen"),
-                                   QStringLiteral("Ü&berspringen"),
-                                   QStringLiteral("Beide &behalten"), QStringLiteral("A&bbrechen")};
+        const QStringList captions{
+            folders ? QStringLiteral("&Zusammenführen") : QStringLiteral("&Ersetzen"),
+            QStringLiteral("Ü&berspringen"), QStringLiteral("Beide &behalten"),
+            QStringLiteral("A&bbrechen")};
         const QString text =
-            (folders ? QStringLiteral("Am Ziel gibt es bereits einen Ordner %1.<br><br>Sollen die "
-                                      "Inhalte von %2 mit ihm zusammengeführt werden?")
-                     : QStringLiteral("Am Ziel gibt es bereits eine Datei %1.<br><br>Soll sie durch "
-                                      "%2 ersetzt werden?"))
+            (folders
+                 ? QStringLiteral("Am Ziel gibt es bereits einen Ordner %1.<br><br>Sollen die "
+                                  "Inhalte von %2 mit ihm zusammengeführt werden?")
+                 : QStringLiteral("Am Ziel gibt es bereits eine Datei %1.<br><br>Soll sie durch "
+                                  "%2 ersetzt werden?"))
                 .arg(quoted(target), quoted(source));
         TfmYesNoDlg dlg(window_);
         dlg.ShowUserMessage(QStringLiteral("Ersetzen oder überspringen"), text,
@@ -119,7 +119,8 @@ public:
     bool Progress(const QString& item, qint64 doneBytes, qint64) override {
         if (!progress_) return true;
         if (total_ > 0)
-            progress_->setValue(static_cast<int>(std::min<qint64>(1000, doneBytes * 1000 / total_)));
+            progress_->setValue(
+                static_cast<int>(std::min<qint64>(1000, doneBytes * 1000 / total_)));
         if (!(op_.OpFlags & ofSimpleProgress)) progress_->setLabelText(item);
         QCoreApplication::processEvents();
         return !progress_->wasCanceled();
@@ -127,7 +128,7 @@ public:
 
     void EndProgress() override { progress_.reset(); }
 
-private:
+  private:
     int ask(const QString& header, const QString& text, tIconName icon, tButtons buttons) {
         TfmYesNoDlg dlg(window_);
         dlg.ShowUserMessage(header, text, icon, buttons, false);
@@ -217,8 +218,8 @@ bool TTavoFileOperation::Execute() {
 
     DialogInteraction interaction(dialogOwner(parent()), *this);
     const auto result = vx::base::RunFileOperation(
-        kind, SourceFiles,
-        kind == vx::base::FileOpKind::Delete ? QStringList() : Destination, options, interaction);
+        kind, SourceFiles, kind == vx::base::FileOpKind::Delete ? QStringList() : Destination,
+        options, interaction);
     AnyOperationsAborted = result.anyAborted;
     LastErrors = result.errors;
     return result.succeeded;

@@ -29,7 +29,7 @@ int TavoOperationCode(TTavoOperation operation);
 
 class TTavoFileOperation : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit TTavoFileOperation(QObject* owner = nullptr);
 
     QStringList SourceFiles;  // one path per line

@@ -18,7 +18,6 @@
 #include <QToolBox>
 #include <QToolButton>
 #include <QToolTip>
-
 #include <functional>
 
 #include "base/ui/style_manager.h"
@@ -29,9 +28,15 @@ namespace {
 using SC = TStyleColor;
 using SF = TStyleFont;
 
-QColor sc(SC role) { return TStyleManager::ActiveStyle().Color(role); }
-QColor sf(SF role) { return TStyleManager::ActiveStyle().FontColor(role); }
-QString css(const QColor& c) { return c.name(QColor::HexRgb); }
+QColor sc(SC role) {
+    return TStyleManager::ActiveStyle().Color(role);
+}
+QColor sf(SF role) {
+    return TStyleManager::ActiveStyle().FontColor(role);
+}
+QString css(const QColor& c) {
+    return c.name(QColor::HexRgb);
+}
 QString gradient(const QColor& from, const QColor& to) {
     return QStringLiteral("qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %1, stop:1 %2)")
         .arg(css(from), css(to));
@@ -80,8 +85,9 @@ QString buttonRuleSheet(const QString& selector) {
 void adaptGlowButton(QWidget* w) {
     setRoles(w, {{QPalette::Button, sc(SC::scButtonNormal)},
                  {QPalette::ButtonText, sf(SF::sfButtonTextNormal)}});
-    setAdaptedSheet(w, buttonRuleSheet(qobject_cast<QToolButton*>(w) ? QStringLiteral("QToolButton")
-                                                                       : QStringLiteral("QPushButton")));
+    setAdaptedSheet(w,
+                    buttonRuleSheet(qobject_cast<QToolButton*>(w) ? QStringLiteral("QToolButton")
+                                                                  : QStringLiteral("QPushButton")));
 }
 
 void adaptPager(QTabWidget* w) {
@@ -106,16 +112,16 @@ void adaptToolBar(QToolBar* w) {
                  {QPalette::WindowText, sf(SF::sfButtonTextNormal)},
                  {QPalette::ButtonText, sf(SF::sfButtonTextNormal)}});
     setAdaptedSheet(
-        w, QStringLiteral("QToolBar { background: %1; border: 1px solid %2; }\n"
-                          "QToolButton { background: %3; color: %4; border: 1px solid transparent; }\n"
-                          "QToolButton:hover { background: %5; border-color: %6; }\n"
-                          "QToolButton:pressed { background: %7; border-color: %6; }\n"
-                          "QToolButton:checked { background: %8; border-color: %6; }")
-               .arg(gradient(sc(SC::scToolBarGradientBase), sc(SC::scToolBarGradientEnd)),
-                    css(sc(SC::scPanel)), css(sc(SC::scButtonNormal)),
-                    css(sf(SF::sfButtonTextNormal)), css(sc(SC::scButtonHot)),
-                    css(sc(SC::scBorder)), css(sc(SC::scButtonPressed)),
-                    css(sc(SC::scButtonFocused))));
+        w,
+        QStringLiteral("QToolBar { background: %1; border: 1px solid %2; }\n"
+                       "QToolButton { background: %3; color: %4; border: 1px solid transparent; }\n"
+                       "QToolButton:hover { background: %5; border-color: %6; }\n"
+                       "QToolButton:pressed { background: %7; border-color: %6; }\n"
+                       "QToolButton:checked { background: %8; border-color: %6; }")
+            .arg(gradient(sc(SC::scToolBarGradientBase), sc(SC::scToolBarGradientEnd)),
+                 css(sc(SC::scPanel)), css(sc(SC::scButtonNormal)), css(sf(SF::sfButtonTextNormal)),
+                 css(sc(SC::scButtonHot)), css(sc(SC::scBorder)), css(sc(SC::scButtonPressed)),
+                 css(sc(SC::scButtonFocused))));
 }
 
 void adaptLabel(QLabel* w, int tag) {
@@ -130,12 +136,12 @@ void adaptCaptionedPanel(QGroupBox* w) {
              {{QPalette::Window, sc(SC::scGenericGradientBase)},
               {QPalette::WindowText, sf(SF::sfPanelTextNormal)}},
              true);
-    setAdaptedSheet(w, QStringLiteral("QGroupBox { background: %1; color: %2; }\n"
-                                      "QGroupBox::title { color: %3; background: %4; }")
-                           .arg(gradient(sc(SC::scGenericGradientBase), sc(SC::scGenericGradientEnd)),
-                                css(sf(SF::sfPanelTextNormal)), css(sf(SF::sfCaptionTextNormal)),
-                                gradient(sc(SC::scToolBarGradientBase),
-                                         sc(SC::scToolBarGradientEnd))));
+    setAdaptedSheet(
+        w, QStringLiteral("QGroupBox { background: %1; color: %2; }\n"
+                          "QGroupBox::title { color: %3; background: %4; }")
+               .arg(gradient(sc(SC::scGenericGradientBase), sc(SC::scGenericGradientEnd)),
+                    css(sf(SF::sfPanelTextNormal)), css(sf(SF::sfCaptionTextNormal)),
+                    gradient(sc(SC::scToolBarGradientBase), sc(SC::scToolBarGradientEnd))));
 }
 
 void adaptStaticText(QWidget* w) {
@@ -149,12 +155,12 @@ void adaptMenu(QMenu* w) {
                  {QPalette::WindowText, sf(SF::sfCaptionTextNormal)},
                  {QPalette::Highlight, sc(SC::scButtonHot)},
                  {QPalette::HighlightedText, sf(SF::sfButtonTextNormal)}});
-    setAdaptedSheet(w, QStringLiteral("QMenu { background: %1; color: %2; border: 1px solid %3; }\n"
-                                      "QMenu::item:selected { background: %4; color: %5; "
-                                      "border: 1px solid %3; }")
-                           .arg(css(sc(SC::scPanel)), css(sf(SF::sfCaptionTextNormal)),
-                                css(sc(SC::scBorder)), css(sc(SC::scButtonHot)),
-                                css(sf(SF::sfButtonTextNormal))));
+    setAdaptedSheet(
+        w, QStringLiteral("QMenu { background: %1; color: %2; border: 1px solid %3; }\n"
+                          "QMenu::item:selected { background: %4; color: %5; "
+                          "border: 1px solid %3; }")
+               .arg(css(sc(SC::scPanel)), css(sf(SF::sfCaptionTextNormal)), css(sc(SC::scBorder)),
+                    css(sc(SC::scButtonHot)), css(sf(SF::sfButtonTextNormal))));
 }
 
 void adaptNavBar(QToolBox* w) {
@@ -185,25 +191,27 @@ void adaptSplitter(QSplitter* w, int tag) {
 void adaptStatusBar(QStatusBar* w) {
     setRoles(w, {{QPalette::Window, sc(SC::scToolBarGradientBase)},
                  {QPalette::WindowText, sf(SF::sfCatgeoryButtonsNormal)}});
-    setAdaptedSheet(w, QStringLiteral("QStatusBar { background: %1; color: %2; "
-                                      "border-top: 1px solid %3; }")
-                           .arg(gradient(sc(SC::scToolBarGradientBase), sc(SC::scToolBarGradientEnd)),
-                                css(sf(SF::sfCatgeoryButtonsNormal)), css(sc(SC::scBorder))));
+    setAdaptedSheet(w,
+                    QStringLiteral("QStatusBar { background: %1; color: %2; "
+                                   "border-top: 1px solid %3; }")
+                        .arg(gradient(sc(SC::scToolBarGradientBase), sc(SC::scToolBarGradientEnd)),
+                             css(sf(SF::sfCatgeoryButtonsNormal)), css(sc(SC::scBorder))));
 }
 
-void adaptCheck(QWidget* w) { setRoles(w, {{QPalette::WindowText, sf(SF::sfCheckBoxTextNormal)}}); }
+void adaptCheck(QWidget* w) {
+    setRoles(w, {{QPalette::WindowText, sf(SF::sfCheckBoxTextNormal)}});
+}
 
 void adaptEdit(QLineEdit* w, int tag) {
     const bool alternative = tag == TThemeAdaptor::TagAlternative;
     const QColor base = alternative ? sc(SC::scPanel) : sc(SC::scEdit);
     setRoles(w, {{QPalette::Text, sf(SF::sfEditBoxTextNormal)}, {QPalette::Base, base}});
-    setAdaptedSheet(w, alternative
-                           ? QStringLiteral("QLineEdit { background: %1; color: %2; }")
-                                 .arg(css(base), css(sf(SF::sfEditBoxTextNormal)))
-                           : QStringLiteral("QLineEdit { background: %1; color: %2; "
-                                            "border: 1px solid %3; }")
-                                 .arg(css(base), css(sf(SF::sfEditBoxTextNormal)),
-                                      css(sc(SC::scBorder))));
+    setAdaptedSheet(w, alternative ? QStringLiteral("QLineEdit { background: %1; color: %2; }")
+                                         .arg(css(base), css(sf(SF::sfEditBoxTextNormal)))
+                                   : QStringLiteral("QLineEdit { background: %1; color: %2; "
+                                                    "border: 1px solid %3; }")
+                                         .arg(css(base), css(sf(SF::sfEditBoxTextNormal)),
+                                              css(sc(SC::scBorder))));
 }
 
 // The tab set keeps its own tones, apart from the style: light, or dark with tag 11.
@@ -216,12 +224,12 @@ void adaptTabSet(QTabBar* w, int tag) {
                  {QPalette::Highlight, accent},
                  {QPalette::WindowText, Qt::black},
                  {QPalette::HighlightedText, Qt::white}});
-    setAdaptedSheet(w, QStringLiteral("QTabBar::tab { background: %1; color: #000000; "
-                                      "padding: 4px 10px; border: 1px solid %2; }\n"
-                                      "QTabBar::tab:selected { background: %3; color: #FFFFFF; }\n"
-                                      "QTabBar::tab:hover { background: %4; }")
-                           .arg(css(base), css(base.darker(115)), css(accent),
-                                css(base.darker(108))));
+    setAdaptedSheet(w,
+                    QStringLiteral("QTabBar::tab { background: %1; color: #000000; "
+                                   "padding: 4px 10px; border: 1px solid %2; }\n"
+                                   "QTabBar::tab:selected { background: %3; color: #FFFFFF; }\n"
+                                   "QTabBar::tab:hover { background: %4; }")
+                        .arg(css(base), css(base.darker(115)), css(accent), css(base.darker(108))));
 }
 
 // The track bar has two fixed looks of its own: a blue office one, and a black one with tag 11.
@@ -236,7 +244,8 @@ void adaptTrackBar(QSlider* w, int tag) {
 }
 
 void adaptListBox(QWidget* w) {
-    setRoles(w, {{QPalette::Text, sf(SF::sfListItemTextNormal)}, {QPalette::Base, sc(SC::scListBox)}});
+    setRoles(w,
+             {{QPalette::Text, sf(SF::sfListItemTextNormal)}, {QPalette::Base, sc(SC::scListBox)}});
 }
 
 // The first row that matches the widget's kind applies; false when none does.
@@ -279,7 +288,9 @@ bool adaptByKind(QWidget* w) {
 }
 
 // A nested dialog or main window is a form of its own; a menu belongs to the form that holds it.
-bool isOwnForm(const QWidget* w) { return w->isWindow() && !qobject_cast<const QMenu*>(w); }
+bool isOwnForm(const QWidget* w) {
+    return w->isWindow() && !qobject_cast<const QMenu*>(w);
+}
 
 void adaptChildren(QWidget* parent) {
     for (QObject* child : parent->children()) {
@@ -293,20 +304,33 @@ void adaptChildren(QWidget* parent) {
 
 }  // namespace
 
-QColor TThemeAdaptor::GetNormalTextColor() { return sf(SF::sfPanelTextNormal); }
-QColor TThemeAdaptor::GetLabelTextColor() { return sf(SF::sfCaptionTextNormal); }
-QColor TThemeAdaptor::GetHotTextColor() { return sf(SF::sfTextLabelHot); }
-QColor TThemeAdaptor::GetPanelColor() { return sc(SC::scPanel); }
-QColor TThemeAdaptor::GetGridCaptionFontColor() { return sf(SF::sfGridItemFixedNormal); }
-QColor TThemeAdaptor::GetGridCaptionColor() { return sc(SC::scButtonDisabled); }
+QColor TThemeAdaptor::GetNormalTextColor() {
+    return sf(SF::sfPanelTextNormal);
+}
+QColor TThemeAdaptor::GetLabelTextColor() {
+    return sf(SF::sfCaptionTextNormal);
+}
+QColor TThemeAdaptor::GetHotTextColor() {
+    return sf(SF::sfTextLabelHot);
+}
+QColor TThemeAdaptor::GetPanelColor() {
+    return sc(SC::scPanel);
+}
+QColor TThemeAdaptor::GetGridCaptionFontColor() {
+    return sf(SF::sfGridItemFixedNormal);
+}
+QColor TThemeAdaptor::GetGridCaptionColor() {
+    return sc(SC::scButtonDisabled);
+}
 
 int TThemeAdaptor::Tag(const QObject* object) {
     return object ? object->property("tag").toInt() : 0;
 }
 
 bool TThemeAdaptor::IsExcludedFromTheming(const QObject* object) {
-    return object && (Tag(object) == TagKeepOut ||
-                      object->objectName().endsWith(QLatin1String("_notheming"), Qt::CaseSensitive));
+    return object &&
+           (Tag(object) == TagKeepOut ||
+            object->objectName().endsWith(QLatin1String("_notheming"), Qt::CaseSensitive));
 }
 
 void TThemeAdaptor::AdaptFormToCurrentTheme(QWidget* form) {
@@ -321,15 +345,16 @@ void TThemeAdaptor::AdaptAdvAlertWindow(QWidget* alertWindow) {
              {{QPalette::Window, sc(SC::scGenericGradientBase)},
               {QPalette::WindowText, sf(SF::sfPanelTextNormal)}},
              true);
-    setAdaptedSheet(alertWindow,
-                    QStringLiteral("#%1 { background: %2; border: 1px solid %3; color: %4; }\n"
-                                   "QPushButton, QToolButton { background: transparent; color: %4; }\n"
-                                   "QPushButton:hover, QToolButton:hover { background: %5; }\n"
-                                   "QPushButton:pressed, QToolButton:pressed { background: %6; }")
-                        .arg(alertWindow->objectName(),
-                             gradient(sc(SC::scGenericGradientBase), sc(SC::scGenericGradientEnd)),
-                             css(sc(SC::scBorder)), css(sf(SF::sfPanelTextNormal)),
-                             css(sc(SC::scButtonHot)), css(sc(SC::scButtonPressed))));
+    setAdaptedSheet(
+        alertWindow,
+        QStringLiteral("#%1 { background: %2; border: 1px solid %3; color: %4; }\n"
+                       "QPushButton, QToolButton { background: transparent; color: %4; }\n"
+                       "QPushButton:hover, QToolButton:hover { background: %5; }\n"
+                       "QPushButton:pressed, QToolButton:pressed { background: %6; }")
+            .arg(alertWindow->objectName(),
+                 gradient(sc(SC::scGenericGradientBase), sc(SC::scGenericGradientEnd)),
+                 css(sc(SC::scBorder)), css(sf(SF::sfPanelTextNormal)), css(sc(SC::scButtonHot)),
+                 css(sc(SC::scButtonPressed))));
 }
 
 void TThemeAdaptor::AdaptAdvOfficeHint() {

@@ -32,7 +32,7 @@ class QWidget;
 namespace vx::ui {
 
 class TThemeAdaptor {
-public:
+  public:
     static constexpr int TagKeepOut = 99;
     static constexpr int TagAlternative = 11;
 

@@ -82,7 +82,9 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& captio
 
 }  // namespace
 
-QString EscapeHtmlText(const QString& text) { return text.toHtmlEscaped(); }
+QString EscapeHtmlText(const QString& text) {
+    return text.toHtmlEscaped();
+}
 
 QString FormatMessageHtml(const QString& html, const QStringList& plainValues) {
     QString out;
@@ -197,8 +199,8 @@ TfmYesNoDlg::TfmYesNoDlg(QWidget* owner)
     FlatPanel2->setObjectName(QStringLiteral("FlatPanel2"));
     FlatPanel2->setGeometry(0, ClientHeight - stripHeight, ClientWidth, stripHeight);
 
-    cbxDoNotShowAgain = new QCheckBox(QStringLiteral("Diese Nachricht nicht mehr anzeigen"),
-                                      FlatPanel2);
+    cbxDoNotShowAgain =
+        new QCheckBox(QStringLiteral("Diese Nachricht nicht mehr anzeigen"), FlatPanel2);
     cbxDoNotShowAgain->setObjectName(QStringLiteral("cbxDoNotShowAgain"));
     cbxDoNotShowAgain->setGeometry(6, 15, 425, 20);
     cbxDoNotShowAgain->setFont(dialogFont(true));
@@ -278,9 +280,13 @@ bool TfmYesNoDlg::DoNotShowAgainChecked() const {
     return !cbxDoNotShowAgain->isHidden() && cbxDoNotShowAgain->isChecked();
 }
 
-void TfmYesNoDlg::SetAnswerHook(AnswerHook hook) { answerHook() = std::move(hook); }
+void TfmYesNoDlg::SetAnswerHook(AnswerHook hook) {
+    answerHook() = std::move(hook);
+}
 
-void TfmYesNoDlg::SetLinkOpener(LinkOpener opener) { linkOpener() = std::move(opener); }
+void TfmYesNoDlg::SetLinkOpener(LinkOpener opener) {
+    linkOpener() = std::move(opener);
+}
 
 int TfmYesNoDlg::exec() {
     if (answerHook()) {
@@ -317,9 +323,9 @@ void TfmYesNoDlg::showEvent(QShowEvent* event) {
     for (QPushButton* b : {btnYes, btnNo, btnOK, btnCancel}) {
         QPalette pal = b->palette();
         const bool lightButton = pal.color(QPalette::Button).lightness() >= 128;
-        pal.setColor(QPalette::ButtonText, lightButton
-                                               ? kButtonTextColor
-                                               : QApplication::palette().color(QPalette::ButtonText));
+        pal.setColor(
+            QPalette::ButtonText,
+            lightButton ? kButtonTextColor : QApplication::palette().color(QPalette::ButtonText));
         b->setPalette(pal);
     }
     HTMLabel1->update();
@@ -364,7 +370,9 @@ void TfmYesNoDlg::done(int result) {
     QDialog::done(result);
 }
 
-void TfmYesNoDlg::reject() { done(mrCancel); }
+void TfmYesNoDlg::reject() {
+    done(mrCancel);
+}
 
 void TfmYesNoDlg::HTMLabel1LinkClick(const QString& link) {
     if (!link.startsWith(QLatin1String("http"))) return;

@@ -1,14 +1,13 @@
 #pragma once
 // The suite's own message box: header line, icon, a message in the HTML of the suite's labels, up
-// to four buttons chosen by a bit mask, an optional "Diese Nachricht nicht mehr anzeigen" box and an
-// optional countdown that closes the window with a preset answer. The caller creates the dialog,
-// fills it with ShowUserMessage, runs it with ShowModal (or exec), reads the answer and the box, and
-// frees it.
+// to four buttons chosen by a bit mask, an optional "Diese Nachricht nicht mehr anzeigen" box and
+// an optional countdown that closes the window with a preset answer. The caller creates the dialog,
+// fills it with ShowUserMessage, runs it with ShowModal (or exec), reads the answer and the box,
+// and frees it.
 #include <QColor>
 #include <QDialog>
 #include <QString>
 #include <QStringList>
-
 #include <functional>
 #include <optional>
 
@@ -54,15 +53,16 @@ QString FormatMessageHtml(const QString& html, const QStringList& plainValues);
 
 class TfmYesNoDlg : public QDialog {
     Q_OBJECT
-public:
+  public:
     static constexpr int ClientWidth = 445;
     static constexpr int ClientHeight = 411;
 
     explicit TfmYesNoDlg(QWidget* owner = nullptr);
     ~TfmYesNoDlg() override;
 
-    // Fills the dialog; does not show it. buttonTexts: the first up to four non-empty entries replace
-    // the captions in the order Yes, No, OK, Cancel. An invalid linkColor keeps the current one.
+    // Fills the dialog; does not show it. buttonTexts: the first up to four non-empty entries
+    // replace the captions in the order Yes, No, OK, Cancel. An invalid linkColor keeps the current
+    // one.
     void ShowUserMessage(const QString& header, const QString& text, tIconName icon,
                          tButtons buttons, bool showDoNotShowAgain,
                          const QStringList* buttonTexts = nullptr,
@@ -110,20 +110,20 @@ public:
     QPushButton* btnCancel = nullptr;
     QTimer* AutoCloseTimer = nullptr;
 
-public slots:
+  public slots:
     void done(int result) override;
     // Escape and the window's close command answer Cancel (2).
     void reject() override;
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private slots:
+  private slots:
     void AutoCloseTimerTimer();
     void HTMLabel1LinkClick(const QString& link);
 
-private:
+  private:
     QPushButton* buttonForResult(int result) const;
     void showRemaining(int seconds);
 

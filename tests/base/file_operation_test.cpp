@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
 #include <deque>
 
 #include "platform/streams.h"
@@ -66,8 +65,7 @@ QString put(const QString& rel, const QByteArray& content) {
 }
 
 QString dir(const QString& rel) {
-    const QString path =
-        QString::fromStdString(vxtest::Sandbox::current().tmpDir()) + "/" + rel;
+    const QString path = QString::fromStdString(vxtest::Sandbox::current().tmpDir()) + "/" + rel;
     QDir().mkpath(path);
     return path;
 }
@@ -77,7 +75,9 @@ QByteArray content(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
-bool exists(const QString& path) { return QFileInfo::exists(path) || QFileInfo(path).isSymLink(); }
+bool exists(const QString& path) {
+    return QFileInfo::exists(path) || QFileInfo(path).isSymLink();
+}
 
 FileOpResult run(FileOpKind kind, const QStringList& from, const QStringList& to,
                  const FileOpOptions& options, ScriptedUser& user) {
@@ -101,8 +101,8 @@ TEST(FileOperation, DeleteRemovesFilesAndTreesForGoodAndAsksUnlessTold) {
     EXPECT_FALSE(exists(tree));
     EXPECT_TRUE(user.asked.isEmpty());
     EXPECT_TRUE(QFileInfo::exists("/etc/hostname") || QFileInfo::exists("/etc"));
-    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(
-        vxtest::Sandbox::current().dataHome() + "/Trash/files")));
+    EXPECT_FALSE(QFileInfo::exists(
+        QString::fromStdString(vxtest::Sandbox::current().dataHome() + "/Trash/files")));
 
     // Asked and declined: nothing goes, and the operation counts as aborted.
     const QString b = put("del/b.txt", "b");
@@ -273,8 +273,10 @@ TEST(FileOperation, FolderTreesCopyWholeAndNeverIntoThemselves) {
     EXPECT_TRUE(result.succeeded) << result.errors.join("\n").toStdString();
     EXPECT_EQ(content(out + "/Quelle/sub/.versteckt"), "v");
     EXPECT_EQ(QFileInfo(out + "/Quelle/verweis").symLinkTarget(), out + "/Quelle/a.txt");
-    EXPECT_EQ(QFileInfo(out + "/Quelle/a.txt").permissions(), QFileInfo(tree + "/a.txt").permissions());
-    EXPECT_EQ(QFileInfo(out + "/Quelle/a.txt").lastModified(), QFileInfo(tree + "/a.txt").lastModified());
+    EXPECT_EQ(QFileInfo(out + "/Quelle/a.txt").permissions(),
+              QFileInfo(tree + "/a.txt").permissions());
+    EXPECT_EQ(QFileInfo(out + "/Quelle/a.txt").lastModified(),
+              QFileInfo(tree + "/a.txt").lastModified());
 
     ScriptedUser loop;
     result = run(FileOpKind::Copy, {tree}, {tree + "/sub"}, FileOpOptions{}, loop);
@@ -302,8 +304,8 @@ TEST(FileOperation, CancelKeepsExistingTargetsAndReportsTheAbort) {
     user.cancelAtProgress = 1;
     FileOpOptions overwrite;
     overwrite.noConfirmation = true;
-    const auto result = run(FileOpKind::Copy, {src, put("cancel/danach.txt", "d")}, {out},
-                            overwrite, user);
+    const auto result =
+        run(FileOpKind::Copy, {src, put("cancel/danach.txt", "d")}, {out}, overwrite, user);
     EXPECT_FALSE(result.succeeded);
     EXPECT_TRUE(result.anyAborted);
     EXPECT_EQ(content(out + "/big.bin"), "alt");
@@ -342,7 +344,8 @@ TEST(FileOperation, MoveAndRename) {
     EXPECT_TRUE(run(FileOpKind::Rename, {r}, {"neu.txt"}, FileOpOptions{}, ren).succeeded);
     const QString renamed = QFileInfo(r).path() + "/neu.txt";
     EXPECT_EQ(content(renamed), "r");
-    EXPECT_FALSE(run(FileOpKind::Rename, {renamed}, {"belegt.txt"}, FileOpOptions{}, ren).succeeded);
+    EXPECT_FALSE(
+        run(FileOpKind::Rename, {renamed}, {"belegt.txt"}, FileOpOptions{}, ren).succeeded);
     EXPECT_EQ(content(QFileInfo(r).path() + "/belegt.txt"), "b");
     FileOpOptions renaming;
     renaming.renameOnCollision = true;
@@ -388,8 +391,8 @@ TEST(FileOperation, NamedStreamsTravelWithTheCopy) {
     const auto result = run(FileOpKind::Copy, {src}, {out}, FileOpOptions{}, user);
     EXPECT_TRUE(result.succeeded) << result.errors.join("\n").toStdString();
     std::string value;
-    EXPECT_TRUE(vx::platform::readNamedStream((out + "/a.txt").toStdString(), "Zone.Identifier",
-                                              value));
+    EXPECT_TRUE(
+        vx::platform::readNamedStream((out + "/a.txt").toStdString(), "Zone.Identifier", value));
     EXPECT_EQ(value, "[ZoneTransfer]");
 }
 

@@ -122,9 +122,11 @@ TEST(TavoFileOperation, AllowUndoLandsInTheTrashWithAValidRecord) {
     EXPECT_TRUE(op.Execute());
     EXPECT_FALSE(QFileInfo::exists(a));
     EXPECT_EQ(content(trashDir() + "/files/Brief an Anna.odt"), "Inhalt");
-    const QString info = QString::fromUtf8(content(trashDir() + "/info/Brief an Anna.odt.trashinfo"));
+    const QString info =
+        QString::fromUtf8(content(trashDir() + "/info/Brief an Anna.odt.trashinfo"));
     const QRegularExpression record(
-        "^\\[Trash Info\\]\nPath=(\\S+)\nDeletionDate=\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\n$");
+        "^\\[Trash "
+        "Info\\]\nPath=(\\S+)\nDeletionDate=\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\n$");
     const auto match = record.match(info);
     ASSERT_TRUE(match.hasMatch()) << info.toStdString();
     EXPECT_EQ(QUrl::fromPercentEncoding(match.captured(1).toUtf8()), a);
@@ -172,7 +174,8 @@ TEST(TavoFileOperation, RenameOnCollisionAndCancelledConflict) {
     EXPECT_FALSE(op.Execute());
     EXPECT_TRUE(op.AnyOperationsAborted);
     ASSERT_EQ(cancel.asked.size(), 1);
-    EXPECT_TRUE(cancel.asked[0].startsWith("Am Ziel gibt es bereits eine Datei „" + out + "/a.txt“"));
+    EXPECT_TRUE(
+        cancel.asked[0].startsWith("Am Ziel gibt es bereits eine Datei „" + out + "/a.txt“"));
     EXPECT_EQ(content(out + "/a.txt"), "alt");
 }
 

@@ -23,7 +23,9 @@ namespace {
 
 const QColor kPreset("#123456");
 
-QString shippedThemes() { return QStringLiteral(VX_THEMES_DIR); }
+QString shippedThemes() {
+    return QStringLiteral(VX_THEMES_DIR);
+}
 
 QString writeStyle(const std::string& name, const std::string& text) {
     return QString::fromStdString(vxtest::Sandbox::current().writeFile("Themes/" + name, text));
@@ -37,15 +39,17 @@ void preset(QWidget* w) {
     w->setPalette(p);
 }
 
-QColor role(const QWidget* w, QPalette::ColorRole r) { return w->palette().color(QPalette::Active, r); }
+QColor role(const QWidget* w, QPalette::ColorRole r) {
+    return w->palette().color(QPalette::Active, r);
+}
 
 class MyRadio : public QRadioButton {
-public:
+  public:
     using QRadioButton::QRadioButton;
 };
 
 class ThemeTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ASSERT_EQ(LoadStylesFromThemesFolder(shippedThemes()), 2); }
     void TearDown() override { TStyleManager::Reset(); }
 };
@@ -166,7 +170,8 @@ TEST_F(ThemeTest, AdaptationHonoursTagsNamesAndKinds) {
     EXPECT_EQ(role(f.exact, QPalette::ButtonText), kPreset);
     EXPECT_TRUE(f.exact->styleSheet().isEmpty());
     EXPECT_EQ(role(f.otherCase, QPalette::ButtonText), QColor("#F0F0F0"));
-    EXPECT_TRUE(f.otherCase->styleSheet().contains("QPushButton:hover { background-color: #6a6a6a"));
+    EXPECT_TRUE(
+        f.otherCase->styleSheet().contains("QPushButton:hover { background-color: #6a6a6a"));
     EXPECT_EQ(role(f.edit11, QPalette::Base), QColor("#2B2B2B"));  // scPanel, not scEdit
     EXPECT_FALSE(f.edit11->styleSheet().contains("border"));
     EXPECT_EQ(role(f.onPage, QPalette::WindowText), QColor("#F0F0F0"));

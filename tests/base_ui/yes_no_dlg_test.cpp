@@ -58,10 +58,8 @@ TEST(YesNoDlg, ButtonsByMaskWithTheirPlacesAndResults) {
         bool yes, no, ok, cancel;
         int okLeft;
     } cases[] = {
-        {dbOK, false, false, true, false, 331},
-        {dbOK | dbCancel, false, false, true, true, 222},
-        {dbYesNo, true, true, false, false, 222},
-        {dbYesNoCancel, true, true, false, true, 222},
+        {dbOK, false, false, true, false, 331},   {dbOK | dbCancel, false, false, true, true, 222},
+        {dbYesNo, true, true, false, false, 222}, {dbYesNoCancel, true, true, false, true, 222},
         {0, false, false, false, false, 222},
     };
     for (const auto& c : cases) {
@@ -196,9 +194,9 @@ TEST(YesNoDlg, FormattedValuesAreEscapedOnce) {
     EXPECT_EQ(FormatMessageHtml("<b>%1</b> nach %2 (%3)", {"a<b>.txt", "%1 & co"}),
               "<b>a&lt;b&gt;.txt</b> nach %1 &amp; co (%3)");
     TfmYesNoDlg dlg;
-    dlg.ShowUserMessage("Frage", FormatMessageHtml("Schlüssel <i>%1</i> entfernen?",
-                                                   {"HKCU\\Software\\<Test>"}),
-                        tIconName::inQuestion, dbYesNo, false);
+    dlg.ShowUserMessage(
+        "Frage", FormatMessageHtml("Schlüssel <i>%1</i> entfernen?", {"HKCU\\Software\\<Test>"}),
+        tIconName::inQuestion, dbYesNo, false);
     EXPECT_EQ(shownText(dlg.HTMLabel1), "Schlüssel HKCU\\Software\\<Test> entfernen?");
 }
 

@@ -22,7 +22,9 @@ bool exists(const std::string& path) {
 void expectInfo(const std::string& infoPath, const std::string& encodedPath) {
     const std::string info = vxtest::readFile(infoPath);
     EXPECT_TRUE(std::regex_match(
-        info, std::regex("\\[Trash Info\\]\nPath=(.*)\nDeletionDate=\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\n")))
+        info,
+        std::regex("\\[Trash "
+                   "Info\\]\nPath=(.*)\nDeletionDate=\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\n")))
         << info;
     EXPECT_NE(info.find("\nPath=" + encodedPath + "\n"), std::string::npos) << info;
 }
@@ -37,10 +39,8 @@ TEST(Trash, HomeVolumeGoesToTheHomeTrashWithAnEncodedRecord) {
     EXPECT_FALSE(exists(file));
     EXPECT_EQ(outcome.trashedPath, box.dataHome() + "/Trash/files/Bericht 100% für Anna.txt");
     EXPECT_EQ(vxtest::readFile(outcome.trashedPath), "alt");
-    EXPECT_EQ(outcome.infoPath,
-              box.dataHome() + "/Trash/info/Bericht 100% für Anna.txt.trashinfo");
-    expectInfo(outcome.infoPath,
-               vx::platform::trashInfoEncodePath(file));
+    EXPECT_EQ(outcome.infoPath, box.dataHome() + "/Trash/info/Bericht 100% für Anna.txt.trashinfo");
+    expectInfo(outcome.infoPath, vx::platform::trashInfoEncodePath(file));
     EXPECT_NE(vxtest::readFile(outcome.infoPath).find("/Bericht%20100%25%20f%C3%BCr%20Anna.txt"),
               std::string::npos);
 
