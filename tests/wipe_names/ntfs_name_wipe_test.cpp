@@ -1,0 +1,144 @@
+// The deleted-name wipe on an NTFS image mounted through ntfs-3g: after it, no record of the
+// master file table holds the names of the deleted files, and no temporary folder remains.
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/unicode.h"
+#include "tests/support/images.h"
+#include "tests/support/sandbox.h"
+#include "tests/wipe/wipe_test_support.h"
+#include "wipe/include/Rirozere.h"
+#include "wipe/ntfs_name_wipe.h"
+
+namespace {
+
+std::string utf16le(const std::string& text) {
+    std::string out;
+    for (char16_t c : vx::platform::utf8ToUtf16(text)) {
+        out += static_cast<char>(c & 0xFF);
+        out += static_cast<char>(c >> 8);
+    }
+    return out;
+}
+
+// Every record of the master file table, fixups applied (a damaged record is kept as read).
+std::vector<std::string> mftRecords(const std::string& image) {
+    std::vector<std::string> records;
+    const int fd = open(image.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return records;
+    vx::wipe::NtfsMftLayout layout;
+    if (vx::wipe::ReadNtfsMftLayout(fd, layout)) {
+        for (const auto& [offset, length] : layout.Runs) {
+            std::string run(length, '\0');
+            if (pread(fd, run.data(), length, static_cast<off_t>(offset)) != static_cast<ssize_t>(length)) break;
+            for (size_t at = 0; at + layout.BytesPerRecord <= run.size(); at += layout.BytesPerRecord) {
+                std::string record = run.substr(at, layout.BytesPerRecord);
+                vx::wipe::ApplyNtfsFixups(reinterpret_cast<uint8_t*>(record.data()), record.size(),
+                                          layout.BytesPerSector);
+                records.push_back(std::move(record));
+            }
+        }
+    }
+    close(fd);
+    return records;
+}
+
+// Records that hold the needle: a free record anywhere, a record in use within the bytes it uses.
+// (Behind those bytes a record in use may keep stale bytes of its own resident directory index;
+// the file system never reads them, and they are counted apart.)
+size_t recordsHolding(const std::vector<std::string>& records, const std::string& needle,
+                      size_t* inSlack = nullptr) {
+    size_t n = 0;
+    for (const auto& r : records) {
+        uint32_t inUse = 0;
+        std::memcpy(&inUse, r.data() + 0x18, 4);
+        const bool used = (r[0x16] & 1) != 0 && inUse <= r.size();
+        const size_t at = r.find(needle);
+        if (at == std::string::npos) continue;
+        if (!used || at < inUse)
+            ++n;
+        else if (inSlack)
+            ++*inSlack;
+    }
+    return n;
+}
+
+std::vector<std::string> rootEntries(const std::string& dir) {
+    std::vector<std::string> names;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d)) names.push_back(e->d_name);
+        closedir(d);
+    }
+    return names;
+}
+
+TEST(NtfsNameWipe, NamesOfDeletedFilesLeaveEveryFileRecord) {
+    VX_SKIP_UNLESS_NTFS();
+    vxtest::VolumeImage image(vxtest::ImageFs::Ntfs, 64u << 20);
+    ASSERT_TRUE(image.ok()) << image.error();
+    const std::string root = image.mountPoint();
+    const std::string marker = "Geheim" + vxtest::uniqueMarker().substr(9, 12);
+    ASSERT_EQ(mkdir((root + "/Akten").c_str(), 0755), 0);
+    ASSERT_TRUE(vxtest::writeSynced(root + "/Akten/bleibt.txt", "bleibt"));
+    std::vector<std::string> doomed;
+    for (int i = 0; i < 60; ++i)
+        doomed.push_back(root + (i % 2 ? "/Akten/" : "/") + marker + "-" + std::to_string(i) + ".txt");
+    for (const auto& f : doomed) ASSERT_TRUE(vxtest::writeSynced(f, "x"));
+    for (const auto& f : doomed) ASSERT_EQ(unlink(f.c_str()), 0);
+    sync();
+    ASSERT_GT(recordsHolding(mftRecords(image.image()), utf16le(marker)), 0u)
+        << "the deleted names must be in the free records before the wipe";
+
+    vxtest::ShredCall call;
+    EXPECT_EQ(call.run(root + "/Akten", SHRED_METHOD_DELETED_NAMES), SHRED_OK);
+    ASSERT_FALSE(call.progress.empty());
+    EXPECT_EQ(call.progress.front().name, "Dateinamen");
+    EXPECT_EQ(call.progress.back().name, "Lösche temporäre Daten");
+    EXPECT_EQ(call.progress.back().percent, 100u);
+    for (const auto& name : rootEntries(root)) EXPECT_EQ(name.rfind("~SUERM.", 0), std::string::npos) << name;
+    EXPECT_EQ(vxtest::readFile(root + "/Akten/bleibt.txt"), "bleibt");
+
+    ASSERT_TRUE(image.unmount());
+    const auto records = mftRecords(image.image());
+    ASSERT_GT(records.size(), 16u);
+    size_t slack = 0;
+    EXPECT_EQ(recordsHolding(records, utf16le(marker), &slack), 0u);
+    // Directory indexes (index blocks, and the unused tail of a small folder's resident index)
+    // are out of this wipe's reach; whether they still hold remnants is noted.
+    const bool anywhere = image.imageContains(utf16le(marker));
+    RecordProperty("index_remnants", anywhere ? "yes" : "no");
+    RecordProperty("record_slack_remnants", static_cast<int>(slack));
+    std::printf("remnants of the names: in the image %s, behind the used bytes of %zu live records\n",
+                anywhere ? "yes" : "no", slack);
+}
+
+TEST(NtfsNameWipe, NamesOfTheTemporaryFilesFitThePathLimit) {
+    const std::string folder = vx::wipe::NtfsNameFolder("/X/", 0x1A);
+    EXPECT_EQ(folder, "/X/~SUERM.001A");
+    const std::string file = vx::wipe::NtfsNameFile(folder, 3001);
+    const std::string name = file.substr(folder.size() + 1);
+    EXPECT_EQ(name.size(), 241u);
+    EXPECT_EQ(name.substr(233), "00000BB9");
+    EXPECT_EQ(name.find_first_not_of('0'), 238u);
+}
+
+TEST(NtfsNameWipe, UnmountedNtfsImageIsRefused) {
+    VX_SKIP_UNLESS_NTFS();
+    vxtest::VolumeImage image(vxtest::ImageFs::Ntfs, 16u << 20, false);
+    ASSERT_TRUE(image.ok()) << image.error();
+    const std::string before = vxtest::readFile(image.image());
+    vxtest::ShredCall call;
+    EXPECT_EQ(call.run(image.image(), SHRED_METHOD_DELETED_NAMES), SHRED_FAILED);
+    ASSERT_EQ(call.errors.size(), 1u);
+    EXPECT_EQ(call.errors[0].kind, 1);
+    EXPECT_EQ(vxtest::readFile(image.image()), before);
+}
+
+}  // namespace
