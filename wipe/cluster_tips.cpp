@@ -13,6 +13,7 @@
 
 #include "platform/volumes.h"
 #include "wipe/engine.h"
+#include "wipe/folder_removal.h"
 #include "wipe/jobs.h"
 
 namespace vx::wipe {
@@ -20,28 +21,6 @@ namespace {
 
 constexpr const char* kCountCaption = "Cluster-Tips: Ermittle zu bereinigende Dateien";
 constexpr const char* kFolderCaption = "Cluster-Tips: Untersuche Pfad ";
-
-std::string joinPath(const std::string& folder, const std::string& name) {
-    if (!folder.empty() && folder.back() == '/') return folder + name;
-    return folder + "/" + name;
-}
-
-// The names in a folder without "." and "..", sorted so the walk order is stable. The listing is
-// read completely before anything below it is visited, so deep trees hold one folder open at a
-// time.
-std::vector<std::string> listFolder(const std::string& folder, bool& opened) {
-    std::vector<std::string> names;
-    DIR* dir = opendir(folder.c_str());
-    opened = dir != nullptr;
-    if (!dir) return names;
-    while (dirent* e = readdir(dir)) {
-        std::string name = e->d_name;
-        if (name != "." && name != "..") names.push_back(std::move(name));
-    }
-    closedir(dir);
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 bool startsWithFolder(const std::string& path, const char* folder) {
     std::string prefix = std::string(folder) + "/";
@@ -132,9 +111,8 @@ bool GetClusterSize(const std::string& path, uint32_t& allocationUnit, uint32_t&
 void CountFolderEntries(CVXShredder& engine, const std::string& folder, uint32_t& fileCount,
                         uint32_t& folderCount) {
     if (StopRequested()) return;
-    bool opened = false;
-    for (const auto& name : listFolder(folder, opened)) {
-        const std::string full = joinPath(folder, name);
+    for (const auto& name : FolderEntryNames(folder)) {
+        const std::string full = JoinPath(folder, name);
         platform::FileAttributes a;
         if (!platform::readFileAttributes(full, a) || a.symlink) continue;
         if (a.directory) {
@@ -155,10 +133,9 @@ int32_t WipeTipsInFolder(CVXShredder& engine, int32_t method) {
     int32_t result = 1;
     const std::string folder = info.Path;
     const uid_t caller = geteuid();
-    bool opened = false;
-    for (const auto& name : listFolder(folder, opened)) {
+    for (const auto& name : FolderEntryNames(folder)) {
         if (StopRequested()) break;
-        const std::string full = joinPath(folder, name);
+        const std::string full = JoinPath(folder, name);
         platform::FileAttributes a;
         // Symbolic links are never followed; devices, pipes and sockets hold no data to wipe.
         if (!platform::readFileAttributes(full, a) || a.symlink) continue;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -22,18 +23,6 @@ std::string withoutTrailingSlashes(std::string path) {
     return path;
 }
 
-std::vector<std::string> folderEntries(const std::string& folder) {
-    std::vector<std::string> names;
-    DIR* dir = opendir(folder.c_str());
-    if (!dir) return names;
-    while (dirent* e = readdir(dir)) {
-        std::string name = e->d_name;
-        if (name != "." && name != "..") names.push_back(std::move(name));
-    }
-    closedir(dir);
-    return names;
-}
-
 // Gives the entry a random name (when asked), removes it under that name, and gives it its name
 // back when it could not be removed, so that what stays keeps the name its owner knows.
 bool removeRenamed(const std::string& path, bool rename, int (*remove)(const char*)) {
@@ -45,6 +34,24 @@ bool removeRenamed(const std::string& path, bool rename, int (*remove)(const cha
 }
 
 }  // namespace
+
+std::vector<std::string> FolderEntryNames(const std::string& folder) {
+    std::vector<std::string> names;
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return names;
+    while (dirent* e = readdir(dir)) {
+        std::string name = e->d_name;
+        if (name != "." && name != "..") names.push_back(std::move(name));
+    }
+    closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string JoinPath(const std::string& folder, const std::string& name) {
+    if (!folder.empty() && folder.back() == '/') return folder + name;
+    return folder + "/" + name;
+}
 
 bool DeleteFileRenamed(const std::string& file, bool rename) {
     struct stat st {};
@@ -58,9 +65,8 @@ void DeleteFolderContents(CVXShredder* engine, const std::string& folder, bool r
     const std::string base = withoutTrailingSlashes(folder);
     struct stat folderStat {};
     if (lstat(base.c_str(), &folderStat) != 0) return;
-    const std::string prefix = base == "/" ? base : base + "/";
-    for (const auto& name : folderEntries(base)) {
-        const std::string full = prefix + name;
+    for (const auto& name : FolderEntryNames(base)) {
+        const std::string full = JoinPath(base, name);
         struct stat st {};
         if (lstat(full.c_str(), &st) != 0) continue;
         if (S_ISDIR(st.st_mode)) {

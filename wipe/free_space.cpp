@@ -42,11 +42,6 @@ bool isWritableFolderOn(const std::string& folder, dev_t device) {
            st.st_dev == device && faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
-std::string joinPath(const std::string& folder, const std::string& name) {
-    if (!folder.empty() && folder.back() == '/') return folder + name;
-    return folder + "/" + name;
-}
-
 // One filler being written: where its blocks go and how far the whole fill has come.
 struct FillProgress {
     CVXShredder& engine;
@@ -124,7 +119,7 @@ void FillFileRecords(CVXShredder& engine, const std::string& folder, const std::
                      uint32_t& number, uint32_t lastBlock, int32_t method) {
     CShredderInfo& info = engine.Info();
     auto nextFile = [&](platform::File& file) {
-        const std::string path = joinPath(folder, MakeRandomName(10, 3, ++number));
+        const std::string path = JoinPath(folder, MakeRandomName(10, 3, ++number));
         return file.open(path, O_WRONLY | O_CREAT | O_EXCL, platform::WriteMode::WriteThrough);
     };
     // Writes blocks of `length` until one fails, then one byte shorter each time down to 0;
@@ -185,7 +180,7 @@ std::string FreeSpaceTempFolder(const platform::Volume& volume) {
     for (const std::string& candidate :
          {volume.mountPoint, std::string(home ? home : ""), std::string(tmp && *tmp ? tmp : "/tmp")}) {
         if (isWritableFolderOn(candidate, volume.mountDevice))
-            return joinPath(candidate, kFreeSpaceFolderName);
+            return JoinPath(candidate, kFreeSpaceFolderName);
     }
     return {};
 }
@@ -253,7 +248,7 @@ int32_t WipeFreeSpace(CVXShredder& engine, const std::string& path, int32_t meth
     uint32_t lastBlock = 0;
     for (uint64_t i = 1; i <= plan.count && !StopRequested(); ++i) {
         const bool last = i == plan.count;
-        const std::string fillerPath = joinPath(folder, MakeRandomName(10, 3, ++number));
+        const std::string fillerPath = JoinPath(folder, MakeRandomName(10, 3, ++number));
         platform::File filler;
         if (!filler.open(fillerPath, O_WRONLY | O_CREAT | O_TRUNC,
                          last ? platform::WriteMode::WriteThrough : platform::WriteMode::Unbuffered)) {
