@@ -65,6 +65,7 @@ void toMainThread(const char*, const void*, uint32_t, void* answer, uint32_t, co
 TEST(IpcQt, QueueCallbacksRunInTheMainThreadWhileTheSenderPumps) {
     vxtest::EnsureQtApp();
     InstallIpcMessagePump();
+    g_value = 0;
     ASSERT_TRUE(vx::platform::createIpcQueue("VXS_WZ_CHANEL", toMainThread, nullptr));
     // The sender is the main thread itself: only its pumping lets the callback run.
     int32_t answer = 0;

@@ -90,7 +90,8 @@ TEST(ProcessKit, ProgramFoundByPathShowsItsWindowAndObeysFrontAndClose) {
 TEST(ProcessKit, WaitingPumpsMessagesAndEndsWhenTheProcessEnds) {
     Running r{startProgram(helperAs("Jobtender8"), {"sleep"}, ShowState::Hidden)};
     ASSERT_TRUE(r.process.isValid());
-    static std::atomic<int> pumped{0};
+    static std::atomic<int> pumped;
+    pumped = 0;
     setMessagePump([] { ++pumped; });
     EXPECT_FALSE(r.process.WaitFor(150, true));
     EXPECT_GT(pumped.load(), 0);

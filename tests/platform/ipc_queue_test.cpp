@@ -127,7 +127,8 @@ TEST(IpcQueue, NameHeldByARunningOwnerCannotBeCreatedTwice) {
 TEST(IpcQueue, SlowOwnerHitsTheTimeOutAndThePumpRunsWhileWaiting) {
     Child owner([] { return createIpcQueue("VXS_SLOW", echo, nullptr); });
     ASSERT_TRUE(owner.ready());
-    static std::atomic<int> pumped{0};
+    static std::atomic<int> pumped;
+    pumped = 0;
     setMessagePump([] { ++pumped; });
 
     unsigned char req[2] = {7, 10};  // the owner needs a second
