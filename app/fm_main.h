@@ -1,0 +1,277 @@
+#pragma once
+// TfmMain: the frame of the main program. It starts the program once per session, resolves the
+// data folders, keeps Rirozere.ini, holds the fifteen pages of the pager and switches between
+// them, and saves and frees everything once at the end.
+#include <QEvent>
+#include <QMainWindow>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <deque>
+#include <memory>
+#include <mutex>
+
+#include "app/main_frame.h"
+#include "app/page_table.h"
+#include "app/settings_model.h"
+#include "base/date_time.h"
+#include "base/system_level.h"
+#include "base/task_types.h"
+#include "platform/ipc.h"
+
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QTabWidget;
+
+namespace vx::base {
+class TALMailSlot;
+class TProfileIniFile;
+class TTavoSimpleTimer;
+}  // namespace vx::base
+namespace vx::platform {
+class NamedMutex;
+}
+
+namespace vx::app {
+
+class TMainPage;
+class THomePage;
+class TExplorerPage;
+class TOnlineTracesPage;
+class TRegistryCleanerPage;
+class TPluginsPage;
+class TDiskAndPartitionPage;
+class TDirectoriesPage;
+class TDuplicateFinderPage;
+class TTreesizePage;
+class TADSScannerPage;
+class TSecureZonesPage;
+class TMobileUsagePage;
+class TTaskPlanerPage;
+class TLogbookPage;
+class TSettingsPage;
+
+// Names of the main program's objects.
+inline const QString MutexName = QStringLiteral("VXSH3001");
+inline const QString MailSlotName = QStringLiteral("vxshr7");
+inline const QString ApplicationId = QStringLiteral("VXSHR8");
+inline const QString InstalledDataFolderName = QStringLiteral("VXQuillmark");
+inline const QString PortableDataFolderName = QStringLiteral("VXRoamkit8");
+inline const QString TaskQueueName = QStringLiteral("VXS_TASK_QUEUE_8");
+inline const QString ToFrontText = QStringLiteral("tofront");
+
+// The private messages the window posts to itself.
+constexpr QEvent::Type WmCheckElevationEvent = QEvent::Type(QEvent::User + 31);     // 0x41F
+constexpr QEvent::Type WmFirstStartNoticeEvent = QEvent::Type(QEvent::User + 313);  // 0x539
+constexpr QEvent::Type WmScanSummaryChangedEvent = QEvent::Type(QEvent::User + 315);  // 0x53B
+
+class TfmMain : public QMainWindow, public IMainFrame {
+    Q_OBJECT
+public:
+    explicit TfmMain(QWidget* parent = nullptr);
+    ~TfmMain() override;  // FormDestroy
+
+    // ---- start (run once by the program block) ----
+    // Arguments without the program; ProgramFile defaults to the running program file.
+    void FormCreate(const QStringList& Arguments, const QString& ProgramFile = QString());
+    bool InitInstanceAndFiles();
+    // The start ended the program (another instance runs, or the system is not supported).
+    bool Terminating() const { return FTerminating; }
+    // Step 17: the window is to be shown at start (not "-HIDE").
+    bool ShowAtStart() const { return FShowAtStart; }
+
+    // ---- end ----
+    void FormDestroy();
+    void WMQueryEndSession();
+    void StopTimersAndWait();
+    void DeInitialize();
+
+    // ---- settings ----
+    void LoadSettings();
+    void SaveSettings();
+    bool IsVersionFirstStart();
+
+    // ---- navigation ----
+    void GotoPage(int PageIndex, bool SkipEnterAction, bool SkipLeaveProcessing) override;
+    int ActivePageIndex() const override;
+    int LastActivePanelIndex() const { return FLastActivePanelIndex; }
+    void SetLastActivePanelIndex(int Value);
+    void ShowCategoriesMenu();
+    QMenu* BuildCategoriesMenu();
+    void PageMenuItemClick(int Tag);
+    void ShowPageDescription(int PageIndex);
+    void PreparePageChange(int ToPage);
+    void RefreshEraseMethodLabels();
+    bool aopMain_noThemingChanging(int FromPage, int ToPage);
+    void aopMain_noThemingChange(int NewPage);
+    void aopMain_noThemingPageListClick();
+    void btnCloseDescription_Click();
+    void hstDescriptionTextAnchorClick(const QString& Link);
+    void lblGotoClick();
+    void FormKeyDown(int Key);
+    void SetPageEnabled(int PageIndex, bool Enabled);
+    bool PageEnabled(int PageIndex) const;
+    void ShowPageCaptions(bool Visible);
+
+    // ---- window ----
+    void FormShow();
+    void ShowIdentity();
+    void CenterOnWorkArea();
+    void ApplyPortableRestrictions();
+    void receiverNewMessage(vx::base::TALMailSlot* Sender, const QString& Computer,
+                            const QString& UserName, const QString& Text);
+    void RestoreMainWindow();
+    void BringMainFormToFront();
+    bool SetStayOnTop(bool OnTop);
+    void WmCheckElevation();
+    void WMFirstStartNotice();
+    QString GetEraseMethodName(bool ForFreeSpace) const;
+    void ShowErrorBox(const QString& Text);
+    // The first-start shortcut folders: the shell-folder values of the registry, in order; a key
+    // that cannot be opened ends the list.
+    static QStringList GetDefaultShortcutDirs();
+
+    // ---- IMainFrame ----
+    bool IsBusy() const override { return FbIsBusy; }
+    bool IsPortable() const override { return FbWeAreUSB; }
+    bool IsAdmin() const override { return FbIsAdmin; }
+    vx::base::TProfileIniFile* SettingsFile() override { return FiniFile.get(); }
+    TQuillmarkSettings& Settings() override { return FSettings; }
+    void ShowInfoMessage(const QString& Text, int MessageId = -1) override;
+
+    // ---- pages ----
+    QTabWidget* aopMain_noTheming = nullptr;
+    TMainPage* Page(int PageIndex) const;
+    THomePage* aopHome = nullptr;
+    TExplorerPage* aopExplorer = nullptr;
+    TOnlineTracesPage* aopOnlineTraces = nullptr;
+    TRegistryCleanerPage* aopRegistryCleaner = nullptr;
+    TPluginsPage* aopPlugins = nullptr;
+    TDiskAndPartitionPage* aopDiskAndPartition = nullptr;
+    TDirectoriesPage* aopDirectories = nullptr;
+    TDuplicateFinderPage* aopDuplicateFinder = nullptr;
+    TTreesizePage* aopTreesize = nullptr;
+    TADSScannerPage* aopADSScanner = nullptr;
+    TSecureZonesPage* aopSecureZones = nullptr;
+    TMobileUsagePage* aopMobileUsage = nullptr;
+    TTaskPlanerPage* aopTaskPlaner = nullptr;
+    TLogbookPage* aopLogbook = nullptr;
+    TSettingsPage* aopSettings = nullptr;
+
+    // The description panel.
+    QFrame* pnlDescriptionMain = nullptr;
+    QLabel* lblDescriptionTitle = nullptr;
+    QLabel* imgDescription = nullptr;
+    QCheckBox* cbDescriptionDoNotShow = nullptr;
+    QLabel* hstDescriptionText = nullptr;
+    QPushButton* btnCloseDescription = nullptr;
+    QLabel* hlblIdentifiedSystem = nullptr;
+    QMenu* pmCategories = nullptr;
+
+    // ---- state (F... fields, all set in FormCreate) ----
+    vx::base::TOS FOS;
+    bool Fb64BitSystem = false;
+    bool FbIsAdmin = false;
+    bool FbWeAreUSB = false;
+    bool FbIsBusy = false;
+    bool FbAniCalls = false;
+    bool FbCancel = false;
+    bool FInitialized = false;
+    bool FIniReadReached = false;
+    bool FIniFileReaded = false;
+    bool FAlreadyDeinitialized = false;
+    bool FbFirstStart = false;
+    bool FbVersionFirstStart = true;
+    bool FbApplicationStarts = true;
+    bool FbDoShowZones = false;
+    bool FbNoPreBoot = false;
+    bool FbDoNeverShowNewMainVersion = false;
+    bool FNeedsThirdPartyAdaption = true;
+    bool FTaskAlreadyInitialized = false;
+    bool FTaskQueueChanelInitialized = false;
+    bool FbWizardActive = false;
+    vx::base::TDateTime FLastCheckedIfNewMainVersion = 0;
+    int FLastActivePanelIndex = -1;
+    int FGoto = 0;
+    int FRookie = 0;
+    QString FElevationCommand;
+    QString FullCommandLine;
+    std::array<TCategoryManager, PageCount> FCategoryManagers{};
+    QStringList FCaptionHolder;
+    QStringList FDescriptionHolder;
+    QString FIniName, FRoomMakerFile, FZoneFileName, FIgnoreFileName, FIgnoreAppName,
+        FCategoryButtonStreamFile;
+    QString FHomePageUrl, FFeedbackUrl, FUpdateUrl, FUpgradeUrl;
+    QString FMethodPartitionText, FMethodFreespaceText;
+    std::unique_ptr<vx::base::TProfileIniFile> FiniFile;
+
+    // What the end did not manage to save, one line per failed step (also logged).
+    QStringList FDeInitErrors;
+    // The last back hint shown (the balloon itself vanishes after three seconds).
+    QString FLastBackHint;
+    // How often Save ran in this process (DeInitialize saves once).
+    int FSaveCount = 0;
+    // Counters for the tests of hand-over and navigation.
+    int FToFrontCount = 0;
+    int FCheckElevationCount = 0;
+    int FPageChangeCount = 0;
+
+    // Task records received on the task queue, waiting for execution.
+    std::size_t WaitingTaskCount();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildPager();
+    void buildDescriptionPanel();
+    void updateTabText(int PageIndex);
+    void setActivePage(int PageIndex, bool SkipEnterAction);
+    bool pageChangeProcessing(int NewPage);
+    void onCurrentChanged(int index);
+    void readBrandingFile(const QString& ProgramFolder);
+    void readStartFlags();
+    void writeDefaultScanSettings();
+    void registerInSuiteApplicationRegistry();
+    void createTaskQueue();
+    void destroyTaskQueue();
+    void ProcessTaskQueue();
+    void writeRegistryMarks();
+    void applyWindowPlacement();
+    TSettingsContext settingsContext() const;
+    template <typename Fn>
+    void deInitStep(const char* what, Fn&& fn);
+    static void taskQueueCallback(const char* name, const void* message, uint32_t messageLength,
+                                  void* answer, uint32_t answerLength,
+                                  const vx::platform::IpcPeer& sender, void* context);
+
+    std::array<TMainPage*, PageCount> pages_{};
+    std::array<bool, PageCount> pageSwitchedOff_{};
+    TQuillmarkSettings FSettings;
+    bool FTerminating = false;
+    bool FFormCreated = false;
+    bool FShowAtStart = true;
+    bool FShowCaptions = true;
+    bool changeVetted_ = false;
+    bool revertingChange_ = false;
+    bool skipEnterActionOnChange_ = false;
+    int currentPage_ = 0;
+    int descriptionPage_ = -1;
+    QString programFile_;
+    std::unique_ptr<vx::platform::NamedMutex> FMutex;
+    vx::base::TALMailSlot* receiver = nullptr;
+    std::unique_ptr<vx::base::TTavoSimpleTimer> FTaskQueueTimer;
+    std::mutex FTaskQueueLock;
+    std::deque<vx::base::TShredderTask> FTaskQueue;
+};
+
+}  // namespace vx::app

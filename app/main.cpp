@@ -1,0 +1,41 @@
+// The program block of Quillmark.
+#include <QApplication>
+#include <QTime>
+
+#include "app/fm_main.h"
+#include "app/session_end.h"
+#include "base/ipc_qt.h"
+#include "base/ui/style_manager.h"
+
+int main(int argc, char* argv[]) {
+    // 1. The style files, before the application object.
+    vx::ui::LoadStylesFromThemesFolder();
+    // 2.
+    QApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("Quillmark"));
+    vx::base::InstallIpcMessagePump();
+    // 3. The first style; the user's own is applied by the settings.
+    vx::ui::TStyleManager::TrySetStyle(QStringLiteral("Windows10 Dark"));
+    // 6.
+    app.setApplicationDisplayName(QStringLiteral("Vellumtrex Rirozere"));
+
+    // 7. The main form.
+    vx::app::TfmMain fmMain;
+    QStringList arguments = QCoreApplication::arguments();
+    arguments.removeFirst();
+    fmMain.FormCreate(arguments);
+    if (fmMain.Terminating()) return 0;
+
+    // The end of the session saves before the program is ended; a signal also ends the loop.
+    vx::app::TSessionEndWatcher sessionEnd;
+    QObject::connect(&sessionEnd, &vx::app::TSessionEndWatcher::sessionEnding, &fmMain,
+                     [&](bool quitAfterwards) {
+                         fmMain.WMQueryEndSession();
+                         if (quitAfterwards) QCoreApplication::quit();
+                     });
+
+    // 8. The message loop; a window hidden with -HIDE is shown later by "tofront".
+    if (fmMain.ShowAtStart() && !fmMain.isVisible() && !fmMain.isMinimized()) fmMain.show();
+    app.setQuitOnLastWindowClosed(true);
+    return app.exec();
+}

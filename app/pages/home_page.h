@@ -1,0 +1,20 @@
+#pragma once
+#include <QString>
+
+#include "app/main_page.h"
+
+namespace vx::app {
+
+class THomePage : public TMainPage {
+    Q_OBJECT
+public:
+    explicit THomePage(IMainFrame& frame, QWidget* parent = nullptr);
+    // Category buttons and panels of the home page; they come with the home page's own issue.
+    void InitializeCategoryButtons() {}
+    void LoadCategoryPanelStates() {}
+    void SaveCategoryButtons() {}
+    void SaveCategoryPanelStates() {}
+    void ResetSearchIndicator() {}
+};
+
+}  // namespace vx::app

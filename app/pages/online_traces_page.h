@@ -1,0 +1,24 @@
+#pragma once
+#include <QString>
+
+#include "app/main_page.h"
+
+namespace vx::app {
+
+class TOnlineTracesPage : public TMainPage {
+    Q_OBJECT
+public:
+    explicit TOnlineTracesPage(IMainFrame& frame, QWidget* parent = nullptr);
+    // The trace-cleaning services the frame calls; filled by the trace-cleaning issues.
+    void BuildOnlineTree() {}
+    void UpdateThumbnailCacheButton() {}
+    void AddFirefoxProfilesToOnlineTree() {}
+    bool DetectGoogleChrome() { return false; }
+    void ApplyOnlineProfile() {}
+    QString GetOperaMainPath() const { return QString(); }
+    void SwitchOnlineWatcher(bool) {}
+    // False: nothing was saved.
+    bool SaveTreeProfile(const QString& /*FileName*/, const QString& /*ProfileName*/) { return false; }
+};
+
+}  // namespace vx::app

@@ -1,0 +1,53 @@
+#pragma once
+#include <QString>
+
+#include "app/main_page.h"
+
+namespace vx::app {
+
+// The system-error scanner's page. The scanner itself comes with its own issue; what exists here
+// is what the frame relies on at start, on page changes and at the end.
+class TRegistryCleanerPage : public TMainPage {
+    Q_OBJECT
+public:
+    explicit TRegistryCleanerPage(IMainFrame& frame, QWidget* parent = nullptr);
+
+    // Bit n = grid row n may be ticked at that level.
+    int FRookieBitField = 0;
+    int FExperiencedBitField = 0;
+    int FExpertBitField = 0;
+    int FUserDefinedBitField = -1;
+    void SetUserLevelMasks();
+
+    bool FAnalyseFinished = false;
+    bool FRegScanIgnoreListChanged = false;
+    bool FShortCutChanged = false;
+
+    void LoadLanguageStrings() {}
+    void LoadRegScanIgnoreList() {}
+    // False: nothing was saved (the ignore list comes with the scanner).
+    bool SaveRegScanIgnoreList(bool /*KeepMemoryList*/) { return false; }
+    bool SaveShortcutDirList() { return false; }
+    void LoadShortcutDirList() {}
+    void LoadStatistics() {}
+    bool SaveStatistics() { return false; }
+    // Page-change processing of the scanner page.
+    void SetApplicationStatus(int /*Status*/) {}
+    bool CategoryGridFilled() const { return false; }
+    void FillCategoryGrid() {}
+    void ApplyRegScanMode() {}
+
+    // The registry backup document "RegBackup.xml" in UserDataFolder: loaded (or made empty with
+    // its document element) at start, written back at the end.
+    void LoadRegistryBackup(const QString& UserDataFolder);
+    bool SaveRegistryBackup(const QString& UserDataFolder) const;
+    const QByteArray& RegistryBackupDocument() const { return restoreDocument_; }
+
+    void ApplySettings(const TQuillmarkSettings& settings) override;
+    void CollectSettings(TQuillmarkSettings& settings) const override;
+
+private:
+    QByteArray restoreDocument_;
+};
+
+}  // namespace vx::app
