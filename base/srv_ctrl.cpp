@@ -223,101 +223,62 @@ void TSrvCtrl::change(const vx::platform::ServiceConfigChange& Change) {
     check(FManager->changeConfig(key(), Change));
 }
 
-uint32_t TSrvCtrl::ServiceType() {
+vx::platform::ServiceConfig TSrvCtrl::config() {
     vx::platform::ServiceConfig c;
     GetConfig(c);
-    return c.serviceType;
+    return c;
 }
 
-void TSrvCtrl::SetServiceType(uint32_t Value) {
-    vx::platform::ServiceConfigChange c;
-    c.serviceType = Value;
+void TSrvCtrl::change(const std::function<void(vx::platform::ServiceConfigChange&)>& Set) {
+    vx::platform::ServiceConfigChange c;  // everything else: no change
+    Set(c);
     change(c);
+}
+
+uint32_t TSrvCtrl::ServiceType() { return config().serviceType; }
+void TSrvCtrl::SetServiceType(uint32_t Value) {
+    change([&](auto& c) { c.serviceType = Value; });
 }
 
 TSrvStartType TSrvCtrl::StartType() {
-    vx::platform::ServiceConfig c;
-    GetConfig(c);
-    return static_cast<TSrvStartType>(std::min<uint32_t>(c.startType, sstDisabled));
+    return static_cast<TSrvStartType>(std::min<uint32_t>(config().startType, sstDisabled));
 }
-
 void TSrvCtrl::SetStartType(TSrvStartType Value) {
-    vx::platform::ServiceConfigChange c;
-    c.startType = static_cast<uint32_t>(Value);
-    change(c);
+    change([&](auto& c) { c.startType = static_cast<uint32_t>(Value); });
 }
 
 TSrvErrorCtrl TSrvCtrl::ErrorControl() {
-    vx::platform::ServiceConfig c;
-    GetConfig(c);
-    return static_cast<TSrvErrorCtrl>(std::min<uint32_t>(c.errorControl, secCritical));
+    return static_cast<TSrvErrorCtrl>(std::min<uint32_t>(config().errorControl, secCritical));
 }
-
 void TSrvCtrl::SetErrorControl(TSrvErrorCtrl Value) {
-    vx::platform::ServiceConfigChange c;
-    c.errorControl = static_cast<uint32_t>(Value);
-    change(c);
+    change([&](auto& c) { c.errorControl = static_cast<uint32_t>(Value); });
 }
 
-uint32_t TSrvCtrl::TagId() {
-    vx::platform::ServiceConfig c;
-    GetConfig(c);
-    return c.tagId;
-}
-
+uint32_t TSrvCtrl::TagId() { return config().tagId; }
 void TSrvCtrl::SetTagId(uint32_t Value) {
-    vx::platform::ServiceConfigChange c;
-    c.tagId = Value;
-    change(c);
+    change([&](auto& c) { c.tagId = Value; });
 }
 
-QString TSrvCtrl::BinaryPathName() {
-    vx::platform::ServiceConfig c;
-    GetConfig(c);
-    return QString::fromStdString(c.binaryPathName);
-}
-
+QString TSrvCtrl::BinaryPathName() { return QString::fromStdString(config().binaryPathName); }
 void TSrvCtrl::SetBinaryPathName(const QString& Value) {
-    vx::platform::ServiceConfigChange c;
-    c.binaryPathName = Value.toStdString();
-    change(c);
+    change([&](auto& c) { c.binaryPathName = Value.toStdString(); });
 }
 
-QString TSrvCtrl::LoadOrderGroup() {
-    vx::platform::ServiceConfig c;
-    GetConfig(c);
-    return QString::fromStdString(c.loadOrderGroup);
-}
-
+QString TSrvCtrl::LoadOrderGroup() { return QString::fromStdString(config().loadOrderGroup); }
 void TSrvCtrl::SetLoadOrderGroup(const QString& Value) {
-    vx::platform::ServiceConfigChange c;
-    c.loadOrderGroup = Value.toStdString();
-    change(c);
+    change([&](auto& c) { c.loadOrderGroup = Value.toStdString(); });
 }
 
-QString TSrvCtrl::ServiceStartName() {
-    vx::platform::ServiceConfig c;
-    GetConfig(c);
-    return QString::fromStdString(c.serviceStartName);
-}
+QString TSrvCtrl::ServiceStartName() { return QString::fromStdString(config().serviceStartName); }
 
-QString TSrvCtrl::DisplayName() {
-    vx::platform::ServiceConfig c;
-    GetConfig(c);
-    return QString::fromStdString(c.displayName);
-}
-
+QString TSrvCtrl::DisplayName() { return QString::fromStdString(config().displayName); }
 void TSrvCtrl::SetDisplayName(const QString& Value) {
-    vx::platform::ServiceConfigChange c;
-    c.displayName = Value.left(256).toStdString();
-    change(c);
+    change([&](auto& c) { c.displayName = Value.left(256).toStdString(); });
 }
 
 QStringList TSrvCtrl::Dependencies() {
-    vx::platform::ServiceConfig c;
-    GetConfig(c);
     FDependencies.clear();
-    for (const auto& d : c.dependencies) FDependencies.append(QString::fromStdString(d));
+    for (const auto& d : config().dependencies) FDependencies.append(QString::fromStdString(d));
     return FDependencies;
 }
 
@@ -342,10 +303,10 @@ void TSrvCtrl::SetDependencies(const QStringList& Value) {
 }
 
 void TSrvCtrl::SetupStartAccount(const QString& AccountName, const QString& Password) {
-    vx::platform::ServiceConfigChange c;
-    c.serviceStartName = AccountName.toStdString();
-    c.password = Password.toStdString();
-    change(c);
+    change([&](auto& c) {
+        c.serviceStartName = AccountName.toStdString();
+        c.password = Password.toStdString();
+    });
 }
 
 QString TSrvCtrl::Description() {

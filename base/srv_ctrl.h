@@ -174,7 +174,9 @@ private:
         if (Event) Event(this);
     }
     void check(uint32_t Code) const;
+    vx::platform::ServiceConfig config();
     void change(const vx::platform::ServiceConfigChange& Change);
+    void change(const std::function<void(vx::platform::ServiceConfigChange&)>& Set);
     std::string key() const { return FKeyName.toStdString(); }
 
     TSrvAccessTypes FAccess = AllSrvAccess;

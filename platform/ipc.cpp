@@ -1,5 +1,6 @@
 #include "platform/ipc.h"
 
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -75,6 +76,14 @@ std::string escapeName(std::string_view name) {
 }
 
 }  // namespace
+
+bool ipcSocketAddress(const std::string& path, sockaddr_un& addr) {
+    if (path.empty() || path.size() >= sizeof addr.sun_path) return false;
+    addr = sockaddr_un{};
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    return true;
+}
 
 uid_t invokingUserId() {
     if (geteuid() != 0) return getuid();

@@ -4,6 +4,7 @@
 // and program endpoints (ipc_*.h) build on this. No Qt, no exceptions out: the hook library links
 // the client side.
 #include <sys/types.h>
+#include <sys/un.h>
 
 #include <cstdint>
 #include <string>
@@ -32,6 +33,9 @@ std::string ipcDirectory(IpcScope scope);
 // as given where they are plain; other bytes are escaped, and overlong names end in a digest, so
 // every name maps to its own path that fits a socket address. Empty when the folder is unusable.
 std::string ipcObjectPath(IpcScope scope, std::string_view kind, std::string_view name);
+
+// The socket address of an object path; false when the path is empty or does not fit.
+bool ipcSocketAddress(const std::string& path, sockaddr_un& addr);
 
 // The user this process works for: the real user, or the user who started an elevated process
 // (PKEXEC_UID, SUDO_UID or VELLUMTREX_INVOKING_UID, read only when running as root).

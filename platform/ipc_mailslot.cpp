@@ -20,14 +20,6 @@ std::string slotName(const std::string& name) {
     return lower;
 }
 
-bool fillAddress(const std::string& path, sockaddr_un& addr) {
-    if (path.empty() || path.size() >= sizeof addr.sun_path) return false;
-    addr = sockaddr_un{};
-    addr.sun_family = AF_UNIX;
-    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-    return true;
-}
-
 bool sameText(std::string a, std::string b) {
     return slotName(a) == slotName(b);
 }
@@ -48,7 +40,7 @@ std::unique_ptr<MailslotReceiver> MailslotReceiver::open(const std::string& name
     r->owner_ = std::move(owner);
     r->path_ = ipcObjectPath(IpcScope::User, "mailslot", lower);
     sockaddr_un addr;
-    if (!fillAddress(r->path_, addr)) return nullptr;
+    if (!ipcSocketAddress(r->path_, addr)) return nullptr;
     unlink(r->path_.c_str());  // left by an owner that died
     r->fd_ = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (r->fd_ < 0) return nullptr;
@@ -113,7 +105,7 @@ bool sendMailslot(const std::string& recipient, const std::string& name, const v
         !sameText(recipient, "localhost"))
         return false;  // no mailslots across machines here
     sockaddr_un addr;
-    if (!fillAddress(ipcObjectPath(IpcScope::User, "mailslot", slotName(name)), addr)) return false;
+    if (!ipcSocketAddress(ipcObjectPath(IpcScope::User, "mailslot", slotName(name)), addr)) return false;
     int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return false;
     ssize_t n = sendto(fd, data, size, MSG_NOSIGNAL | MSG_DONTWAIT,

@@ -27,18 +27,10 @@ std::string endpointPath(pid_t pid) {
     return ipcObjectPath(IpcScope::User, "program", std::to_string(pid));
 }
 
-bool fillAddress(const std::string& path, sockaddr_un& addr) {
-    if (path.empty() || path.size() >= sizeof addr.sun_path) return false;
-    addr = sockaddr_un{};
-    addr.sun_family = AF_UNIX;
-    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-    return true;
-}
-
 // One request and its answer; the peer must be the process asked for and of this session.
 bool exchange(pid_t pid, const std::string& request, std::string& answer, uint32_t timeoutMs) {
     sockaddr_un addr;
-    if (!fillAddress(endpointPath(pid), addr)) return false;
+    if (!ipcSocketAddress(endpointPath(pid), addr)) return false;
     int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
     if (fd < 0) return false;
     bool ok = false;
@@ -181,7 +173,7 @@ bool ProgramEndpoint::open() {
     if (s->listenFd >= 0) return true;
     std::string path = endpointPath(getpid());
     sockaddr_un addr;
-    if (!fillAddress(path, addr)) return false;
+    if (!ipcSocketAddress(path, addr)) return false;
     unlink(path.c_str());  // a process of our pid that died before us left it
     int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
     int wake = eventfd(0, EFD_CLOEXEC);

@@ -69,10 +69,8 @@ bool sendIpcMessage(const std::string& name, const void* request, uint32_t reque
     if (requestLength > kIpcMaxMessage || answerLength > kIpcMaxMessage) return false;
     if ((requestLength && !request) || (answerLength && !answer)) return false;
     std::string path = ipcObjectPath(scope, "queue", name);
-    sockaddr_un addr{};
-    if (path.empty() || path.size() >= sizeof addr.sun_path) return false;
-    addr.sun_family = AF_UNIX;
-    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    sockaddr_un addr;
+    if (!ipcSocketAddress(path, addr)) return false;
 
     uint64_t deadline = timeoutMs == kIpcInfinite ? UINT64_MAX : ipcNowMs() + timeoutMs;
     Fd sock(socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));

@@ -165,8 +165,8 @@ bool createIpcQueue(const std::string& name, IpcQueueCallback callback, void* co
     q->context = context;
     q->options = options;
     q->socketPath = ipcObjectPath(options.scope, "queue", name);
-    sockaddr_un addr{};
-    if (q->socketPath.empty() || q->socketPath.size() >= sizeof addr.sun_path) return false;
+    sockaddr_un addr;
+    if (!ipcSocketAddress(q->socketPath, addr)) return false;
 
     // Whoever holds the owner lock owns the name; a socket file without it is left from an owner
     // that died and is replaced.
@@ -176,8 +176,6 @@ bool createIpcQueue(const std::string& name, IpcQueueCallback callback, void* co
 
     q->listenFd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
     q->wakeFd = eventfd(0, EFD_CLOEXEC);
-    addr.sun_family = AF_UNIX;
-    std::memcpy(addr.sun_path, q->socketPath.c_str(), q->socketPath.size() + 1);
     if (q->listenFd < 0 || q->wakeFd < 0 ||
         bind(q->listenFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
         closeFd(q->listenFd);
