@@ -167,10 +167,22 @@ void FillFileRecords(CVXShredder& engine, const std::string& folder, const std::
 
 }  // namespace
 
-bool FreeSpaceVolume(const std::string& path, platform::Volume& volume) {
+bool FreeSpaceVolume(const std::string& path, platform::Volume& volume, int* error) {
+    if (error) *error = 0;
     if (path.empty() || path[0] != '/') return false;
-    const std::string root = platform::driveRootOf(path);
-    if (root.empty() || !platform::volumeOfPath(root, volume)) return false;
+    // The nearest existing folder decides, as for a drive root given with a folder that is gone;
+    // a path the caller may not look into names no volume (walking past it would name another).
+    std::string probe = path;
+    for (struct stat st {}; stat(probe.c_str(), &st) != 0;) {
+        if (errno != ENOENT && errno != ENOTDIR) {
+            if (error) *error = errno;
+            return false;
+        }
+        const auto slash = probe.find_last_of('/', probe.size() > 1 ? probe.size() - 2 : 0);
+        if (slash == std::string::npos) return false;
+        probe = slash == 0 ? "/" : probe.substr(0, slash);
+    }
+    if (!platform::volumeOfPath(probe, volume)) return false;
     return volume.kind != platform::DriveKind::Network;
 }
 
@@ -188,7 +200,14 @@ std::string FreeSpaceTempFolder(const platform::Volume& volume) {
 int32_t WipeFreeSpace(CVXShredder& engine, const std::string& path, int32_t method) {
     CShredderInfo& info = engine.Info();
     platform::Volume volume;
-    if (!FreeSpaceVolume(path, volume)) return SHRED_NO_LOCAL_VOLUME;
+    int pathError = 0;
+    if (!FreeSpaceVolume(path, volume, &pathError)) {
+        if (pathError == 0) return SHRED_NO_LOCAL_VOLUME;
+        engine.ReportError("Der Pfad " + path + " ist nicht zugänglich: " +
+                               platform::errorText(pathError),
+                           1, SHRED_FAILED);
+        return SHRED_FAILED;
+    }
     const std::string root = volume.mountPoint;
 
     const std::string folder = FreeSpaceTempFolder(volume);

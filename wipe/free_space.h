@@ -19,7 +19,8 @@ constexpr const char* kFreeSpaceFolderName = "~SUMER.TMP";
 int32_t WipeFreeSpace(CVXShredder& engine, const std::string& path, int32_t method);
 
 // The volume of a path for the free-space jobs: an absolute path on a local (not network) drive.
-bool FreeSpaceVolume(const std::string& path, platform::Volume& volume);
+// False with *error set (an errno) when a part of the path cannot be examined.
+bool FreeSpaceVolume(const std::string& path, platform::Volume& volume, int* error = nullptr);
 
 // Where the temporary folder of the free-space jobs goes: directly below the mount point, or,
 // where the caller may not write there, into the home or the temp folder when they lie on the same

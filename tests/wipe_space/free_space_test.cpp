@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -89,6 +91,75 @@ TEST(FreeSpaceWipe, StopDuringTheFillStillRemovesTheFolder) {
     EXPECT_EQ(call.run(image.mountPoint(), SHRED_METHOD_DEFAULT, 1, 1), SHRED_STOPPED);
     EXPECT_FALSE(exists(image.mountPoint() + "/~SUMER.TMP"));
     EXPECT_TRUE(anyCaptionContains(call, "Beseitige temporäre Dateien Laufwerk"));
+}
+
+TEST(FreeSpaceWipe, AFolderThatCannotBeMadeIsAFailure) {
+    VX_SKIP_UNLESS_MOUNT();
+    VolumeImage image(ImageFs::Ext4, 16 << 20);
+    ASSERT_TRUE(image.ok()) << image.error();
+    // A file of the user's that happens to carry the folder's name is neither removed nor used.
+    const std::string squatter = image.mountPoint() + "/~SUMER.TMP";
+    ASSERT_TRUE(vxtest::writeSynced(squatter, "mine"));
+    ShredCall call;
+    EXPECT_EQ(call.run(image.mountPoint(), SHRED_METHOD_DEFAULT, 1, 1), SHRED_FAILED);
+    ASSERT_FALSE(call.errors.empty());
+    EXPECT_EQ(call.errors.back().kind, 1);
+    EXPECT_NE(call.errors.back().text.find("~SUMER.TMP"), std::string::npos);
+    EXPECT_EQ(vxtest::readFile(squatter), "mine");
+}
+
+// An ordinary user cannot write into the blocks ext4 keeps for root: the wipe fills what it can
+// and then says how much stayed unwritten instead of calling itself complete.
+TEST(FreeSpaceWipe, AnOrdinaryUserIsToldWhatTheRootReserveKeeps) {
+    VX_SKIP_UNLESS_MOUNT();
+    VolumeImage image(ImageFs::Ext4, 16 << 20);
+    ASSERT_TRUE(image.ok()) << image.error();
+    ASSERT_EQ(chmod(image.mountPoint().c_str(), 0777), 0);
+    // The user must be able to reach the mount point through the sandbox's private folders.
+    for (std::string dir = image.mountPoint(); dir.size() > 1; dir = dir.substr(0, dir.rfind('/'))) {
+        struct stat st {};
+        ASSERT_EQ(stat(dir.c_str(), &st), 0);
+        ASSERT_EQ(chmod(dir.c_str(), (st.st_mode & 07777) | 0001), 0);
+        if (dir == vxtest::Sandbox::current().root()) break;
+    }
+    // A folder the user may not look into names no volume: the wipe must not take another one.
+    const std::string hidden = image.mountPoint() + "/private";
+    ASSERT_EQ(mkdir(hidden.c_str(), 0700), 0);
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(pipeFds[0]);
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
+        ShredCall call;
+        const int32_t r = call.run(image.mountPoint(), SHRED_METHOD_RANDOM, 1, 1);
+        ShredCall blocked;
+        const int32_t b = blocked.run(hidden + "/inner/folder", SHRED_METHOD_RANDOM, 1, 1);
+        std::string report = std::to_string(r) + "\n" + std::to_string(b) + " " +
+                             (blocked.errors.empty() ? "" : blocked.errors[0].text) + "\n";
+        for (const auto& e : call.errors)
+            report += std::to_string(e.kind) + " " + std::to_string(e.code) + " " + e.text + "\n";
+        if (write(pipeFds[1], report.data(), report.size()) < 0) _exit(4);
+        _exit(0);
+    }
+    close(pipeFds[1]);
+    std::string report;
+    char buf[4096];
+    for (ssize_t n; (n = read(pipeFds[0], buf, sizeof buf)) > 0;) report.append(buf, n);
+    close(pipeFds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << report;
+    EXPECT_EQ(report.substr(0, report.find('\n')), std::to_string(SHRED_FAILED)) << report;
+    EXPECT_NE(report.find("\n-1 Der Pfad " + hidden + "/inner/folder ist nicht zugänglich"),
+              std::string::npos)
+        << report;
+    EXPECT_NE(report.find("1 -1 Laufwerk " + image.mountPoint() + "/: "), std::string::npos) << report;
+    EXPECT_NE(report.find("Bytes des Freispeichers sind dem Administrator vorbehalten"),
+              std::string::npos)
+        << report;
+    EXPECT_FALSE(exists(image.mountPoint() + "/~SUMER.TMP"));
 }
 
 TEST(FreeSpaceWipe, PathsOffALocalVolumeAreRefused) {

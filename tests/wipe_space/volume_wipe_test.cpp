@@ -116,6 +116,14 @@ TEST(VolumeWipe, WipesALoopDevice) {
     if (attach.exitCode != 0) GTEST_SKIP() << "no loop device: " << attach.output;
     std::string device = attach.output.substr(0, attach.output.find('\n'));
 
+    // While another holder has the device exclusively, it is not written.
+    const int holder = open(device.c_str(), O_RDONLY | O_EXCL | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ShredCall held;
+    EXPECT_EQ(held.run(device, 901), -103);
+    close(holder);
+    EXPECT_TRUE(m.image.imageContains(m.marker));
+
     ShredCall call;
     EXPECT_EQ(call.run(device, 901), SHRED_OK);
     vxtest::runCommand({"losetup", "-d", device});
