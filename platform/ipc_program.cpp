@@ -175,7 +175,8 @@ bool ProgramEndpoint::open() {
     sockaddr_un addr;
     if (!ipcSocketAddress(path, addr)) return false;
     unlink(path.c_str());  // a process of our pid that died before us left it
-    int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    // non-blocking: an asker that is gone again must not leave accept() waiting
+    int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     int wake = eventfd(0, EFD_CLOEXEC);
     if (fd < 0 || wake < 0 || bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
         ::listen(fd, 64) != 0) {

@@ -174,7 +174,8 @@ bool createIpcQueue(const std::string& name, IpcQueueCallback callback, void* co
     if (!q->owner) return false;
     unlink(q->socketPath.c_str());
 
-    q->listenFd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    // non-blocking: a sender that is gone again must not leave accept() waiting
+    q->listenFd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     q->wakeFd = eventfd(0, EFD_CLOEXEC);
     if (q->listenFd < 0 || q->wakeFd < 0 ||
         bind(q->listenFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
