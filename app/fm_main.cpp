@@ -254,8 +254,7 @@ void TfmMain::FormCreate(const QStringList& Arguments, const QString& ProgramFil
         bool& flag;
         ~Created() { flag = true; }
     } created{FFormCreated};
-    programFile_ = ProgramFile.isEmpty() ? QCoreApplication::applicationFilePath() : ProgramFile;
-    ProgramFolder = IncludeTrailingBackslash(QFileInfo(programFile_).absolutePath());
+    SetProgramFile(ProgramFile);
 
     // 3. The operating system.
     FOS = GetOSInfo();
@@ -357,6 +356,11 @@ void TfmMain::FormCreate(const QStringList& Arguments, const QString& ProgramFil
     }
 }
 
+void TfmMain::SetProgramFile(const QString& File) {
+    programFile_ = File.isEmpty() ? QCoreApplication::applicationFilePath() : File;
+    ProgramFolder = IncludeTrailingBackslash(QFileInfo(programFile_).absolutePath());
+}
+
 void TfmMain::ShowErrorBox(const QString& Text) {
     qWarning("%s", qPrintable(Text));
     TfmYesNoDlg dlg(this);
@@ -396,6 +400,9 @@ bool TfmMain::InitInstanceAndFiles() {
         ProcessTaskQueue();
     });
     FTaskQueueTimer->SetEnabled(true);
+
+    // 4.
+    if (programFile_.isEmpty()) SetProgramFile(QString());
 
     // 5. Folders: portable beside the program, installed in the user's data folder.
     if (FbWeAreUSB) {

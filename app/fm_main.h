@@ -79,6 +79,8 @@ public:
     // Arguments without the program; ProgramFile defaults to the running program file.
     void FormCreate(const QStringList& Arguments, const QString& ProgramFile = QString());
     bool InitInstanceAndFiles();
+    // The program file the start looks at (portable marker, program folder); FormCreate sets it.
+    void SetProgramFile(const QString& File);
     // The start ended the program (another instance runs, or the system is not supported).
     bool Terminating() const { return FTerminating; }
     // Step 17: the window is to be shown at start (not "-HIDE").

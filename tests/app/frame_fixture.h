@@ -1,0 +1,54 @@
+#pragma once
+// A main window created the way the program block creates it, inside the test's sandbox, with
+// every message box answered at once and recorded.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QCheckBox>
+#include <QLabel>
+#include <QTextDocument>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "app/fm_main.h"
+#include "base/ui/yes_no_dlg.h"
+#include "tests/support/sandbox.h"
+
+class FrameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        vx::ui::TfmYesNoDlg::SetAnswerHook([this](vx::ui::TfmYesNoDlg& dlg) -> std::optional<int> {
+            QTextDocument doc;
+            doc.setHtml(dlg.HTMLabel1->text());
+            messages.push_back(doc.toPlainText());
+            if (tickSuppressBox) dlg.cbxDoNotShowAgain->setChecked(true);
+            return vx::ui::mrOk;
+        });
+        programFile = QString::fromStdString(
+            vxtest::Sandbox::current().writeFile("install/Quillmark", "program file"));
+    }
+    void TearDown() override { vx::ui::TfmYesNoDlg::SetAnswerHook(nullptr); }
+
+    // A frame after FormCreate with these arguments.
+    std::unique_ptr<vx::app::TfmMain> start(const QStringList& arguments = {},
+                                            const QString& program = QString()) {
+        auto frame = std::make_unique<vx::app::TfmMain>();
+        frame->FormCreate(arguments, program.isEmpty() ? programFile : program);
+        return frame;
+    }
+
+    // Runs the event loop until `done` holds or the time is up.
+    static bool waitFor(const std::function<bool()>& done, int ms = 5000) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done() && clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return done();
+    }
+
+    QString programFile;
+    std::vector<QString> messages;
+    bool tickSuppressBox = false;
+};

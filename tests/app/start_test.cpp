@@ -1,0 +1,222 @@
+// Start of the main program: switches, portable marker, data folders and start flags, single
+// instance with the hand-over to the running program, and the end that saves once.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include "app/pages/settings_page.h"
+#include "app/start_switches.h"
+#include "base/mail_slot.h"
+#include "base/profile_ini_file.h"
+#include "base/quillmark_global_vars.h"
+#include "base/registry.h"
+#include "frame_fixture.h"
+
+using namespace vx::app;
+using vx::base::TProfileIniFile;
+
+TEST(StartSwitches, OnlyTheFirstArgumentDecides) {
+    const struct {
+        QStringList args;
+        bool show, zones;
+    } cases[] = {
+        {{}, true, false},
+        {{"-hide"}, false, false},
+        {{" -HIDE "}, false, false},
+        {{"-Hide", "-SEC"}, false, false},
+        {{"-sec"}, true, true},
+        {{"-SEC"}, true, true},
+        {{" -SEC"}, true, false},
+        {{"-x", "-SEC"}, true, false},
+        {{"-hidden"}, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join('|').toStdString());
+        const TStartSwitches s = ParseStartSwitches(c.args);
+        EXPECT_EQ(s.ShowWindow, c.show);
+        EXPECT_EQ(s.DoShowZones, c.zones);
+    }
+    const TStartSwitches elev = ParseStartSwitches({"-SEC", "/ELEV=drvs"});
+    EXPECT_TRUE(elev.HasElevAction);
+    EXPECT_EQ(elev.ElevAction, "drvs");
+}
+
+TEST(PortableMarker, OnlyAFileEndingWithTheMarkerIsPortable) {
+    const auto& box = vxtest::Sandbox::current();
+    const QString missing = QString::fromStdString(box.tmpDir() + "/missing");
+    const QString tiny = QString::fromStdString(box.writeFile("tiny", "ab"));
+    const QString plain = QString::fromStdString(box.writeFile("plain", "program file"));
+    const QString marked = QString::fromStdString(box.writeFile("marked", "program file"));
+    ASSERT_TRUE(AppendPortableMarker(marked));
+    EXPECT_FALSE(IsPortableCopy(missing));
+    EXPECT_FALSE(IsPortableCopy(tiny));
+    EXPECT_FALSE(IsPortableCopy(plain));
+    EXPECT_TRUE(IsPortableCopy(marked));
+    const std::string bytes = vxtest::readFile(marked.toStdString());
+    EXPECT_EQ(bytes.substr(bytes.size() - 4), std::string("\xAC\xC2\x42\x00", 4));
+}
+
+using ProgramStart = FrameTest;
+
+TEST_F(ProgramStart, InstalledCopyKeepsItsFilesInTheUserDataFolderAndMarksFirstStart) {
+    const QString dataFolder =
+        QString::fromStdString(vxtest::Sandbox::current().dataHome()) + "/VXQuillmark/";
+    {
+        auto frame = start({"-HIDE"});
+        ASSERT_TRUE(frame->FInitialized);
+        EXPECT_FALSE(frame->isVisible()) << "-HIDE";
+        EXPECT_EQ(vx::base::DataFolder, dataFolder);
+        EXPECT_EQ(vx::base::UserDataFolder, dataFolder);
+        EXPECT_EQ(frame->FIniName, dataFolder + "Rirozere.ini");
+        EXPECT_TRUE(frame->FbFirstStart);
+        EXPECT_FALSE(frame->FbVersionFirstStart) << "a first start shows the wizard, not the notice";
+        TProfileIniFile ini(frame->FIniName);
+        EXPECT_EQ(ini.ReadString("Access", "Crash", ""), "1") << "True while the session runs";
+        EXPECT_TRUE(ini.ValueExists("ACCESS", "Lastaccess"));
+        EXPECT_TRUE(ini.SectionExists("Custom Scan")) << "first-start scan defaults";
+    }
+    TProfileIniFile ini(dataFolder + "Rirozere.ini");
+    EXPECT_EQ(ini.ReadString("Access", "First", ""), "0");
+    EXPECT_EQ(ini.ReadString("Access", "Crash", ""), "0");
+    EXPECT_TRUE(QFileInfo::exists(dataFolder + "RegBackup.xml"));
+
+    vx::base::TRegistry reg;
+    reg.SetRootKey(vx::base::HKEY_CURRENT_USER);
+    ASSERT_TRUE(reg.OpenKey("\\Software\\Vellumtrex\\Quillmark", false));
+    EXPECT_EQ(reg.ReadString("RootDir"), QFileInfo(programFile).absolutePath() + "/");
+
+    auto again = start({"-HIDE"});
+    EXPECT_FALSE(again->FbFirstStart);
+    EXPECT_TRUE(again->FbVersionFirstStart) << "this version's notice is still ahead";
+}
+
+TEST_F(ProgramStart, PortableCopyKeepsItsSettingsBesideTheProgramAndSwitchesPagesOff) {
+    ASSERT_TRUE(AppendPortableMarker(programFile));
+    const QString programFolder = QFileInfo(programFile).absolutePath() + "/";
+    {
+        auto frame = start({"-HIDE"});
+        ASSERT_TRUE(frame->FInitialized);
+        EXPECT_TRUE(frame->IsPortable());
+        EXPECT_EQ(vx::base::DataFolder, programFolder);
+        EXPECT_EQ(vx::base::UserDataFolder,
+                  QString::fromStdString(vxtest::Sandbox::current().dataHome()) + "/VXRoamkit8/");
+        EXPECT_TRUE(frame->windowTitle().contains("USB-Version"));
+        for (int page : {pgSecureZones, pgMobileUsage, pgTaskPlaner}) {
+            EXPECT_FALSE(frame->PageEnabled(page)) << page;
+            EXPECT_EQ(frame->Page(page)->Tag(), 2) << page;
+        }
+    }
+    TProfileIniFile ini(programFolder + "Rirozere.ini");
+    EXPECT_EQ(ini.ReadString("Access", "First", ""), "0");
+    EXPECT_FALSE(ini.SectionExists("Layout"));
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(vxtest::Sandbox::current().dataHome()) +
+                                   "/VXQuillmark/Rirozere.ini"));
+    vx::base::TRegistry reg;
+    reg.SetRootKey(vx::base::HKEY_CURRENT_USER);
+    EXPECT_FALSE(reg.OpenKey("\\Software\\Vellumtrex\\Quillmark", false) &&
+                 reg.ValueExists("RootDir"))
+        << "installed companions must not start the main program from a removable drive";
+}
+
+TEST_F(ProgramStart, ZonesSwitchOpensTheZonesPageAfterTheFirstShowOnly) {
+    auto frame = start({"-sec"});
+    ASSERT_TRUE(frame->isVisible());
+    EXPECT_TRUE(waitFor([&] { return frame->FCheckElevationCount == 1; }));
+    EXPECT_EQ(frame->ActivePageIndex(), pgSecureZones);
+
+    frame->hide();
+    frame->show();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frame->FCheckElevationCount, 1) << "a second show posts nothing";
+}
+
+TEST_F(ProgramStart, ElevationActionWinsOverTheZonesSwitch) {
+    auto frame = start({"-SEC", "-elev=drvs"});
+    EXPECT_TRUE(waitFor([&] { return frame->FCheckElevationCount == 1; }));
+    EXPECT_EQ(frame->ActivePageIndex(), pgDiskAndPartition);
+}
+
+TEST_F(ProgramStart, DeInitializeTwiceSavesOnce) {
+    auto frame = start({"-HIDE"});
+    ASSERT_TRUE(frame->FInitialized);
+    frame->DeInitialize();
+    frame->DeInitialize();
+    frame->WMQueryEndSession();
+    EXPECT_EQ(frame->FSaveCount, 1);
+    EXPECT_TRUE(frame->FDeInitErrors.isEmpty()) << frame->FDeInitErrors.join('\n').toStdString();
+    EXPECT_EQ(frame->SettingsFile(), nullptr);
+    frame.reset();  // the destruction finds the work done
+}
+
+TEST_F(ProgramStart, AnEndBeforeTheSettingsWereReadKeepsTheStoredSettings) {
+    const QString dataFolder =
+        QString::fromStdString(vxtest::Sandbox::current().dataHome()) + "/VXQuillmark/";
+    vxtest::Sandbox::current().writeFile(
+        dataFolder.toStdString() + "Rirozere.ini",
+        "[Settings]\r\nStyle=Coral\r\n[General]\r\nRoundsFile=4\r\n[Access]\r\nFirst=0\r\n");
+    ASSERT_TRUE(QFileInfo::exists(dataFolder + "Rirozere.ini"));
+
+    TfmMain frame;
+    frame.SetProgramFile(programFile);
+    ASSERT_TRUE(frame.InitInstanceAndFiles());  // the start stops here, before the settings
+    frame.DeInitialize();
+    EXPECT_EQ(frame.FSaveCount, 0);
+
+    TProfileIniFile ini(dataFolder + "Rirozere.ini");
+    EXPECT_EQ(ini.ReadString("Settings", "Style", ""), "Coral");
+    EXPECT_EQ(ini.ReadInteger("General", "RoundsFile", 0), 4);
+    EXPECT_FALSE(ini.SectionExists("Layout")) << "no window defaults written over the file";
+    EXPECT_EQ(ini.ReadString("Access", "Crash", ""), "0");
+}
+
+TEST_F(ProgramStart, ASecondStartHandsOverAndEnds) {
+    auto first = start({"-HIDE"});
+    ASSERT_TRUE(first->FInitialized);
+    auto second = start({"-HIDE"});
+    EXPECT_TRUE(second->Terminating());
+    EXPECT_FALSE(second->FInitialized);
+    EXPECT_EQ(second->SettingsFile(), nullptr) << "the second start opens no file";
+    EXPECT_TRUE(waitFor([&] { return first->FToFrontCount == 1; }));
+    EXPECT_TRUE(first->isVisible()) << "the hidden window comes back";
+    second.reset();
+    EXPECT_EQ(first->FSaveCount, 0);
+}
+
+TEST_F(ProgramStart, OnlyTofrontFromThisUserAndComputerCounts) {
+    auto frame = start({"-HIDE"});
+    ASSERT_TRUE(frame->FInitialized);
+    vx::base::TALMailSlot me;
+    const QString computer = me.Computer(), user = me.UserName();
+    frame->receiverNewMessage(nullptr, computer, "someoneelse", "tofront\r\n");
+    frame->receiverNewMessage(nullptr, "OTHERPC", user, "tofront\r\n");
+    frame->receiverNewMessage(nullptr, computer, user, "TOFRONT\r\n");
+    frame->receiverNewMessage(nullptr, computer, user, "close\r\n");
+    EXPECT_EQ(frame->FToFrontCount, 0);
+    frame->receiverNewMessage(nullptr, computer, user, "tofront please\r\n");
+    EXPECT_EQ(frame->FToFrontCount, 1);
+}
+
+TEST_F(ProgramStart, TwoRealProgramsTheSecondBringsTheFirstToTheFront) {
+    QProcess first;
+    first.setProcessChannelMode(QProcess::SeparateChannels);
+    first.start(VX_INSTANCE_HELPER, {programFile});
+    ASSERT_TRUE(first.waitForReadyRead(20000)) << first.readAllStandardError().toStdString();
+    ASSERT_EQ(first.readLine().trimmed(), "READY");
+
+    QProcess second;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    second.setProcessEnvironment(env);
+    second.start(VX_QUILLMARK, {"-HIDE"});
+    ASSERT_TRUE(second.waitForFinished(20000));
+    EXPECT_EQ(second.exitCode(), 0);
+
+    ASSERT_TRUE(first.waitForFinished(25000));
+    EXPECT_EQ(first.exitCode(), 0) << first.readAllStandardError().toStdString();
+    EXPECT_TRUE(first.readAll().contains("TOFRONT"));
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(VX_QUILLMARK).absolutePath() + "/Rirozere.ini"));
+}
