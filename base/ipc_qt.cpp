@@ -1,6 +1,8 @@
 #include "base/ipc_qt.h"
 
 #include <QCoreApplication>
+#include <QEvent>
+#include <QVariant>
 #include <QThread>
 
 #include "platform/ipc.h"
@@ -47,7 +49,27 @@ ProgramPresence::ProgramPresence() {
     });
 }
 
-bool ProgramPresence::Open() { return vx::platform::ProgramEndpoint::instance().open(); }
+bool ProgramPresence::Open() {
+    if (!vx::platform::ProgramEndpoint::instance().open()) return false;
+    // runs when the event loop first handles events: from then on the program takes input
+    QMetaObject::invokeMethod(this, [this] { SetInputIdle(true); }, Qt::QueuedConnection);
+    return true;
+}
+
+quint64 ProgramPresence::PublishWindowOf(QObject* Window) {
+    if (!Window) return 0;
+    const quint64 handle = reinterpret_cast<quintptr>(Window);
+    PublishWindow(handle, Window->property("windowTitle").toString());
+    Window->installEventFilter(this);
+    connect(Window, &QObject::destroyed, this, [this, handle] { WithdrawWindow(handle); });
+    return handle;
+}
+
+bool ProgramPresence::eventFilter(QObject* Watched, QEvent* Event) {
+    if (Event->type() == QEvent::WindowTitleChange || Event->type() == QEvent::DynamicPropertyChange)
+        PublishWindow(reinterpret_cast<quintptr>(Watched), Watched->property("windowTitle").toString());
+    return QObject::eventFilter(Watched, Event);
+}
 
 void ProgramPresence::publish() {
     std::vector<vx::platform::ProgramWindow> list;

@@ -22,15 +22,23 @@ class ProgramPresence : public QObject {
 public:
     static ProgramPresence* instance();
 
-    // Opens the program socket; false when it cannot be made.
+    // Opens the program socket; false when it cannot be made. The program counts as "input idle"
+    // once its event loop runs (or when SetInputIdle says so).
     bool Open();
     // Publishes (or renames) a top-level window; Handle 0 is not a window.
     void PublishWindow(quint64 Handle, const QString& Title);
+    // Publishes a top-level window object (a widget or window: anything with a "windowTitle"
+    // property), also while it is hidden, keeps its title current and withdraws it when the object
+    // goes. Returns its handle.
+    quint64 PublishWindowOf(QObject* Window);
     void WithdrawWindow(quint64 Handle);
     // The program has shown its window and handles input.
     void SetInputIdle(bool Idle);
     // Registered messages this program receives.
     void Listen(const QString& Message);
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 signals:
     void toFrontRequested(quint64 handle);

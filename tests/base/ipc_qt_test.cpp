@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QThread>
+#include <QVariant>
 #include <atomic>
 #include <thread>
 
@@ -16,12 +17,14 @@ using namespace vx::base;
 TEST(IpcQt, ProgramWindowsArePublishedAndRequestsArriveAsSignalsInTheMainThread) {
     vxtest::EnsureQtApp();
     ProgramPresence* presence = ProgramPresence::instance();
+    presence->SetInputIdle(false);
     ASSERT_TRUE(presence->Open());
     presence->PublishWindow(42, "Vellumtrex Rirozere - Aufgabenplaner");
-    presence->SetInputIdle(true);
     presence->Listen("WM_SCHEDULER_CHANGED");
 
     auto self = vx::platform::ProcessObject::fromPid(getpid());
+    EXPECT_FALSE(self.WaitForInputIdle(50)) << "the event loop has not run yet";
+    vxtest::SpinEvents(20);
     EXPECT_TRUE(self.WaitForInputIdle(1000));
     auto windows = self.GetWindows();
     ASSERT_EQ(windows.size(), 1u);
@@ -44,6 +47,18 @@ TEST(IpcQt, ProgramWindowsArePublishedAndRequestsArriveAsSignalsInTheMainThread)
     EXPECT_EQ(message, "WM_SCHEDULER_CHANGED");
 
     presence->WithdrawWindow(42);
+    EXPECT_TRUE(self.GetWindows().empty());
+
+    // a window object: published while hidden, renamed with it, withdrawn when it goes
+    auto* window = new QObject;
+    window->setProperty("windowTitle", QString("Vellumtrex Rirozere"));
+    quint64 handle = presence->PublishWindowOf(window);
+    ASSERT_EQ(self.GetWindows().size(), 1u);
+    EXPECT_EQ(self.GetWindows()[0].GetHandle(), handle);
+    window->setProperty("windowTitle",
+                        QString::fromUtf8("Vellumtrex Rirozere - Sichere Löschzonen"));
+    EXPECT_EQ(self.GetWindows()[0].GetText(), "Vellumtrex Rirozere - Sichere Löschzonen");
+    delete window;
     EXPECT_TRUE(self.GetWindows().empty());
     QObject::disconnect(c1);
     QObject::disconnect(c2);
