@@ -34,6 +34,7 @@ constexpr size_t kAttrLength = 0x04;
 constexpr size_t kAttrNonResident = 0x08;
 constexpr size_t kAttrNameLength = 0x09;
 constexpr size_t kAttrRunsOffset = 0x20;
+constexpr size_t kAttrAllocatedSize = 0x28;
 constexpr size_t kAttrDataSize = 0x30;
 constexpr size_t kAttrInitializedSize = 0x38;
 constexpr size_t kNameZeros = 233;
@@ -104,6 +105,7 @@ bool readLayoutOnce(int fd, NtfsMftLayout& out) {
         if (type == kAttrEnd || length < 16 || at + length > inUse) break;
         if (type == kAttrData && a[kAttrNameLength] == 0) {
             if (!a[kAttrNonResident] || length < kAttrInitializedSize + 8) return false;
+            out.AllocatedSize = le64(a + kAttrAllocatedSize);
             out.DataSize = le64(a + kAttrDataSize);
             out.ValidDataLength = le64(a + kAttrInitializedSize);
             return decodeRuns(a + le16(a + kAttrRunsOffset), a + length, out.BytesPerCluster, out.Runs) &&
@@ -160,11 +162,15 @@ int32_t WipeNtfsFileNames(CVXShredder& engine, const std::string& root, const st
     if (device.empty() || !volume.open(device, O_RDONLY)) return -1;
     NtfsMftLayout layout;
     if (!ReadNtfsMftLayout(volume.fd(), layout)) return -1;
-    const uint64_t remembered = layout.ValidDataLength;
-    const uint64_t records = std::max<uint64_t>(1, remembered / layout.BytesPerRecord);
-    // Creating as many files as the table has records must make it grow; a table that seems not
-    // to grow means its length is not read right, and the loop must not run on forever.
-    const uint64_t limit = records + 2 * kNtfsFilesPerFolder;
+    const uint64_t records = std::max<uint64_t>(1, layout.ValidDataLength / layout.BytesPerRecord);
+    // The file system may first hand out the reserved but never initialised records behind the
+    // valid data (they never held a name), so the valid data length can grow while freed records
+    // still keep old names. Only growth past the table's reserved size shows that every free
+    // record was taken.
+    const uint64_t remembered = std::max(layout.ValidDataLength, layout.AllocatedSize);
+    // Creating as many files as the table can hold must make it grow; a table that seems not to
+    // grow means its length is not read right, and the loop must not run on forever.
+    const uint64_t limit = remembered / layout.BytesPerRecord + 2 * kNtfsFilesPerFolder;
 
     int32_t result = 0;
     bool grown = false;

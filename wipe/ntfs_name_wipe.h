@@ -23,6 +23,7 @@ struct NtfsMftLayout {
     uint32_t BytesPerRecord = 0;
     uint64_t ValidDataLength = 0;  // initialised bytes of the table
     uint64_t DataSize = 0;
+    uint64_t AllocatedSize = 0;    // bytes reserved for the table on the volume
     // The table's runs as {byte offset on the volume, byte length}, in order.
     std::vector<std::pair<uint64_t, uint64_t>> Runs;
 };

@@ -385,3 +385,56 @@ TEST(FatDirectoryBuffer, ClearsDeletedEntriesFollowsFoldersAndZeroesTheTail) {
 }
 
 }  // namespace
+
+namespace {
+
+// The volume reached through its block device: a loop device over the image.
+class LoopDevice {
+public:
+    explicit LoopDevice(const std::string& image) {
+        const auto r = runCommand({"losetup", "--find", "--show", image});
+        if (r.exitCode == 0) device_ = r.output.substr(0, r.output.find('\n'));
+    }
+    ~LoopDevice() {
+        if (!device_.empty()) runCommand({"losetup", "--detach", device_});
+    }
+    const std::string& device() const { return device_; }
+
+private:
+    std::string device_;
+};
+
+TEST(FatNameWipeDevice, BlockDeviceIsWipedAndRefusedWhileAnotherHoldsIt) {
+    VX_SKIP_UNLESS_MOUNT();
+    vxtest::ScopedEnv skipCheck{"MTOOLS_SKIP_CHECK", "1"};
+    FatImage img(ImageFs::Fat16);
+    ASSERT_TRUE(img.ok()) << img.error();
+    const NameProbe gone{token()};
+    ASSERT_TRUE(img.mmd("/Ordner"));
+    ASSERT_TRUE(img.put("/Ordner/" + gone.longName()));
+    ASSERT_TRUE(img.put("/Ordner/bleibt.txt"));
+    ASSERT_TRUE(img.del("/Ordner/" + gone.longName()));
+    LoopDevice loop(img.path());
+    ASSERT_FALSE(loop.device().empty()) << "losetup failed";
+
+    {
+        // Another exclusive holder (as a mount would be): the volume is not opened, nothing written.
+        const int holder = open(loop.device().c_str(), O_RDONLY | O_EXCL | O_CLOEXEC);
+        ASSERT_GE(holder, 0);
+        vxtest::ShredCall call;
+        EXPECT_EQ(call.run(loop.device(), SHRED_METHOD_DELETED_NAMES), -1);
+        close(holder);
+        EXPECT_NE(readAll(img.path()).find(gone.longForm()), std::string::npos);
+    }
+
+    vxtest::ShredCall call;
+    EXPECT_EQ(call.run(loop.device(), SHRED_METHOD_DELETED_NAMES), SHRED_OK);
+    const std::string after = readAll(img.path());
+    EXPECT_EQ(after.find(gone.longForm()), std::string::npos);
+    EXPECT_EQ(after.find(gone.shortForm()), std::string::npos);
+    EXPECT_EQ(img.fileContent("/Ordner/bleibt.txt"), "Inhalt einer Datei\n");
+    const auto fsck = runCommand({"fsck.fat", "-n", img.path()});
+    EXPECT_EQ(fsck.exitCode, 0) << fsck.output;
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 // master file table holds the names of the deleted files, and no temporary folder remains.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -117,6 +118,62 @@ TEST(NtfsNameWipe, NamesOfDeletedFilesLeaveEveryFileRecord) {
     RecordProperty("record_slack_remnants", static_cast<int>(slack));
     std::printf("remnants of the names: in the image %s, behind the used bytes of %zu live records\n",
                 anywhere ? "yes" : "no", slack);
+}
+
+TEST(NtfsNameWipe, StopEndsTheFillAndRemovesTheFolders) {
+    VX_SKIP_UNLESS_NTFS();
+    vxtest::VolumeImage image(vxtest::ImageFs::Ntfs, 64u << 20);
+    ASSERT_TRUE(image.ok()) << image.error();
+    vxtest::ShredCall call;
+    call.onProgress = [](vxtest::ShredCall&, size_t index) {
+        if (index == 0) fnShredderStop(-1);
+    };
+    EXPECT_EQ(call.run(image.mountPoint(), SHRED_METHOD_DELETED_NAMES), SHRED_STOPPED);
+    // The stop came at the first poll (after 20 files); the removal reports its start and then
+    // nothing more.
+    ASSERT_GE(call.progress.size(), 2u);
+    EXPECT_EQ(call.progress[0].name, "Dateinamen");
+    EXPECT_EQ(call.progress[0].done, 20u);
+    EXPECT_EQ(call.progress.back().name, "Lösche temporäre Daten");
+    EXPECT_EQ(call.progress.back().percent, 0u);
+    for (const auto& name : rootEntries(image.mountPoint()))
+        EXPECT_EQ(name.rfind("~SUERM.", 0), std::string::npos) << name;
+}
+
+TEST(NtfsNameWipe, SecondFolderAfter3000Files) {
+    VX_SKIP_UNLESS_NTFS();
+    vxtest::VolumeImage image(vxtest::ImageFs::Ntfs, 64u << 20);
+    ASSERT_TRUE(image.ok()) << image.error();
+    // 3100 freed records: the fill needs more than one folder. The file system hands out the
+    // reserved tail of the table first, so its valid length grows long before these are reused.
+    const std::string dir = image.mountPoint() + "/viele";
+    const std::string marker = "Viele" + vxtest::uniqueMarker().substr(9, 10);
+    ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+    auto name = [&](int i) { return dir + "/" + marker + std::to_string(i); };
+    for (int i = 0; i < 3100; ++i) {
+        const int fd = open(name(i).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        close(fd);
+    }
+    for (int i = 0; i < 3100; ++i) ASSERT_EQ(unlink(name(i).c_str()), 0);
+
+    bool sawSecond = false;
+    static bool* seen = nullptr;
+    static std::string second;
+    seen = &sawSecond;
+    second = vx::wipe::NtfsNameFolder(image.mountPoint(), 1);
+    vxtest::ShredCall call;
+    call.onProgress = [](vxtest::ShredCall& c, size_t index) {
+        struct stat st {};
+        if (c.progress[index].name == "Dateinamen" && stat(second.c_str(), &st) == 0) *seen = true;
+    };
+    EXPECT_EQ(call.run(image.mountPoint(), SHRED_METHOD_DELETED_NAMES), SHRED_OK);
+    EXPECT_TRUE(sawSecond);
+    EXPECT_GT(call.progress.size(), 3000u / 20);
+    for (const auto& entry : rootEntries(image.mountPoint()))
+        EXPECT_EQ(entry.rfind("~SUERM.", 0), std::string::npos) << entry;
+    ASSERT_TRUE(image.unmount());
+    EXPECT_EQ(recordsHolding(mftRecords(image.image()), utf16le(marker)), 0u);
 }
 
 TEST(NtfsNameWipe, NamesOfTheTemporaryFilesFitThePathLimit) {
