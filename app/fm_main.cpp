@@ -133,6 +133,7 @@ void TfmMain::buildPager() {
     hlblIdentifiedSystem = new QLabel(central);
     hlblIdentifiedSystem->setObjectName(QStringLiteral("hlblIdentifiedSystem"));
     hlblIdentifiedSystem->setTextFormat(Qt::RichText);
+    hlblIdentifiedSystem->setWordWrap(true);
     hlblIdentifiedSystem->setContentsMargins(10, 2, 10, 2);
     layout->addWidget(hlblIdentifiedSystem);
     setCentralWidget(central);

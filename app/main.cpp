@@ -19,6 +19,10 @@ int main(int argc, char* argv[]) {
     // 6.
     app.setApplicationDisplayName(QStringLiteral("Vellumtrex Rirozere"));
 
+    // Listening for the end of the session from the start on: a signal that arrives while the
+    // window is created is handled as soon as the message loop runs.
+    vx::app::TSessionEndWatcher sessionEnd;
+
     // 7. The main form.
     vx::app::TfmMain fmMain;
     QStringList arguments = QCoreApplication::arguments();
@@ -27,7 +31,6 @@ int main(int argc, char* argv[]) {
     if (fmMain.Terminating()) return 0;
 
     // The end of the session saves before the program is ended; a signal also ends the loop.
-    vx::app::TSessionEndWatcher sessionEnd;
     QObject::connect(&sessionEnd, &vx::app::TSessionEndWatcher::sessionEnding, &fmMain,
                      [&](bool quitAfterwards) {
                          fmMain.WMQueryEndSession();

@@ -13,6 +13,9 @@
 #include "base/profile_ini_file.h"
 #include "base/quillmark_global_vars.h"
 #include "base/registry.h"
+#include "base/task_types.h"
+#include "platform/ipc_mutex.h"
+#include "platform/ipc_queue.h"
 #include "frame_fixture.h"
 
 using namespace vx::app;
@@ -219,4 +222,46 @@ TEST_F(ProgramStart, TwoRealProgramsTheSecondBringsTheFirstToTheFront) {
     EXPECT_EQ(first.exitCode(), 0) << first.readAllStandardError().toStdString();
     EXPECT_TRUE(first.readAll().contains("TOFRONT"));
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(VX_QUILLMARK).absolutePath() + "/Rirozere.ini"));
+}
+
+TEST_F(ProgramStart, TaskQueueAcceptsRecordsUntilTheEnd) {
+    auto frame = start({"-HIDE"});
+    ASSERT_TRUE(frame->FTaskQueueChanelInitialized);
+    vx::base::TShredderTask task{};
+    task.SetKommando("Freispeicher | /");
+    char answer = 0;
+    ASSERT_TRUE(vx::platform::sendIpcMessage(TaskQueueName.toStdString(), &task, sizeof task,
+                                             &answer, 0, 5000));
+    EXPECT_EQ(frame->WaitingTaskCount(), 1u);
+    EXPECT_FALSE(vx::platform::sendIpcMessage(TaskQueueName.toStdString(), &task, 10, &answer, 0,
+                                              5000))
+        << "a record of another size is refused";
+
+    frame->DeInitialize();
+    EXPECT_EQ(frame->WaitingTaskCount(), 0u) << "waiting records are dropped unexecuted";
+    EXPECT_FALSE(vx::platform::sendIpcMessage(TaskQueueName.toStdString(), &task, sizeof task,
+                                              &answer, 0, 1000));
+}
+
+TEST_F(ProgramStart, TheEndOfTheSessionSavesBeforeTheProgramEnds) {
+    const QString ini =
+        QString::fromStdString(vxtest::Sandbox::current().dataHome()) + "/VXQuillmark/Rirozere.ini";
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    program.setProcessEnvironment(env);
+    program.start(VX_QUILLMARK, {"-HIDE"});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    ASSERT_TRUE(waitFor([&] {
+        return TProfileIniFile(ini).ReadString("Access", "Crash", "") == "1" &&
+               vx::platform::namedMutexExists(MutexName.toStdString());
+    }, 20000));
+    program.terminate();  // SIGTERM, as a logout sends it
+    ASSERT_TRUE(program.waitForFinished(20000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    TProfileIniFile file(ini);
+    EXPECT_EQ(file.ReadString("Access", "Crash", ""), "0");
+    EXPECT_EQ(file.ReadString("Access", "First", ""), "0");
+    EXPECT_TRUE(file.ValueExists("General", "RoundsFile")) << "the settings were saved";
+    EXPECT_FALSE(vx::platform::namedMutexExists(MutexName.toStdString()));
 }

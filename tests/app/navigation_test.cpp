@@ -1,0 +1,207 @@
+// Page navigation of the main window: GotoPage, Escape, the description panel, barred pages, the
+// page menu with "Zurück", the back hint and the busy guard.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFrame>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+
+#include "app/pages/logbook_page.h"
+#include "app/pages/settings_page.h"
+#include "app/start_switches.h"
+#include "base/profile_ini_file.h"
+#include "frame_fixture.h"
+
+using namespace vx::app;
+
+namespace {
+
+bool descriptionShownOn(TfmMain& frame, int page) {
+    return frame.pnlDescriptionMain->isVisibleTo(frame.Page(page)) &&
+           frame.pnlDescriptionMain->parentWidget() == frame.Page(page);
+}
+
+void clickTab(TfmMain& frame, int page) {
+    QTabBar* bar = frame.aopMain_noTheming->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(page).center());
+}
+
+}  // namespace
+
+using Navigation = FrameTest;
+
+TEST_F(Navigation, StartsOnHomeAndGotoTheActivePageDoesNothing) {
+    auto frame = start();
+    ASSERT_TRUE(frame->FInitialized);
+    EXPECT_EQ(frame->ActivePageIndex(), pgHome);
+    EXPECT_EQ(frame->LastActivePanelIndex(), -1);
+
+    const int changes = frame->FPageChangeCount;
+    frame->GotoPage(pgHome, false, false);
+    EXPECT_EQ(frame->FPageChangeCount, changes);
+    EXPECT_FALSE(frame->pnlDescriptionMain->isVisible());
+    for (int bad : {-1, PageCount, 99}) frame->GotoPage(bad, false, false);
+    EXPECT_EQ(frame->FPageChangeCount, changes);
+}
+
+TEST_F(Navigation, EscapeReturnsToThePageLeftLastAndDoesNothingWithoutHistory) {
+    auto frame = start();
+    QTest::keyClick(frame.get(), Qt::Key_Escape);
+    EXPECT_EQ(frame->ActivePageIndex(), pgHome);
+
+    frame->GotoPage(pgPlugins, true, false);
+    frame->GotoPage(pgTreesize, true, false);
+    EXPECT_EQ(frame->LastActivePanelIndex(), pgPlugins);
+    QTest::keyClick(frame.get(), Qt::Key_Escape);
+    EXPECT_EQ(frame->ActivePageIndex(), pgPlugins);
+    EXPECT_EQ(frame->LastActivePanelIndex(), pgTreesize);
+
+    frame->FbIsBusy = true;  // a running action: Escape does nothing
+    QTest::keyClick(frame.get(), Qt::Key_Escape);
+    EXPECT_EQ(frame->ActivePageIndex(), pgPlugins);
+}
+
+TEST_F(Navigation, BusyGuardBlocksGotoTabsAndThePageMenu) {
+    auto frame = start();
+    frame->FbIsBusy = true;
+    frame->GotoPage(pgExplorer, false, false);
+    clickTab(*frame, pgOnlineTraces);
+    frame->PageMenuItemClick(pgLogbook);
+    EXPECT_EQ(frame->ActivePageIndex(), pgHome);
+
+    frame->FbAniCalls = true;  // an action's own jump to the logbook passes
+    frame->GotoPage(pgLogbook, true, false);
+    EXPECT_EQ(frame->ActivePageIndex(), pgLogbook);
+}
+
+TEST_F(Navigation, DescriptionPanelShowsOnceAndTheTickedBoxSuppressesItAcrossARestart) {
+    {
+        auto frame = start();
+        frame->GotoPage(pgExplorer, false, false);
+        ASSERT_TRUE(descriptionShownOn(*frame, pgExplorer));
+        EXPECT_EQ(frame->lblDescriptionTitle->text(), "Dateimanager");
+        frame->btnCloseDescription_Click();  // box clear: gone for this run only
+        EXPECT_FALSE(frame->pnlDescriptionMain->isVisible());
+
+        frame->GotoPage(pgHome, false, false);
+        frame->GotoPage(pgExplorer, false, false);
+        EXPECT_FALSE(frame->pnlDescriptionMain->isVisible());
+
+        frame->GotoPage(pgPlugins, false, false);
+        ASSERT_TRUE(descriptionShownOn(*frame, pgPlugins));
+        frame->cbDescriptionDoNotShow->setChecked(true);
+        QTest::mouseClick(frame->btnCloseDescription, Qt::LeftButton);
+        EXPECT_FALSE(frame->pnlDescriptionMain->isVisible());
+    }
+    auto restarted = start();
+    restarted->GotoPage(pgPlugins, false, false);
+    EXPECT_FALSE(restarted->pnlDescriptionMain->isVisible()) << "ticked: stays away for good";
+    restarted->GotoPage(pgExplorer, false, false);
+    EXPECT_TRUE(descriptionShownOn(*restarted, pgExplorer)) << "left clear: back after a restart";
+
+    vx::base::TProfileIniFile ini(restarted->FIniName);
+    EXPECT_EQ(ini.ReadString("InfoPanels", "4", ""), "0");
+    EXPECT_EQ(ini.ReadString("InfoPanels", "1", ""), "1");
+}
+
+TEST_F(Navigation, SkippingTheEnterActionShowsNoDescription) {
+    auto frame = start();
+    frame->GotoPage(pgDirectories, true, false);
+    EXPECT_EQ(frame->ActivePageIndex(), pgDirectories);
+    EXPECT_FALSE(frame->pnlDescriptionMain->isVisible());
+}
+
+TEST_F(Navigation, PagesThePortableCopySwitchedOffRefuseWithTheMessage) {
+    ASSERT_TRUE(AppendPortableMarker(programFile));
+    auto frame = start();
+    ASSERT_TRUE(frame->IsPortable());
+    frame->GotoPage(pgSecureZones, false, false);
+    EXPECT_EQ(frame->ActivePageIndex(), pgHome);
+    EXPECT_TRUE(messages.empty()) << "GotoPage ignores a barred page silently";
+
+    clickTab(*frame, pgSecureZones);
+    EXPECT_EQ(frame->ActivePageIndex(), pgHome);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Diese Funktion ist in der Portable Version nicht verfügbar");
+    EXPECT_TRUE(frame->aopMain_noTheming->tabText(pgSecureZones).endsWith(" M "));
+
+    // The message is suppressible under id 0.
+    tickSuppressBox = true;
+    clickTab(*frame, pgMobileUsage);
+    clickTab(*frame, pgMobileUsage);
+    EXPECT_EQ(messages.size(), 2u);
+    EXPECT_FALSE(frame->Settings().MessageIDArray[0]);
+    EXPECT_EQ(frame->ActivePageIndex(), pgHome);
+}
+
+TEST_F(Navigation, EnabledAgainAfterSwitchingOff) {
+    auto frame = start();
+    frame->SetPageEnabled(pgSecureZones, false);
+    frame->SetPageEnabled(pgSecureZones, true);
+    EXPECT_TRUE(frame->PageEnabled(pgSecureZones));
+    EXPECT_EQ(frame->aopMain_noTheming->tabText(pgSecureZones), "Lösch&zonen");
+}
+
+TEST_F(Navigation, PageMenuJumpToTheLogbookAndBack) {
+    auto frame = start();
+    frame->GotoPage(pgDuplicateFinder, true, false);
+
+    QMenu* menu = frame->BuildCategoriesMenu();
+    QStringList captions;
+    for (QAction* a : menu->actions()) captions << (a->isSeparator() ? "-" : a->text());
+    EXPECT_EQ(captions.first(), "&Home");
+    EXPECT_FALSE(captions.contains("Aufgaben&planer")) << "its tab is not visible";
+    EXPECT_EQ(captions.mid(captions.size() - 4),
+              QStringList({"Einstellungen", "-", "Hilfe", "Exit"}));
+    for (QAction* a : menu->actions()) {
+        if (a->data().toInt() == pgDuplicateFinder) {
+            EXPECT_TRUE(a->isChecked());
+        }
+    }
+
+    frame->PageMenuItemClick(pgLogbook);
+    EXPECT_EQ(frame->ActivePageIndex(), pgLogbook);
+    EXPECT_EQ(frame->FGoto, pgDuplicateFinder);
+    ASSERT_TRUE(frame->aopLogbook->lblGoto->isVisibleTo(frame->aopLogbook));
+
+    QTest::mouseClick(frame->aopLogbook->lblGoto, Qt::LeftButton);
+    EXPECT_EQ(frame->ActivePageIndex(), pgDuplicateFinder);
+    EXPECT_FALSE(frame->pnlDescriptionMain->isVisible()) << "back without the description";
+    EXPECT_FALSE(frame->aopLogbook->lblGoto->isVisibleTo(frame->aopLogbook));
+}
+
+TEST_F(Navigation, PageListButtonOpensTheSettingsTabOfTheActivePage) {
+    auto frame = start();
+    frame->GotoPage(pgADSScanner, true, false);
+    frame->aopMain_noThemingPageListClick();
+    EXPECT_EQ(frame->ActivePageIndex(), pgSettings);
+    EXPECT_EQ(frame->aopSettings->ActiveTabName(), "tsADSScannerSettings");
+    EXPECT_EQ(frame->FGoto, 0);
+}
+
+TEST_F(Navigation, BackHintNamesThePageLeftWhileShortHelpIsOn) {
+    auto frame = start();
+    ASSERT_TRUE(frame->isVisible());
+    frame->GotoPage(pgTreesize, true, false);
+    EXPECT_EQ(frame->FLastBackHint, "Mit ESC gelangen Sie zurück zu Home");
+    EXPECT_EQ(frame->FRookie, 1);
+
+    frame->FLastBackHint.clear();
+    frame->aopSettings->cbShortHelp->setChecked(false);
+    frame->GotoPage(pgPlugins, true, false);
+    EXPECT_TRUE(frame->FLastBackHint.isEmpty());
+}
+
+TEST_F(Navigation, DescriptionLinksLeadToTheirPages) {
+    auto frame = start();
+    frame->GotoPage(pgExplorer, false, false);
+    frame->hstDescriptionTextAnchorClick("recycler");
+    EXPECT_EQ(frame->ActivePageIndex(), pgPlugins);
+    frame->hstDescriptionTextAnchorClick("boot");
+    EXPECT_EQ(frame->ActivePageIndex(), pgDiskAndPartition);
+}
