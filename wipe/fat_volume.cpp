@@ -13,6 +13,7 @@
 #include "platform/volumes.h"
 #include "wipe/le_bytes.h"
 #include "wipe/name_wipe_target.h"
+#include "wipe/raw_io.h"
 
 namespace vx::wipe {
 namespace {
@@ -28,28 +29,6 @@ unsigned long mountFlagsOf(const std::string& mountPoint) {
     const unsigned long keep = ST_RDONLY | ST_NOSUID | ST_NODEV | ST_NOEXEC | ST_SYNCHRONOUS |
                                ST_MANDLOCK | ST_NOATIME | ST_NODIRATIME | ST_RELATIME;
     return st.f_flag & keep;  // the ST_* bits have the values of the MS_* bits
-}
-
-bool readExactly(int fd, uint64_t offset, uint8_t* buffer, size_t length) {
-    size_t done = 0;
-    while (done < length) {
-        const ssize_t n = pread(fd, buffer + done, length - done, static_cast<off_t>(offset + done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-bool writeExactly(int fd, uint64_t offset, const uint8_t* buffer, size_t length) {
-    size_t done = 0;
-    while (done < length) {
-        const ssize_t n = pwrite(fd, buffer + done, length - done, static_cast<off_t>(offset + done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
 }
 
 // The geometry of a FAT boot sector, or false when the sector is none.
@@ -151,13 +130,13 @@ void FatVolume::Close() {
 
 bool FatVolume::ReadSectors(uint32_t first, uint32_t count, uint8_t* buffer) {
     if (!device_.isOpen()) return false;
-    return readExactly(device_.fd(), static_cast<uint64_t>(first) * BytesPerSector, buffer,
+    return ReadFully(device_.fd(), static_cast<uint64_t>(first) * BytesPerSector, buffer,
                        static_cast<size_t>(count) * BytesPerSector);
 }
 
 bool FatVolume::WriteSectors(uint32_t first, uint32_t count, const uint8_t* buffer) {
     if (!device_.isOpen()) return false;
-    return writeExactly(device_.fd(), static_cast<uint64_t>(first) * BytesPerSector, buffer,
+    return WriteFully(device_.fd(), static_cast<uint64_t>(first) * BytesPerSector, buffer,
                         static_cast<size_t>(count) * BytesPerSector) &&
            device_.flush();
 }

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <thread>
 
 #include "platform/files.h"
@@ -15,6 +16,7 @@
 #include "wipe/folder_removal.h"
 #include "wipe/jobs.h"
 #include "wipe/le_bytes.h"
+#include "wipe/raw_io.h"
 
 namespace vx::wipe {
 namespace {
@@ -38,17 +40,6 @@ constexpr size_t kAttrAllocatedSize = 0x28;
 constexpr size_t kAttrDataSize = 0x30;
 constexpr size_t kAttrInitializedSize = 0x38;
 constexpr size_t kNameZeros = 233;
-
-bool readAt(int fd, uint64_t offset, uint8_t* buffer, size_t length) {
-    size_t done = 0;
-    while (done < length) {
-        const ssize_t n = pread(fd, buffer + done, length - done, static_cast<off_t>(offset + done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
 
 // Decodes a run list into {byte offset, byte length} pairs; sparse runs are left out.
 bool decodeRuns(const uint8_t* p, const uint8_t* end, uint32_t cluster,
@@ -77,7 +68,7 @@ bool decodeRuns(const uint8_t* p, const uint8_t* end, uint32_t cluster,
 
 bool readLayoutOnce(int fd, NtfsMftLayout& out) {
     uint8_t boot[512];
-    if (!readAt(fd, 0, boot, sizeof boot) || std::memcmp(boot + 3, "NTFS    ", 8) != 0) return false;
+    if (!ReadFully(fd, 0, boot, sizeof boot) || std::memcmp(boot + 3, "NTFS    ", 8) != 0) return false;
     out = NtfsMftLayout{};
     out.BytesPerSector = le16(boot + kBootBytesPerSector);
     const uint8_t spc = boot[kBootSectorsPerCluster];
@@ -92,7 +83,7 @@ bool readLayoutOnce(int fd, NtfsMftLayout& out) {
     const uint64_t mftOffset = le64(boot + kBootMftCluster) * out.BytesPerCluster;
 
     std::vector<uint8_t> record(out.BytesPerRecord);
-    if (!readAt(fd, mftOffset, record.data(), record.size())) return false;
+    if (!ReadFully(fd, mftOffset, record.data(), record.size())) return false;
     if (std::memcmp(record.data(), "FILE", 4) != 0 ||
         !ApplyNtfsFixups(record.data(), record.size(), out.BytesPerSector))
         return false;
@@ -176,49 +167,55 @@ int32_t WipeNtfsFileNames(CVXShredder& engine, const std::string& root, const st
     bool grown = false;
     uint32_t created = 0;
     std::vector<std::string> folders;
-    for (uint32_t i = 0;; ++i) {
-        if (i % kNtfsFilesPerFolder == 0) {
-            const std::string folder = NtfsNameFolder(root, i / kNtfsFilesPerFolder);
-            DeleteFolder(&engine, folder, true, true);
-            if (mkdir(folder.c_str(), 0700) != 0) {
+    // Running out of memory must not leave the files behind: the removal below still runs.
+    try {
+        for (uint32_t i = 0;; ++i) {
+            if (i % kNtfsFilesPerFolder == 0) {
+                const std::string folder = NtfsNameFolder(root, i / kNtfsFilesPerFolder);
+                DeleteFolder(&engine, folder, true, true);
+                if (mkdir(folder.c_str(), 0700) != 0) {
+                    ReportSystemError(errno);
+                    result = -1;
+                    break;
+                }
+                folders.push_back(folder);
+            }
+            const int fd = open(NtfsNameFile(folders.back(), i).c_str(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (fd < 0) {
                 ReportSystemError(errno);
                 result = -1;
                 break;
             }
-            folders.push_back(folder);
+            close(fd);
+            ++created;
+            if (created % kNtfsVolumeDataInterval != 0) continue;
+            NtfsMftLayout now;
+            const bool read = ReadNtfsMftLayout(volume.fd(), now);
+            if (StopRequested()) break;
+            engine.ReportProgress("Dateinamen", records, created,
+                                  static_cast<uint32_t>(std::min<uint64_t>(created * 100 / records, 100)));
+            if (!read) {
+                // Without the table's length the wipe cannot tell whether it is complete.
+                result = -1;
+                break;
+            }
+            if (now.ValidDataLength > remembered) {
+                grown = true;
+                break;
+            }
+            if (created >= limit) {
+                engine.ReportError("Die Dateisystemstruktur(MFT) von " + root +
+                                       " wächst nicht; die gelöschten Dateinamen sind nicht sicher "
+                                       "überschrieben",
+                                   1, SHRED_FAILED);
+                result = -1;
+                break;
+            }
         }
-        const int fd = open(NtfsNameFile(folders.back(), i).c_str(),
-                            O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0) {
-            ReportSystemError(errno);
-            result = -1;
-            break;
-        }
-        close(fd);
-        ++created;
-        if (created % kNtfsVolumeDataInterval != 0) continue;
-        NtfsMftLayout now;
-        const bool read = ReadNtfsMftLayout(volume.fd(), now);
-        if (StopRequested()) break;
-        engine.ReportProgress("Dateinamen", records, created,
-                              static_cast<uint32_t>(std::min<uint64_t>(created * 100 / records, 100)));
-        if (!read) {
-            // Without the table's length the wipe cannot tell whether it is complete.
-            result = -1;
-            break;
-        }
-        if (now.ValidDataLength > remembered) {
-            grown = true;
-            break;
-        }
-        if (created >= limit) {
-            engine.ReportError("Die Dateisystemstruktur(MFT) von " + root +
-                                   " wächst nicht; die gelöschten Dateinamen sind nicht sicher "
-                                   "überschrieben",
-                               1, SHRED_FAILED);
-            result = -1;
-            break;
-        }
+    } catch (const std::bad_alloc&) {
+        engine.ReportError(folders.empty() ? root : folders.back(), 1, SHRED_FAILED);
+        result = -1;
     }
     if (grown) {
         result = 0;

@@ -16,6 +16,7 @@
 #include "tests/support/command.h"
 #include "tests/support/images.h"
 #include "tests/support/sandbox.h"
+#include "tests/wipe_names/name_test_support.h"
 #include "tests/support/scoped_env.h"
 #include "tests/wipe/wipe_test_support.h"
 #include "wipe/fat_name_wipe.h"
@@ -40,14 +41,7 @@ bool writeAt(const std::string& path, uint64_t offset, const void* data, size_t 
     return ok;
 }
 
-std::string utf16le(const std::string& text) {
-    std::string out;
-    for (char16_t c : vx::platform::utf8ToUtf16(text)) {
-        out += static_cast<char>(c & 0xFF);
-        out += static_cast<char>(c >> 8);
-    }
-    return out;
-}
+using vxtest::utf16le;
 
 // A six-character upper-case token that no file system structure holds.
 std::string token() {

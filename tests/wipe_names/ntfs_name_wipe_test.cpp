@@ -14,20 +14,14 @@
 #include "platform/unicode.h"
 #include "tests/support/images.h"
 #include "tests/support/sandbox.h"
+#include "tests/wipe_names/name_test_support.h"
 #include "tests/wipe/wipe_test_support.h"
 #include "wipe/include/Rirozere.h"
 #include "wipe/ntfs_name_wipe.h"
 
 namespace {
 
-std::string utf16le(const std::string& text) {
-    std::string out;
-    for (char16_t c : vx::platform::utf8ToUtf16(text)) {
-        out += static_cast<char>(c & 0xFF);
-        out += static_cast<char>(c >> 8);
-    }
-    return out;
-}
+using vxtest::utf16le;
 
 // Every record of the master file table, fixups applied (a damaged record is kept as read).
 std::vector<std::string> mftRecords(const std::string& image) {
