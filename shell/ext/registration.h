@@ -1,0 +1,24 @@
+#pragma once
+// Registration of the extension: the approval value, the handler keys "Vellumtrex Rirozere" that
+// the main program tests for, the class registration with the library's path, and the
+// file-manager actions that reach the library through the host program beside it.
+#include <string>
+
+#include "shell/ext/shell_ext_com.h"
+
+namespace vx::shell {
+
+constexpr const char* kApprovedKey =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Shell Extensions\\Approved";
+constexpr const char* kHandlerName = "Vellumtrex Rirozere";
+constexpr const char* kScriptHandlerName = "Rirozere";
+constexpr const char* kHostProgramName = "VXShredderShellHost";
+
+// The host program in the library's folder.
+std::string HostProgramBeside(const std::string& libraryPath);
+
+// DllRegisterServer / DllUnregisterServer for the library at libraryPath.
+HRESULT RegisterServer(const std::string& libraryPath);
+HRESULT UnregisterServer();
+
+}  // namespace vx::shell
