@@ -1,20 +1,13 @@
 #include "base/file_deletion.h"
 
-#include "base/file_operation.h"
-#include "base/folder_walks.h"
-#include "base/paths.h"
-#include "platform/files.h"
-#include "platform/streams.h"
-
-#include <QFile>
-#include <QFileInfo>
-
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -22,6 +15,13 @@
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include "base/file_operation.h"
+#include "base/folder_entries.h"
+#include "base/folder_walks.h"
+#include "base/paths.h"
+#include "platform/files.h"
+#include "platform/streams.h"
 
 namespace vx::base {
 
@@ -36,9 +36,13 @@ constexpr int kTries = 5;
 
 std::atomic<int> gPauseMs{50};
 
-void pause() { std::this_thread::sleep_for(std::chrono::milliseconds(gPauseMs.load())); }
+void pause() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(gPauseMs.load()));
+}
 
-std::string native(const QString& path) { return QFile::encodeName(path).toStdString(); }
+std::string native(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
 
 // The shared block of 0x3E bytes, made once and only read afterwards.
 const uint8_t* sharedOverwriteBlock() {
@@ -81,8 +85,7 @@ Target resolve(const QString& FileName) {
 }
 
 bool deletePlain(const Target& t) {
-    if (!t.stream.isEmpty())
-        return vp::removeNamedStream(native(t.path), t.stream.toStdString());
+    if (!t.stream.isEmpty()) return vp::removeNamedStream(native(t.path), t.stream.toStdString());
     return ::unlink(native(t.path).c_str()) == 0;
 }
 
@@ -127,13 +130,26 @@ QString renameBeforeDelete(const QString& path) {
 }
 
 struct WipeState {
-    int passesLeft;
+    int passesLeft = 0;
     int64_t done = 0;
+    // Once overwritten as asked, a later try only deletes (under the name it got, when renamed):
+    // writing again would add nothing and run the progress past its total.
+    bool overwritten = false;
+    QString renamedTo;
 };
 
 // One try of WipeFileOfSize; true when the file was overwritten as asked and is gone.
 bool wipeTry(const QString& FileName, int64_t fixedSize, bool sizeFromFile, bool overwrite,
              bool renameFirst, const TWipeProgress& onProgress, WipeState& state) {
+    if (state.overwritten) {
+        Target t = resolve(state.renamedTo.isEmpty() ? FileName : state.renamedTo);
+        if (!t.exists) return false;
+        if (!t.stream.isEmpty() || !renameFirst || !state.renamedTo.isEmpty())
+            return deletePlain(t);
+        QString path = renameBeforeDelete(t.path);
+        if (path != t.path) state.renamedTo = path;
+        return ::unlink(native(path).c_str()) == 0;
+    }
     Target t = resolve(FileName);
     if (!t.exists) return false;
     int64_t size = sizeFromFile ? currentSize(t) : fixedSize;
@@ -193,25 +209,29 @@ bool wipeTry(const QString& FileName, int64_t fixedSize, bool sizeFromFile, bool
     }
     // A file that was not overwritten as asked stays where it is.
     if (!overwritten) return false;
+    state.overwritten = true;
     if (!t.stream.isEmpty()) return deletePlain(t);
     QString path = renameFirst ? renameBeforeDelete(t.path) : t.path;
+    if (path != t.path) state.renamedTo = path;
     return ::unlink(native(path).c_str()) == 0;
 }
 
 bool wipeWithRetries(const QString& FileName, int64_t fixedSize, bool sizeFromFile, int Passes,
                      bool Overwrite, const TWipeProgress& OnProgress, bool renameFirst) {
-    WipeState state{Passes};
+    WipeState state;
+    state.passesLeft = Passes;
     for (int tries = kTries; tries > 0; --tries) {
         bool deleted = false;
         try {
-            deleted = wipeTry(FileName, fixedSize, sizeFromFile, Overwrite, renameFirst,
-                              OnProgress, state);
+            deleted = wipeTry(FileName, fixedSize, sizeFromFile, Overwrite, renameFirst, OnProgress,
+                              state);
         } catch (...) {
             deleted = false;
         }
         pause();
         if (deleted) return true;
-        if (!resolve(FileName).exists) return false;  // gone, but not by us: nothing was wiped
+        // Gone, but not by us: nothing was wiped.
+        if (!resolve(state.renamedTo.isEmpty() ? FileName : state.renamedTo).exists) return false;
     }
     return false;
 }
@@ -220,50 +240,65 @@ bool containsIgnoringCase(const QString& text, const QString& part) {
     return !text.isEmpty() && text.contains(part, Qt::CaseInsensitive);
 }
 
-bool deleteTree(const QString& base, dev_t volume, bool StopOnError,
-                const TDeleteFileCallback& OnFile, bool Wipe, const QString& ExcludeText,
-                bool RemoveFolder, bool ReportOnly) {
+struct TreeArgs {
+    bool stopOnError;
+    const TDeleteFileCallback& onFile;
+    bool wipe;
+    const QString& excludeText;
+    bool removeFolder;
+    bool reportOnly;
+    FolderVolume volume;
+};
+
+int fileCallbackAttributes(const FolderEntry& entry) {
+    int attributes = entry.symlink ? faSymLink : faArchive;
+    if (!(entry.st.st_mode & S_IWUSR) && !entry.symlink) attributes |= faReadOnly;
+    if (entry.name.startsWith(QLatin1Char('.'))) attributes |= faHidden;
+    return attributes;
+}
+
+// Deletes what the open folder Fd (shown to callbacks as Base) holds. Every step goes through
+// the descriptor of the folder it lists, never through Base again: a folder of the tree that is
+// swapped for a link meanwhile cannot lead the deletion anywhere else. Another mount inside the
+// tree (a volume, or a folder or file bound here from elsewhere) is not the tree's: it is left,
+// and so the tree around it cannot be removed.
+bool deleteTreeAt(int fd, const QString& base, const TreeArgs& a) {
     bool result = true;
-    TStringList names;
-    FindFilesToList(base + QStringLiteral("/*.*"), faAnyFile, names, false);
-    for (int i = 0; i < names.Count(); ++i) {
-        const QString& name = names.Strings(i);
-        QString path = base + QLatin1Char('/') + name;
-        struct stat st;
+    std::vector<FolderEntry> entries;
+    if (!ReadFolderEntries(fd, a.volume, entries)) result = false;
+    for (const FolderEntry& entry : entries) {
+        QString path = base + QLatin1Char('/') + entry.name;
+        const std::string name = QFile::encodeName(entry.name).toStdString();
         bool ok = true;
-        if (::lstat(native(path).c_str(), &st) != 0) {
+        if (entry.otherVolume) {
             ok = false;
-        } else if (S_ISDIR(st.st_mode)) {
-            // Another volume mounted inside is neither entered nor removable.
-            ok = st.st_dev == volume && deleteTree(path, volume, StopOnError, OnFile, Wipe,
-                                                   ExcludeText, RemoveFolder, ReportOnly);
+        } else if (entry.kind == FolderEntryKind::Folder) {
+            FolderFd child = OpenChildFolder(fd, entry.name, a.volume);
+            ok = child.ok() && deleteTreeAt(child.get(), path, a);
+            if (ok && a.removeFolder && !a.reportOnly)
+                ok = vp::setAttributesNormal(native(PathBelowFolderFd(fd, entry.name))) &&
+                     ::unlinkat(fd, name.c_str(), AT_REMOVEDIR) == 0;
         } else {
-            if (OnFile) {
-                int attributes = S_ISLNK(st.st_mode) ? faSymLink : faArchive;
-                if (!(st.st_mode & S_IWUSR) && !S_ISLNK(st.st_mode)) attributes |= faReadOnly;
-                if (name.startsWith(QLatin1Char('.'))) attributes |= faHidden;
-                ok = OnFile(path, attributes);
-            }
-            if (ok && !ReportOnly) {
-                if (containsIgnoringCase(ExcludeText, name)) {
+            if (a.onFile) ok = a.onFile(path, fileCallbackAttributes(entry));
+            if (ok && !a.reportOnly) {
+                if (containsIgnoringCase(a.excludeText, entry.name)) {
                     ok = false;
-                } else if (S_ISREG(st.st_mode)) {
-                    ok = vp::setAttributesNormal(native(path)) &&
-                         (Wipe ? OverwriteAndDeleteFile(path)
-                               : ::unlink(native(path).c_str()) == 0);
+                } else if (S_ISREG(entry.st.st_mode)) {
+                    QString at = PathBelowFolderFd(fd, entry.name);
+                    ok = vp::setAttributesNormal(native(at)) &&
+                         (a.wipe ? OverwriteAndDeleteFile(at)
+                                 : ::unlinkat(fd, name.c_str(), 0) == 0);
                 } else {
-                    ok = ::unlink(native(path).c_str()) == 0;  // the link itself, never its target
+                    ok = ::unlinkat(fd, name.c_str(), 0) == 0;  // a link itself, never its target
                 }
             }
         }
         if (!ok) {
             result = false;
-            if (StopOnError) break;
+            if (a.stopOnError) break;
         }
     }
-    if (result && containsIgnoringCase(ExcludeText, base)) result = false;
-    if (result && RemoveFolder && !ReportOnly)
-        result = vp::setAttributesNormal(native(base)) && ::rmdir(native(base).c_str()) == 0;
+    if (result && containsIgnoringCase(a.excludeText, base)) result = false;
     return result;
 }
 
@@ -271,7 +306,7 @@ bool deleteTree(const QString& base, dev_t volume, bool StopOnError,
 // reported through the result, and an item whose volume has no Trash is never deleted for good
 // when undo was asked for.
 class SilentDelete : public FileOpInteraction {
-public:
+  public:
     bool ConfirmDelete(const QStringList&, bool) override { return true; }
     bool ConfirmCreateFolder(const QString&) override { return false; }
     ConflictChoice ResolveConflict(const QString&, const QString&, bool, bool&) override {
@@ -283,7 +318,9 @@ public:
 
 }  // namespace
 
-bool IsExistingFile(const QString& FileName) { return resolve(FileName).exists; }
+bool IsExistingFile(const QString& FileName) {
+    return resolve(FileName).exists;
+}
 
 bool OverwriteAndDeleteFile(const QString& FileName) {
     Target t = resolve(FileName);
@@ -349,8 +386,7 @@ bool ShellDelete(void* /*Owner*/, const QString& Path, int Flags) {
     options.noConfirmation = true;
     options.silent = true;
     SilentDelete interaction;
-    FileOpResult result =
-        RunFileOperation(FileOpKind::Delete, {target}, {}, options, interaction);
+    FileOpResult result = RunFileOperation(FileOpKind::Delete, {target}, {}, options, interaction);
     return result.succeeded && !result.anyAborted;
 }
 
@@ -371,16 +407,27 @@ bool DeleteFolderTree(const QString& Folder, bool StopOnError, const TDeleteFile
     QString base = Folder;
     while (base.endsWith(QLatin1Char('/'))) base.chop(1);
     if (base.isEmpty()) return false;  // "" or "/": never the whole system
-    struct stat st;
-    if (::lstat(native(base).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
-    return deleteTree(base, st.st_dev, StopOnError, OnFile, Wipe, ExcludeText, RemoveFolder,
-                      ReportOnly);
+    TreeArgs args{StopOnError, OnFile, Wipe, ExcludeText, RemoveFolder, ReportOnly, {}};
+    // The folder named must be a folder itself, not a link to one.
+    FolderFd fd = OpenStartFolder(base, args.volume, false);
+    if (!fd.ok()) return false;
+    bool result = deleteTreeAt(fd.get(), base, args);
+    if (result && RemoveFolder && !ReportOnly) {
+        struct stat named, opened;
+        // Removed by its name only while the name still means the folder that was emptied.
+        result = ::lstat(native(base).c_str(), &named) == 0 && ::fstat(fd.get(), &opened) == 0 &&
+                 named.st_dev == opened.st_dev && named.st_ino == opened.st_ino &&
+                 vp::setAttributesNormal(native(base)) && ::rmdir(native(base).c_str()) == 0;
+    }
+    return result;
 }
 
 bool DeleteDirectory(const QString& Folder) {
     return DeleteFolderTree(Folder, false, {}, false, {}, true, false);
 }
 
-void SetDeletionRetryPauseForTesting(int milliseconds) { gPauseMs.store(milliseconds); }
+void SetDeletionRetryPauseForTesting(int milliseconds) {
+    gPauseMs.store(milliseconds);
+}
 
 }  // namespace vx::base

@@ -1,21 +1,21 @@
 #include "base/folder_walks.h"
 
-#include "base/paths.h"
-
-#include <QDateTime>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <vector>
+
+#include "base/folder_entries.h"
+#include "base/paths.h"
 
 namespace vx::base {
 
@@ -23,82 +23,8 @@ namespace {
 
 std::atomic<bool> gStopWalks{false};
 
-// One open folder descriptor; folders are descended through openat() with O_NOFOLLOW, so a folder
-// swapped for a symbolic link between listing and entering is refused, not followed.
-class FolderFd {
-public:
-    explicit FolderFd(int fd = -1) : fd_(fd) {}
-    ~FolderFd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FolderFd(FolderFd&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-    FolderFd(const FolderFd&) = delete;
-    FolderFd& operator=(const FolderFd&) = delete;
-    int get() const { return fd_; }
-    bool ok() const { return fd_ >= 0; }
-
-private:
-    int fd_;
-};
-
-enum class Kind { File, Folder, Other };
-
-struct Entry {
-    QString name;
-    Kind kind = Kind::Other;
-    bool symlink = false;
-    bool otherVolume = false;  // a folder that is the root of another mount
-    struct stat st {};
-};
-
-// The walk's starting folder: the one place where a link is followed, since the caller named it.
-FolderFd openStart(const QString& folder, dev_t& volume) {
-    if (folder.isEmpty()) return FolderFd();
-    FolderFd fd(::open(QFile::encodeName(folder).constData(),
-                       O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    struct stat st;
-    if (fd.ok() && ::fstat(fd.get(), &st) == 0) volume = st.st_dev;
-    return fd;
-}
-
-FolderFd openChild(int parent, const QString& name) {
-    return FolderFd(::openat(parent, QFile::encodeName(name).constData(),
-                             O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-}
-
-// The entries of an open folder in name order. A symbolic link counts as a file unless it points
-// to a folder, in which case it is of Kind::Other (listed by name, never entered).
-bool readEntries(int fd, dev_t volume, std::vector<Entry>& out) {
-    int copy = ::dup(fd);
-    if (copy < 0) return false;
-    DIR* dir = ::fdopendir(copy);
-    if (!dir) {
-        ::close(copy);
-        return false;
-    }
-    ::rewinddir(dir);
-    while (struct dirent* d = ::readdir(dir)) {
-        if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0) continue;
-        Entry entry;
-        entry.name = QFile::decodeName(d->d_name);
-        if (::fstatat(fd, d->d_name, &entry.st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-        if (S_ISDIR(entry.st.st_mode)) {
-            entry.kind = Kind::Folder;
-            entry.otherVolume = entry.st.st_dev != volume;
-        } else if (S_ISREG(entry.st.st_mode)) {
-            entry.kind = Kind::File;
-        } else if (S_ISLNK(entry.st.st_mode)) {
-            entry.symlink = true;
-            struct stat target;
-            bool toFolder = ::fstatat(fd, d->d_name, &target, 0) == 0 && S_ISDIR(target.st_mode);
-            entry.kind = toFolder ? Kind::Other : Kind::File;
-        }
-        out.push_back(std::move(entry));
-    }
-    ::closedir(dir);
-    std::sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
-    return true;
-}
+using Entry = FolderEntry;
+using Kind = FolderEntryKind;
 
 int attributeBits(const Entry& entry) {
     int bits = 0;
@@ -118,14 +44,15 @@ struct CollectArgs {
     intptr_t tag = 0;
     const TFolderCallback* onFolder = nullptr;
     const TFileCallback* onFile = nullptr;
-    dev_t volume = 0;
+    FolderVolume volume;
 };
 
 void collectIn(int fd, const QString& folder, const CollectArgs& args, bool startingFolder) {
     if (args.onFolder && *args.onFolder) (*args.onFolder)(folder, args.tag);
     std::vector<Entry> entries;
-    if (!readEntries(fd, args.volume, entries)) return;
+    if (!ReadFolderEntries(fd, args.volume, entries)) return;
     for (const Entry& entry : entries) {
+        if (entry.otherVolume) continue;
         if (entry.kind == Kind::File) {
             if (startingFolder && args.onFile && *args.onFile)
                 (*args.onFile)(entry.name, folder, attributeBits(entry),
@@ -133,16 +60,17 @@ void collectIn(int fd, const QString& folder, const CollectArgs& args, bool star
             args.list->Add(folder + entry.name);
             if (args.totalSize) *args.totalSize += static_cast<int64_t>(entry.st.st_size);
             ++*args.count;
-        } else if (entry.kind == Kind::Folder && args.recursive && !entry.otherVolume) {
-            FolderFd child = openChild(fd, entry.name);
-            if (child.ok()) collectIn(child.get(), folder + entry.name + QLatin1Char('/'), args, false);
+        } else if (entry.kind == Kind::Folder && args.recursive) {
+            FolderFd child = OpenChildFolder(fd, entry.name, args.volume);
+            if (child.ok())
+                collectIn(child.get(), folder + entry.name + QLatin1Char('/'), args, false);
         }
     }
 }
 
 void collect(const QString& Folder, CollectArgs& args) {
     QString folder = IncludeTrailingBackslash(Folder);
-    FolderFd fd = openStart(folder, args.volume);
+    FolderFd fd = OpenStartFolder(folder, args.volume);
     if (!fd.ok()) {
         // The folder cannot be opened: the callback still hears of it, the lists stay as they are.
         if (args.onFolder && *args.onFolder) (*args.onFolder)(folder, args.tag);
@@ -151,22 +79,23 @@ void collect(const QString& Folder, CollectArgs& args) {
     collectIn(fd.get(), folder, args, true);
 }
 
-void filesAndFoldersIn(int fd, const QString& folder, dev_t volume, int& FileCount,
+void filesAndFoldersIn(int fd, const QString& folder, const FolderVolume& volume, int& FileCount,
                        TStringList& Files, int& FolderCount, TStringList& Folders,
                        int64_t& TotalSize) {
     std::vector<Entry> entries;
-    if (!readEntries(fd, volume, entries)) return;
+    if (!ReadFolderEntries(fd, volume, entries)) return;
     for (const Entry& entry : entries) {
         if (gStopWalks.load()) return;
+        if (entry.otherVolume) continue;
         if (entry.kind == Kind::File) {
             Files.Add(folder + entry.name);
             ++FileCount;
             TotalSize += static_cast<int64_t>(entry.st.st_size);
-        } else if (entry.kind == Kind::Folder && !entry.otherVolume) {
+        } else if (entry.kind == Kind::Folder) {
             QString path = folder + entry.name;
             ++FolderCount;
             Folders.Add(path);
-            FolderFd child = openChild(fd, entry.name);
+            FolderFd child = OpenChildFolder(fd, entry.name, volume);
             if (child.ok())
                 filesAndFoldersIn(child.get(), path + QLatin1Char('/'), volume, FileCount, Files,
                                   FolderCount, Folders, TotalSize);
@@ -174,16 +103,17 @@ void filesAndFoldersIn(int fd, const QString& folder, dev_t volume, int& FileCou
     }
 }
 
-int64_t olderThanIn(int fd, dev_t volume, const QDate& cutOffDay, int days) {
+int64_t olderThanIn(int fd, const FolderVolume& volume, const QDate& cutOffDay, int days) {
     int64_t sum = 0;
     std::vector<Entry> entries;
-    if (!readEntries(fd, volume, entries)) return 0;
+    if (!ReadFolderEntries(fd, volume, entries)) return 0;
     for (const Entry& entry : entries) {
+        if (entry.otherVolume) continue;
         if (entry.kind == Kind::File) {
             QDate accessed = QDateTime::fromSecsSinceEpoch(entry.st.st_atim.tv_sec).date();
             if (days == 0 || accessed < cutOffDay) sum += static_cast<int64_t>(entry.st.st_size);
-        } else if (entry.kind == Kind::Folder && !entry.otherVolume) {
-            FolderFd child = openChild(fd, entry.name);
+        } else if (entry.kind == Kind::Folder) {
+            FolderFd child = OpenChildFolder(fd, entry.name, volume);
             if (child.ok()) sum += olderThanIn(child.get(), volume, cutOffDay, days);
         }
     }
@@ -199,7 +129,8 @@ bool matchSet(const QString& mask, int& m, QChar c) {
     while (m < mask.size() && (first || mask[m] != QLatin1Char(']'))) {
         first = false;
         QChar low = mask[m];
-        if (m + 2 < mask.size() && mask[m + 1] == QLatin1Char('-') && mask[m + 2] != QLatin1Char(']')) {
+        if (m + 2 < mask.size() && mask[m + 1] == QLatin1Char('-') &&
+            mask[m + 2] != QLatin1Char(']')) {
             QChar high = mask[m + 2];
             if (c >= low && c <= high) found = true;
             m += 3;
@@ -297,9 +228,9 @@ bool CollectFilesByMasks(const QString& Folder, const QString& Masks, int& Count
 
 void CollectFilesAndFolders(const QString& Folder, int& FileCount, TStringList& Files,
                             int& FolderCount, TStringList& Folders, int64_t& TotalSize) {
-    dev_t volume = 0;
+    FolderVolume volume;
     QString folder = IncludeTrailingBackslash(Folder);
-    FolderFd fd = openStart(folder, volume);
+    FolderFd fd = OpenStartFolder(folder, volume);
     if (!fd.ok()) return;
     filesAndFoldersIn(fd.get(), folder, volume, FileCount, Files, FolderCount, Folders, TotalSize);
 }
@@ -309,10 +240,10 @@ bool FindFilesToList(const QString& MaskPath, int Attributes, TStringList& List,
     QString mask = MaskPath.mid(folder.size());
     if (folder.isEmpty()) folder = QStringLiteral("./");
     if (mask.isEmpty()) return false;
-    dev_t volume = 0;
-    FolderFd fd = openStart(folder, volume);
+    FolderVolume volume;
+    FolderFd fd = OpenStartFolder(folder, volume);
     std::vector<Entry> entries;
-    if (!fd.ok() || !readEntries(fd.get(), volume, entries)) return false;
+    if (!fd.ok() || !ReadFolderEntries(fd.get(), volume, entries)) return false;
     bool any = false;
     for (const Entry& entry : entries) {
         int bits = attributeBits(entry);
@@ -326,10 +257,11 @@ bool FindFilesToList(const QString& MaskPath, int Attributes, TStringList& List,
 }
 
 int64_t GetFolderSizeOlderThan(const QString& Folder, int64_t& Size, int Days) {
-    dev_t volume = 0;
-    FolderFd fd = openStart(IncludeTrailingBackslash(Folder), volume);
+    FolderVolume volume;
+    FolderFd fd = OpenStartFolder(IncludeTrailingBackslash(Folder), volume);
     if (!fd.ok()) return Size;
-    QDate cutOffDay = QDateTime::currentDateTime().addSecs(-static_cast<qint64>(Days) * 86400).date();
+    QDate cutOffDay =
+        QDateTime::currentDateTime().addSecs(-static_cast<qint64>(Days) * 86400).date();
     Size += olderThanIn(fd.get(), volume, cutOffDay, Days);
     return Size;
 }
@@ -345,10 +277,10 @@ QStringList GetSubfoldersOfFolders(const QStringList& Folders, const QString& Pa
     QStringList result;
     for (const QString& folder : Folders) {
         QString base = IncludeTrailingBackslash(folder);
-        dev_t volume = 0;
-        FolderFd fd = openStart(base, volume);
+        FolderVolume volume;
+        FolderFd fd = OpenStartFolder(base, volume);
         std::vector<Entry> entries;
-        if (!fd.ok() || !readEntries(fd.get(), volume, entries)) continue;
+        if (!fd.ok() || !ReadFolderEntries(fd.get(), volume, entries)) continue;
         for (const Entry& entry : entries)
             if (entry.kind == Kind::Folder && MatchesFileMask(entry.name, Pattern))
                 result << base + entry.name;
@@ -374,7 +306,11 @@ QStringList ExpandWildcardPath(const QString& Path) {
     return FilterExistingFolders(list);
 }
 
-void StopFolderWalks() { gStopWalks.store(true); }
-void ResumeFolderWalks() { gStopWalks.store(false); }
+void StopFolderWalks() {
+    gStopWalks.store(true);
+}
+void ResumeFolderWalks() {
+    gStopWalks.store(false);
+}
 
 }  // namespace vx::base

@@ -1,32 +1,34 @@
 // Overwrite-and-delete of single files and streams, and deletion of folder trees, on real files.
 #include "base/file_deletion.h"
-#include "platform/streams.h"
-#include "tests/support/images.h"
-#include "tests/support/sandbox.h"
-
-#include <gtest/gtest.h>
-
-#include <QDir>
-#include <QString>
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <linux/fs.h>
 #include <sys/inotify.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QDir>
+#include <QString>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/streams.h"
+#include "tests/support/images.h"
+#include "tests/support/sandbox.h"
+
 using namespace vx::base;
 
 namespace {
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
+QString q(const std::string& s) {
+    return QString::fromStdString(s);
+}
 bool exists(const std::string& p) {
     struct stat st;
     return lstat(p.c_str(), &st) == 0;
@@ -34,7 +36,7 @@ bool exists(const std::string& p) {
 constexpr int64_t MiB = 1 << 20;
 
 class FileDeletion : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { SetDeletionRetryPauseForTesting(1); }
     void TearDown() override { SetDeletionRetryPauseForTesting(50); }
 };
@@ -60,11 +62,12 @@ TEST_F(FileDeletion, PatternOrderFollowsThePassesLeft) {
         std::vector<int> expected;
     } cases[] = {{0, {0x3E, 0xC1}}, {-4, {0x3E, 0xC1}}, {1, {0xC1}}, {3, {0xC1, 0x3E, 0xC1}}};
     for (const auto& c : cases) {
-        std::string path = vxtest::Sandbox::current().writeFile("wipe/p.bin", std::string(5000, 'S'));
+        std::string path =
+            vxtest::Sandbox::current().writeFile("wipe/p.bin", std::string(5000, 'S'));
         auto recorder = std::make_shared<PassRecorder>(PassRecorder{path, 5000, {}, {}});
-        EXPECT_TRUE(WipeFile(q(path), c.passes, true,
-                             [recorder](int64_t d, int64_t t) { return (*recorder)(d, t); }))
-            << c.passes;
+        EXPECT_TRUE(WipeFile(q(path), c.passes, true, [recorder](int64_t d, int64_t t) {
+            return (*recorder)(d, t);
+        })) << c.passes;
         EXPECT_EQ(recorder->patterns, c.expected) << c.passes;
         // Every pass covers the same bytes: the file never grows.
         for (int64_t s : recorder->sizes) EXPECT_EQ(s, 5000) << c.passes;
@@ -73,7 +76,8 @@ TEST_F(FileDeletion, PatternOrderFollowsThePassesLeft) {
 }
 
 TEST_F(FileDeletion, ProgressCountsWholeBlocksOverAllPasses) {
-    std::string path = vxtest::Sandbox::current().writeFile("wipe/three.bin", std::string(3 * MiB, 'S'));
+    std::string path =
+        vxtest::Sandbox::current().writeFile("wipe/three.bin", std::string(3 * MiB, 'S'));
     std::vector<std::pair<int64_t, int64_t>> calls;
     EXPECT_TRUE(WipeFile(q(path), 2, true, [&](int64_t done, int64_t total) {
         calls.emplace_back(done, total);
@@ -84,7 +88,8 @@ TEST_F(FileDeletion, ProgressCountsWholeBlocksOverAllPasses) {
     EXPECT_EQ(calls, expected);
 
     // A tail below one block is reported too.
-    std::string odd = vxtest::Sandbox::current().writeFile("wipe/odd.bin", std::string(MiB + 10, 'S'));
+    std::string odd =
+        vxtest::Sandbox::current().writeFile("wipe/odd.bin", std::string(MiB + 10, 'S'));
     calls.clear();
     EXPECT_TRUE(WipeFileOfSize(q(odd), MiB + 10, 1, true, [&](int64_t done, int64_t total) {
         calls.emplace_back(done, total);
@@ -137,9 +142,43 @@ TEST_F(FileDeletion, RenameKeepsThePathLengthAndNeverReplacesAFile) {
     EXPECT_EQ(vxtest::readFile(bystander), "innocent");
 }
 
+// A folder that refuses the delete: the file is overwritten once as asked, later tries only try
+// the delete again, the file is reported as not deleted, and progress never runs past its total.
+TEST_F(FileDeletion, ARefusedDeleteIsRetriedWithoutWritingAgain) {
+    const auto& sb = vxtest::Sandbox::current();
+    std::string folder = sb.makeDir("stuck");
+    std::string path = sb.writeFile("stuck/f.bin", std::string(3000, 'S'));
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    int flags = 0;
+    bool immutable = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                     (flags |= FS_IMMUTABLE_FL, ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
+    if (!immutable) {
+        close(fd);
+        GTEST_SKIP() << "cannot make a folder immutable here";
+    }
+    std::vector<std::pair<int64_t, int64_t>> calls;
+    bool deleted = WipeFile(
+        q(path), 2, true,
+        [&](int64_t done, int64_t total) {
+            calls.emplace_back(done, total);
+            return true;
+        },
+        true);
+    flags &= ~FS_IMMUTABLE_FL;
+    ioctl(fd, FS_IOC_SETFLAGS, &flags);
+    close(fd);
+    EXPECT_FALSE(deleted);
+    EXPECT_EQ(vxtest::readFile(path), std::string(3000, '\xC1'));
+    ASSERT_FALSE(calls.empty());
+    for (const auto& [done, total] : calls) EXPECT_LE(done, total);
+    EXPECT_EQ(calls.back(), std::make_pair(int64_t{6000}, int64_t{6000}));
+    EXPECT_EQ(calls.size(), 3u);  // 0, then one call per pass
+}
+
 // A child process holds the file open until told to end.
 class Holder {
-public:
+  public:
     explicit Holder(const std::string& path) {
         int ready[2];
         if (pipe(ready) != 0 || pipe(release_) != 0) return;
@@ -166,7 +205,7 @@ public:
     }
     bool ok() const { return ok_; }
 
-private:
+  private:
     pid_t pid_ = -1;
     int release_[2] = {-1, -1};
     bool ok_ = false;
@@ -224,7 +263,7 @@ TEST_F(FileDeletion, StreamsAreOverwrittenAndRemovedWithTheFileKept) {
 }
 
 class FolderTree : public FileDeletion {
-protected:
+  protected:
     void SetUp() override {
         FileDeletion::SetUp();
         const auto& sb = vxtest::Sandbox::current();
@@ -279,8 +318,8 @@ TEST_F(FolderTree, AnExcludedFileKeepsItsFolderAndEveryParent) {
 
 TEST_F(FolderTree, StopOnErrorEndsAtTheFirstFailure) {
     EXPECT_FALSE(DeleteFolderTree(
-        q(root), true, [](const QString& path, int) { return !path.endsWith("a.txt"); }, false,
-        "", true, false));
+        q(root), true, [](const QString& path, int) { return !path.endsWith("a.txt"); }, false, "",
+        true, false));
     EXPECT_TRUE(exists(root + "/sub/b.txt"));  // "sub" comes after "a.txt"
 }
 
@@ -299,6 +338,54 @@ TEST_F(FolderTree, RecycleBinIsTheTrash) {
     EXPECT_TRUE(exists(trash + "/files/a.txt"));
     EXPECT_TRUE(exists(trash + "/info/a.txt.trashinfo"));
     EXPECT_EQ(vxtest::readFile(outside), "outside the tree");
+}
+
+// A folder of the tree swapped for a link while the tree is deleted (here from the file
+// callback, standing in for another process): nothing behind the link is touched, plainly or
+// wiped.
+TEST_F(FolderTree, AFolderSwappedForALinkMidWalkIsNotFollowed) {
+    const auto& sb = vxtest::Sandbox::current();
+    for (bool wipe : {false, true}) {
+        SCOPED_TRACE(wipe ? "wipe" : "plain");
+        std::filesystem::remove_all(root);
+        sb.writeFile("victim/sub/deeper/c.txt", "c");
+        sb.writeFile("victim/sub/deeper/d.txt", "d");
+        std::string bait = sb.makeDir("bait");
+        sb.writeFile("bait/c.txt", "bait c");
+        sb.writeFile("bait/d.txt", "bait d");
+        bool swapped = false;
+        auto onFile = [&](const QString& path, int) {
+            if (!swapped && path.endsWith("deeper/c.txt")) {
+                swapped = true;
+                EXPECT_EQ(rename((root + "/sub/deeper").c_str(), (root + "/moved").c_str()), 0);
+                EXPECT_EQ(symlink(bait.c_str(), (root + "/sub/deeper").c_str()), 0);
+            }
+            return true;
+        };
+        DeleteFolderTree(q(root), false, onFile, wipe, "", true, false);
+        EXPECT_TRUE(swapped);
+        EXPECT_EQ(vxtest::readFile(bait + "/c.txt"), "bait c");
+        EXPECT_EQ(vxtest::readFile(bait + "/d.txt"), "bait d");
+    }
+}
+
+// A folder bound into the tree from elsewhere on the same volume is another mount: its contents
+// are not the tree's, so they stay, and so does the tree around it.
+TEST_F(FolderTree, AFolderBoundIntoTheTreeIsNotEntered) {
+    VX_SKIP_UNLESS_MOUNT();
+    const auto& sb = vxtest::Sandbox::current();
+    std::string bound = sb.makeDir("victim/sub/bound");
+    ASSERT_EQ(mount((sb.tmpDir() + "/elsewhere").c_str(), bound.c_str(), nullptr, MS_BIND, nullptr),
+              0);
+    std::string boundFile = sb.writeFile("victim/bound-file.txt", "x");
+    std::string fileSource = sb.writeFile("elsewhere/file-source.txt", "bound file data");
+    ASSERT_EQ(mount(fileSource.c_str(), boundFile.c_str(), nullptr, MS_BIND, nullptr), 0);
+    EXPECT_FALSE(DeleteFolderTree(q(root), false, {}, true, "", true, false));
+    EXPECT_EQ(vxtest::readFile(outside), "outside the tree");
+    EXPECT_EQ(vxtest::readFile(fileSource), "bound file data");
+    umount2(boundFile.c_str(), 0);
+    umount2(bound.c_str(), 0);
+    EXPECT_TRUE(exists(bound));
 }
 
 TEST_F(FolderTree, ShellDeleteFolderLeavesTheFolderWhenContentsFail) {
@@ -382,7 +469,8 @@ TEST_F(FileDeletion, AStreamOnNtfsIsOverwrittenOnTheMedium) {
     const std::string secret = "VX-STREAM-MARKER-" + std::string(3000, 's');
     ASSERT_TRUE(vx::platform::writeNamedStream(file, "Zone.Secret", secret.data(), secret.size()));
     sync();
-    EXPECT_TRUE(WipeFileOfSize(q(file + ":Zone.Secret"), static_cast<int64_t>(secret.size()), 1, true));
+    EXPECT_TRUE(
+        WipeFileOfSize(q(file + ":Zone.Secret"), static_cast<int64_t>(secret.size()), 1, true));
     std::string left;
     EXPECT_FALSE(vx::platform::readNamedStream(file, "Zone.Secret", left));
     ASSERT_TRUE(image.unmount());

@@ -1,28 +1,30 @@
 // Folder walks on real trees: counts and sums, callbacks, masks, the age rule, and the two safety
 // rules (no symbolic link to a folder is entered, no other volume is entered).
 #include "base/folder_walks.h"
-#include "tests/support/images.h"
-#include "tests/support/sandbox.h"
-
-#include <gtest/gtest.h>
-
-#include <QString>
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QString>
 #include <ctime>
 #include <string>
+
+#include "tests/support/images.h"
+#include "tests/support/sandbox.h"
 
 using namespace vx::base;
 
 namespace {
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
+QString q(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
 class FolderWalks : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         const auto& sb = vxtest::Sandbox::current();
         root = sb.makeDir("tree");
@@ -169,9 +171,10 @@ TEST(WildcardPaths, ExpandsStarsAgainstExistingFolders) {
     sb.makeDir("Users/bert/AppData/Local");
     sb.makeDir("Users/carl/AppData");
     QStringList found = ExpandWildcardPath(q(users + "/*/AppData/Local"));
-    EXPECT_EQ(found, (QStringList{q(users + "/anna/AppData/Local"),
-                                  q(users + "/bert/AppData/Local")}));
-    EXPECT_EQ(ExpandWildcardPath(q(users + "/b*/AppData")), QStringList{q(users + "/bert/AppData")});
+    EXPECT_EQ(found,
+              (QStringList{q(users + "/anna/AppData/Local"), q(users + "/bert/AppData/Local")}));
+    EXPECT_EQ(ExpandWildcardPath(q(users + "/b*/AppData")),
+              QStringList{q(users + "/bert/AppData")});
     EXPECT_TRUE(ExpandWildcardPath("missing/anna").isEmpty());
     EXPECT_TRUE(ExpandWildcardPath("").isEmpty());
 }
@@ -201,6 +204,38 @@ TEST(FolderWalkVolumes, AMountInsideTheTreeIsNotEntered) {
     int count = 0;
     CollectFiles(q(image.mountPoint()), count, own, true);
     EXPECT_GE(own.IndexOf(q(inside)), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A bind mount of a folder (or a file) of the same volume is another mount all the same.
+TEST_F(FolderWalks, AFolderOrFileBoundIntoTheTreeIsNotEntered) {
+    VX_SKIP_UNLESS_MOUNT();
+    const auto& sb = vxtest::Sandbox::current();
+    std::string bound = sb.makeDir("tree/sub/bound");
+    ASSERT_EQ(mount(outside.c_str(), bound.c_str(), nullptr, MS_BIND, nullptr), 0);
+    std::string boundFile = sb.writeFile("tree/bound.txt", "x");
+    ASSERT_EQ(
+        mount((outside + "/secret.txt").c_str(), boundFile.c_str(), nullptr, MS_BIND, nullptr), 0);
+    TStringList files, folders;
+    int fileCount = 0, folderCount = 0;
+    int64_t total = 0;
+    CollectFilesAndFolders(q(root), fileCount, files, folderCount, folders, total);
+    TStringList listed;
+    int count = 0;
+    CollectFiles(q(root), count, listed, true);
+    int64_t old = 0;
+    GetFolderSizeOlderThan(q(root), old, 0);
+    umount2(boundFile.c_str(), 0);
+    umount2(bound.c_str(), 0);
+    for (const QString& f : files.ToQStringList() + listed.ToQStringList()) {
+        EXPECT_FALSE(f.contains("bound")) << f.toStdString();
+        EXPECT_FALSE(f.contains("secret")) << f.toStdString();
+    }
+    EXPECT_EQ(folders.IndexOf(q(bound)), -1);
+    EXPECT_EQ(old, 30);  // a.txt, b.txt and c.log only
 }
 
 }  // namespace

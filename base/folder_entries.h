@@ -1,0 +1,63 @@
+#pragma once
+// Reading folders through descriptors, for the walks and the tree deletion: a folder is entered
+// with openat() and O_NOFOLLOW from its parent's descriptor, so a folder swapped for a symbolic
+// link between listing and entering is refused, not followed; and every entry carries the mount
+// it belongs to, so a walk knows where another volume (or a bind mount of this one) begins.
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+namespace vx::base {
+
+// An open folder descriptor, closed with the object. Move-only.
+class FolderFd {
+  public:
+    explicit FolderFd(int fd = -1) : fd_(fd) {}
+    ~FolderFd();
+    FolderFd(FolderFd&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+    FolderFd& operator=(FolderFd&& other) noexcept;
+    FolderFd(const FolderFd&) = delete;
+    FolderFd& operator=(const FolderFd&) = delete;
+    int get() const { return fd_; }
+    bool ok() const { return fd_ >= 0; }
+
+  private:
+    int fd_;
+};
+
+// The mount a walk started on: the device and, where the kernel tells it, the mount's id (a bind
+// mount of a folder of the same volume has the same device but its own mount).
+struct FolderVolume {
+    dev_t device = 0;
+    uint64_t mountId = 0;
+    bool hasMountId = false;
+};
+
+enum class FolderEntryKind { File, Folder, Other };
+
+struct FolderEntry {
+    QString name;
+    FolderEntryKind kind = FolderEntryKind::Other;
+    bool symlink = false;
+    // The entry is (or lies on) another mount than the walk's: a mounted volume, or a folder or
+    // file bound here from elsewhere. Never entered, never listed as the walk's own.
+    bool otherVolume = false;
+    struct stat st {};  // of the entry itself, a final link not followed
+};
+
+// Opens the walk's starting folder. FollowLink: whether Folder may itself be a symbolic link (the
+// caller named it). Fills Volume from the opened folder.
+FolderFd OpenStartFolder(const QString& Folder, FolderVolume& Volume, bool FollowLink = true);
+// Opens the sub-folder Name of Parent, never through a link; fails for another mount than Volume.
+FolderFd OpenChildFolder(int Parent, const QString& Name, const FolderVolume& Volume);
+// The entries of an open folder, "." and ".." left out, in name order. A symbolic link is a File
+// unless it points to a folder (then Other: listed by name, never entered).
+bool ReadFolderEntries(int Fd, const FolderVolume& Volume, std::vector<FolderEntry>& Out);
+// The entry's path below an open folder that reaches the same object however the folder's own
+// path changes meanwhile ("/proc/self/fd/N/name"), for routines that take a path.
+QString PathBelowFolderFd(int Fd, const QString& Name);
+
+}  // namespace vx::base
