@@ -105,7 +105,10 @@ int64_t currentSize(const Target& t) {
 bool openForOverwrite(const Target& t, vp::File& file) {
     if (!file.open(native(t.path), O_WRONLY | O_NOFOLLOW | O_NONBLOCK, vp::WriteMode::WriteThrough))
         return false;
-    if (vp::otherHandlesOpen(file.fd()) != vp::OpenByOthers::No) {
+    // The file looked at is the file opened: a name swapped for another file meanwhile is left.
+    struct stat opened;
+    if (::fstat(file.fd(), &opened) != 0 || opened.st_dev != t.st.st_dev ||
+        opened.st_ino != t.st.st_ino || vp::otherHandlesOpen(file.fd()) != vp::OpenByOthers::No) {
         file.close();
         return false;
     }
