@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <new>
 #include <vector>
 
 #include "platform/ipc_queue.h"
@@ -61,11 +60,9 @@ void pauseBriefly(uint64_t deadline, bool handleMessages) {
     poll(nullptr, 0, left < 0 || left > 5 ? 5 : left);
 }
 
-}  // namespace
-
-bool sendIpcMessage(const std::string& name, const void* request, uint32_t requestLength,
-                    void* answer, uint32_t answerLength, uint32_t timeoutMs, bool handleMessages,
-                    IpcScope scope) {
+bool sendRequest(const std::string& name, const void* request, uint32_t requestLength,
+                 void* answer, uint32_t answerLength, uint32_t timeoutMs, bool handleMessages,
+                 IpcScope scope) {
     if (requestLength > kIpcMaxMessage || answerLength > kIpcMaxMessage) return false;
     if ((requestLength && !request) || (answerLength && !answer)) return false;
     std::string path = ipcObjectPath(scope, "queue", name);
@@ -94,12 +91,7 @@ bool sendIpcMessage(const std::string& name, const void* request, uint32_t reque
                                 : (cred.uid != 0 && cred.uid != geteuid()))
         return false;
 
-    std::vector<unsigned char> packet;
-    try {
-        packet.resize(sizeof(IpcRequestHeader) + requestLength);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
+    std::vector<unsigned char> packet(sizeof(IpcRequestHeader) + requestLength);
     IpcRequestHeader header{kIpcRequestMagic, requestLength, answerLength};
     std::memcpy(packet.data(), &header, sizeof header);
     if (requestLength) std::memcpy(packet.data() + sizeof header, request, requestLength);
@@ -114,11 +106,7 @@ bool sendIpcMessage(const std::string& name, const void* request, uint32_t reque
 
     // The answer: one status byte and exactly the size we asked for. One byte of room more shows
     // an owner that answers with another size.
-    try {
-        packet.assign(answerLength + 2u, 0);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
+    packet.assign(answerLength + 2u, 0);
     for (;;) {
         short ev = waitFor(sock.get(), POLLIN, deadline, handleMessages);
         if (ev == 0) return false;  // time-out
@@ -127,6 +115,20 @@ bool sendIpcMessage(const std::string& name, const void* request, uint32_t reque
         if (n != static_cast<ssize_t>(answerLength) + 1 || packet[0] != 0) return false;
         if (answerLength) std::memcpy(answer, packet.data() + 1, answerLength);
         return true;
+    }
+}
+
+}  // namespace
+
+bool sendIpcMessage(const std::string& name, const void* request, uint32_t requestLength,
+                    void* answer, uint32_t answerLength, uint32_t timeoutMs, bool handleMessages,
+                    IpcScope scope) {
+    // Runs inside other programs' deletes (the hook library): nothing may escape.
+    try {
+        return sendRequest(name, request, requestLength, answer, answerLength, timeoutMs,
+                           handleMessages, scope);
+    } catch (...) {
+        return false;
     }
 }
 
