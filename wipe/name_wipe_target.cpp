@@ -54,9 +54,11 @@ bool ResolveNameWipeTarget(const std::string& path, NameWipeTarget& out) {
                 return true;
             }
         }
-        out.Device = target.path;
-        out.BlockDevice = !image;
-        out.Kind = kindFromBootSector(target.path);
+        // An image behind a loop device is written through that device, so that its cache never
+        // shows (or later writes back) the names that were cleared in the file.
+        out.Device = loops.empty() ? target.path : loops.front();
+        out.BlockDevice = !image || !loops.empty();
+        out.Kind = kindFromBootSector(out.Device);
         return true;
     }
     platform::Volume v;

@@ -421,7 +421,20 @@ TEST(FatNameWipeDevice, BlockDeviceIsWipedAndRefusedWhileAnotherHoldsIt) {
         EXPECT_NE(readAll(img.path()).find(gone.longForm()), std::string::npos);
     }
 
+    // The image file names the same volume: it is written through its loop device, whose cache
+    // must not keep the old names.
+    auto readLoop = [&] {
+        std::string bytes(32u << 20, '\0');
+        const int fd = open(loop.device().c_str(), O_RDONLY | O_CLOEXEC);
+        const ssize_t got = fd < 0 ? -1 : pread(fd, bytes.data(), bytes.size(), 0);
+        if (fd >= 0) close(fd);
+        bytes.resize(got < 0 ? 0 : static_cast<size_t>(got));
+        return bytes;
+    };
+    ASSERT_NE(readLoop().find(gone.longForm()), std::string::npos);
     vxtest::ShredCall call;
+    EXPECT_EQ(call.run(img.path(), SHRED_METHOD_DELETED_NAMES), SHRED_OK);
+    EXPECT_EQ(readLoop().find(gone.longForm()), std::string::npos);
     EXPECT_EQ(call.run(loop.device(), SHRED_METHOD_DELETED_NAMES), SHRED_OK);
     const std::string after = readAll(img.path());
     EXPECT_EQ(after.find(gone.longForm()), std::string::npos);
