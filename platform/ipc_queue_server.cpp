@@ -119,7 +119,12 @@ void acceptLoop(std::shared_ptr<Queue> q) {
         if (p[1].revents) return;
         if (!(p[0].revents & POLLIN)) continue;
         int fd = accept4(q->listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0) continue;
+        if (fd < 0) {
+            // out of descriptors or memory: let the workers free some instead of spinning
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
+                poll(nullptr, 0, 50);
+            continue;
+        }
         ucred cred{};
         socklen_t len = sizeof cred;
         if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 ||
