@@ -247,8 +247,8 @@ int32_t CVXShredder::WriteChunks(const uint8_t* buffer, uint32_t length, bool cr
         uint32_t chunk = std::min(length - written, kPatternBufferSize);
         if (cryptoRandom) FillRandom(patterns_[2].data(), chunk);
         int64_t n = target.write(buffer, chunk);
-        if (n < 0) return SHRED_WRITE_FAILED;
-        if (n == 0) break;  // the medium takes no more: this pass ends here
+        // A write that takes nothing leaves the rest of the block as it was: no overwrite.
+        if (n <= 0) return SHRED_WRITE_FAILED;
         written += static_cast<uint32_t>(n);
     }
     return 1;
@@ -298,8 +298,7 @@ int32_t CVXShredder::WriteGutmann35(uint32_t length) {
             uint32_t chunk = std::min(length - written, kWorkBufferSize);
             if (random) FillRandom(work, chunk);
             int64_t n = target.write(work, chunk);
-            if (n < 0) return SHRED_WRITE_FAILED;
-            if (n == 0) break;
+            if (n <= 0) return SHRED_WRITE_FAILED;
             written += static_cast<uint32_t>(n);
             if (!target.flush()) return SHRED_WRITE_FAILED;
         }
@@ -363,12 +362,19 @@ int32_t CVXShredder::WriteBsiVerified(uint32_t length) {
     }
     if (!target.flush()) return SHRED_WRITE_FAILED;
 
+    // A mismatch ends the block, but the caller goes on with the next one, which must begin
+    // where this one ends.
+    auto mismatch = [&]() -> int32_t {
+        return target.seek(start + static_cast<int64_t>(length), SEEK_SET) ? SHRED_VERIFY_MISMATCH
+                                                                           : SHRED_WRITE_FAILED;
+    };
+
     // Read-back of the stream pass.
     if (verifyOption_) {
         if (!target.seek(-static_cast<int64_t>(length), SEEK_CUR) || !RestoreStreamKey(saved))
-            return SHRED_VERIFY_MISMATCH;
+            return mismatch();
         std::memset(stream, 0, kStreamBufferSize);
-        if (!NextStreamBlock()) return SHRED_VERIFY_MISMATCH;
+        if (!NextStreamBlock()) return mismatch();
         uint8_t* readBack = readBuffer_.data();
         uint32_t checked = 0;
         while (checked < length) {
@@ -376,11 +382,11 @@ int32_t CVXShredder::WriteBsiVerified(uint32_t length) {
                                                 kStreamBufferSize - static_cast<uint32_t>(streamOffset_ * 16));
             if (!readFully(target, readBack, piece) ||
                 std::memcmp(readBack, stream + streamOffset_ * 16, piece) != 0)
-                return SHRED_VERIFY_MISMATCH;
+                return mismatch();
             checked += piece;
             streamOffset_ += piece / 16;
             if (streamOffset_ >= kStreamUnits && checked < length && !NextStreamBlock())
-                return SHRED_VERIFY_MISMATCH;
+                return mismatch();
         }
     }
 
@@ -400,13 +406,13 @@ int32_t CVXShredder::WriteBsiVerified(uint32_t length) {
         uint8_t* readBack = readBuffer_.data();
         for (const SampleRegion& region : BsiSampleRegions(length, info_.SectorSize)) {
             if (!target.seek(start + static_cast<int64_t>(region.Offset), SEEK_SET))
-                return SHRED_VERIFY_MISMATCH;
+                return mismatch();
             uint64_t left = region.Length;
             while (left > 0) {
                 uint32_t piece = static_cast<uint32_t>(std::min<uint64_t>(left, kStreamBufferSize));
                 if (!readFully(target, readBack, piece) ||
                     std::memcmp(readBack, stream, piece) != 0)
-                    return SHRED_VERIFY_MISMATCH;
+                    return mismatch();
                 left -= piece;
             }
         }

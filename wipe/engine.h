@@ -63,8 +63,9 @@ public:
     int32_t InitEngine();
 
     // Overwrites `length` bytes at the current position of the current handle. 1 done, 200 a
-    // write or seek failed, 250 a verify check found a mismatch. On success the position is at
-    // the end of the block.
+    // write or seek failed (a write that takes no bytes counts as failed), 250 a verify check
+    // found a mismatch. After 1 and 250 the position is at the end of the block, so a caller goes
+    // on with the next one.
     int32_t WriteWithMethod(uint32_t length, int32_t method);
     int32_t WriteGutmann35(uint32_t length);
     int32_t WriteBsiVerified(uint32_t length);

@@ -119,6 +119,15 @@ TEST(OverwriteMethods, FailuresReturn200) {
     EXPECT_EQ(seeks.target.data.size(), 4096u);  // nothing written past the block
 }
 
+// A write that takes no bytes leaves the block as it was: that is no overwrite.
+TEST(OverwriteMethods, AWriteThatTakesNothingIsAFailure) {
+    for (int32_t method : {0, 1, 2, 205, 103}) {
+        Engine e(method);
+        e.target.writesTakeNothing = true;
+        EXPECT_EQ(e.engine.WriteWithMethod(8192, method), 200) << "method " << method;
+    }
+}
+
 TEST(Gutmann, TableIsThePublishedSequence) {
     const std::vector<std::string> expected = {
         "random", "random", "random", "random", "55", "AA", "924924", "492492", "249249",
@@ -208,11 +217,23 @@ TEST(Bsi, VerifyFailuresReturn250) {
     corrupt.target.corruptOffset = 5000;
     EXPECT_EQ(corrupt.engine.WriteWithMethod(65536, 104), 250);
     EXPECT_NE(classify(corrupt.target.data), "FF");  // the 0xFF pass is skipped
+    // The caller goes on with the next block: it must start where this one ends, or the end of
+    // the range would never be written.
+    EXPECT_EQ(corrupt.target.pos, 65536);
 
     // A read that returns nothing ends the check as a failure instead of looping.
     Engine empty(104);
     empty.target.readsReturnNothing = true;
     EXPECT_EQ(empty.engine.WriteWithMethod(65536, 104), 250);
+    EXPECT_EQ(empty.target.pos, 65536);
+
+    // A mismatch in the sampled check of the 0xFF pass.
+    Engine sampled(104);
+    sampled.target.corruptOffset = 100;
+    sampled.target.corruptOnlyFF = true;
+    EXPECT_EQ(sampled.engine.WriteWithMethod(65536, 104), 250);
+    EXPECT_EQ(classify(sampled.target.data), "FF");
+    EXPECT_EQ(sampled.target.pos, 65536);
 
     // Without verify nothing is read back.
     Engine plain(103);

@@ -24,15 +24,18 @@ public:
     int64_t pos = 0;
 
     bool failWrites = false;
+    bool writesTakeNothing = false;  // every write reports 0 bytes
     bool failSeeks = false;
     bool readsReturnNothing = false;
     int64_t corruptOffset = -1;  // a read covering this byte sees it flipped
+    bool corruptOnlyFF = false;  // ... only once it holds 0xFF (the sampled check sees it)
 
     int64_t write(const void* p, size_t length) override {
         if (failWrites) {
             lastError_ = 5;
             return -1;
         }
+        if (writesTakeNothing) return 0;
         const auto* b = static_cast<const uint8_t*>(p);
         writes.push_back({pos, std::vector<uint8_t>(b, b + length)});
         if (data.size() < static_cast<size_t>(pos) + length) data.resize(pos + length);
@@ -44,7 +47,8 @@ public:
         if (readsReturnNothing || pos >= static_cast<int64_t>(data.size())) return 0;
         size_t n = std::min(length, data.size() - static_cast<size_t>(pos));
         std::memcpy(p, data.data() + pos, n);
-        if (corruptOffset >= pos && corruptOffset < pos + static_cast<int64_t>(n))
+        if (corruptOffset >= pos && corruptOffset < pos + static_cast<int64_t>(n) &&
+            (!corruptOnlyFF || data[corruptOffset] == 0xFF))
             static_cast<uint8_t*>(p)[corruptOffset - pos] ^= 0x5A;
         pos += static_cast<int64_t>(n);
         return static_cast<int64_t>(n);
