@@ -163,6 +163,7 @@ int32_t WipeNtfsFileNames(CVXShredder& engine, const std::string& root, const st
     // grow means its length is not read right, and the loop must not run on forever.
     const uint64_t limit = remembered / layout.BytesPerRecord + 2 * kNtfsFilesPerFolder;
 
+    const int rootFd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     int32_t result = 0;
     bool grown = false;
     uint32_t created = 0;
@@ -190,6 +191,8 @@ int32_t WipeNtfsFileNames(CVXShredder& engine, const std::string& root, const st
             close(fd);
             ++created;
             if (created % kNtfsVolumeDataInterval != 0) continue;
+            // A kernel file system keeps the table's own record in memory until it syncs.
+            if (rootFd >= 0) syncfs(rootFd);
             NtfsMftLayout now;
             const bool read = ReadNtfsMftLayout(volume.fd(), now);
             if (StopRequested()) break;
@@ -236,7 +239,6 @@ int32_t WipeNtfsFileNames(CVXShredder& engine, const std::string& root, const st
         DeleteFolder(&engine, folders[f], true, true);
     }
     if (!StopRequested()) engine.ReportProgress("Lösche temporäre Daten", 0, 0, 100);
-    const int rootFd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (rootFd >= 0) {
         syncfs(rootFd);
         close(rootFd);
