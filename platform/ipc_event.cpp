@@ -12,8 +12,11 @@
 namespace vx::platform {
 namespace {
 
-// Byte 0: '1' signalled, '0' not; byte 1: 'm' manual reset, 'a' auto reset.
+// Byte 0: '1' signalled, '0' not; byte 1: 'm' manual reset, 'a' auto reset. Every open handle
+// holds a shared lock on byte 16: the event exists while someone holds it, as a named event
+// lives while a handle is open. A file nobody holds is left from handles that are gone.
 constexpr off_t kStateOffset = 0;
+constexpr off_t kAliveOffset = 16;
 
 class FileLock {
 public:
@@ -24,24 +27,48 @@ private:
     int fd_;
 };
 
+struct flock aliveRange(short type) {
+    struct flock lk {};
+    lk.l_type = type;
+    lk.l_whence = SEEK_SET;
+    lk.l_start = kAliveOffset;
+    lk.l_len = 1;
+    return lk;
+}
+
+bool heldByOthers(int fd) {
+    struct flock lk = aliveRange(F_WRLCK);
+    return fcntl(fd, F_OFD_GETLK, &lk) == 0 && lk.l_type != F_UNLCK;
+}
+
+bool holdAlive(int fd) {
+    struct flock lk = aliveRange(F_RDLCK);
+    return fcntl(fd, F_OFD_SETLK, &lk) == 0;
+}
+
 }  // namespace
 
 std::unique_ptr<NamedEvent> NamedEvent::create(const std::string& name, bool manualReset,
                                                bool initialState, IpcScope scope) {
     std::string path = ipcObjectPath(scope, "event", name);
     if (path.empty()) return nullptr;
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0 && errno == EEXIST) return open(name, scope);
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return nullptr;
     giveToInvokingUser(path);
     std::unique_ptr<NamedEvent> e(new NamedEvent);
     e->fd_ = fd;
     e->path_ = path;
-    e->manualReset_ = manualReset;
-    e->owner_ = true;
-    const char init[2] = {initialState ? '1' : '0', manualReset ? 'm' : 'a'};
     FileLock lock(fd);
-    if (pwrite(fd, init, 2, 0) != 2) return nullptr;
+    if (heldByOthers(fd)) {
+        // it exists: take it as it is
+        char kind[2] = {};
+        if (pread(fd, kind, 2, 0) == 2) e->manualReset_ = kind[1] != 'a';
+    } else {
+        const char init[2] = {initialState ? '1' : '0', manualReset ? 'm' : 'a'};
+        if (pwrite(fd, init, 2, 0) != 2) return nullptr;
+        e->manualReset_ = manualReset;
+    }
+    if (!holdAlive(fd)) return nullptr;
     return e;
 }
 
@@ -53,17 +80,16 @@ std::unique_ptr<NamedEvent> NamedEvent::open(const std::string& name, IpcScope s
     std::unique_ptr<NamedEvent> e(new NamedEvent);
     e->fd_ = fd;
     e->path_ = path;
+    FileLock lock(fd);
+    if (!heldByOthers(fd)) return nullptr;  // no handle is open any more
     char kind[2] = {};
-    {
-        FileLock lock(fd);
-        if (pread(fd, kind, 2, 0) == 2) e->manualReset_ = kind[1] != 'a';
-    }
+    if (pread(fd, kind, 2, 0) == 2) e->manualReset_ = kind[1] != 'a';
+    if (!holdAlive(fd)) return nullptr;
     return e;
 }
 
 NamedEvent::~NamedEvent() {
-    if (owner_) unlink(path_.c_str());
-    if (fd_ >= 0) close(fd_);
+    if (fd_ >= 0) close(fd_);  // releases this handle's hold
 }
 
 bool NamedEvent::writeState(char state) {

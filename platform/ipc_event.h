@@ -1,7 +1,7 @@
 #pragma once
 // Named events (the service waits on one to stop): a small state file in the scope's folder,
-// changed under a lock and watched with inotify. The creator's object removes the event when it
-// goes; objects from open() only use it.
+// changed under a lock and watched with inotify. The event exists while a handle to it is open in
+// any process; one created again after the last handle went starts afresh.
 #include <memory>
 #include <string>
 
@@ -34,7 +34,6 @@ private:
     int fd_ = -1;
     std::string path_;
     bool manualReset_ = true;
-    bool owner_ = false;
 };
 
 }  // namespace vx::platform

@@ -33,7 +33,25 @@ TEST(NamedEvent, ManualResetEventStopsAServiceWaitingInAnotherProcess) {
     ASSERT_NE(again, nullptr);
     EXPECT_FALSE(again->wait(0));
     ev.reset();
-    EXPECT_EQ(NamedEvent::open(name), nullptr) << "the creator's object removes it";
+    EXPECT_NE(NamedEvent::open(name), nullptr) << "a handle is still open";
+    again.reset();
+    EXPECT_EQ(NamedEvent::open(name), nullptr) << "gone with its last handle";
+}
+
+TEST(NamedEvent, AnEventLeftByAKilledProcessStartsAfresh) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        auto ev = NamedEvent::create("stale", true, false);
+        if (ev) ev->set();
+        _exit(ev ? 0 : 1);  // no destructor runs, as in a crash
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(NamedEvent::open("stale"), nullptr);
+    auto fresh = NamedEvent::create("stale", true, false);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_FALSE(fresh->wait(0)) << "not the signalled state of the dead one";
 }
 
 TEST(NamedEvent, AutoResetEventReleasesOneWaitPerSet) {
