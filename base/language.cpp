@@ -67,6 +67,18 @@ QString decodeWindowsNumericReference(const QString& reference) {
     return character;
 }
 
+// The documents were written on Windows, where "ISO-8859-1" meant its Windows superset: a C1
+// control (U+0080 to U+009F, from a raw byte or a "&#132;" reference) in a text stands for the
+// Windows-1252 character of that number. The code page's five holes stay as they are.
+QString windowsC1ToCharacters(QString text) {
+    for (QChar& c : text) {
+        if (c.unicode() < 0x80 || c.unicode() > 0x9F) continue;
+        const QString character = fromAnsi(QByteArray(1, char(c.unicode())));
+        if (character.size() == 1 && character.at(0).unicode() >= 0xA0) c = character.at(0);
+    }
+    return text;
+}
+
 QString decodeBytes(const QByteArray& data, bool* declaredOrUnicode) {
     // A byte-order mark or an encoding declaration: the XML reader decodes by itself.
     const bool hasBom = data.startsWith("\xEF\xBB\xBF") || data.startsWith("\xFF\xFE") ||
@@ -121,7 +133,7 @@ bool LanguageDocument::loadFromData(const QByteArray& data, QString* error) {
                         QHash<QString, QString> attributes;
                         for (const auto& attribute : reader.attributes())
                             attributes.insert(attribute.qualifiedName().toString(),
-                                              attribute.value().toString());
+                                              windowsC1ToCharacters(attribute.value().toString()));
                         entries.insert(name, attributes);
                     }
                 }

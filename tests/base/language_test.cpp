@@ -115,6 +115,11 @@ TEST(Language, DocumentEncodings) {
          u"\u201Ex\u201C"},
         // A character reference inside the XML is the XML's own business.
         {"<r><a Caption=\"a&amp;pound;b &#228;\"/></r>", u"a&pound;b \u00E4"},
+        // Documents written on Windows: "ISO-8859-1" bytes and XML references 128 to 159 are the
+        // Windows-1252 characters (the German quotes), never invisible C1 controls.
+        {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r><a Caption=\"\x84x\x93 &#132;y&#147;\"/></r>",
+         u"\u201Ex\u201C \u201Ey\u201C"},
+        {"<r><a Caption=\"&#128;&#129;\"/></r>", u"\u20AC\u0081"},
     };
     for (const auto& c : cases) {
         LanguageDocument document;
