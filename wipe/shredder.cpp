@@ -8,6 +8,23 @@
 #include "wipe/engine.h"
 
 namespace vx::wipe {
+namespace {
+
+// A lone surrogate has no UTF-8 form; replaced by U+FFFD the path would name some other file.
+bool isWellFormedUtf16(const std::u16string& text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF) {
+            if (i + 1 >= text.size() || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF) return false;
+            ++i;
+        } else if (c >= 0xDC00 && c <= 0xDFFF) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
 
 int32_t RunJob(JobKind kind, CVXShredder& engine, const std::string& path, int32_t method) {
     JobHandler handler = FindJobHandler(kind);
@@ -45,9 +62,11 @@ int32_t RunShredder(const std::u16string& path16, int32_t repeat, int32_t freeSp
     }
     CSystemHelper systemHelper;
 
-    if (path16.empty() || path16.size() > kMaxPathLength) {
-        engine->ReportError(path16.empty() ? "Kein Pfad angegeben" : "Der Pfad ist zu lang", 1,
-                            SHRED_FAILED);
+    if (path16.empty() || path16.size() > kMaxPathLength || !isWellFormedUtf16(path16)) {
+        engine->ReportError(path16.empty()                     ? "Kein Pfad angegeben"
+                            : path16.size() > kMaxPathLength   ? "Der Pfad ist zu lang"
+                                                               : "Der Pfad ist kein gültiger Text",
+                            1, SHRED_FAILED);
         return SHRED_FAILED;
     }
     const std::string path = platform::utf16ToUtf8(path16);
@@ -55,7 +74,9 @@ int32_t RunShredder(const std::u16string& path16, int32_t repeat, int32_t freeSp
     CShredderInfo& info = engine->Info();
     info.NtFlag = 1;
     info.Path = path;
-    info.Repeat = static_cast<uint32_t>(repeat);
+    // Repeat 0 would run no pass at all and still report the job as done: every job writes its
+    // pass sequence at least once.
+    info.Repeat = repeat == 0 ? 1 : static_cast<uint32_t>(repeat);
     info.FreeSpace = freeSpace;
 
     if (method >= 800) return RunJob(JobKind::WholeVolume, *engine, path, method - 800);

@@ -57,9 +57,12 @@ TEST(FileShred, MarkerIsNowhereOnAnExt4ImageAfterEachMethod) {
     struct Case {
         int32_t method;
         size_t size;
+        int32_t repeat = 1;
         std::string marker = {}, path = {};
     };
-    std::vector<Case> cases = {{0, 300000}, {2, 300000}, {104, 300000}, {205, 300000}, {0, 45}, {104, 45}};
+    // Repeat 0 would write no pass at all: a shred still overwrites once.
+    std::vector<Case> cases = {{0, 300000}, {2, 300000}, {104, 300000}, {205, 300000},
+                               {0, 45},     {104, 45},    {0, 300000, 0}, {1, 45, 0}};
     for (size_t i = 0; i < cases.size(); ++i) {
         cases[i].marker = vxtest::uniqueMarker();
         cases[i].path = dir + "/geheim" + std::to_string(i) + ".txt";
@@ -70,9 +73,10 @@ TEST(FileShred, MarkerIsNowhereOnAnExt4ImageAfterEachMethod) {
     for (const auto& c : cases) EXPECT_TRUE(image.imageContains(c.marker)) << "the test must see the marker first";
 
     for (const auto& c : cases) {
-        SCOPED_TRACE("method " + std::to_string(c.method) + ", " + std::to_string(c.size) + " bytes");
+        SCOPED_TRACE("method " + std::to_string(c.method) + ", " + std::to_string(c.size) +
+                     " bytes, repeat " + std::to_string(c.repeat));
         ShredCall call;
-        EXPECT_EQ(call.run(c.path, c.method, 1, 0, 0, 0, 0, -1, INTPTR_MAX), 0);
+        EXPECT_EQ(call.run(c.path, c.method, c.repeat, 0, 0, 0, 0, -1, INTPTR_MAX), 0);
         EXPECT_TRUE(call.errors.empty()) << call.errors[0].text;
         EXPECT_FALSE(exists(c.path));
         const uint64_t rounded = (c.size + cluster - 1) / cluster * cluster;
@@ -89,7 +93,27 @@ TEST(FileShred, MarkerIsNowhereOnAnExt4ImageAfterEachMethod) {
     }
     EXPECT_TRUE(entriesOf(dir).empty());
     ASSERT_TRUE(image.unmount());
-    for (const auto& c : cases) EXPECT_FALSE(image.imageContains(c.marker)) << "method " << c.method;
+    for (const auto& c : cases)
+        EXPECT_FALSE(image.imageContains(c.marker)) << "method " << c.method << " repeat " << c.repeat;
+}
+
+// A lone surrogate has no UTF-8 form; turned into U+FFFD it would name another file.
+TEST(FileShred, APathThatIsNoValidUtf16NamesNoFile) {
+    const auto& box = vxtest::Sandbox::current();
+    const std::string other = box.writeFile("a\xEF\xBF\xBD.txt", "fremd");  // "a\uFFFD.txt"
+    for (std::u16string name : {std::u16string(u"a") + char16_t(0xD800) + u".txt",
+                                std::u16string(u"a") + char16_t(0xDC00) + u".txt"}) {
+        const std::u16string path = vx::platform::utf8ToUtf16(box.tmpDir() + "/") + name;
+        ShredCall call;
+        ShredCall::current() = &call;
+        EXPECT_EQ(fnShredder(path.c_str(), 1, 0, 0, 0, 0, 0, ShredCall::progressCallback,
+                             ShredCall::errorCallback, 0, 0),
+                  -1);
+        ShredCall::current() = nullptr;
+        ASSERT_EQ(call.errors.size(), 1u);
+        EXPECT_EQ(call.errors[0].kind, 1);
+        EXPECT_EQ(vxtest::readFile(other), "fremd");
+    }
 }
 
 TEST(FileShred, SparseFileIsOverwrittenWhereItHoldsDataAndItsHolesStayHoles) {
