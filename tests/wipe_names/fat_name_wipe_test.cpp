@@ -83,6 +83,10 @@ public:
         if (!run({"mcopy", "-n", "-i", path(), "::" + file, out})) return "<missing>";
         return readAll(out);
     }
+    // "/Ordner" holding one deleted file: a folder below the root that the wipe must rewrite.
+    bool oneDeletedFileInAFolder() {
+        return mmd("/Ordner") && put("/Ordner/weg.txt") && del("/Ordner/weg.txt");
+    }
     std::string listing() {
         return runCommand({"mdir", "-/", "-a", "-i", path(), "::/"}).output;
     }
@@ -217,9 +221,7 @@ TEST_P(FatNameWipeTest, VolumeWithoutDeletedEntriesIsNotWritten) {
 TEST_P(FatNameWipeTest, DamagedStructuresAreRefusedWithoutWriting) {
     FatImage img(GetParam());
     ASSERT_TRUE(img.ok()) << img.error();
-    ASSERT_TRUE(img.mmd("/Ordner"));
-    ASSERT_TRUE(img.put("/Ordner/weg.txt"));
-    ASSERT_TRUE(img.del("/Ordner/weg.txt"));
+    ASSERT_TRUE(img.oneDeletedFileInAFolder());
     const std::string pristine = readAll(img.path());
 
     vx::wipe::FatVolume probe;
@@ -299,9 +301,7 @@ TEST_P(FatNameWipeTest, DamagedStructuresAreRefusedWithoutWriting) {
 TEST_P(FatNameWipeTest, StopBetweenFoldersAnswers600) {
     FatImage img(GetParam());
     ASSERT_TRUE(img.ok()) << img.error();
-    ASSERT_TRUE(img.mmd("/Ordner"));
-    ASSERT_TRUE(img.put("/Ordner/weg.txt"));
-    ASSERT_TRUE(img.del("/Ordner/weg.txt"));
+    ASSERT_TRUE(img.oneDeletedFileInAFolder());
     const std::string before = readAll(img.path());
 
     vxtest::ShredCall call;
