@@ -22,6 +22,10 @@ char* g_argv[] = {g_name, nullptr};
 
 void showMessage(void*, const char* text, const char* caption, uint32_t) {
     std::fprintf(stderr, "%s: %s\n", caption, text);
+    // Without a desktop session (a test, a terminal) the message stays on the error output.
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((!display || !*display) && (!wayland || !*wayland)) return;
     if (!g_app) g_app = std::make_unique<QApplication>(g_argc, g_argv);
     vx::ui::TfmYesNoDlg dialog;
     dialog.setWindowTitle(QString::fromUtf8(caption));

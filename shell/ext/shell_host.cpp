@@ -123,7 +123,9 @@ HRESULT RunShellCommand(uint32_t verb, const std::vector<std::string>& paths, In
             hr = menu.p->InvokeCommand(&info);
         }
     }
-    if (!canUnloadNow || canUnloadNow() == S_OK) dlclose(module);
+    // The library stays loaded: a started helper is reaped by a thread running its code, and the
+    // host ends right after the command anyway.
+    (void)canUnloadNow;
     return hr;
 }
 
