@@ -8,11 +8,13 @@
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <stdexcept>
 #include <unistd.h>
 
 #include "base/code_pages.h"
 #include "base/in_out_error.h"
+#include "platform/ipc.h"
 
 namespace vx::base {
 
@@ -52,12 +54,16 @@ void TLogit::SetActive(bool active) {
     const QByteArray path = QFile::encodeName(logName_);
     const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (appendToLog_ ? O_APPEND : O_TRUNC);
     // The log names the files the user destroyed: readable by the user alone.
+    struct stat before;
+    const bool existed = ::lstat(path.constData(), &before) == 0;
     const int fd = ::open(path.constData(), flags, 0600);
     if (fd < 0) {
         throw EInOutError(QStringLiteral("Cannot open log file %1: %2")
                               .arg(logName_, QString::fromLocal8Bit(std::strerror(errno)))
                               .toStdString());
     }
+    // An elevated run writes into the user's data folder: a log it starts there is the user's.
+    if (!existed) vx::platform::giveToInvokingUser(path.toStdString());
     fd_ = fd;
     lastSyncMs_ = monotonicMs();
     active_ = true;

@@ -10,6 +10,7 @@
 
 #include "base/in_out_error.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/scoped_env.h"
 
 using namespace vx::base;
 
@@ -160,4 +161,17 @@ TEST_F(LogWriter, FastLinesShareADeferredSync) {
     while (log.SyncPending() && waited.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
     EXPECT_FALSE(log.SyncPending());
+}
+
+// An elevated run of the main program starts the log afresh in the user's data folder: a file it
+// creates there is the user's, or the next ordinary start could not open its own log.
+TEST_F(LogWriter, AnElevatedRunLeavesTheNewLogToTheUser) {
+    VX_SKIP_UNLESS_ROOT();
+    vxtest::ScopedEnv invoking("VELLUMTREX_INVOKING_UID", "4321");
+    log.SetActive(true);
+    log.WriteLogln("elevated");
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 4321u);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
