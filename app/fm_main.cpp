@@ -47,11 +47,14 @@
 #include "app/start_switches.h"
 #include "base/ui/style_manager.h"
 #include "base/ui/yes_no_dlg.h"
+#include "base/ipc_qt.h"
+#include "base/special_folders.h"
 #include "base/mail_slot.h"
 #include "base/paths.h"
 #include "base/profile_ini_file.h"
 #include "base/quillmark_constants.h"
 #include "base/quillmark_global_vars.h"
+#include "base/register_vellumtrex_app.h"
 #include "base/registry.h"
 #include "base/simple_timer.h"
 #include "base/text_utils.h"
@@ -70,6 +73,7 @@ using namespace vx::ui;
 
 namespace {
 
+const QString SecureZonesEditMessage = QStringLiteral("WM_SECURE_ZONES_EDIT");
 const QString kAccess = QStringLiteral("Access");
 const QString kQuillmarkKey = QStringLiteral("\\Software\\Vellumtrex\\Quillmark");
 
@@ -340,7 +344,25 @@ void TfmMain::FormCreate(const QStringList& Arguments, const QString& ProgramFil
     aopOnlineTraces->AddFirefoxProfilesToOnlineTree();
     aopOnlineTraces->DetectGoogleChrome();
     aopOnlineTraces->ApplyOnlineProfile();
+    BuildImportantPathes();
     aopDiskAndPartition->RefreshDriveList(0);
+
+    // 24. The suite's programs reach this window through its program socket: its title, "to
+    // front", "close" and the registered messages.
+    if (ProgramPresence::instance()->Open()) {
+        ProgramPresence* presence = ProgramPresence::instance();
+        presence->Listen(SecureZonesEditMessage);
+        connect(presence, &ProgramPresence::registeredMessage, this,
+                [this](const QString& name, qint64, qint64) { AppMessageHook(name); });
+        connect(presence, &ProgramPresence::toFrontRequested, this, [this](quint64 handle) {
+            if (handle == windowHandle_()) RestoreMainWindow();
+        });
+        connect(presence, &ProgramPresence::closeRequested, this, [this](quint64 handle) {
+            if (handle == windowHandle_()) close();
+        });
+        publishWindow();
+        connect(this, &QWidget::windowTitleChanged, this, [this] { publishWindow(); });
+    }
 
     // 25. Tags again: the portable restrictions mark what they switch off.
     for (TMainPage* page : pages_) page->SetTag(0);
@@ -479,8 +501,15 @@ bool TfmMain::IsVersionFirstStart() {
 }
 
 void TfmMain::registerInSuiteApplicationRegistry() {
-    // The suite's application list (id VXSHR8, program path, mutex VXSH3001) comes with the
-    // shared application registry; until it exists nothing is registered.
+    // Written at every start of an installed copy; a refusal does not stop the start.
+    try {
+        if (!TVellumtrexRegisterer::RegisterVellumtrexApplication(ApplicationId, programFile_,
+                                                                  MutexName, QString()))
+            qWarning("The application list entry %s could not be written", qPrintable(ApplicationId));
+    } catch (const std::exception& error) {
+        qWarning("The application list entry %s could not be written: %s",
+                 qPrintable(ApplicationId), error.what());
+    }
 }
 
 void TfmMain::writeDefaultScanSettings() {
@@ -675,6 +704,43 @@ void TfmMain::WmCheckElevation() {
     } else if (FbDoShowZones) {
         GotoPage(pgSecureZones, true, false);
     }
+}
+
+bool TfmMain::AppMessageHook(const QString& Message) {
+    if (Message != SecureZonesEditMessage) return false;
+    if (!isVisible()) BringMainFormToFront();
+    GotoPage(pgSecureZones, true, false);
+    return true;
+}
+
+void TfmMain::publishWindow() {
+    published_ = true;
+    ProgramPresence::instance()->PublishWindow(windowHandle_(), windowTitle());
+}
+
+void TfmMain::BuildImportantPathes() {
+    if (!FImportantPathes.isEmpty()) return;
+    TTavoDirectories dirs;
+    const QStringList folders = {
+        dirs.WindowsDirectory(),
+        dirs.SystemDirectory(),
+        dirs.ApplicationData(),
+        dirs.LocalAppdata(),
+        dirs.GetUserFolder(TTavoDirectories::ufLocalSettings),
+        dirs.GetUserFolder(TTavoDirectories::ufPrograms),
+        dirs.ProgramFiles(),
+        dirs.GetUserFolder(TTavoDirectories::ufStartMenu),
+        dirs.GetUserFolder(TTavoDirectories::ufStartup),
+        dirs.GetCommonFolder(TTavoDirectories::cfCommonAppData),
+        dirs.GetCommonFolder(TTavoDirectories::cfCommonPrograms),
+        dirs.GetCommonFolder(TTavoDirectories::cfCommonStartup),
+        dirs.GetAllUsersFolder(TTavoDirectories::cfCommonAppData),
+        dirs.GetAllUsersFolder(TTavoDirectories::cfCommonPrograms),
+        dirs.GetAllUsersFolder(TTavoDirectories::cfCommonStartup),
+    };
+    // Folders without a counterpart here have no path and protect nothing.
+    for (const QString& folder : folders)
+        if (!folder.isEmpty()) FImportantPathes << folder;
 }
 
 void TfmMain::WMFirstStartNotice() {
@@ -1116,6 +1182,7 @@ void TfmMain::WMQueryEndSession() {
 void TfmMain::FormDestroy() {
     StopTimersAndWait();
     DeInitialize();
+    if (published_) ProgramPresence::instance()->WithdrawWindow(windowHandle_());
     FMutex.reset();
 }
 

@@ -131,6 +131,12 @@ public:
     bool SetStayOnTop(bool OnTop);
     void WmCheckElevation();
     void WMFirstStartNotice();
+    // A registered message of the suite reached this program (the zone monitor's
+    // "WM_SECURE_ZONES_EDIT" opens the zones page); true when handled.
+    bool AppMessageHook(const QString& Message);
+    // Folders that may never be wiped as a whole; built once.
+    void BuildImportantPathes();
+    QStringList FImportantPathes;
     QString GetEraseMethodName(bool ForFreeSpace) const;
     void ShowErrorBox(const QString& Text);
     // The first-start shortcut folders: the shell-folder values of the registry, in order; a key
@@ -248,6 +254,9 @@ private:
     void destroyTaskQueue();
     void ProcessTaskQueue();
     void writeRegistryMarks();
+    void publishWindow();
+    // The handle under which the window is published on the program socket.
+    quint64 windowHandle_() const { return quint64(reinterpret_cast<quintptr>(this)); }
     void applyWindowPlacement();
     TSettingsContext settingsContext() const;
     template <typename Fn>
@@ -261,6 +270,7 @@ private:
     TQuillmarkSettings FSettings;
     bool FTerminating = false;
     bool FFormCreated = false;
+    bool published_ = false;
     bool FShowAtStart = true;
     bool FShowCaptions = true;
     bool changeVetted_ = false;

@@ -12,9 +12,11 @@
 #include "base/mail_slot.h"
 #include "base/profile_ini_file.h"
 #include "base/quillmark_global_vars.h"
+#include "base/register_vellumtrex_app.h"
 #include "base/registry.h"
 #include "base/task_types.h"
 #include "platform/ipc_mutex.h"
+#include "platform/ipc_program.h"
 #include "platform/ipc_queue.h"
 #include "frame_fixture.h"
 
@@ -91,6 +93,12 @@ TEST_F(ProgramStart, InstalledCopyKeepsItsFilesInTheUserDataFolderAndMarksFirstS
     ASSERT_TRUE(reg.OpenKey("\\Software\\Vellumtrex\\Quillmark", false));
     EXPECT_EQ(reg.ReadString("RootDir"), QFileInfo(programFile).absolutePath() + "/");
 
+    vx::base::TVellumtrexRegisterer apps;
+    EXPECT_EQ(apps.GetInfoForApplication("VXSHR8", vx::base::itAppname, vx::base::itMutex),
+              "VXSH3001");
+    EXPECT_EQ(apps.GetInfoForApplication("VXSHR8", vx::base::itAppname, vx::base::itLocation),
+              programFile);
+
     auto again = start({"-HIDE"});
     EXPECT_FALSE(again->FbFirstStart);
     EXPECT_TRUE(again->FbVersionFirstStart) << "this version's notice is still ahead";
@@ -122,6 +130,9 @@ TEST_F(ProgramStart, PortableCopyKeepsItsSettingsBesideTheProgramAndSwitchesPage
     EXPECT_FALSE(reg.OpenKey("\\Software\\Vellumtrex\\Quillmark", false) &&
                  reg.ValueExists("RootDir"))
         << "installed companions must not start the main program from a removable drive";
+    vx::base::TVellumtrexRegisterer apps;
+    EXPECT_TRUE(apps.GetInfoForApplication("VXSHR8", vx::base::itAppname, vx::base::itMutex).isEmpty())
+        << "the portable copy is not in the application list";
 }
 
 TEST_F(ProgramStart, ZonesSwitchOpensTheZonesPageAfterTheFirstShowOnly) {
@@ -264,4 +275,25 @@ TEST_F(ProgramStart, TheEndOfTheSessionSavesBeforeTheProgramEnds) {
     EXPECT_EQ(file.ReadString("Access", "First", ""), "0");
     EXPECT_TRUE(file.ValueExists("General", "RoundsFile")) << "the settings were saved";
     EXPECT_FALSE(vx::platform::namedMutexExists(MutexName.toStdString()));
+}
+
+TEST_F(ProgramStart, TheZoneMonitorsEditMessageOpensTheZonesPageOfAHiddenWindow) {
+    auto frame = start({"-HIDE"});
+    ASSERT_TRUE(frame->FInitialized);
+    ASSERT_FALSE(frame->isVisible());
+    // As the zone monitor broadcasts it to every program of the suite.
+    ASSERT_GE(vx::platform::broadcastRegisteredMessage("WM_SECURE_ZONES_EDIT"), 1);
+    EXPECT_TRUE(waitFor([&] { return frame->ActivePageIndex() == pgSecureZones; }));
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_FALSE(frame->AppMessageHook("WM_SCHEDULER_CHANGED")) << "other messages are not ours";
+}
+
+TEST_F(ProgramStart, OtherProgramsFindTheWindowByItsTitle) {
+    auto frame = start({"-HIDE"});
+    vx::platform::ProgramInfo info;
+    ASSERT_TRUE(vx::platform::queryProgram(getpid(), info));
+    bool found = false;
+    for (const auto& window : info.windows)
+        if (QString::fromStdString(window.title) == frame->windowTitle()) found = true;
+    EXPECT_TRUE(found);
 }
