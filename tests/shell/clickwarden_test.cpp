@@ -1,0 +1,465 @@
+// The context-menu helper's run with the real wiping library on real trees: delete and move,
+// cancel, files that cannot be wiped, delete at restart through a stand-in service queue, the
+// settings, the list file and the path helpers.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/file_operation.h"
+#include "platform/ipc_queue.h"
+#include "shell/helper/clickwarden_run.h"
+#include "tests/support/images.h"
+#include "tests/support/sandbox.h"
+#include "tests/support/scoped_env.h"
+
+namespace {
+
+using namespace vx::shell;
+using vxtest::Sandbox;
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+bool exists(const std::string& path) {
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0;
+}
+
+class AnswerEverything : public vx::base::FileOpInteraction {
+public:
+    bool ConfirmDelete(const QStringList&, bool) override { return true; }
+    bool ConfirmCreateFolder(const QString&) override { return true; }
+    vx::base::ConflictChoice ResolveConflict(const QString&, const QString&, bool,
+                                             bool&) override {
+        return vx::base::ConflictChoice::Skip;
+    }
+    vx::base::ErrorChoice ReportError(const QString&) override {
+        return vx::base::ErrorChoice::Cancel;
+    }
+    bool ConfirmDeleteWithoutTrash(const QString&) override { return false; }
+};
+
+struct FakeUi : ClickwardenUi {
+    bool confirm = true;
+    QString target;
+    bool yes = true;
+    std::vector<QString> messages;   // "caption|text"
+    std::vector<QString> questions;  // captions
+    QStringList shownLists;
+    int progressReports = 0;
+    int closed = 0;
+    std::function<void()> onPump;
+
+    bool ConfirmDelete(const QString&) override {
+        questions.push_back(QStringLiteral("confirm"));
+        return confirm;
+    }
+    bool ChooseMoveTarget(QString& folder) override {
+        folder = target;
+        return !target.isEmpty();
+    }
+    void ShowMessage(const QString& caption, const QString& text, MessageIcon) override {
+        messages.push_back(caption + QLatin1Char('|') + text);
+    }
+    bool AskYesNo(const QString& caption, const QString&, MessageIcon) override {
+        questions.push_back(caption);
+        return yes;
+    }
+    bool CopyFiles(const QStringList& sources, const QStringList& targets,
+                   const QString&) override {
+        vx::base::FileOpOptions options;
+        options.multipleDests = true;
+        options.noConfirmNewDir = true;
+        AnswerEverything answers;
+        return vx::base::RunFileOperation(vx::base::FileOpKind::Copy, sources, targets, options,
+                                          answers)
+            .succeeded;
+    }
+    void ShowFailureList(const QString& path) override { shownLists << path; }
+    void SetProgress(int, int) override { ++progressReports; }
+    void PumpMessages() override {
+        if (onPump) onPump();
+    }
+    void CloseWindow() override { ++closed; }
+};
+
+class ClickwardenTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        userData_ = Sandbox::current().dataHome() + "/VXQuillmark/";
+        QDir().mkpath(q(userData_));
+    }
+
+    // A list file as the extension writes it.
+    std::string writeList(const std::string& mode, const std::vector<std::string>& paths,
+                          const std::string& name = "VXS1A2B.tmp") {
+        std::string text = "\xEF\xBB\xBF" + mode + "\r\n";
+        for (const auto& p : paths) text += p + "\r\n";
+        const std::string path = Sandbox::current().writeFile(name, text);
+        chmod(path.c_str(), 0600);
+        return path;
+    }
+
+    std::unique_ptr<ClickwardenRun> makeRun(bool admin = true) {
+        auto run = std::make_unique<ClickwardenRun>(ui_, q(userData_), admin);
+        run->EndPauseSteps = 0;
+        return run;
+    }
+
+    bool logHas(const ClickwardenRun& run, const QString& text) {
+        for (const QString& line : run.MiniLog)
+            if (line.contains(text)) return true;
+        return false;
+    }
+
+    FakeUi ui_;
+    std::string userData_;
+};
+
+TEST_F(ClickwardenTest, DeleteModeWipesEveryFileAndRemovesTheFoldersLeavingNothingOnTheVolume) {
+    VX_SKIP_UNLESS_MOUNT();
+    vxtest::VolumeImage image(vxtest::ImageFs::Ext4, 48ull << 20);
+    ASSERT_TRUE(image.ok()) << image.error();
+    const std::string mp = image.mountPoint();
+    auto marker = [](char c) { return std::string("VXSHELL-MARKER-") + c + std::string(4000, c); };
+    const auto& box = Sandbox::current();
+    box.writeFile(mp + "/sel/a.txt", marker('A'));
+    box.writeFile(mp + "/sel/sub/b.bin", marker('B'));
+    box.writeFile(mp + "/sel/.versteckt", marker('C'));
+    box.writeFile(mp + "/single.txt", marker('D'));
+    const std::string outside = box.writeFile(mp + "/outside.txt", "kept");
+    QDir().mkpath(q(mp + "/sel/sub/leer"));
+    ASSERT_EQ(symlink(outside.c_str(), (mp + "/sel/link").c_str()), 0);
+    const std::string list = writeList("del", {mp + "/sel", mp + "/single.txt"});
+
+    auto run = makeRun();
+    run->Run({q(list)});
+
+    EXPECT_FALSE(exists(mp + "/sel"));
+    EXPECT_FALSE(exists(mp + "/single.txt"));
+    EXPECT_EQ(vxtest::readFile(outside), "kept");  // a link goes, never what it points to
+    EXPECT_FALSE(exists(list));                     // read, then deleted
+    EXPECT_TRUE(ui_.messages.empty()) << ui_.messages[0].toStdString();
+    EXPECT_EQ(ui_.questions, std::vector<QString>{QStringLiteral("confirm")});
+    EXPECT_TRUE(run->FCopyErrorFiles.isEmpty());
+    ASSERT_TRUE(image.unmount());
+    for (char c : {'A', 'B', 'C', 'D'}) EXPECT_FALSE(image.imageContains(marker(c))) << c;
+}
+
+TEST_F(ClickwardenTest, DeclinedConfirmationWipesNothing) {
+    const std::string file = Sandbox::current().writeFile("bleibt.txt", "x");
+    ui_.confirm = false;
+    makeRun()->Run({q(writeList("del", {file}))});
+    EXPECT_TRUE(exists(file));
+}
+
+TEST_F(ClickwardenTest, OnlyEmptyFoldersSelectedAreRemovedWithoutWiping) {
+    const auto& box = Sandbox::current();
+    const std::string folder = box.makeDir("nur/leer/tiefer");
+    auto run = makeRun();
+    run->Run({q(writeList("DEL", {box.tmpDir() + "/nur"}))});
+    EXPECT_FALSE(exists(box.tmpDir() + "/nur"));
+    EXPECT_TRUE(ui_.messages.empty());
+}
+
+TEST_F(ClickwardenTest, MoveRecreatesTheSelectionBelowTheTargetAndWipesTheSources) {
+    const auto& box = Sandbox::current();
+    const std::string a = box.makeDir("A");
+    box.writeFile("A/x.txt", "inhalt x");
+    box.writeFile("A/B/y.txt", "inhalt y");
+    QDir().mkpath(q(a + "/B/E"));
+    const std::string t = box.tmpDir() + "/T";
+    ui_.target = q(t);
+
+    auto run = makeRun();
+    run->Run({q(writeList("mov", {a + "/x.txt", a + "/B"}))});
+
+    EXPECT_EQ(vxtest::readFile(t + "/x.txt"), "inhalt x");
+    EXPECT_EQ(vxtest::readFile(t + "/B/y.txt"), "inhalt y");
+    EXPECT_TRUE(QFileInfo(q(t + "/B/E")).isDir());
+    EXPECT_FALSE(exists(a + "/x.txt"));
+    EXPECT_FALSE(exists(a + "/B"));
+    EXPECT_TRUE(exists(a));
+    EXPECT_TRUE(ui_.messages.empty());
+}
+
+TEST_F(ClickwardenTest, MoveIntoTheSelectionsOwnFolderChangesNothing) {
+    const auto& box = Sandbox::current();
+    const std::string a = box.makeDir("A");
+    box.writeFile("A/x.txt", "x");
+    box.writeFile("A/B/y.txt", "y");
+    ui_.target = q(a);
+    auto run = makeRun();
+    run->Run({q(writeList("mov", {a + "/x.txt", a + "/B"}))});
+    EXPECT_EQ(vxtest::readFile(a + "/x.txt"), "x");
+    EXPECT_EQ(vxtest::readFile(a + "/B/y.txt"), "y");
+    ASSERT_EQ(ui_.messages.size(), 1u);
+    EXPECT_TRUE(ui_.messages[0].endsWith(QStringLiteral("Quelle ist gleich Ziel!")));
+    EXPECT_EQ(run->FLastError, 100u);
+}
+
+TEST_F(ClickwardenTest, CancelEndsWith600AndRemovesNoFolder) {
+    const auto& box = Sandbox::current();
+    const std::string folder = box.makeDir("gross");
+    for (const char* name : {"1.bin", "2.bin", "3.bin"})
+        box.writeFile("gross/" + std::string(name), std::string(4 << 20, 'z'));
+    auto run = makeRun();
+    ClickwardenRun* r = run.get();
+    ui_.onPump = [r] {
+        if (!r->FbCancel) r->Cancel();
+    };
+    run->Run({q(writeList("del", {folder}))});
+
+    EXPECT_TRUE(logHas(*run, QStringLiteral("Abbruch durch Benutzer")));
+    EXPECT_TRUE(QFileInfo(q(folder)).isDir());
+    EXPECT_GE(QDir(q(folder)).entryList(QDir::Files).size(), 2);  // the rest was not touched
+    EXPECT_GE(ui_.closed, 1);
+    EXPECT_EQ(ui_.questions, std::vector<QString>{QStringLiteral("confirm")});  // no reboot question
+    EXPECT_TRUE(ui_.messages.empty());
+    EXPECT_TRUE(ui_.shownLists.isEmpty());
+}
+
+// A file another handle holds open is refused by the wiping library.
+struct HeldOpen {
+    explicit HeldOpen(const std::string& path) : file(q(path)) {
+        EXPECT_TRUE(file.open(QIODevice::ReadWrite));
+    }
+    QFile file;
+};
+
+TEST_F(ClickwardenTest, AFileThatCannotBeWipedStaysAndIsListed) {
+    for (bool admin : {true, false}) {
+        SCOPED_TRACE(admin ? "admin" : "user");
+        ui_ = FakeUi{};
+        const auto& box = Sandbox::current();
+        const std::string folder = box.makeDir(admin ? "sel-admin" : "sel-user");
+        const std::string ok = box.writeFile(folder + "/ok.txt", "weg");
+        const std::string stuck = box.writeFile(folder + "/offen.txt", "bleibt");
+        HeldOpen held(stuck);
+        auto run = makeRun(admin);
+        run->Run({q(writeList("del", {folder}))});
+
+        EXPECT_FALSE(exists(ok));
+        EXPECT_EQ(vxtest::readFile(stuck), "bleibt");
+        EXPECT_TRUE(exists(folder));  // still holds a file
+        EXPECT_EQ(run->FCopyErrorFiles, QStringList{q(stuck)});
+        ASSERT_EQ(ui_.shownLists.size(), 1);
+        QFile list(ui_.shownLists[0]);
+        ASSERT_TRUE(list.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QString::fromUtf8(list.readAll()),
+                  QStringLiteral("Beim Löschen sind folgende Fehler aufgetreten:\r\n") +
+                      QString(60, QLatin1Char('=')) + QStringLiteral("\r\n") + q(stuck) +
+                      QStringLiteral("\r\n"));
+        EXPECT_TRUE(ui_.shownLists[0].endsWith(QStringLiteral(".txt")));
+        ASSERT_EQ(ui_.messages.size(), 1u);
+        if (admin) {
+            // Marking was accepted, but there is no service to take it yet.
+            EXPECT_EQ(ui_.questions.back(), QStringLiteral("Fehler beim Löschen"));
+            EXPECT_TRUE(ui_.messages[0].startsWith(QStringLiteral("Fehler beim Vormerken|")));
+            EXPECT_TRUE(ui_.messages[0].contains(QStringLiteral("nicht verfügbar")));
+        } else {
+            EXPECT_TRUE(ui_.messages[0].startsWith(QStringLiteral("Fehler beim Löschen|")));
+            EXPECT_TRUE(ui_.messages[0].contains(QStringLiteral("(Admin)")));
+        }
+    }
+}
+
+TEST_F(ClickwardenTest, MoveKeepsASourceFolderThatStillHoldsAFileItCouldNotWipe) {
+    const auto& box = Sandbox::current();
+    const std::string a = box.makeDir("A");
+    const std::string wiped = box.writeFile("A/B/z.txt", "z");
+    const std::string stuck = box.writeFile("A/B/y.txt", "y");
+    const std::string t = box.tmpDir() + "/T";
+    ui_.target = q(t);
+    ui_.yes = false;  // no marking for restart
+    HeldOpen held(stuck);
+    auto run = makeRun();
+    run->Run({q(writeList("mov", {a + "/B"}))});
+
+    EXPECT_EQ(vxtest::readFile(t + "/B/y.txt"), "y");
+    EXPECT_EQ(vxtest::readFile(t + "/B/z.txt"), "z");
+    EXPECT_FALSE(exists(wiped));
+    EXPECT_EQ(vxtest::readFile(stuck), "y");
+    EXPECT_TRUE(logHas(*run, QStringLiteral("Ordner nicht entfernt")));
+}
+
+struct ReceivedDeletes {
+    std::vector<std::u16string> paths;
+};
+
+void onDelayedDelete(const char*, const void* message, uint32_t length, void* answer, uint32_t,
+                     const vx::platform::IpcPeer&, void* context) {
+    const auto* units = static_cast<const char16_t*>(message);
+    std::u16string path(units, units + length / 2);
+    path.resize(path.find(u'\0'));
+    static_cast<ReceivedDeletes*>(context)->paths.push_back(path);
+    *static_cast<uint8_t*>(answer) = 1;
+}
+
+TEST_F(ClickwardenTest, DeleteAtRestartGoesToTheServiceQueueWhenItIsThere) {
+    const auto& box = Sandbox::current();
+    const std::string runDir = box.makeDir("run-system");
+    chmod(runDir.c_str(), 0755);
+    vxtest::ScopedEnv systemRun("VELLUMTREX_SYSTEM_RUN_DIR", runDir);
+    ReceivedDeletes received;
+    vx::platform::IpcQueueOptions options;
+    options.scope = vx::platform::IpcScope::System;
+    options.acceptAnyUser = true;
+    options.requestSize = 520;
+    ASSERT_TRUE(vx::platform::createIpcQueue("VXMoFiEx8", &onDelayedDelete, &received, options));
+
+    const std::string stuck = box.writeFile("sel/offen.txt", "bleibt");
+    HeldOpen held(stuck);
+    auto run = makeRun(true);
+    run->Run({q(writeList("del", {stuck}))});
+    vx::platform::destroyIpcQueue("VXMoFiEx8", vx::platform::IpcScope::System);
+
+    ASSERT_EQ(received.paths.size(), 1u);
+    EXPECT_EQ(received.paths[0], q(stuck).toStdU16String());
+    EXPECT_EQ(ui_.questions.back(), QStringLiteral("Vormerken"));
+    EXPECT_TRUE(ui_.messages.empty());
+    ASSERT_EQ(ui_.shownLists.size(), 1);
+    QFile list(ui_.shownLists[0]);
+    ASSERT_TRUE(list.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(list.readAll().startsWith(
+        "Folgende Dateien wurden für das Löschen beim nächsten Booten vorgemerkt:\r\n"));
+
+    // A path the request cannot carry whole is never sent cut.
+    QString why;
+    EXPECT_FALSE(run->DeleteAtReboot(QStringLiteral("/") + QString(300, QLatin1Char('a')), &why));
+    EXPECT_TRUE(why.contains(QStringLiteral("zu lang")));
+    run->FbAdmin = false;
+    EXPECT_FALSE(run->DeleteAtReboot(q(stuck), &why));
+}
+
+TEST_F(ClickwardenTest, FilesOfSizeZeroLeaveTheBarsAlone) {
+    const auto& box = Sandbox::current();
+    const std::string folder = box.makeDir("leer");
+    box.writeFile("leer/a", "");
+    box.writeFile("leer/b", "");
+    auto run = makeRun();
+    run->Run({q(writeList("del", {folder}))});
+    EXPECT_FALSE(exists(folder));
+    EXPECT_EQ(run->GrandTotal(), 0);
+    EXPECT_EQ(ui_.progressReports, 0);
+}
+
+TEST_F(ClickwardenTest, ErrorsOfTheListFileAreShown) {
+    auto run = makeRun();
+    run->Run({});
+    run->Run({q(Sandbox::current().tmpDir() + "/fehlt.tmp")});
+    ASSERT_EQ(ui_.messages.size(), 2u);
+    EXPECT_TRUE(ui_.messages[1].contains(QStringLiteral("kann nicht gelesen werden")));
+}
+
+TEST(ClickwardenSettings, MethodAndRoundsFollowTheLastTrueKey) {
+    struct Case {
+        const char* ini;
+        int method;
+        int rounds;
+    } cases[] = {
+        {"", 0, 1},
+        {"[General]\r\nRoundsFile=3\r\n", 0, 3},
+        {"[General]\r\nGutman=1\r\nRoundsFile=5\r\n", 2, 1},
+        {"[General]\r\nBSI2011VS=1\r\nBSI2011VSVerify=1\r\n", 104, 1},
+        {"[General]\r\nCryptoRandomMode=1\r\nDOD (ECE)=1\r\nRoundsFile=2\r\n", 100, 2},
+        {"[General]\r\nVSITR=0\r\nCryptoRandomPlusMode=1\r\n", 206, 1},
+        {"[General]\r\nRoundsFile=0\r\n", 0, 1},  // never zero passes
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ini);
+        const std::string file = Sandbox::current().writeFile("Rirozere.ini", c.ini);
+        const ShredderSettings s = ReadShredderSettings(q(file));
+        EXPECT_EQ(s.EraseMethod, c.method);
+        EXPECT_EQ(s.RoundsFiles, c.rounds);
+    }
+    const std::string off =
+        Sandbox::current().writeFile("aus.ini", "[General]\r\nPlaySound=0\r\nShowListWithCopyErrorFiles=0\r\n");
+    const ShredderSettings s = ReadShredderSettings(q(off));
+    EXPECT_FALSE(s.Signal);
+    EXPECT_FALSE(s.ShowListWithCopyErrorFiles);
+    const ShredderSettings missing = ReadShredderSettings(QStringLiteral("/nirgends/Rirozere.ini"));
+    EXPECT_TRUE(missing.Signal);
+    EXPECT_TRUE(missing.ShowListWithCopyErrorFiles);
+}
+
+TEST(ClickwardenListFile, FirstLineChoosesTheModeAndOurListGoesAfterReading) {
+    const auto& box = Sandbox::current();
+    struct Case {
+        std::string bytes;
+        TShredderMode mode;
+        QStringList paths;
+    } cases[] = {
+        {"\xEF\xBB\xBFMOV\r\n/a b/ä\r\n", TShredderMode::smMove, {QStringLiteral("/a b/ä")}},
+        {"del\n/x\r/y\r\n", TShredderMode::smDelete, {QStringLiteral("/x"), QStringLiteral("/y")}},
+        {"irgendwas\r\n/x\r\n", TShredderMode::smDelete, {QStringLiteral("/x")}},
+        {"\r\n/x\r\n", TShredderMode::smDelete, {QStringLiteral("/x")}},
+        {"mov\r\n\xE4.txt\r\n", TShredderMode::smMove, {QStringLiteral("ä.txt")}},  // ANSI
+    };
+    for (const Case& c : cases) {
+        const std::string path = box.writeFile("VXS3C.tmp", c.bytes);
+        TShredderMode mode;
+        QStringList paths;
+        QString error;
+        ASSERT_TRUE(ReadContextListFile(q(path), mode, paths, error)) << error.toStdString();
+        EXPECT_EQ(mode, c.mode);
+        EXPECT_EQ(paths, c.paths);
+        EXPECT_FALSE(exists(path));
+    }
+    // Any other file is read and left alone.
+    const std::string other = box.writeFile("liste.txt", "del\r\n/x\r\n");
+    TShredderMode mode;
+    QStringList paths;
+    QString error;
+    ASSERT_TRUE(ReadContextListFile(q(other), mode, paths, error));
+    EXPECT_TRUE(exists(other));
+
+    // Elevated, a list another user could have written is not carried out.
+    VX_SKIP_UNLESS_ROOT();
+    const std::string foreign = box.writeFile("VXS4D.tmp", "del\r\n/etc/passwd\r\n");
+    ASSERT_EQ(chown(foreign.c_str(), 65534, 65534), 0);
+    EXPECT_FALSE(ReadContextListFile(q(foreign), mode, paths, error));
+    EXPECT_TRUE(error.contains(QStringLiteral("anderen Benutzer")));
+    EXPECT_TRUE(exists(foreign));
+}
+
+TEST(ClickwardenPaths, ParentAndCommonRootFolders) {
+    EXPECT_EQ(GetParentFolder(QStringLiteral("/a/b/")), QStringLiteral("/a/"));
+    EXPECT_EQ(GetParentFolder(QStringLiteral("/a")), QStringLiteral("/"));
+    EXPECT_EQ(GetParentFolder(QStringLiteral("/")), QStringLiteral("/"));
+    EXPECT_EQ(GetParentFolder(QString()), QString());
+
+    const auto& box = Sandbox::current();
+    const std::string base = box.makeDir("wurzel");
+    box.writeFile("wurzel/eins/a.txt", "a");
+    box.writeFile("wurzel/zwei/drei/b.txt", "b");
+    QStringList list{q(base + "/eins/a.txt"), q(base + "/zwei/drei/b.txt")};
+    QString root;
+    ASSERT_TRUE(GetCommonRootFolder(list, root, true, true, false));
+    EXPECT_EQ(root, q(base + "/"));
+    EXPECT_EQ(list, (QStringList{QStringLiteral("eins/a.txt"), QStringLiteral("zwei/drei/b.txt")}));
+
+    QStringList one{q(base + "/eins/a.txt")};
+    ASSERT_TRUE(GetCommonRootFolder(one, root, true, true, false));
+    EXPECT_EQ(one, QStringList{QStringLiteral("a.txt")});
+    QStringList none;
+    EXPECT_FALSE(GetCommonRootFolder(none, root, true, true, true));
+}
+
+TEST(ClickwardenTexts, ResultTextsAndLogColours) {
+    EXPECT_EQ(ResultText(0), QStringLiteral("Dateilöschung erfolgreich"));
+    EXPECT_EQ(ResultText(600), QStringLiteral("Abbruch durch Benutzer"));
+    EXPECT_EQ(ResultText(-1), QStringLiteral("Allgemeiner Fehler beim Löschen"));
+    EXPECT_EQ(ResultText(700), QStringLiteral("Unbekannter Fehlercode"));
+    EXPECT_EQ(ResultText(12345), QStringLiteral("Unbekannter Fehlercode"));
+    EXPECT_EQ(ColorToHtml(QColor(0xfc, 0x67, 0x67)), QStringLiteral("color=\"#fc6767\""));
+}
+
+}  // namespace
