@@ -142,21 +142,40 @@ TEST_F(FileDeletion, RenameKeepsThePathLengthAndNeverReplacesAFile) {
     EXPECT_EQ(vxtest::readFile(bystander), "innocent");
 }
 
+// Sets the immutable flag on a file or folder for as long as it lives (nothing can then delete or
+// rename it, or entries of the folder).
+class Immutable {
+  public:
+    explicit Immutable(const std::string& path) : fd_(open(path.c_str(), O_RDONLY)) {
+        set_ = fd_ >= 0 && ioctl(fd_, FS_IOC_GETFLAGS, &flags_) == 0 &&
+               (flags_ |= FS_IMMUTABLE_FL, ioctl(fd_, FS_IOC_SETFLAGS, &flags_) == 0);
+    }
+    ~Immutable() { lift(); }
+    bool set() const { return set_; }
+    void lift() {
+        if (set_) {
+            flags_ &= ~FS_IMMUTABLE_FL;
+            ioctl(fd_, FS_IOC_SETFLAGS, &flags_);
+            set_ = false;
+        }
+        if (fd_ >= 0) close(fd_);
+        fd_ = -1;
+    }
+
+  private:
+    int fd_;
+    int flags_ = 0;
+    bool set_ = false;
+};
+
 // A folder that refuses the delete: the file is overwritten once as asked, later tries only try
 // the delete again, the file is reported as not deleted, and progress never runs past its total.
 TEST_F(FileDeletion, ARefusedDeleteIsRetriedWithoutWritingAgain) {
     const auto& sb = vxtest::Sandbox::current();
     std::string folder = sb.makeDir("stuck");
     std::string path = sb.writeFile("stuck/f.bin", std::string(3000, 'S'));
-    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    ASSERT_GE(fd, 0);
-    int flags = 0;
-    bool immutable = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
-                     (flags |= FS_IMMUTABLE_FL, ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
-    if (!immutable) {
-        close(fd);
-        GTEST_SKIP() << "cannot make a folder immutable here";
-    }
+    Immutable immutable(folder);
+    if (!immutable.set()) GTEST_SKIP() << "cannot make a folder immutable here";
     std::vector<std::pair<int64_t, int64_t>> calls;
     bool deleted = WipeFile(
         q(path), 2, true,
@@ -165,9 +184,7 @@ TEST_F(FileDeletion, ARefusedDeleteIsRetriedWithoutWritingAgain) {
             return true;
         },
         true);
-    flags &= ~FS_IMMUTABLE_FL;
-    ioctl(fd, FS_IOC_SETFLAGS, &flags);
-    close(fd);
+    immutable.lift();
     EXPECT_FALSE(deleted);
     EXPECT_EQ(vxtest::readFile(path), std::string(3000, '\xC1'));
     ASSERT_FALSE(calls.empty());
@@ -390,21 +407,12 @@ TEST_F(FolderTree, AFolderBoundIntoTheTreeIsNotEntered) {
 
 TEST_F(FolderTree, ShellDeleteFolderLeavesTheFolderWhenContentsFail) {
     std::string stuck = root + "/a.txt";
-    int fd = open(stuck.c_str(), O_RDONLY);
-    ASSERT_GE(fd, 0);
-    int flags = 0;
-    bool immutable = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
-                     (flags |= FS_IMMUTABLE_FL, ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
-    if (!immutable) {
-        close(fd);
-        GTEST_SKIP() << "cannot make a file immutable here";
-    }
+    Immutable immutable(stuck);
+    if (!immutable.set()) GTEST_SKIP() << "cannot make a file immutable here";
     EXPECT_FALSE(ShellDeleteFolder(nullptr, q(root), sdSilent | sdAllowUndo));
     EXPECT_TRUE(exists(root));
     EXPECT_TRUE(exists(stuck));
-    flags &= ~FS_IMMUTABLE_FL;
-    ioctl(fd, FS_IOC_SETFLAGS, &flags);
-    close(fd);
+    immutable.lift();
 
     // Files only: the mask leaves folders alone.
     vxtest::Sandbox::current().writeFile("victim/sub/b.txt", "b");
