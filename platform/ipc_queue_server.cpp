@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -48,6 +49,8 @@ struct Queue {
     std::deque<Waiting> waiting;
     std::vector<std::thread> workers;
     unsigned idle = 0;
+    unsigned alive = 0;  // worker threads that have not ended yet
+    std::condition_variable ended;
     bool stopping = false;
 };
 
@@ -100,7 +103,11 @@ void workerLoop(std::shared_ptr<Queue> q) {
             ++q->idle;
             q->cv.wait(lock, [&] { return q->stopping || !q->waiting.empty(); });
             --q->idle;
-            if (q->stopping) return;
+            if (q->stopping) {
+                --q->alive;
+                q->ended.notify_all();
+                return;
+            }
             w = q->waiting.front();
             q->waiting.pop_front();
         }
@@ -141,6 +148,7 @@ void acceptLoop(std::shared_ptr<Queue> q) {
         if (q->idle < q->waiting.size() && q->workers.size() < q->options.maxThreads) {
             try {
                 q->workers.emplace_back(workerLoop, q);
+                ++q->alive;
             } catch (const std::system_error&) {
                 // the running workers will take it
             }
@@ -235,6 +243,20 @@ bool destroyIpcQueue(const std::string& name, IpcScope scope) {
         workers.swap(q->workers);
     }
     q->cv.notify_all();
+    // Callbacks that still run may wait for this very thread (a callback that hands its work to
+    // the main thread, which is the one destroying the queue): keep its messages moving until they
+    // are done.
+    bool self = false;
+    for (auto& t : workers) self = self || t.get_id() == std::this_thread::get_id();
+    {
+        std::unique_lock lock(q->m);
+        while (q->alive > (self ? 1u : 0u)) {
+            lock.unlock();
+            pumpMessages();
+            lock.lock();
+            q->ended.wait_for(lock, std::chrono::milliseconds(5));
+        }
+    }
     for (auto& t : workers) {
         if (t.get_id() == std::this_thread::get_id())
             t.detach();  // destroyed from its own callback: it ends after returning

@@ -90,3 +90,30 @@ TEST(IpcQt, QueueCallbacksRunInTheMainThreadWhileTheSenderPumps) {
     EXPECT_TRUE(vx::platform::destroyIpcQueue("VXS_WZ_CHANEL"));
     vx::platform::setMessagePump(nullptr);
 }
+
+namespace {
+std::atomic<bool> g_entered{false};
+void handsToMainThread(const char*, const void*, uint32_t, void*, uint32_t,
+                       const vx::platform::IpcPeer&, void*) {
+    g_entered = true;
+    RunInMainThread([] {});
+}
+}  // namespace
+
+TEST(IpcQt, MainThreadDestroysAQueueWhoseCallbackWaitsForIt) {
+    vxtest::EnsureQtApp();
+    InstallIpcMessagePump();
+    g_entered = false;
+    ASSERT_TRUE(vx::platform::createIpcQueue("VXS_WZ_CHANEL", handsToMainThread, nullptr));
+    std::atomic<int> sent{-1};
+    std::thread sender([&] {
+        char answer = 0;
+        sent = vx::platform::sendIpcMessage("VXS_WZ_CHANEL", "\1", 1, &answer, 1, 10000) ? 1 : 0;
+    });
+    while (!g_entered) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // the callback now waits for this thread; destroying must not wait for it forever
+    EXPECT_TRUE(vx::platform::destroyIpcQueue("VXS_WZ_CHANEL"));
+    sender.join();
+    EXPECT_EQ(sent.load(), 1);
+    vx::platform::setMessagePump(nullptr);
+}
