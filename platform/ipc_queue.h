@@ -39,8 +39,9 @@ bool createIpcQueue(const std::string& name, IpcQueueCallback callback, void* co
                     const IpcQueueOptions& options = {});
 
 // Stops serving: no new request is accepted, waiting requests fail at their senders, callbacks
-// that run are waited for (unless called from one of them). False when no such queue is served
-// by this process.
+// that run are waited for (unless called from one of them), with the message pump running
+// meanwhile so that a callback waiting for this thread can end. False when no such queue is
+// served by this process.
 bool destroyIpcQueue(const std::string& name, IpcScope scope = IpcScope::User);
 
 // Sends a request and waits for the answer. True when the request was delivered and the owner's
