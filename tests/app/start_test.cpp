@@ -297,3 +297,63 @@ TEST_F(ProgramStart, OtherProgramsFindTheWindowByItsTitle) {
         if (QString::fromStdString(window.title) == frame->windowTitle()) found = true;
     EXPECT_TRUE(found);
 }
+
+TEST_F(ProgramStart, ASettingsFileThatCannotBeWrittenEndsTheStartWithTheWriteError) {
+    const QString dataFolder =
+        QString::fromStdString(vxtest::Sandbox::current().dataHome()) + "/VXQuillmark/";
+    ASSERT_TRUE(QDir().mkpath(dataFolder + "Rirozere.ini"));  // a folder where the file belongs
+    auto frame = start();
+    EXPECT_FALSE(frame->FInitialized);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].endsWith("kann nicht geschrieben werden")) << messages[0].toStdString();
+    frame.reset();  // the end writes nothing and does not fail
+}
+
+TEST_F(ProgramStart, OneFailingSaveStepDoesNotSkipTheOthers) {
+    auto frame = start({"-HIDE"});
+    ASSERT_TRUE(frame->FInitialized);
+    // The registry backup cannot be written: a folder stands where the file goes.
+    QFile::remove(vx::base::UserDataFolder + "RegBackup.xml");
+    ASSERT_TRUE(QDir().mkpath(vx::base::UserDataFolder + "RegBackup.xml/x"));
+    const QString ini = frame->FIniName;
+    frame->DeInitialize();
+    EXPECT_EQ(frame->FDeInitErrors.size(), 1) << frame->FDeInitErrors.join('\n').toStdString();
+    EXPECT_EQ(frame->FSaveCount, 1);
+    TProfileIniFile file(ini);
+    EXPECT_EQ(file.ReadString("Access", "First", ""), "0");
+    EXPECT_TRUE(file.ValueExists("General", "RoundsFile"));
+}
+
+TEST_F(ProgramStart, WindowPlacementFromTheSettings) {
+    const QString ini =
+        QString::fromStdString(vxtest::Sandbox::current().dataHome()) + "/VXQuillmark/Rirozere.ini";
+    const struct {
+        const char* layout;
+        int width, height;
+        bool centred;
+    } cases[] = {
+        {"", 800, 640, true},
+        {"MainW=1000\r\nMainH=700\r\n", 800, 640, true},  // size without position
+        {"MainW=900\r\nMainH=700\r\nLeft=30000\r\nTop=30000\r\n", 900, 700, true},  // gone monitor
+        {"MainW=900\r\nMainH=700\r\nLeft=5\r\nTop=7\r\n", 900, 700, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.layout);
+        vxtest::Sandbox::current().writeFile(ini.toStdString(),
+                                             std::string("[Layout]\r\n") + c.layout);
+        auto frame = start({"-HIDE"});
+        ASSERT_TRUE(frame->FInitialized);
+        EXPECT_EQ(frame->width(), c.width);
+        EXPECT_EQ(frame->height(), c.height);
+        if (!c.centred) {
+            EXPECT_EQ(frame->x(), 5);
+            EXPECT_EQ(frame->y(), 7);
+        } else {
+            EXPECT_LT(frame->x(), 30000);
+        }
+        frame.reset();
+        if (!c.centred) {
+            EXPECT_EQ(TProfileIniFile(ini).ReadInteger("Layout", "Left", -1), 5);
+        }
+    }
+}
