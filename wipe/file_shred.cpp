@@ -11,6 +11,7 @@
 #include <random>
 
 #include "platform/extents.h"
+#include "platform/file_rename.h"
 #include "platform/files.h"
 #include "platform/streams.h"
 #include "platform/unicode.h"
@@ -81,18 +82,56 @@ int32_t overwriteRange(CVXShredder& engine, platform::WipeTarget& target, uint64
     return 0;
 }
 
-// Deletes the file under a random name; moves it back when the delete fails. 0 or 240.
-int32_t renameAndDelete(CVXShredder& engine, const std::string& path) {
+// The file a shred opened: what its name must still lead to when it is renamed and deleted.
+struct FileIdentity {
+    uint64_t device = 0, inode = 0;
+};
+
+// The identity of an opened file, which must be a plain file: a device or pipe put in place of
+// the name must not receive the patterns. False when it is not.
+bool openedPlainFile(int fd, FileIdentity& id) {
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    id = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+    return true;
+}
+
+bool nameLeadsTo(const std::string& path, const FileIdentity& id) {
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0 && static_cast<uint64_t>(st.st_dev) == id.device &&
+           static_cast<uint64_t>(st.st_ino) == id.inode;
+}
+
+// Moves a file back to its former name, never over a file that took that name meanwhile.
+void moveBack(CVXShredder& engine, const std::string& randomPath, const std::string& path) {
+    if (randomPath != path && platform::renameNoReplace(randomPath, path) != 0)
+        engine.ReportError("Move File Fehler", 1, 0);
+}
+
+// Deletes the file under a random name; moves it back when the delete fails. 0, 240 or 600.
+// With `expected`, only that file is renamed and deleted: another file that took the name while
+// the overwrite ran was never overwritten and stays.
+int32_t renameAndDelete(CVXShredder& engine, const std::string& path, const FileIdentity* expected) {
+    auto replaced = [&] {
+        engine.ReportError("Die Datei wurde während des Überschreibens durch eine andere ersetzt, "
+                           "die erhalten bleibt: " + path,
+                           1, SHRED_DELETE_FAILED);
+        return SHRED_DELETE_FAILED;
+    };
+    if (expected && !nameLeadsTo(path, *expected)) return replaced();
     std::string randomPath;
     RandomRename(path, randomPath);
+    if (expected && !nameLeadsTo(randomPath, *expected)) {
+        moveBack(engine, randomPath, path);
+        return replaced();
+    }
     if (StopRequested()) return SHRED_STOPPED;
     if (unlink(randomPath.c_str()) == 0) {
         syncFolder(randomPath);
         return 0;
     }
     ReportSystemError(errno);
-    if (randomPath != path && rename(randomPath.c_str(), path.c_str()) != 0)
-        engine.ReportError("Move File Fehler", 1, 0);
+    moveBack(engine, randomPath, path);
     engine.ReportError("Fehler beim Löschen", 1, SHRED_DELETE_FAILED);
     return SHRED_DELETE_FAILED;
 }
@@ -192,6 +231,13 @@ int32_t OverwriteStreams(CVXShredder& engine, int32_t method,
                 ReportSystemError(file.lastError());
                 return SHRED_STREAM_OPEN;
             }
+            FileIdentity opened;
+            if (!openedPlainFile(file.fd(), opened)) {
+                ReportSystemError(EINVAL);
+                return SHRED_STREAM_OPEN;
+            }
+            stream.Device = opened.device;
+            stream.Inode = opened.inode;
             const int64_t length = file.size();
             if (length < 0) {
                 ReportSystemError(errno);
@@ -261,7 +307,12 @@ int32_t OverwriteRenameDelete(CVXShredder& engine, int32_t method,
                               std::vector<AlternateDataStream>& streams) {
     const int32_t result = OverwriteStreams(engine, method, streams);
     if (result != 0) return result;
-    return renameAndDelete(engine, engine.Info().Path);
+    for (const AlternateDataStream& stream : streams) {
+        if (!stream.Main) continue;
+        const FileIdentity opened{stream.Device, stream.Inode};
+        return renameAndDelete(engine, engine.Info().Path, &opened);
+    }
+    return renameAndDelete(engine, engine.Info().Path, nullptr);
 }
 
 bool WipeFileExtents(CVXShredder& engine, int fileFd, int deviceFd, uint64_t deviceOffset,
@@ -339,6 +390,11 @@ int32_t ShredInPlace(CVXShredder& engine, const std::string& path, int32_t metho
         ReportSystemError(file.lastError());
         return SHRED_FAILED;
     }
+    FileIdentity identity;
+    if (!openedPlainFile(file.fd(), identity)) {
+        ReportSystemError(EINVAL);
+        return SHRED_FAILED;
+    }
     const int64_t size = file.size();
     info.Total = size > 0 ? roundUp(static_cast<uint64_t>(size), alignmentOf(info)) : 0;
 
@@ -347,7 +403,7 @@ int32_t ShredInPlace(CVXShredder& engine, const std::string& path, int32_t metho
     auto deleteWithoutOverwrite = [&](const std::string& reason) {
         file.close();
         engine.ReportError(why + reason, 1, SHRED_FAILED);
-        if (renameAndDelete(engine, path) == 0)
+        if (renameAndDelete(engine, path, &identity) == 0)
             engine.ReportError("Die Datei wurde ohne Überschreiben gelöscht: " + path, 1, SHRED_FAILED);
         return SHRED_FAILED;
     };
@@ -378,7 +434,7 @@ int32_t ShredInPlace(CVXShredder& engine, const std::string& path, int32_t metho
         return SHRED_FAILED;
     }
     file.close();
-    const int32_t deleted = renameAndDelete(engine, path);
+    const int32_t deleted = renameAndDelete(engine, path, &identity);
     if (deleted == 0 && !complete) {
         info.ExtentWalkIncomplete = 1;
         SetPostPassRequest(1);

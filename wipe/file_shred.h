@@ -24,6 +24,9 @@ struct AlternateDataStream {
     std::string StreamName;  // empty for the main stream
     uint64_t Size = 0;       // listed size of a named stream
     bool Main = false;       // the size is read from the opened stream
+    // The file that was opened for the main stream (set by OverwriteStreams): only that file is
+    // renamed and deleted, never one that took its name meanwhile.
+    uint64_t Device = 0, Inode = 0;
 };
 
 // The alphabet of random names: ten digits, the three upper-case umlauts, A to Z.

@@ -280,6 +280,26 @@ TEST(FileShred, AFileHeldOpenElsewhereStaysUntouched) {
     EXPECT_EQ(vxtest::readFile(path), content);
 }
 
+// A program that saves by writing a new file and renaming it over the old one may do so while the
+// shred runs. The new file was never overwritten: it must neither be deleted nor be called shredded.
+TEST(FileShred, AFileThatTakesTheNameDuringTheOverwriteStays) {
+    static std::string path, replacement;
+    const auto& box = vxtest::Sandbox::current();
+    path = box.writeFile("gespeichert.txt", std::string(1 << 20, 'a'));
+    replacement = box.writeFile("gespeichert.txt.neu", "neue Fassung");
+    ShredCall call;
+    call.onProgress = [](ShredCall&, size_t n) {
+        if (n == 1) {
+            ASSERT_EQ(rename(replacement.c_str(), path.c_str()), 0);
+        }
+    };
+    EXPECT_EQ(call.run(path, 0), -1);
+    EXPECT_EQ(vxtest::readFile(path), "neue Fassung");
+    ASSERT_FALSE(call.errors.empty());
+    EXPECT_EQ(call.errors.back().kind, 1);
+    EXPECT_EQ(entriesOf(box.tmpDir()), std::set<std::string>{"gespeichert.txt"});
+}
+
 TEST(FileShred, NamedStreamsGoFirstAndDisappear) {
     std::string path = vxtest::Sandbox::current().writeFile("mitstrom.txt", std::string(5000, 'a'));
     const std::string value(300, 's');
