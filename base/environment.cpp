@@ -41,13 +41,15 @@ QString folderOf(int csidl) {
 }
 
 bool lookup(const QString& name, QString& value) {
+    // An empty variable counts as none, as on Windows, which keeps no empty variables: a path
+    // such as "%TMP%\*.*" must never turn into one below the root.
     const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    if (env.contains(name)) {
+    if (!env.value(name).isEmpty()) {
         value = env.value(name);
         return true;
     }
     for (const QString& key : env.keys())
-        if (key.compare(name, Qt::CaseInsensitive) == 0) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0 && !env.value(key).isEmpty()) {
             value = env.value(key);
             return true;
         }

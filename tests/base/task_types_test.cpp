@@ -148,6 +148,14 @@ TEST(Environment, ExpandEnvStr) {
     EXPECT_EQ(ExpandEnvStr(QStringLiteral("a") + QChar(0) + QStringLiteral("b")), QStringLiteral("a"));
     unsetenv("VX_Sample");
     EXPECT_FALSE(GetCurrentUserName().isEmpty());
+    // An empty variable is no variable (Windows keeps none): a plug-in path must never lose its
+    // folder and land on the root.
+    setenv("VX_EMPTY", "", 1);
+    setenv("TMP", "", 1);
+    EXPECT_EQ(ExpandEnvStr(QStringLiteral("%VX_EMPTY%/*.*")), QStringLiteral("%VX_EMPTY%/*.*"));
+    EXPECT_EQ(ExpandEnvStr(QStringLiteral("%tmp%/x")), QString::fromStdString(sb.tmpDir() + "/x"));
+    unsetenv("VX_EMPTY");
+    unsetenv("TMP");
 }
 
 TEST(Environment, CommandLineValues) {
