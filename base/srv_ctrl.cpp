@@ -448,28 +448,21 @@ void TSrvCtrl::GetLockStatus(bool& Locked, QString& Owner, uint32_t& Duration) {
     Owner = QString::fromStdString(owner);
 }
 
-bool TSrvCtrl::IsLocked() {
-    bool locked;
+namespace {
+struct LockStatus {
+    bool locked = false;
     QString owner;
-    uint32_t duration;
-    GetLockStatus(locked, owner, duration);
-    return locked;
+    uint32_t duration = 0;
+};
+LockStatus lockStatus(TSrvCtrl& c) {
+    LockStatus l;
+    c.GetLockStatus(l.locked, l.owner, l.duration);
+    return l;
 }
+}  // namespace
 
-QString TSrvCtrl::LockOwner() {
-    bool locked;
-    QString owner;
-    uint32_t duration;
-    GetLockStatus(locked, owner, duration);
-    return owner;
-}
-
-uint32_t TSrvCtrl::LockDuration() {
-    bool locked;
-    QString owner;
-    uint32_t duration;
-    GetLockStatus(locked, owner, duration);
-    return duration;
-}
+bool TSrvCtrl::IsLocked() { return lockStatus(*this).locked; }
+QString TSrvCtrl::LockOwner() { return lockStatus(*this).owner; }
+uint32_t TSrvCtrl::LockDuration() { return lockStatus(*this).duration; }
 
 }  // namespace vx::base
