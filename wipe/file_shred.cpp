@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <random>
 
 #include "platform/extents.h"
@@ -187,21 +188,19 @@ bool RandomRename(const std::string& path, std::string& newPath) {
     const std::string folder = trimmed.substr(0, slash + 1);
     const size_t d = platform::utf8ToUtf16(trimmed.substr(slash + 1)).size() + 1;
     for (int attempt = 0; attempt < 4; ++attempt) {
-        const std::string candidate = folder + MakeRandomName(d, 3, 15);
+        // A name takes at most NAME_MAX bytes, and each umlaut of the alphabet takes two: a long
+        // name gets a shorter random one rather than keeping its own.
+        std::string name = MakeRandomName(d, 3, 15);
+        for (size_t shorter = d; name.size() > NAME_MAX && shorter > 1;)
+            name = MakeRandomName(--shorter, 3, 15);
+        const std::string candidate = folder + name;
         // Never replace another file that happens to carry the random name.
-        if (renameat2(AT_FDCWD, trimmed.c_str(), AT_FDCWD, candidate.c_str(), RENAME_NOREPLACE) == 0) {
+        const int error = platform::renameNoReplace(trimmed, candidate);
+        if (error == 0) {
             newPath = candidate;
             return true;
         }
-        if (errno == EINVAL || errno == ENOSYS) {  // a file system without RENAME_NOREPLACE
-            struct stat st {};
-            if (lstat(candidate.c_str(), &st) == 0) continue;
-            if (rename(trimmed.c_str(), candidate.c_str()) == 0) {
-                newPath = candidate;
-                return true;
-            }
-        }
-        if (errno != EEXIST) break;
+        if (error != EEXIST) break;
     }
     return true;
 }

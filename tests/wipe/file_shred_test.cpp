@@ -376,6 +376,16 @@ TEST(RandomNames, LengthStampAndAlphabet) {
     EXPECT_TRUE(exists(renamed));
     std::u16string last = vx::platform::utf8ToUtf16(renamed.substr(renamed.find_last_of('/') + 1));
     EXPECT_EQ(last.size(), 15u);
+    // A long name still gets a random one: the file system takes at most 255 bytes, and the
+    // umlauts of the alphabet take two each.
+    for (size_t length : {240, 252, 255}) {
+        std::string longPath = box.writeFile(std::string(length, 'l'), "r");
+        std::string longRenamed;
+        ASSERT_TRUE(RandomRename(longPath, longRenamed));
+        EXPECT_NE(longRenamed, longPath) << length;
+        EXPECT_FALSE(exists(longPath)) << length;
+        EXPECT_TRUE(exists(longRenamed)) << length;
+    }
     // A path without a folder keeps its name.
     std::string same;
     EXPECT_FALSE(RandomRename("ohneordner.txt", same));
