@@ -11,7 +11,9 @@
 #include <string>
 
 #include "platform/registry.h"
+#include "platform/system_info.h"
 #include "shell/ext/file_manager_actions.h"
+#include "shell/ext/registration.h"
 #include "shell/ext/shell_ext_com.h"
 #include "tests/shell/shell_test_support.h"
 #include "tests/support/command.h"
@@ -167,6 +169,22 @@ TEST(DesktopExecArgument, QuotesWhatTheExecLineWouldOtherwiseSplitOrExpand) {
     EXPECT_EQ(DesktopExecArgument("/opt/mit Leer/host"), "\"/opt/mit Leer/host\"");
     EXPECT_EQ(DesktopExecArgument("/opt/$x\"y/host"), "\"/opt/\\\\$x\\\\\"y/host\"");
     EXPECT_EQ(DesktopExecArgument("/opt/100%/host"), "/opt/100%%/host");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ShellRegistration, WithoutAdministratorRightsNothingIsRegistered) {
+    vx::platform::setAdministratorForTesting(false);
+    const HRESULT hr = vx::shell::RegisterServer("/opt/vx/libVXShredderShellExt.so");
+    vx::platform::setAdministratorForTesting(std::nullopt);
+    EXPECT_EQ(hr, vx::shell::E_ACCESSDENIED);
+    struct stat st {};
+    for (const std::string& file : vx::shell::ActionFiles().all())
+        EXPECT_NE(stat(file.c_str(), &st), 0) << file;
+    EXPECT_FALSE(reg::keyExists(reg::Key::root(reg::HKEY_CLASSES_ROOT),
+                                "Directory\\shellex\\ContextMenuHandlers\\Vellumtrex Rirozere"));
 }
 
 }  // namespace
