@@ -1,5 +1,6 @@
 #include "app/fm_main.h"
 
+#include <QAction>
 #include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
@@ -203,6 +204,26 @@ void TfmMain::buildPager() {
     });
     connect(aopMain_noTheming, &QTabWidget::currentChanged, this, &TfmMain::onCurrentChanged);
     connect(aopLogbook, &TLogbookPage::gotoBackClicked, this, &TfmMain::lblGotoClick);
+
+    for (const TGotoAction& entry : GotoActions()) {
+        auto* action = new QAction(QString::fromUtf8(entry.Caption), this);
+        action->setObjectName(QString::fromLatin1(entry.Name));
+        action->setEnabled(entry.EnabledAtDesign);
+        connect(action, &QAction::triggered, this,
+                [this, page = entry.Page] { GotoPage(page, false, false); });
+        addAction(action);
+    }
+    auto* help = new QAction(QStringLiteral("actHelp"), this);
+    help->setObjectName(QStringLiteral("Action1"));
+    help->setShortcut(Qt::Key_F1);
+    connect(help, &QAction::triggered, this, &TfmMain::ShowContextHelp);
+    addAction(help);
+}
+
+QAction* TfmMain::Action(const QString& Name) const {
+    for (QAction* action : actions())
+        if (action->objectName() == Name) return action;
+    return nullptr;
 }
 
 void TfmMain::buildDescriptionPanel() {
@@ -758,6 +779,24 @@ void TfmMain::keyPressEvent(QKeyEvent* event) {
 
 void TfmMain::FormKeyDown(int Key) {
     if (Key == Qt::Key_Escape && !FbIsBusy) GotoPage(FLastActivePanelIndex, false, false);
+}
+
+void TfmMain::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::BackButton) {
+        WMAppCommand(0x8001);
+        return;
+    }
+    if (event->button() == Qt::ForwardButton) {
+        WMAppCommand(0x8002);
+        return;
+    }
+    QMainWindow::mousePressEvent(event);
+}
+
+void TfmMain::WMAppCommand(int Command) {
+    if (ActivePageIndex() != pgTreesize) return;
+    if (Command == 0x8001) aopTreesize->MoveTreeSelection(-1);
+    if (Command == 0x8002) aopTreesize->MoveTreeSelection(1);
 }
 
 void TfmMain::resizeEvent(QResizeEvent* event) { QMainWindow::resizeEvent(event); }

@@ -115,6 +115,10 @@ public:
     void hstDescriptionTextAnchorClick(const QString& Link);
     void lblGotoClick();
     void FormKeyDown(int Key);
+    // Mouse back (0x8001) and forward (0x8002) move through the drive-usage tree on its page.
+    void WMAppCommand(int Command);
+    // The help of the active page (with the help files).
+    void ShowContextHelp() {}
     void SetPageEnabled(int PageIndex, bool Enabled);
     bool PageEnabled(int PageIndex) const;
     void ShowPageCaptions(bool Visible);
@@ -179,6 +183,8 @@ public:
     QPushButton* btnCloseDescription = nullptr;
     QLabel* hlblIdentifiedSystem = nullptr;
     QMenu* pmCategories = nullptr;
+    // The go-to actions ("GotoCategory") and "actHelp" (F1), by object name.
+    QAction* Action(const QString& Name) const;
 
     // ---- state (F... fields, all set in FormCreate) ----
     vx::base::TOS FOS;
@@ -236,6 +242,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -10,6 +10,8 @@ class TTreesizePage : public TMainPage {
 public:
     explicit TTreesizePage(IMainFrame& frame, QWidget* parent = nullptr);
     void InitDriveUsageChart() {}
+    // Moves the selection of the drive-usage tree by Delta nodes (mouse back and forward).
+    void MoveTreeSelection(int /*Delta*/) {}
 };
 
 }  // namespace vx::app

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QFrame>
+#include <QAction>
 #include <QMenu>
 #include <QPushButton>
 #include <QTabBar>
@@ -204,4 +205,15 @@ TEST_F(Navigation, DescriptionLinksLeadToTheirPages) {
     EXPECT_EQ(frame->ActivePageIndex(), pgPlugins);
     frame->hstDescriptionTextAnchorClick("boot");
     EXPECT_EQ(frame->ActivePageIndex(), pgDiskAndPartition);
+}
+
+TEST_F(Navigation, GotoActionsOpenTheirPages) {
+    auto frame = start();
+    ASSERT_NE(frame->Action("acGotoDriveAnalyse"), nullptr);
+    EXPECT_EQ(frame->Action("acGotoDriveAnalyse")->text(), "Laufwerksbelegung");
+    frame->Action("acGotoDriveAnalyse")->trigger();
+    EXPECT_EQ(frame->ActivePageIndex(), pgTreesize);
+    frame->Action("acGotoSettings")->trigger();
+    EXPECT_EQ(frame->ActivePageIndex(), pgSettings);
+    EXPECT_FALSE(frame->Action("acGotoMobile")->isEnabled());
 }

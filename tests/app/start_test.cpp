@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include "app/pages/registry_cleaner_page.h"
 #include "app/pages/settings_page.h"
 #include "app/start_switches.h"
 #include "base/mail_slot.h"
@@ -356,4 +357,56 @@ TEST_F(ProgramStart, WindowPlacementFromTheSettings) {
             EXPECT_EQ(TProfileIniFile(ini).ReadInteger("Layout", "Left", -1), 5);
         }
     }
+}
+
+TEST_F(ProgramStart, LevelMasksOfTheScanCategories) {
+    auto frame = start({"-HIDE"});
+    const TRegistryCleanerPage& page = *frame->aopRegistryCleaner;
+    EXPECT_EQ(page.FRookieBitField, 0xA1E0);
+    EXPECT_EQ(page.FExperiencedBitField, 0x1EBF6);
+    EXPECT_EQ(page.FExpertBitField, -1);
+    EXPECT_FALSE(page.FRookieBitField & (1 << 1));
+    EXPECT_TRUE(page.FExperiencedBitField & (1 << 1));
+    EXPECT_TRUE(page.FRookieBitField & (1 << 5) && page.FExperiencedBitField & (1 << 5));
+}
+
+TEST_F(ProgramStart, FirstStartDefaultsKeepWhatIsAlreadyThere) {
+    const QString ini =
+        QString::fromStdString(vxtest::Sandbox::current().dataHome()) + "/VXQuillmark/Rirozere.ini";
+    vxtest::Sandbox::current().writeFile(ini.toStdString(),
+                                         "[Custom Scan]\r\nstrDrivers=0\r\n");
+    auto frame = start({"-HIDE"});
+    ASSERT_TRUE(frame->FbFirstStart);
+    TProfileIniFile file(ini);
+    EXPECT_EQ(file.ReadString("Custom Scan", "strDrivers", ""), "0");
+    EXPECT_FALSE(file.ValueExists("Custom Scan", "strUninstall")) << "the section existed";
+    vx::base::TRegistry reg;
+    reg.SetRootKey(vx::base::HKEY_CURRENT_USER);
+    ASSERT_TRUE(reg.OpenKey("\\Software\\Vellumtrex\\Quillmark\\General", false));
+    EXPECT_EQ(reg.ReadInteger("Create RP"), 1);
+}
+
+TEST_F(ProgramStart, AQuarantineAgeStartsTheQuarantineViewerToClearOldSessions) {
+    const auto& box = vxtest::Sandbox::current();
+    const std::string marker = box.tmpDir() + "/quarantine-args";
+    const std::string viewer =
+        box.writeFile("install/Quarantine", "#!/bin/sh\necho \"$@\" > '" + marker + "'\n");
+    QFile::setPermissions(QString::fromStdString(viewer),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    box.writeFile(box.dataHome() + "/VXQuillmark/Rirozere.ini",
+                  "[DuplicateFinder]\r\nCleanQuarantine=30\r\n");
+    auto frame = start({"-HIDE"});
+    EXPECT_TRUE(waitFor([&] { return vxtest::readFile(marker) == "/s\n"; }));
+}
+
+TEST_F(ProgramStart, NoQuarantineAgeStartsNothing) {
+    const auto& box = vxtest::Sandbox::current();
+    const std::string marker = box.tmpDir() + "/quarantine-args";
+    const std::string viewer =
+        box.writeFile("install/Quarantine", "#!/bin/sh\necho \"$@\" > '" + marker + "'\n");
+    QFile::setPermissions(QString::fromStdString(viewer),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    auto frame = start({"-HIDE"});
+    waitFor([] { return false; }, 300);
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(marker)));
 }
