@@ -115,6 +115,18 @@ bool openForOverwrite(const Target& t, vp::File& file) {
     return true;
 }
 
+// Whether another handle holds the file open, asked before anything about it changes; a file
+// that cannot be opened for reading here is left to the write open to decide.
+bool heldByOthers(const std::string& path, const struct stat& expected) {
+    vp::File probe;
+    if (!probe.open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK)) return false;
+    struct stat opened;
+    if (::fstat(probe.fd(), &opened) != 0 || opened.st_dev != expected.st_dev ||
+        opened.st_ino != expected.st_ino)
+        return true;  // not the file that was examined: treated as busy, left alone
+    return vp::otherHandlesOpen(probe.fd()) != vp::OpenByOthers::No;
+}
+
 // Moves the file to WipeRenameTarget, never replacing an entry that already has that name.
 QString renameBeforeDelete(const QString& path) {
     QString target = WipeRenameTarget(path);
@@ -169,7 +181,9 @@ bool wipeTry(const QString& FileName, int64_t fixedSize, bool sizeFromFile, bool
         vp::NamedStreamTarget stream;
         vp::WipeTarget* out = nullptr;
         if (t.stream.isEmpty()) {
-            if (vp::setAttributesNormal(native(t.path)) && openForOverwrite(t, file)) out = &file;
+            if (!heldByOthers(native(t.path), t.st) && vp::setAttributesNormal(native(t.path)) &&
+                openForOverwrite(t, file))
+                out = &file;
         } else if (stream.open(native(t.path), t.stream.toStdString())) {
             out = &stream;
         }
@@ -288,7 +302,8 @@ bool deleteTreeAt(int fd, const QString& base, const TreeArgs& a) {
                     ok = false;
                 } else if (S_ISREG(entry.st.st_mode)) {
                     QString at = PathBelowFolderFd(fd, entry.name);
-                    ok = vp::setAttributesNormal(native(at)) &&
+                    ok = !(a.wipe && heldByOthers(native(at), entry.st)) &&
+                         vp::setAttributesNormal(native(at)) &&
                          (a.wipe ? OverwriteAndDeleteFile(at)
                                  : ::unlinkat(fd, name.c_str(), 0) == 0);
                 } else {

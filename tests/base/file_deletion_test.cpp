@@ -230,12 +230,17 @@ class Holder {
 
 TEST_F(FileDeletion, AFileInUseIsNeitherOverwrittenNorDeleted) {
     std::string path = vxtest::Sandbox::current().writeFile("busy/held.txt", "precious data");
+    ASSERT_EQ(chmod(path.c_str(), 0400), 0);
     Holder holder(path);
     ASSERT_TRUE(holder.ok());
     EXPECT_FALSE(WipeFile(q(path), 2, true));
     EXPECT_FALSE(WipeFileOfSize(q(path), 13, 1, true));
     EXPECT_FALSE(OverwriteAndDeleteFile(q(path)));
     EXPECT_EQ(vxtest::readFile(path), "precious data");
+    // Not even its attributes were touched.
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0400u);
 }
 
 TEST_F(FileDeletion, OverwriteAndDeleteLeavesWhatItCannotOpen) {
