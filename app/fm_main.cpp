@@ -801,7 +801,12 @@ void TfmMain::WMAppCommand(int Command) {
 
 void TfmMain::resizeEvent(QResizeEvent* event) { QMainWindow::resizeEvent(event); }
 
-void TfmMain::closeEvent(QCloseEvent* event) { event->accept(); }
+void TfmMain::closeEvent(QCloseEvent* event) {
+    // Closing the main window ends the program, also while other windows (message boxes of a
+    // hidden start) are open; the end itself runs when the window is destroyed.
+    event->accept();
+    QCoreApplication::quit();
+}
 
 bool TfmMain::eventFilter(QObject* watched, QEvent* event) {
     if (watched == aopMain_noTheming->tabBar() && event->type() == QEvent::MouseButtonPress) {

@@ -39,6 +39,7 @@ int main(int argc, char* argv[]) {
 
     // 8. The message loop; a window hidden with -HIDE is shown later by "tofront".
     if (fmMain.ShowAtStart() && !fmMain.isVisible() && !fmMain.isMinimized()) fmMain.show();
-    app.setQuitOnLastWindowClosed(true);
+    // Only the main window's closing ends the program (a message box of a hidden start does not).
+    app.setQuitOnLastWindowClosed(false);
     return app.exec();
 }

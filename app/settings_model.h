@@ -2,6 +2,23 @@
 // Rirozere.ini as the main program keeps it: every section and key it reads and writes, with
 // types, defaults and the read-if-present rules, apart from any window. The frame copies these
 // values into its pages after Load and collects them from the pages before Save.
+//
+// Who else reads and writes the file (through TProfileIniFile, so no program loses another's keys):
+//   every program with a window   reads  [Settings] Style
+//   zone monitor                  reads  [SecureDeletionZone] ShowBalloon, Minimize (its default
+//                                        True; the main program's False); reads and writes
+//                                        LogPhysicalDeletion, LogMonitoringApp,
+//                                        LogDeletionOutOfZone, LogDeletionInZone (default True)
+//   context-menu helper           reads  [General] CryptoRandomMode, CryptoRandomPlusMode, Gutman,
+//                                        "DOD (ECE)", VSITR, BSI2011VS, BSI2011VSVerify,
+//                                        RoundsFile (1), PlaySound (its default True),
+//                                        ShowListWithCopyErrorFiles (True; nobody writes it)
+//   quarantine viewer             reads  [DuplicateFinder] QuarantinePath, SecureDelete (True),
+//                                        CleanQuarantine (0); reads and writes [Quarantine]
+//                                        Splitter (150)
+//   start and end of the main program: [Access] Lastaccess, Crash, First, [General] <version>,
+//   [Boot] PreBoot (TfmMain); the scanner's own sections ([Custom Scan], [SCE<n>], [ILE<n>],
+//   [SRStatistik]) and [CatPanels] belong to their pages.
 #include <QString>
 #include <QStringList>
 
