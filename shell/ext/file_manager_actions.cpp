@@ -106,7 +106,8 @@ std::string execLine(const std::string& host, uint32_t offset) {
 }
 
 std::string dolphinMenu(const std::string& host) {
-    std::string text = "[Desktop Entry]\nType=Service\nMimeType=all/all;\n";
+    std::string text = "[Desktop Entry]\nType=Service\nMimeType=all/all;\n"
+                       "X-KDE-ServiceTypes=KonqPopupMenu/Plugin\n";
     text += "Actions=delete;deleteAdmin;_SEPARATOR_;move;moveAdmin;\n";
     text += std::string("X-KDE-Submenu=") + kMenuTitle + "\n";
     text += std::string("Icon=") + iconOf(IDB_PARENT) + "\n";
