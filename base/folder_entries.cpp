@@ -13,27 +13,10 @@ namespace vx::base {
 
 namespace {
 
-struct MountOf {
-    uint64_t id = 0;
-    bool known = false;
-    bool root = false;  // the entry is itself the root of a mount
-};
-
-// Flags: AT_SYMLINK_NOFOLLOW for an entry, AT_EMPTY_PATH for the folder Fd itself.
-MountOf mountOf(int fd, const char* name, int flags) {
-    MountOf m;
-    struct statx sx;
-    if (::statx(fd, name, flags, STATX_MNT_ID, &sx) != 0) return m;
-    m.known = (sx.stx_mask & STATX_MNT_ID) != 0;
-    m.id = sx.stx_mnt_id;
-    m.root = (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) &&
-             (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT);
-    return m;
-}
-
-bool sameMount(const struct stat& st, const MountOf& m, const FolderVolume& volume) {
-    if (st.st_dev != volume.device || m.root) return false;
-    return !(m.known && volume.hasMountId && m.id != volume.mountId);
+bool sameMount(int fd, const char* name, const FolderVolume& volume) {
+    vx::platform::MountIdentity entry;
+    return vx::platform::mountIdentityOf(fd, name, entry) &&
+           vx::platform::onSameMount(volume, entry);
 }
 
 }  // namespace
@@ -55,23 +38,15 @@ FolderFd OpenStartFolder(const QString& Folder, FolderVolume& Volume, bool Follo
     if (Folder.isEmpty()) return FolderFd();
     int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (FollowLink ? 0 : O_NOFOLLOW);
     FolderFd fd(::open(QFile::encodeName(Folder).constData(), flags));
-    struct stat st;
-    if (!fd.ok() || ::fstat(fd.get(), &st) != 0) return FolderFd();
-    MountOf m = mountOf(fd.get(), "", AT_EMPTY_PATH);
-    Volume.device = st.st_dev;
-    Volume.mountId = m.id;
-    Volume.hasMountId = m.known;
+    if (!fd.ok() || !vx::platform::mountIdentityOf(fd.get(), "", Volume)) return FolderFd();
     return fd;
 }
 
 FolderFd OpenChildFolder(int Parent, const QString& Name, const FolderVolume& Volume) {
     FolderFd fd(::openat(Parent, QFile::encodeName(Name).constData(),
                          O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    struct stat st;
     // A mount may have appeared on the folder since it was listed.
-    if (!fd.ok() || ::fstat(fd.get(), &st) != 0 ||
-        !sameMount(st, mountOf(fd.get(), "", AT_EMPTY_PATH), Volume))
-        return FolderFd();
+    if (!fd.ok() || !sameMount(fd.get(), "", Volume)) return FolderFd();
     return fd;
 }
 
@@ -89,8 +64,7 @@ bool ReadFolderEntries(int Fd, const FolderVolume& Volume, std::vector<FolderEnt
         FolderEntry entry;
         entry.name = QFile::decodeName(d->d_name);
         if (::fstatat(Fd, d->d_name, &entry.st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-        entry.otherVolume =
-            !sameMount(entry.st, mountOf(Fd, d->d_name, AT_SYMLINK_NOFOLLOW), Volume);
+        entry.otherVolume = !sameMount(Fd, d->d_name, Volume);
         if (S_ISDIR(entry.st.st_mode)) {
             entry.kind = FolderEntryKind::Folder;
         } else if (S_ISREG(entry.st.st_mode)) {

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/mount_identity.h"
+
 namespace vx::base {
 
 // An open folder descriptor, closed with the object. Move-only.
@@ -28,13 +30,9 @@ class FolderFd {
     int fd_;
 };
 
-// The mount a walk started on: the device and, where the kernel tells it, the mount's id (a bind
-// mount of a folder of the same volume has the same device but its own mount).
-struct FolderVolume {
-    dev_t device = 0;
-    uint64_t mountId = 0;
-    bool hasMountId = false;
-};
+// The mount a walk started on (device and mount id: a bind mount of a folder of the same volume
+// has the same device but its own mount).
+using FolderVolume = vx::platform::MountIdentity;
 
 enum class FolderEntryKind { File, Folder, Other };
 
