@@ -17,6 +17,7 @@
 #include "base/file_operation.h"
 #include "platform/ipc_queue.h"
 #include "shell/helper/clickwarden_run.h"
+#include "tests/support/command.h"
 #include "tests/support/images.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/scoped_env.h"
@@ -460,6 +461,20 @@ TEST(ClickwardenTexts, ResultTextsAndLogColours) {
     EXPECT_EQ(ResultText(700), QStringLiteral("Unbekannter Fehlercode"));
     EXPECT_EQ(ResultText(12345), QStringLiteral("Unbekannter Fehlercode"));
     EXPECT_EQ(ColorToHtml(QColor(0xfc, 0x67, 0x67)), QStringLiteral("color=\"#fc6767\""));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ClickwardenProgram, ReadsAndDeletesItsListAndEndsWhenNothingIsSelected) {
+    const auto& box = Sandbox::current();
+    const std::string list = box.writeFile("VXS9.tmp", "\xEF\xBB\xBF" "del\r\n");
+    chmod(list.c_str(), 0600);
+    const auto result = vxtest::runCommand({VX_CLICKWARDEN, list});
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_FALSE(exists(list));
+    EXPECT_TRUE(QFileInfo(q(box.dataHome() + "/VXQuillmark")).isDir());
 }
 
 }  // namespace
