@@ -1,5 +1,7 @@
 #include "platform/ipc.h"
 
+#include "platform/percent_encoding.h"
+
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -57,21 +59,10 @@ uint64_t fnv1a64(std::string_view text) {
     return h;
 }
 
+// A name never becomes a hidden file or a path step: a leading dot is encoded too.
 std::string escapeName(std::string_view name) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (size_t i = 0; i < name.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(name[i]);
-        bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                     c == '_' || c == '-' || (c == '.' && i > 0);
-        if (plain) {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
+    std::string out = percentEncode(name, "_-.");
+    if (!out.empty() && out[0] == '.') out.replace(0, 1, "%2E");
     return out;
 }
 

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -85,14 +86,22 @@ void serveOne(Queue& q, const Waiting& w) {
     // A request of the wrong size never reaches the owner's code.
     if (q.options.requestSize != 0 && length != q.options.requestSize) return;
 
-    std::vector<unsigned char> answer(1u + header.answerLength, 0);
+    // Owners read records such as the task record in place: hand them buffers of their own,
+    // aligned for any field, not pointers into the packet.
+    std::vector<unsigned char> request(packet.begin() + sizeof header, packet.end());
+    std::vector<unsigned char> answer(header.answerLength, 0);
     try {
-        q.callback(q.name.c_str(), packet.data() + sizeof header, length, answer.data() + 1,
-                   header.answerLength, w.peer, q.context);
+        q.callback(q.name.c_str(), request.data(), length, answer.data(), header.answerLength,
+                   w.peer, q.context);
     } catch (...) {
         return;  // the sender sees a failed request
     }
-    send(w.fd, answer.data(), answer.size(), MSG_NOSIGNAL);
+    unsigned char status = 0;
+    iovec parts[2] = {{&status, 1}, {answer.data(), answer.size()}};
+    msghdr reply{};
+    reply.msg_iov = parts;
+    reply.msg_iovlen = 2;
+    sendmsg(w.fd, &reply, MSG_NOSIGNAL);
 }
 
 void workerLoop(std::shared_ptr<Queue> q) {

@@ -1,5 +1,7 @@
 #include "platform/trash.h"
 
+#include "platform/percent_encoding.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -119,23 +121,7 @@ std::string homeTrashPath() {
     return dataHome.empty() ? std::string() : dataHome + "/Trash";
 }
 
-std::string trashInfoEncodePath(const std::string& path) {
-    static const char hex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : path) {
-        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                           (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~' ||
-                           c == '/';
-        if (plain) {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
+std::string trashInfoEncodePath(const std::string& path) { return percentEncode(path, "-._~/"); }
 
 TrashOutcome moveToTrash(const std::string& givenPath) {
     TrashOutcome outcome;
