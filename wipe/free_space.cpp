@@ -120,7 +120,7 @@ void FillFileRecords(CVXShredder& engine, const std::string& folder, const std::
     CShredderInfo& info = engine.Info();
     auto nextFile = [&](platform::File& file) {
         const std::string path = JoinPath(folder, MakeRandomName(10, 3, ++number));
-        return file.open(path, O_WRONLY | O_CREAT | O_EXCL, platform::WriteMode::WriteThrough);
+        return file.open(path, O_RDWR | O_CREAT | O_EXCL, platform::WriteMode::WriteThrough);
     };
     // Writes blocks of `length` until one fails, then one byte shorter each time down to 0;
     // returns the last length that was written (0 when none was).
@@ -269,7 +269,7 @@ int32_t WipeFreeSpace(CVXShredder& engine, const std::string& path, int32_t meth
         const bool last = i == plan.count;
         const std::string fillerPath = JoinPath(folder, MakeRandomName(10, 3, ++number));
         platform::File filler;
-        if (!filler.open(fillerPath, O_WRONLY | O_CREAT | O_TRUNC,
+        if (!filler.open(fillerPath, O_RDWR | O_CREAT | O_TRUNC,
                          last ? platform::WriteMode::WriteThrough : platform::WriteMode::Unbuffered)) {
             const int err = filler.lastError();
             // A volume that is already full may refuse even the next name: the fill is complete.

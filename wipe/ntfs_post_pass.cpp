@@ -28,7 +28,7 @@ std::string withCaption(const std::string& root) {
 // Opens a new file and unlinks it at once: it keeps its file record while it is open and is gone
 // when it is closed.
 bool openDeleteOnClose(platform::File& file, const std::string& path) {
-    if (!file.open(path, O_WRONLY | O_CREAT | O_EXCL, platform::WriteMode::Unbuffered)) return false;
+    if (!file.open(path, O_RDWR | O_CREAT | O_EXCL, platform::WriteMode::Unbuffered)) return false;
     unlink(path.c_str());
     return true;
 }

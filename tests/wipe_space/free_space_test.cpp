@@ -80,6 +80,27 @@ TEST(FreeSpaceWipe, FastModeWritesTheFillersForReal) {
     EXPECT_FALSE(image.imageContains(marker));
 }
 
+TEST(FreeSpaceWipe, EveryMethodLeavesNoDeletedData) {
+    VX_SKIP_UNLESS_MOUNT();
+    for (int32_t method : {SHRED_METHOD_DEFAULT, SHRED_METHOD_GUTMANN, SHRED_METHOD_VSITR,
+                           SHRED_METHOD_BSI_VERIFY, SHRED_METHOD_CRYPTO_RANDOM_FF}) {
+        VolumeImage image(ImageFs::Ext4, 8 << 20);
+        ASSERT_TRUE(image.ok()) << image.error();
+        const std::string marker = vxtest::uniqueMarker();
+        ASSERT_TRUE(vxtest::writeSynced(image.mountPoint() + "/secret.txt",
+                                        vxtest::markerContent(marker, 1 << 20)));
+        sync();
+        ASSERT_EQ(unlink((image.mountPoint() + "/secret.txt").c_str()), 0);
+        sync();
+        ShredCall call;
+        EXPECT_EQ(call.run(image.mountPoint(), method, 1, 1), SHRED_OK) << method;
+        // The read-back of the verifying method finds what was written.
+        for (const auto& e : call.errors) EXPECT_NE(e.code, SHRED_VERIFY_MISMATCH) << method;
+        ASSERT_TRUE(image.unmount());
+        EXPECT_FALSE(image.imageContains(marker)) << method;
+    }
+}
+
 TEST(FreeSpaceWipe, StopDuringTheFillStillRemovesTheFolder) {
     VX_SKIP_UNLESS_MOUNT();
     VolumeImage image(ImageFs::Ext4, 64 << 20);
