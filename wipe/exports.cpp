@@ -1,4 +1,5 @@
-// The exported C interface of the library. Nothing throws across it.
+// The exported C interface of the library (fnRemoveFolder, fnWipeIndexDat and fnClearHistory live
+// beside their jobs). Nothing throws across it.
 #include <new>
 
 #include "platform/unicode.h"
@@ -36,14 +37,6 @@ RIROZERE_API int32_t fnIsVolumeSSD(const char16_t* MountPoint) {
     } catch (...) {
         return -1;
     }
-}
-
-// The folder removal and the browser-trace exports live in files of their own; until those are
-// in the build, these weak stand-ins answer "not done" instead of leaving the symbols undefined.
-__attribute__((weak)) RIROZERE_API int32_t fnRemoveFolder(const char16_t*, int32_t) { return -1; }
-__attribute__((weak)) RIROZERE_API int32_t fnWipeIndexDat(const char16_t*) { return -1; }
-__attribute__((weak)) RIROZERE_API int32_t fnClearHistory(int32_t, int32_t, int32_t, int32_t) {
-    return -1;
 }
 
 }  // extern "C"

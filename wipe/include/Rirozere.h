@@ -63,6 +63,7 @@ enum {
     SHRED_FILE_PROTECTED = 400,    /* error callback: a file below a cluster-tip folder failed */
     SHRED_CLUSTER_ZERO = 500,      /* cluster-tip wipe: allocation unit is zero */
     SHRED_STOPPED = 600,           /* stopped through fnShredderStop */
+    SHRED_FAT_INCONSISTENT = 704,  /* FAT deleted-name wipe: the FAT points outside the volume; nothing written */
     SHRED_FAT_NOT_WRITTEN = 705    /* FAT deleted-name wipe: cleared names not written back */
 };
 
