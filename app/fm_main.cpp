@@ -342,6 +342,7 @@ void TfmMain::FormCreate(const QStringList& Arguments, const QString& ProgramFil
         for (TMainPage* page : pages_) page->InitStartState();
         aopRegistryCleaner->LoadLanguageStrings();
         aopRegistryCleaner->LoadShortcutDirList();
+        InitRoomMakerList(false);
         aopRegistryCleaner->LoadStatistics();
         // 21.
         FInitialized = true;
@@ -359,9 +360,7 @@ void TfmMain::FormCreate(const QStringList& Arguments, const QString& ProgramFil
 
     // 23.
     aopPlugins->LoadPlugins();
-    if (aopOnlineTraces->GetOperaMainPath().isEmpty()) {
-        // No Opera: its branch of the online tree goes (with the trace-cleaning page).
-    }
+    aopOnlineTraces->ApplyOperaFolder(aopOnlineTraces->GetOperaMainPath());
     aopOnlineTraces->AddFirefoxProfilesToOnlineTree();
     aopOnlineTraces->DetectGoogleChrome();
     aopOnlineTraces->ApplyOnlineProfile();
@@ -1298,7 +1297,7 @@ void TfmMain::DeInitialize() {
         if (FIniFileReaded) {
             deInitStep("Statistik", [this] { aopRegistryCleaner->SaveStatistics(); });
             deInitStep("Einstellungen", [this] { SaveSettings(); });
-            deInitStep("Platzschaffer", [] {});
+            deInitStep("Platzschaffer", [this] { SaveRoomMakerList(); });
         }
         FiniFile.reset();
     }

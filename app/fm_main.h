@@ -90,6 +90,9 @@ public:
     void FormDestroy();
     void WMQueryEndSession();
     void StopTimersAndWait();
+    // The space maker's lists and its file Roommaker.lst (with the space maker).
+    void InitRoomMakerList(bool /*SkipFile*/) {}
+    void SaveRoomMakerList() {}
     void DeInitialize();
 
     // ---- settings ----

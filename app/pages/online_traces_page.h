@@ -16,6 +16,9 @@ public:
     bool DetectGoogleChrome() { return false; }
     void ApplyOnlineProfile() {}
     QString GetOperaMainPath() const { return QString(); }
+    // With an Opera folder: the engine's "%OPERADB%" and the watcher's lock file; without one
+    // the Opera branch leaves the online tree.
+    void ApplyOperaFolder(const QString& /*OperaFolder*/) {}
     void SwitchOnlineWatcher(bool) {}
     // False: nothing was saved.
     bool SaveTreeProfile(const QString& /*FileName*/, const QString& /*ProfileName*/) { return false; }

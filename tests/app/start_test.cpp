@@ -410,3 +410,13 @@ TEST_F(ProgramStart, NoQuarantineAgeStartsNothing) {
     waitFor([] { return false; }, 300);
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(marker)));
 }
+
+TEST_F(ProgramStart, BrandingFileReplacesTheWebEndpoints) {
+    vxtest::Sandbox::current().writeFile(
+        "install/company.ini",
+        "[Home]\r\nhomepage=https://haendler.example/\r\n[Versions]\r\nUpdate=https://haendler.example/c.inf\r\n");
+    auto frame = start({"-HIDE"});
+    EXPECT_EQ(frame->FHomePageUrl, "https://haendler.example/");
+    EXPECT_EQ(frame->FUpdateUrl, "https://haendler.example/c.inf");
+    EXPECT_EQ(frame->FFeedbackUrl, vx::base::WebFeedbackMail) << "absent keys keep the built-in value";
+}
