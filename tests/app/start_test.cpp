@@ -420,3 +420,29 @@ TEST_F(ProgramStart, BrandingFileReplacesTheWebEndpoints) {
     EXPECT_EQ(frame->FUpdateUrl, "https://haendler.example/c.inf");
     EXPECT_EQ(frame->FFeedbackUrl, vx::base::WebFeedbackMail) << "absent keys keep the built-in value";
 }
+
+TEST_F(ProgramStart, ARealPortableCopyKeepsItsSettingsBesideItself) {
+    // The portable-copy function copies the program file and appends the marker.
+    const QString folder = QString::fromStdString(vxtest::Sandbox::current().makeDir("stick"));
+    const QString copy = folder + "/Quillmark";
+    ASSERT_TRUE(QFile::copy(VX_QUILLMARK, copy));
+    ASSERT_TRUE(AppendPortableMarker(copy));
+    QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    program.setProcessEnvironment(env);
+    program.start(copy, {"-HIDE"});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    const QString ini = folder + "/Rirozere.ini";
+    ASSERT_TRUE(waitFor([&] { return TProfileIniFile(ini).ReadString("Access", "Crash", "") == "1"; },
+                        20000));
+    program.terminate();
+    ASSERT_TRUE(program.waitForFinished(20000));
+    TProfileIniFile file(ini);
+    EXPECT_EQ(file.ReadString("Access", "First", ""), "0");
+    EXPECT_FALSE(file.SectionExists("Layout"));
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(vxtest::Sandbox::current().dataHome()) +
+                                   "/VXQuillmark/Rirozere.ini"));
+}
