@@ -413,14 +413,20 @@ QStringList TExRegistry::ExportLines(bool Remove) {
     QStringList lines;
     fLastExportKey.clear();
     bool first = true;
-    WalkTree(
-        [&](const QString& keyPath, const QString& valueName, uint32_t type, const uint8_t* data, int len,
-            bool announce) {
-            if (first) fLastExportKey = keyPath + QStringLiteral("\x01");  // forces the first key line
-            first = false;
-            ExportValue(lines, keyPath, valueName, type, data, len, announce, Remove);
-        },
-        true, false);
+    // One transaction around the whole walk: the export is one picture of the tree, never half of
+    // a change another process makes meanwhile.
+    const reg::Status st = Remember(reg::runInTransaction([&]() -> reg::Status {
+        WalkTree(
+            [&](const QString& keyPath, const QString& valueName, uint32_t type, const uint8_t* data, int len,
+                bool announce) {
+                if (first) fLastExportKey = keyPath + QStringLiteral("\x01");  // forces the first key line
+                first = false;
+                ExportValue(lines, keyPath, valueName, type, data, len, announce, Remove);
+            },
+            true, false);
+        return reg::ERROR_SUCCESS;
+    }));
+    if (st != reg::ERROR_SUCCESS) throw EExRegistryException(st, QStringLiteral("Unable to export key"));
     lines << QString();
     return lines;
 }

@@ -5,6 +5,8 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <QString>
 
 #include "base/date_time.h"
@@ -423,4 +425,45 @@ TEST(ExRegistry, ExceptionTextsAndRemoteRoots) {
     EXPECT_EQ(r.RootKey(), HKEY_LOCAL_MACHINE);
     EXPECT_EQ(RegRootToName(0x80000004u), QStringLiteral("HKEY_PERFORMANCE_DATA"));
     EXPECT_EQ(RegRootToName(0x12u), QString());
+}
+
+// An export is one picture of the tree: a change another process makes to two keys at once is in
+// it whole or not at all.
+TEST(ExRegistry, AnExportNeverSeesAnotherProcessHalfWay) {
+    for (const char* name : {"Software\\Snap\\A", "Software\\Snap\\B"}) {
+        reg::Key k;
+        ASSERT_EQ(reg::createKey(HKEY_CURRENT_USER, name, reg::KEY_ALL_ACCESS, k), 0);
+        ASSERT_EQ(reg::setDword(k, "v", 0), 0);
+    }
+    reg::closeConnections();  // the child opens its own
+    const pid_t child = fork();
+    if (child == 0) {
+        for (uint32_t i = 1; i <= 300; ++i) {
+            reg::Status s = reg::runInTransaction([i]() -> reg::Status {
+                for (const char* name : {"Software\\Snap\\A", "Software\\Snap\\B"}) {
+                    reg::Key k;
+                    reg::Status st = reg::openKey(HKEY_CURRENT_USER, name, reg::KEY_ALL_ACCESS, k);
+                    if (st == reg::ERROR_SUCCESS) st = reg::setDword(k, "v", i);
+                    if (st != reg::ERROR_SUCCESS) return st;
+                }
+                return reg::ERROR_SUCCESS;
+            });
+            if (s != reg::ERROR_SUCCESS) _exit(1);
+        }
+        _exit(0);
+    }
+    int exports = 0, torn = 0, status = 0;
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        TExRegistry r;
+        ASSERT_TRUE(r.OpenKey(QStringLiteral("\\Software\\Snap"), false));
+        QStringList values;
+        for (const QString& line : r.ExportLines())
+            if (line.startsWith(QStringLiteral("\"v\"="))) values << line;
+        ASSERT_EQ(values.size(), 2);
+        ++exports;
+        if (values[0] != values[1]) ++torn;
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_GT(exports, 0);
+    EXPECT_EQ(torn, 0) << "of " << exports << " exports";
 }
