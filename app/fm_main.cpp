@@ -47,6 +47,7 @@
 #include "app/pages/treesize_page.h"
 #include "app/start_switches.h"
 #include "base/ui/style_manager.h"
+#include "base/ui/theme_adaptor.h"
 #include "base/ui/yes_no_dlg.h"
 #include "base/ipc_qt.h"
 #include "base/special_folders.h"
@@ -681,7 +682,37 @@ void TfmMain::showEvent(QShowEvent* event) {
     if (!event->spontaneous()) FormShow();
 }
 
+bool TfmMain::StyleNameToShredderStyle(const QString& Name, TShredderStyle& Style) {
+    if (Name == QLatin1String("Windows10 Dark") || Name == QLatin1String("Aqua Graphite") ||
+        Name == QLatin1String("Windows10 BlackPearl") || Name == QLatin1String("Windows10 Blue Whale"))
+        Style = sstyleW10Dark;
+    else if (Name == QLatin1String("Auric"))
+        Style = sstyleAuric;
+    else if (Name == QLatin1String("Windows10 Blue"))
+        Style = sstyleW10Blue;
+    else if (Name == QLatin1String("Windows10 Clear Day") || Name == QLatin1String("Coral"))
+        Style = sstyleW10ClearDay;
+    else
+        return false;
+    return true;
+}
+
+void TfmMain::SetWizardActive(bool Active) {
+    FbWizardActive = Active;
+    if (Active) {
+        setFixedSize(size());
+    } else {
+        setMinimumSize(800, 640);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    }
+}
+
 void TfmMain::FormShow() {
+    if (FNeedsThirdPartyAdaption) {
+        StyleNameToShredderStyle(vx::ui::TStyleManager::ActiveStyleName(), ShredderStyle);
+        vx::ui::TThemeAdaptor::AdaptFormToCurrentTheme(this);
+        FNeedsThirdPartyAdaption = false;
+    }
     if (FbApplicationStarts) {
         FbApplicationStarts = false;
         QCoreApplication::postEvent(this, new QEvent(WmCheckElevationEvent));
@@ -1142,6 +1173,7 @@ void TfmMain::LoadSettings() {
     if (FSettings.CleanQuarantine != 0 && QFileInfo(quarantine).isExecutable())
         QProcess::startDetached(quarantine, {QStringLiteral("/s")});
     ShowPageCaptions(FSettings.ToolbarCaptionsVisible);
+    ShredderStyle = sstyleW10ClearDay;  // the show derives it from the style's name
     applyWindowPlacement();
     FIniFileReaded = true;
 }

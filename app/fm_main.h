@@ -128,6 +128,12 @@ public:
 
     // ---- window ----
     void FormShow();
+    // The colour scheme of the main window, from the active style's name.
+    enum TShredderStyle { sstyleW10Dark, sstyleAuric, sstyleW10Blue, sstyleW10ClearDay };
+    TShredderStyle ShredderStyle = sstyleW10ClearDay;
+    static bool StyleNameToShredderStyle(const QString& Name, TShredderStyle& Style);
+    // While the setup wizard is active the window keeps its size.
+    void SetWizardActive(bool Active);
     void ShowIdentity();
     void CenterOnWorkArea();
     void ApplyPortableRestrictions();
