@@ -320,6 +320,43 @@ bool deleteTreeAt(int fd, const QString& base, const TreeArgs& a) {
     return result;
 }
 
+// Whether another mount (a volume, or a folder or file bound there from elsewhere) lies anywhere
+// below the open folder.
+bool holdsOtherMount(int fd, const FolderVolume& volume) {
+    std::vector<FolderEntry> entries;
+    if (!ReadFolderEntries(fd, volume, entries)) return false;
+    for (const FolderEntry& entry : entries) {
+        if (entry.otherVolume) return true;
+        if (entry.kind != FolderEntryKind::Folder) continue;
+        FolderFd child = OpenChildFolder(fd, entry.name, volume);
+        if (child.ok() && holdsOtherMount(child.get(), volume)) return true;
+    }
+    return false;
+}
+
+// Whether deleting what Path names (a folder, or the entries of a folder that match a mask) would
+// reach into another mount: its contents are not what the user chose to delete.
+bool deleteWouldLeaveTheTree(const QString& folder, const QString& mask, const QString& path) {
+    FolderVolume volume;
+    if (mask.isEmpty()) {
+        struct stat st;
+        if (::lstat(native(path).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+        FolderFd fd = OpenStartFolder(path, volume, false);
+        return fd.ok() && (volume.mountRoot || holdsOtherMount(fd.get(), volume));
+    }
+    FolderFd fd = OpenStartFolder(folder, volume);
+    std::vector<FolderEntry> entries;
+    if (!fd.ok() || !ReadFolderEntries(fd.get(), volume, entries)) return false;
+    for (const FolderEntry& entry : entries) {
+        if (!MatchesFileMask(entry.name.toLower(), mask.toLower())) continue;
+        if (entry.otherVolume) return true;
+        if (entry.kind != FolderEntryKind::Folder) continue;
+        FolderFd child = OpenChildFolder(fd.get(), entry.name, volume);
+        if (child.ok() && holdsOtherMount(child.get(), volume)) return true;
+    }
+    return false;
+}
+
 // The shell's delete runs without windows: nothing is asked, a failed step is skipped and
 // reported through the result, and an item whose volume has no Trash is never deleted for good
 // when undo was asked for.
@@ -398,6 +435,11 @@ bool ShellDelete(void* /*Owner*/, const QString& Path, int Flags) {
     if (RemoveTrailingBackslash(mask ? folder : target).isEmpty()) return false;
     // "*.*" means every name to the shell, also one without a dot.
     if (mask && name == QLatin1String("*.*")) target = folder + QLatin1Char('*');
+    // Without the Trash nothing can be undone: a tree that reaches into another mount is left
+    // whole rather than emptied up to it (and beyond it, for a bind mount of the same volume).
+    if (!(Flags & sdAllowUndo) && !(mask && (Flags & sdFilesOnly)) &&
+        deleteWouldLeaveTheTree(folder, mask ? name : QString(), target))
+        return false;
     FileOpOptions options;
     options.allowUndo = (Flags & sdAllowUndo) != 0;
     options.filesOnly = (Flags & sdFilesOnly) != 0;

@@ -405,6 +405,11 @@ TEST_F(FolderTree, AFolderBoundIntoTheTreeIsNotEntered) {
     EXPECT_FALSE(DeleteFolderTree(q(root), false, {}, true, "", true, false));
     EXPECT_EQ(vxtest::readFile(outside), "outside the tree");
     EXPECT_EQ(vxtest::readFile(fileSource), "bound file data");
+    // The shell's delete, without the Trash, keeps to the tree as well.
+    EXPECT_FALSE(ShellDeleteFolder(nullptr, q(root), sdSilent));
+    EXPECT_FALSE(ShellDelete(nullptr, q(root + "/sub"), sdSilent));
+    EXPECT_EQ(vxtest::readFile(outside), "outside the tree");
+    EXPECT_EQ(vxtest::readFile(fileSource), "bound file data");
     umount2(boundFile.c_str(), 0);
     umount2(bound.c_str(), 0);
     EXPECT_TRUE(exists(bound));
