@@ -446,3 +446,27 @@ TEST_F(ProgramStart, ARealPortableCopyKeepsItsSettingsBesideItself) {
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(vxtest::Sandbox::current().dataHome()) +
                                    "/VXQuillmark/Rirozere.ini"));
 }
+
+TEST(ShredderStyle, StyleNamesMapToTheWindowsColourScheme) {
+    const struct {
+        const char* name;
+        bool known;
+        TfmMain::TShredderStyle style;
+    } cases[] = {
+        {"Windows10 Dark", true, TfmMain::sstyleW10Dark},
+        {"Aqua Graphite", true, TfmMain::sstyleW10Dark},
+        {"Windows10 Blue Whale", true, TfmMain::sstyleW10Dark},
+        {"Auric", true, TfmMain::sstyleAuric},
+        {"Windows10 Blue", true, TfmMain::sstyleW10Blue},
+        {"Coral", true, TfmMain::sstyleW10ClearDay},
+        {"Windows10 Clear Day", true, TfmMain::sstyleW10ClearDay},
+        {"windows10 dark", false, TfmMain::sstyleAuric},
+        {"", false, TfmMain::sstyleAuric},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TfmMain::TShredderStyle style = TfmMain::sstyleAuric;
+        EXPECT_EQ(TfmMain::StyleNameToShredderStyle(c.name, style), c.known);
+        EXPECT_EQ(style, c.style) << "an unknown name leaves the scheme unchanged";
+    }
+}
