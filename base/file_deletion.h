@@ -38,7 +38,9 @@ QString WipeRenameTarget(const QString& FileName);
 
 // Deletes Path (a file, a folder with its contents, or a mask such as "/dir/*.*"); with
 // sdAllowUndo into the Trash; with sdFilesOnly folders matched by a mask are left. True when every
-// matched entry went; a mask that matches nothing is no failure, a missing plain path is.
+// matched entry went; a mask that matches nothing is no failure, a missing plain path is. Without
+// sdAllowUndo a folder whose tree reaches into another mount (a volume, or a bind mount of this
+// one) is left whole and the result is False.
 bool ShellDelete(void* Owner, const QString& Path, int Flags);
 // The contents of Folder, then Folder itself (never attempted when the contents failed).
 bool ShellDeleteFolder(void* Owner, const QString& Folder, int Flags);
