@@ -82,6 +82,12 @@ TEST_F(Dispatch, EachArgumentReachesItsJobKindInOrderOfPrecedence) {
         EXPECT_EQ(g_calls[0].repeat, 4u);
     }
     EXPECT_EQ(vxtest::readFile(file), "bleibt");
+
+    // Repeat 0 would let every job run without a single pass: each job writes once.
+    g_calls.clear();
+    EXPECT_EQ(ShredCall().run(file, 0, 0, 1), 0);
+    ASSERT_EQ(g_calls.size(), 1u);
+    EXPECT_EQ(g_calls[0].repeat, 1u);
 }
 
 TEST_F(Dispatch, ClusterTipsOnAMissingPathAnswer100Silently) {
