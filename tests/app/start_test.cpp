@@ -470,3 +470,21 @@ TEST(ShredderStyle, StyleNamesMapToTheWindowsColourScheme) {
         EXPECT_EQ(style, c.style) << "an unknown name leaves the scheme unchanged";
     }
 }
+
+TEST_F(ProgramStart, TheZoneMonitorsLogonStartFollowsItsOption) {
+    const auto& box = vxtest::Sandbox::current();
+    const QString entry = QString::fromStdString(box.configHome()) + "/autostart/VXWipezone.desktop";
+    const std::string ini = box.dataHome() + "/VXQuillmark/Rirozere.ini";
+    box.writeFile(ini, "[General]\r\nAutoSecureZone=1\r\n");
+    start({"-HIDE"}).reset();
+    ASSERT_TRUE(QFileInfo::exists(entry));
+    const std::string text = vxtest::readFile(entry.toStdString());
+    EXPECT_NE(text.find("Exec=\"" + QFileInfo(programFile).absolutePath().toStdString() +
+                        "/VXWipezone\""),
+              std::string::npos)
+        << text;
+
+    TProfileIniFile(QString::fromStdString(ini)).WriteBool("General", "AutoSecureZone", false);
+    start({"-HIDE"}).reset();
+    EXPECT_FALSE(QFileInfo::exists(entry));
+}
