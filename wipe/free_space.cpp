@@ -234,8 +234,8 @@ int32_t WipeFreeSpace(CVXShredder& engine, const std::string& path, int32_t meth
     }
     // Only root may write into the blocks ext4 reserves for root; what an ordinary user cannot
     // reach is said afterwards instead of being passed over in silence.
-    const bool root_ = geteuid() == 0;
-    const uint64_t unreachable = !root_ && free > available ? free - available : 0;
+    const bool callerIsRoot = geteuid() == 0;
+    const uint64_t unreachable = !callerIsRoot && free > available ? free - available : 0;
     platform::ReservedClustersLift lift(volume.major || volume.minor
                                             ? makedev(volume.major, volume.minor)
                                             : 0);
@@ -259,7 +259,7 @@ int32_t WipeFreeSpace(CVXShredder& engine, const std::string& path, int32_t meth
 
     const uint32_t unit = std::max<uint32_t>(cluster, 1);
     const uint64_t alignment = std::max<uint64_t>({cluster, info.SectorSize, 512});
-    const FillerPlan plan = planFillers(root_ ? free : available, alignment);
+    const FillerPlan plan = planFillers(callerIsRoot ? free : available, alignment);
     progress.report();
 
     int32_t result = SHRED_OK;
