@@ -137,6 +137,13 @@ int32_t renameAndDelete(CVXShredder& engine, const std::string& path, const File
     return SHRED_DELETE_FAILED;
 }
 
+// Whether another handle holds the file open; asked before anything about the file changes.
+bool heldByOthers(const std::string& path) {
+    platform::File probe;
+    if (!probe.open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK)) return false;  // the open decides
+    return platform::otherHandlesOpen(probe.fd()) == platform::OpenByOthers::Yes;
+}
+
 // The ranges of the main stream to overwrite, rounded out to the alignment.
 std::vector<platform::DataRange> mainStreamRanges(int fd, uint64_t size, uint32_t alignment,
                                                   bool sparse) {
@@ -448,6 +455,11 @@ int32_t ShredFile(CVXShredder& engine, const std::string& path, int32_t method) 
         // A link, device or pipe holds no data of its own here; writing through it would destroy
         // something the caller did not name.
         engine.ReportError("Keine gewöhnliche Datei: " + path, 1, SHRED_FAILED);
+        return SHRED_FAILED;
+    }
+    if (attributes.regular && heldByOthers(path)) {
+        // In use: the shred fails, and the file keeps even its attributes.
+        ReportSystemError(ETXTBSY);
         return SHRED_FAILED;
     }
     platform::setAttributesNormal(path);

@@ -273,11 +273,16 @@ TEST(FileShred, EdgeCasesOfSingleFiles) {
 TEST(FileShred, AFileHeldOpenElsewhereStaysUntouched) {
     const std::string content = "in Benutzung";
     std::string path = vxtest::Sandbox::current().writeFile("offen.txt", content);
+    ASSERT_EQ(chmod(path.c_str(), 0400), 0);
     int fd = open(path.c_str(), O_RDONLY);
     ASSERT_GE(fd, 0);
     EXPECT_EQ(ShredCall().run(path, 0), -1);
     close(fd);
     EXPECT_EQ(vxtest::readFile(path), content);
+    // Not even its read-only attribute was taken away.
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0400u);
 }
 
 // A program that saves by writing a new file and renaming it over the old one may do so while the
