@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +12,8 @@
 #include "tests/support/images.h"
 #include "tests/support/sandbox.h"
 #include "tests/wipe/wipe_test_support.h"
+#include "platform/volumes.h"
+#include "wipe/free_space.h"
 #include "wipe/include/Rirozere.h"
 
 namespace {
@@ -181,6 +184,23 @@ TEST(FreeSpaceWipe, AnOrdinaryUserIsToldWhatTheRootReserveKeeps) {
               std::string::npos)
         << report;
     EXPECT_FALSE(exists(image.mountPoint() + "/~SUMER.TMP"));
+}
+
+TEST(FreeSpaceWipe, TheFolderGoesWhereTheCallerMayWriteOnTheVolume) {
+    const auto& box = vxtest::Sandbox::current();
+    struct stat home {}, tmp {};
+    ASSERT_EQ(stat(box.home().c_str(), &home), 0);
+    ASSERT_EQ(stat(box.tmpDir().c_str(), &tmp), 0);
+    vx::platform::Volume volume;
+    // The mount point first; where it cannot be used, the home folder, then the temp folder, as
+    // long as they lie on the volume.
+    volume.mountPoint = box.makeDir("volume-root") + "/";
+    volume.mountDevice = home.st_dev;
+    EXPECT_EQ(vx::wipe::FreeSpaceTempFolder(volume), volume.mountPoint + "~SUMER.TMP");
+    volume.mountPoint = "/no/such/mount/";
+    EXPECT_EQ(vx::wipe::FreeSpaceTempFolder(volume), box.home() + "/~SUMER.TMP");
+    volume.mountDevice = makedev(4095, 4095);  // a volume none of them lies on
+    EXPECT_EQ(vx::wipe::FreeSpaceTempFolder(volume), "");
 }
 
 TEST(FreeSpaceWipe, PathsOffALocalVolumeAreRefused) {
