@@ -45,6 +45,7 @@
 #include "app/pages/settings_page.h"
 #include "app/pages/task_planer_page.h"
 #include "app/pages/treesize_page.h"
+#include "app/execute_file.h"
 #include "app/start_switches.h"
 #include "base/ui/style_manager.h"
 #include "base/ui/theme_adaptor.h"
@@ -1259,6 +1260,16 @@ void TfmMain::FormDestroy() {
     DeInitialize();
     if (published_) ProgramPresence::instance()->WithdrawWindow(windowHandle_());
     FMutex.reset();
+}
+
+bool TfmMain::RestartElevated() {
+    DeInitialize();
+    // The new process must not take itself for a second instance.
+    FMutex.reset();
+    ExecuteFile(programFile_, {QStringLiteral("-elev=") + FElevationCommand},
+                vx::platform::ShowState::Normal, true, false);
+    close();
+    return true;
 }
 
 template <typename Fn>

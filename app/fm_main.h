@@ -94,6 +94,10 @@ public:
     void InitRoomMakerList(bool /*SkipFile*/) {}
     void SaveRoomMakerList() {}
     void DeInitialize();
+    // Saves and ends everything, gives up the single-instance mutex, starts the own program file
+    // with administrator rights and "-elev=" + FElevationCommand, and closes the window. The new
+    // process repeats the action after its first show. Always True.
+    bool RestartElevated();
 
     // ---- settings ----
     void LoadSettings();

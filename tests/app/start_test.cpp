@@ -488,3 +488,29 @@ TEST_F(ProgramStart, TheZoneMonitorsLogonStartFollowsItsOption) {
     start({"-HIDE"}).reset();
     EXPECT_FALSE(QFileInfo::exists(entry));
 }
+
+TEST_F(ProgramStart, ElevatedRestartSavesReleasesTheMutexAndStartsTheAction) {
+    const auto& box = vxtest::Sandbox::current();
+    const std::string marker = box.tmpDir() + "/elevated-args";
+    const std::string launcher =
+        box.writeFile("bin/elevate", "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > '" + marker + "'\n");
+    QFile::setPermissions(QString::fromStdString(launcher),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("VELLUMTREX_ELEVATE", QByteArray::fromStdString(launcher));
+    auto frame = start();
+    ASSERT_TRUE(frame->FInitialized);
+    frame->FElevationCommand = "tsq";
+    EXPECT_TRUE(frame->RestartElevated());
+    qunsetenv("VELLUMTREX_ELEVATE");
+
+    EXPECT_EQ(frame->FSaveCount, 1);
+    EXPECT_FALSE(vx::platform::namedMutexExists(MutexName.toStdString()));
+    EXPECT_FALSE(frame->isVisible());
+    ASSERT_TRUE(waitFor([&] { return vxtest::readFile(marker).find("-elev=tsq") != std::string::npos; }));
+    const std::string args = vxtest::readFile(marker);
+    EXPECT_NE(args.find(programFile.toStdString() + "\n-elev=tsq\n"), std::string::npos) << args;
+    frame.reset();
+    EXPECT_EQ(TProfileIniFile(QString::fromStdString(box.dataHome()) + "/VXQuillmark/Rirozere.ini")
+                  .ReadString("Access", "First", ""),
+              "0");
+}
