@@ -17,6 +17,8 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <set>
+#include <utility>
 
 #include "base/code_pages.h"
 #include "base/enc_ini_file.h"
@@ -373,8 +375,24 @@ bool ClickwardenRun::CopyExternListToTarget() {
     for (QString& t : targets) t.prepend(FMoveTarget);
     FMoveTargetFileNames = targets;
 
+    // A destination may be neither its own source nor any other file of the selection: a copy
+    // landing on a source still waiting for its own copy would replace it, and the wipe would
+    // then destroy both contents.
+    std::set<std::pair<dev_t, ino_t>> sources;
+    for (const QString& source : FExternStringList) {
+        struct stat st {};
+        if (::lstat(native(source).constData(), &st) == 0) sources.insert({st.st_dev, st.st_ino});
+        if (::stat(native(source).constData(), &st) == 0) sources.insert({st.st_dev, st.st_ino});
+    }
+    auto isSource = [&](const QString& target) {
+        struct stat st {};
+        return (::lstat(native(target).constData(), &st) == 0 &&
+                sources.count({st.st_dev, st.st_ino})) ||
+               (::stat(native(target).constData(), &st) == 0 &&
+                sources.count({st.st_dev, st.st_ino}));
+    };
     for (int i = 0; i < targets.size(); ++i) {
-        if (sameLocation(targets[i], FExternStringList[i])) {
+        if (sameLocation(targets[i], FExternStringList[i]) || isSource(targets[i])) {
             FLastError = 100;
             ui_.ShowMessage(QStringLiteral("Fehler"), QStringLiteral("Quelle ist gleich Ziel!"),
                             MessageIcon::Error);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/file_operation.h"
+#include "base/folder_walks.h"
 #include "platform/ipc_queue.h"
 #include "shell/helper/clickwarden_run.h"
 #include "tests/support/command.h"
@@ -35,16 +36,20 @@ bool exists(const std::string& path) {
 
 class AnswerEverything : public vx::base::FileOpInteraction {
 public:
+    explicit AnswerEverything(vx::base::ConflictChoice conflict) : conflict_(conflict) {}
     bool ConfirmDelete(const QStringList&, bool) override { return true; }
     bool ConfirmCreateFolder(const QString&) override { return true; }
     vx::base::ConflictChoice ResolveConflict(const QString&, const QString&, bool,
                                              bool&) override {
-        return vx::base::ConflictChoice::Skip;
+        return conflict_;
     }
     vx::base::ErrorChoice ReportError(const QString&) override {
         return vx::base::ErrorChoice::Cancel;
     }
     bool ConfirmDeleteWithoutTrash(const QString&) override { return false; }
+
+private:
+    vx::base::ConflictChoice conflict_;
 };
 
 struct FakeUi : ClickwardenUi {
@@ -57,6 +62,7 @@ struct FakeUi : ClickwardenUi {
     int progressReports = 0;
     int closed = 0;
     std::function<void()> onPump;
+    vx::base::ConflictChoice conflict = vx::base::ConflictChoice::Skip;
 
     bool ConfirmDelete(const QString&) override {
         questions.push_back(QStringLiteral("confirm"));
@@ -78,7 +84,7 @@ struct FakeUi : ClickwardenUi {
         vx::base::FileOpOptions options;
         options.multipleDests = true;
         options.noConfirmNewDir = true;
-        AnswerEverything answers;
+        AnswerEverything answers(conflict);
         return vx::base::RunFileOperation(vx::base::FileOpKind::Copy, sources, targets, options,
                                           answers)
             .succeeded;
@@ -201,6 +207,39 @@ TEST_F(ClickwardenTest, MoveIntoTheSelectionsOwnFolderChangesNothing) {
     run->Run({q(writeList("mov", {a + "/x.txt", a + "/B"}))});
     EXPECT_EQ(vxtest::readFile(a + "/x.txt"), "x");
     EXPECT_EQ(vxtest::readFile(a + "/B/y.txt"), "y");
+    ASSERT_EQ(ui_.messages.size(), 1u);
+    EXPECT_TRUE(ui_.messages[0].endsWith(QStringLiteral("Quelle ist gleich Ziel!")));
+    EXPECT_EQ(run->FLastError, 100u);
+}
+
+// Every file content below folder, whatever its name.
+QStringList contentsBelow(const std::string& folder) {
+    QStringList out;
+    int count = 0;
+    vx::base::TStringList files;
+    vx::base::CollectFiles(q(folder), count, files, true);
+    for (int i = 0; i < files.Count(); ++i)
+        out << QString::fromStdString(vxtest::readFile(files[i].toStdString()));
+    out.sort();
+    return out;
+}
+
+TEST_F(ClickwardenTest, MoveNeverCopiesOntoAnotherFileOfTheSelection) {
+    // W/x.txt and the folder W/T (holding its own x.txt) moved into W/T: the copy of W/x.txt
+    // would land on W/T/x.txt, a source still waiting for its own copy and its wipe. Even when
+    // the user lets the copy replace what is at the target, no content may be lost.
+    const auto& box = Sandbox::current();
+    const std::string w = box.makeDir("W");
+    box.writeFile("W/x.txt", "aussen");
+    box.writeFile("W/T/x.txt", "innen");
+    ui_.target = q(w + "/T");
+    ui_.conflict = vx::base::ConflictChoice::Replace;
+    auto run = makeRun();
+    run->Run({q(writeList("mov", {w + "/x.txt", w + "/T"}))});
+
+    EXPECT_EQ(contentsBelow(w), (QStringList{QStringLiteral("aussen"), QStringLiteral("innen")}));
+    EXPECT_EQ(vxtest::readFile(w + "/x.txt"), "aussen");
+    EXPECT_EQ(vxtest::readFile(w + "/T/x.txt"), "innen");
     ASSERT_EQ(ui_.messages.size(), 1u);
     EXPECT_TRUE(ui_.messages[0].endsWith(QStringLiteral("Quelle ist gleich Ziel!")));
     EXPECT_EQ(run->FLastError, 100u);
