@@ -286,6 +286,12 @@ std::vector<std::string> elevationCommand(const std::string& programFile,
 
 ProcessObject startElevated(const std::string& programFile, const std::vector<std::string>& args,
                             ShowState show, std::string* error) {
+    // The environment travels as /usr/bin/env operands, and env takes every operand with "=" for
+    // an assignment: such a program path would vanish and the first argument run in its place.
+    if (resolved(programFile).find('=') != std::string::npos) {
+        if (error) *error = programFile + ": a program path with \"=\" cannot be started elevated";
+        return {};
+    }
     auto argv = elevationCommand(programFile, args, show);
     std::vector<std::string> env;
     for (char** e = environ; e && *e; ++e) env.emplace_back(*e);

@@ -83,6 +83,7 @@ ProcessObject startProgram(const std::string& programFile, const std::vector<std
 // the program VELLUMTREX_ELEVATE names. The elevated program gets the invoking user's display,
 // session and folders (DISPLAY, XAUTHORITY, XDG_RUNTIME_DIR, HOME, XDG_*_HOME, ...) and identity
 // (VELLUMTREX_INVOKING_UID), so it works on that user's files. The object is the launcher process.
+// A program path holding "=" is refused (the launcher would read it as a variable).
 ProcessObject startElevated(const std::string& programFile, const std::vector<std::string>& args,
                             ShowState show = ShowState::Normal, std::string* error = nullptr);
 // The launcher's argument vector for the above (shown for tests and logs).

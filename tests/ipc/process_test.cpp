@@ -187,3 +187,25 @@ TEST(ProcessKit, RunProgramCapturesOutputExitCodeAndTimeOut) {
     EXPECT_FALSE(missing.started);
     EXPECT_NE(missing.errors.find("vx-no-such-tool"), std::string::npos);
 }
+
+TEST(ProcessKit, ElevatedStartNeverTurnsThePathIntoAnAssignmentOrAnArgumentIntoTheProgram) {
+    // The launcher stand-in runs what it is given, as pkexec would. The environment is carried
+    // through /usr/bin/env, which reads every operand with "=" as an assignment: a program path
+    // with "=" would be swallowed and its first argument run in its place, with full rights.
+    setenv("VELLUMTREX_ELEVATE", "/usr/bin/env", 1);
+    std::string folder = vxtest::Sandbox::current().makeDir("a=b");
+    std::string exe = folder + "/Clickwarden";
+    fs::copy_file(VX_IPC_HELPER, exe, fs::copy_options::overwrite_existing);
+    chmod(exe.c_str(), 0755);
+    std::string intruder = helperAs("intruder");
+    std::string log = logPath("intruder");
+
+    std::string error;
+    Running r{startElevated(exe, {intruder, "mutex", log, "VXINTRUDER"}, ShowState::Normal,
+                            &error)};
+    unsetenv("VELLUMTREX_ELEVATE");
+    if (r.process.isValid()) r.process.WaitFor(3000);
+    EXPECT_FALSE(waitForLine(log, "ready", 500)) << "the argument ran as the elevated program";
+    EXPECT_FALSE(r.process.isValid());
+    EXPECT_NE(error.find(exe), std::string::npos) << error;
+}
