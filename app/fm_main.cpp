@@ -537,13 +537,7 @@ void TfmMain::registerInSuiteApplicationRegistry() {
 void TfmMain::writeDefaultScanSettings() {
     if (!FiniFile) return;
     try {
-        try {
-            TRegistry reg;
-            reg.SetRootKey(HKEY_CURRENT_USER);
-            if (reg.OpenKey(kQuillmarkKey + QStringLiteral("\\General"), true))
-                reg.WriteInteger(QStringLiteral("Create RP"), 1);
-        } catch (const std::exception&) {
-        }
+        TRegistryCleanerPage::WriteCreateRestorePoint(true);
         FiniFile->BeginUpdate();
         if (!FiniFile->SectionExists(QStringLiteral("Custom Scan")))
             for (const char* key : kCustomScanKeys)
@@ -1169,6 +1163,7 @@ void TfmMain::LoadSettings() {
     FLastCheckedIfNewMainVersion = FSettings.LastCheck;
     FbDoNeverShowNewMainVersion = FSettings.ShowMain;
     for (TMainPage* page : pages_) page->ApplySettings(FSettings);
+    TRegistryCleanerPage::WriteCreateRestorePoint(FSettings.CreateRP);
     // The quarantine viewer clears old sessions when an age is set.
     const QString quarantine = ProgramFolder + QStringLiteral("Quarantine");
     if (FSettings.CleanQuarantine != 0 && QFileInfo(quarantine).isExecutable())
@@ -1194,6 +1189,7 @@ void TfmMain::SaveSettings() {
     if (FiniFile) {
         FSettings.Save(*FiniFile, settingsContext());
         ++FSaveCount;
+        TRegistryCleanerPage::WriteCreateRestorePoint(FSettings.CreateRP);
     }
     writeRegistryMarks();
 }

@@ -4,6 +4,7 @@
 #include <QSaveFile>
 
 #include "app/settings_model.h"
+#include "base/registry.h"
 
 namespace vx::app {
 
@@ -19,6 +20,19 @@ void TRegistryCleanerPage::SetUserLevelMasks() {
     FExperiencedBitField = FRookieBitField | (1 << 1) | (1 << 2) | (1 << 4) | (1 << 9) |
                            (1 << 11) | (1 << 14) | (1 << 16);
     FExpertBitField = -1;
+}
+
+bool TRegistryCleanerPage::WriteCreateRestorePoint(bool Enabled) {
+    try {
+        vx::base::TRegistry reg;
+        reg.SetRootKey(vx::base::HKEY_CURRENT_USER);
+        if (!reg.OpenKey(QStringLiteral("\\Software\\Vellumtrex\\Quillmark\\General"), true))
+            return false;
+        reg.WriteInteger(QStringLiteral("Create RP"), Enabled ? 1 : 0);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 void TRegistryCleanerPage::LoadRegistryBackup(const QString& UserDataFolder) {

@@ -23,6 +23,10 @@ public:
     bool FRegScanIgnoreListChanged = false;
     bool FShortCutChanged = false;
 
+    // HKEY_CURRENT_USER "\Software\Vellumtrex\Quillmark\General" "Create RP" = 1 or 0: create a
+    // restore point before a repair. False when the value could not be written.
+    static bool WriteCreateRestorePoint(bool Enabled);
+
     void LoadLanguageStrings() {}
     void LoadRegScanIgnoreList() {}
     // False: nothing was saved (the ignore list comes with the scanner).
