@@ -330,6 +330,10 @@ std::string driveRootOf(const std::string& path) {
     std::string probe = path;
     while (!probe.empty()) {
         if (volumeOfPath(probe, v)) return v.mountPoint;
+        // Only what does not exist yet belongs to the drive of a folder above it; a folder that
+        // cannot be entered may be the mount point of another volume.
+        struct stat st {};
+        if (stat(probe.c_str(), &st) != 0 && errno != ENOENT && errno != ENOTDIR) break;
         size_t slash = probe.find_last_of('/', probe.size() > 1 ? probe.size() - 2 : 0);
         if (slash == std::string::npos) break;
         probe = slash == 0 ? "/" : probe.substr(0, slash);

@@ -58,7 +58,7 @@ std::vector<Volume> listUnmountedPartitions();
 // The drive of a path; false when the path does not exist or lies on no drive.
 bool volumeOfPath(const std::string& path, Volume& out);
 // The drive root of a path ("/mnt/daten/"), also for a path that does not exist yet (its nearest
-// existing folder decides); empty when there is none.
+// existing folder decides); empty when there is none or a folder on the way cannot be entered.
 std::string driveRootOf(const std::string& path);
 
 // Fills cluster size and space from statfs/statvfs; false when the query fails.

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -183,4 +184,28 @@ TEST(Volumes, UnmountedPartitionsComeFromTheirSuperblocks) {
         EXPECT_TRUE(v.mountPoint.empty());
     }
     EXPECT_TRUE(found) << device;
+}
+
+// A path below a folder the caller may not enter has no known drive: the folder may be a mount
+// point of another volume, so answering with the drive of some ancestor would be a guess.
+TEST(Volumes, DriveRootIsUnknownBelowAFolderThatCannotBeEntered) {
+    VX_SKIP_UNLESS_ROOT();
+    const auto& box = vxtest::Sandbox::current();
+    chmod(box.root().c_str(), 0755);  // let the other user reach the sandbox's folders
+    chmod(box.tmpDir().c_str(), 0755);
+    const std::string closed = box.makeDir("verschlossen");
+    ASSERT_EQ(chmod(closed.c_str(), 0700), 0);
+    const std::string open = box.makeDir("offen");
+    pid_t child = fork();
+    if (child == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(10);
+        int code = 0;
+        if (!driveRootOf(closed + "/innen/datei.txt").empty()) code |= 1;
+        if (driveRootOf(open + "/neu/datei.txt").empty()) code |= 2;  // missing is fine
+        _exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: guessed a drive, 2: a missing path found none";
 }
