@@ -29,7 +29,8 @@ bool exists(const std::string& path) {
 
 // Writes files of several sizes that hold the marker in every block, then deletes them.
 void plantDeletedMarkers(const std::string& folder, const std::string& marker) {
-    const size_t sizes[] = {3000, 70000, 1 << 20, 3 << 20};
+    // 300 bytes stay inside the file record on NTFS.
+    const size_t sizes[] = {300, 3000, 70000, 1 << 20, 3 << 20};
     int n = 0;
     for (size_t size : sizes) {
         const std::string path = folder + "/secret" + std::to_string(n++) + ".txt";
