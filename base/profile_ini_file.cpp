@@ -11,6 +11,7 @@
 
 #include "base/enc_ini_file.h"
 #include "base/in_out_error.h"
+#include "platform/ipc.h"
 
 namespace vx::base {
 
@@ -226,6 +227,8 @@ void TProfileIniFile::commit() {
         fresh->SetHasChanged(false);  // the destructor must not try again
         throw EIniFileException(cannotWrite(fileName_));
     }
+    // A program restarted with administrator rights writes the user's file for the user.
+    vx::platform::giveToInvokingUser(QFile::encodeName(fileName_).toStdString());
 }
 
 QString TProfileIniFile::DateTimeToIniText(TDateTime Value) {

@@ -300,3 +300,13 @@ TEST(SettingsFile, ABatchIsOneReplacementAndReadsSeeItsWrites) {
     ini.EndUpdate();
     EXPECT_EQ(other.ReadString("A", "k", ""), "2");
 }
+
+TEST(SettingsFile, AnElevatedWriterGivesTheFileBackToTheUser) {
+    VX_SKIP_UNLESS_ROOT();
+    const QString file = writeIni("[A]\r\nk=1\r\n");
+    qputenv("VELLUMTREX_INVOKING_UID", "65534");
+    TProfileIniFile ini(file);
+    ini.WriteString("A", "k", "2");
+    qunsetenv("VELLUMTREX_INVOKING_UID");
+    EXPECT_EQ(QFileInfo(file).ownerId(), 65534u) << "the replaced file belongs to the user again";
+}
