@@ -1,5 +1,6 @@
 #include "base/file_operation.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <optional>
 
 #include "platform/file_rename.h"
+#include "platform/mount_identity.h"
 #include "platform/streams.h"
 #include "platform/trash.h"
 
@@ -158,10 +160,12 @@ std::optional<SourceLine> Runner::expand(int line, const QString& source) {
             expanded.items << join(folder, entry);
         return expanded;
     }
+    // "link/" would make every later step follow the link: the item is the link itself.
+    const QString item = cleanPath(source);
     const bool found = attempt(QStringLiteral("%1 wurde nicht gefunden").arg(quoted(source)),
-                               [&](QString&) { return existsNoFollow(source); });
+                               [&](QString&) { return existsNoFollow(item); });
     if (!found) return std::nullopt;
-    expanded.items << source;
+    expanded.items << item;
     return expanded;
 }
 
@@ -298,13 +302,15 @@ bool Runner::removeTree(const QString& path) {
     bool complete = true;
     if (isDirNoFollow(path)) {
         // A volume mounted inside the tree (or the tree being a mount point or the root) is not
-        // part of what the user chose to delete.
-        struct stat self {
-        }, parent{};
+        // part of what the user chose to delete; nor is a folder bound into it from elsewhere,
+        // which only its mount tells apart from the tree's own folders.
+        platform::MountIdentity self, parent;
         const QString clean = cleanPath(QFileInfo(path).absoluteFilePath());
+        const QByteArray parentDir = QFile::encodeName(parentOf(clean)) + "/.";
         if (clean == QLatin1String("/") ||
-            (lstatPath(path, self) && lstatPath(parentOf(clean), parent) &&
-             self.st_dev != parent.st_dev)) {
+            !platform::mountIdentityOf(AT_FDCWD, QFile::encodeName(clean).constData(), self) ||
+            !platform::mountIdentityOf(AT_FDCWD, parentDir.constData(), parent) ||
+            !platform::onSameMount(parent, self)) {
             attempt(QStringLiteral("%1 ist ein eingehängtes Laufwerk und wird nicht gelöscht")
                         .arg(quoted(path)),
                     [](QString&) { return false; });

@@ -10,6 +10,7 @@
 #include <deque>
 
 #include "platform/streams.h"
+#include "tests/support/command.h"
 #include "tests/support/images.h"
 #include "tests/support/sandbox.h"
 
@@ -412,4 +413,38 @@ TEST(FileOperation, DeleteStopsAtMountedVolumes) {
     EXPECT_FALSE(result.succeeded);
     EXPECT_TRUE(user.errors.value(0).contains("eingehängtes Laufwerk"));
     EXPECT_TRUE(QFileInfo::exists(mount + "/bleibt.txt"));
+}
+
+TEST(FileOperation, DeleteOfALinkWrittenAsAFolderRemovesTheLinkAndNothingItPointsTo) {
+    // "link/" makes the kernel follow the link: the walk must still see the link itself.
+    const QString kept = put("elsewhere/wichtig.txt", "bleibt");
+    const QString link = dir("del-link") + "/ordner";
+    ASSERT_EQ(symlink(QFileInfo(kept).absolutePath().toUtf8().constData(), link.toUtf8().constData()),
+              0);
+    ScriptedUser user;
+    FileOpOptions quiet;
+    quiet.noConfirmation = true;
+    const auto result = run(FileOpKind::Delete, {link + "/"}, {}, quiet, user);
+    EXPECT_TRUE(result.succeeded) << user.errors.join("; ").toStdString();
+    EXPECT_EQ(content(kept), "bleibt");
+    EXPECT_FALSE(exists(link));
+}
+
+TEST(FileOperation, DeleteStopsAtAFolderBoundIntoTheTreeFromTheSameVolume) {
+    VX_SKIP_UNLESS_MOUNT();
+    // A bind mount has the device of the tree around it; only the mount tells it apart.
+    const QString kept = put("bound-source/wichtig.txt", "bleibt");
+    const QString tree = dir("del-bind");
+    const QString point = dir("del-bind/eingebunden");
+    const auto bound = vxtest::runCommand(
+        {"mount", "--bind", QFileInfo(kept).absolutePath().toStdString(), point.toStdString()});
+    ASSERT_EQ(bound.exitCode, 0) << bound.output;
+    ScriptedUser user;
+    FileOpOptions quiet;
+    quiet.noConfirmation = true;
+    const auto result = run(FileOpKind::Delete, {tree}, {}, quiet, user);
+    vxtest::runCommand({"umount", point.toStdString()});
+    EXPECT_FALSE(result.succeeded);
+    EXPECT_TRUE(user.errors.value(0).contains("eingehängtes Laufwerk")) << user.errors.join("; ").toStdString();
+    EXPECT_EQ(content(kept), "bleibt");
 }
