@@ -101,13 +101,21 @@ std::string shellQuoted(const std::string& text) {
     return out + "'";
 }
 
-std::string execLine(const std::string& host, uint32_t offset) {
-    return "Exec=" + DesktopExecArgument(host) + " --verb " + std::to_string(offset) + " -- %F\n";
+// Dolphin quotes each path of %F itself. Nemo pastes its paths into the line unquoted and splits
+// the result like a shell, so a name with a blank, quote or backslash would reach the host as
+// other names; its URIs carry every such character percent-encoded, and in double quotes none of
+// the characters a URI leaves plain is special to that split.
+std::string execLine(const std::string& host, uint32_t offset, bool uris) {
+    return "Exec=" + DesktopExecArgument(host) + " --verb " + std::to_string(offset) +
+           (uris ? " --uris -- %U\n" : " -- %F\n");
 }
 
 std::string dolphinMenu(const std::string& host) {
     std::string text = "[Desktop Entry]\nType=Service\nMimeType=all/all;\n"
-                       "X-KDE-ServiceTypes=KonqPopupMenu/Plugin\n";
+                       "X-KDE-ServiceTypes=KonqPopupMenu/Plugin\n"
+                       // Only local files: for others %F would hand over a downloaded copy, and
+                       // wiping it would leave the original where it was.
+                       "X-KDE-Protocols=file\n";
     text += "Actions=delete;deleteAdmin;_SEPARATOR_;move;moveAdmin;\n";
     text += std::string("X-KDE-Submenu=") + kMenuTitle + "\n";
     text += std::string("Icon=") + iconOf(IDB_PARENT) + "\n";
@@ -117,7 +125,7 @@ std::string dolphinMenu(const std::string& host) {
         text += std::string("\n[Desktop Action ") + names[c.offset] + "]\n";
         text += "Name=" + captionOf(c.captionId) + "\n";
         if (const char* icon = iconOf(c.bitmap)) text += std::string("Icon=") + icon + "\n";
-        text += execLine(host, c.offset);
+        text += execLine(host, c.offset, false);
     }
     return text;
 }
@@ -133,7 +141,8 @@ std::string nemoAction(const std::string& host, const MenuCommand& c) {
     std::string text = "[Nemo Action]\n";
     text += std::string("Name=") + kMenuTitle + ": " + captionOf(c.captionId) + "\n";
     text += "Comment=" + LoadResString(IDS_HELP) + "\n";
-    text += execLine(host, c.offset);
+    text += execLine(host, c.offset, true);
+    text += "Quote=double\n";
     if (const char* icon = iconOf(c.bitmap)) text += std::string("Icon-Name=") + icon + "\n";
     text += "Selection=notnone\nExtensions=any;\n";
     text += std::string(kMark) + "=true\n";

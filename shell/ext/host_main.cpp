@@ -1,6 +1,6 @@
 // VXShredderShellHost: the program the file managers' actions call with a command offset and the
-// selected paths ("--verb N -- paths..."). It runs the command through the registered extension
-// and shows its messages in the suite's message dialog.
+// selected paths ("--verb N -- paths...", or "--verb N --uris -- file-URIs..."). It runs the
+// command through the registered extension and shows its messages in the suite's message dialog.
 #include <QApplication>
 #include <QString>
 
@@ -42,9 +42,12 @@ int main(int argc, char** argv) {
     long verb = -1;
     std::vector<std::string> paths;
     bool pathsOnly = false;
+    bool uris = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (!pathsOnly && arg == "--verb" && i + 1 < argc) {
+        if (!pathsOnly && arg == "--uris") {
+            uris = true;
+        } else if (!pathsOnly && arg == "--verb" && i + 1 < argc) {
             char* end = nullptr;
             verb = std::strtol(argv[++i], &end, 10);
             if (!end || *end) verb = -1;
@@ -54,10 +57,23 @@ int main(int argc, char** argv) {
             paths.push_back(arg);
         }
     }
+    if (uris) {
+        // Only a file of this computer can be wiped; one that is not refuses the whole command.
+        for (std::string& item : paths) {
+            std::string path;
+            if (!vx::shell::PathFromFileUri(item, path)) {
+                const std::string text =
+                    "Nur Dateien dieses Computers können sicher gelöscht werden:\n" + item;
+                showMessage(nullptr, text.c_str(), "Fehler", 0);
+                return 1;
+            }
+            item = path;
+        }
+    }
     vx::shell::InvokeWindow window;
     window.messageBox = showMessage;
     if (verb < 0) {
-        showMessage(nullptr, "Aufruf: VXShredderShellHost --verb N -- Pfade...", "Fehler", 0);
+        showMessage(nullptr, "Aufruf: VXShredderShellHost --verb N [--uris] -- Pfade...", "Fehler", 0);
         return 2;
     }
     std::string error;

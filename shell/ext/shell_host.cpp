@@ -61,6 +61,38 @@ struct Ref {
 
 }  // namespace
 
+bool PathFromFileUri(const std::string& uri, std::string& path) {
+    path.clear();
+    static const std::string scheme = "file://";
+    if (uri.compare(0, scheme.size(), scheme) != 0) return false;
+    const size_t slash = uri.find('/', scheme.size());
+    if (slash == std::string::npos) return false;
+    const std::string host = uri.substr(scheme.size(), slash - scheme.size());
+    if (!host.empty() && host != "localhost") return false;
+    auto hex = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    std::string out;
+    for (size_t i = slash; i < uri.size(); ++i) {
+        const char c = uri[i];
+        if (c == '?' || c == '#') return false;  // a query or fragment names no file
+        if (c != '%') {
+            out += c;
+            continue;
+        }
+        if (i + 2 >= uri.size() || hex(uri[i + 1]) < 0 || hex(uri[i + 2]) < 0) return false;
+        const char decoded = static_cast<char>(hex(uri[i + 1]) * 16 + hex(uri[i + 2]));
+        if (decoded == '\0') return false;
+        out += decoded;
+        i += 2;
+    }
+    path = std::move(out);
+    return true;
+}
+
 std::string RegisteredLibraryPath() {
     reg::Key key;
     const std::string path = "CLSID\\" + GuidToString(CLSID_SimpleShlExt) + "\\InprocServer32";

@@ -12,6 +12,10 @@ namespace vx::shell {
 // The library registered for the extension's class (InprocServer32); empty when not registered.
 std::string RegisteredLibraryPath();
 
+// The local path of a "file://" URI (host empty or "localhost", percent escapes decoded); false
+// for any other URI, a malformed escape or a path that is not absolute.
+bool PathFromFileUri(const std::string& uri, std::string& path);
+
 // Runs command offset `verb` for the paths (relative ones are taken against the working folder).
 // The result of the command, or a failure code with a German reason in *error.
 HRESULT RunShellCommand(uint32_t verb, const std::vector<std::string>& paths, InvokeWindow* window,

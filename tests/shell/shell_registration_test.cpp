@@ -2,19 +2,24 @@
 // the sandboxed home, their complete removal, the class factory and the host program that the
 // actions call.
 #include <dlfcn.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/registry.h"
 #include "platform/system_info.h"
 #include "shell/ext/file_manager_actions.h"
 #include "shell/ext/registration.h"
 #include "shell/ext/shell_ext_com.h"
+#include "shell/ext/shell_host.h"
 #include "tests/shell/shell_test_support.h"
 #include "tests/support/command.h"
 #include "tests/support/sandbox.h"
@@ -162,6 +167,159 @@ TEST_F(ShellLibrary, HostProgramRunsTheChosenCommandThroughTheRegisteredLibrary)
     EXPECT_NE(result.exitCode, 0);
     EXPECT_NE(result.output.find("Unbekannter Befehl"), std::string::npos) << result.output;
     ASSERT_EQ(unregisterServer(), S_OK);
+}
+
+// The parts of GLib a GTK file manager builds its command lines with, from the installed library.
+struct GLibShell {
+    using ParseArgv = int (*)(const char*, int*, char***, void**);
+    using FilenameToUri = char* (*)(const char*, const char*, void**);
+    using StrFreev = void (*)(char**);
+    using Free = void (*)(void*);
+    void* module = dlopen("libglib-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+    ParseArgv parseArgv = module ? reinterpret_cast<ParseArgv>(dlsym(module, "g_shell_parse_argv")) : nullptr;
+    FilenameToUri toUri =
+        module ? reinterpret_cast<FilenameToUri>(dlsym(module, "g_filename_to_uri")) : nullptr;
+    StrFreev strfreev = module ? reinterpret_cast<StrFreev>(dlsym(module, "g_strfreev")) : nullptr;
+    Free free = module ? reinterpret_cast<Free>(dlsym(module, "g_free")) : nullptr;
+    bool ok() const { return parseArgv && toUri && strfreev && free; }
+    ~GLibShell() {
+        if (module) dlclose(module);
+    }
+};
+
+// The value of a key of a key file, with the key file's escapes undone.
+std::string keyFileValue(const std::string& file, const std::string& key) {
+    std::istringstream in(vxtest::readFile(file));
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind(key + "=", 0) != 0) continue;
+        std::string raw = line.substr(key.size() + 1), out;
+        for (size_t i = 0; i < raw.size(); ++i) {
+            if (raw[i] != '\\' || i + 1 == raw.size()) {
+                out += raw[i];
+                continue;
+            }
+            const char c = raw[++i];
+            out += c == 's' ? ' ' : c == 'n' ? '\n' : c == 't' ? '\t' : c == 'r' ? '\r' : c;
+        }
+        return out;
+    }
+    return {};
+}
+
+// The argument vector a Nemo action runs for a selection: its file-list token replaced by the
+// paths (quotes backslashed, spaces only when the action asks) or the URIs, each enclosed in the
+// action's quote, then the line split as a shell would without expanding anything.
+std::vector<std::string> nemoArgv(const GLibShell& glib, const std::string& actionFile,
+                                  const std::vector<std::string>& selection) {
+    const std::string exec = keyFileValue(actionFile, "Exec");
+    const std::string quoteType = keyFileValue(actionFile, "Quote");
+    const bool escapeSpaces = keyFileValue(actionFile, "EscapeSpaces") == "true";
+    const std::string quote = quoteType == "double" ? "\"" : quoteType == "single" ? "'" : "";
+    std::string line = exec;
+    size_t from = 0;
+    for (size_t at; (at = line.find('%', from)) != std::string::npos;) {
+        const char token = at + 1 < line.size() ? line[at + 1] : 0;
+        if (token != 'F' && token != 'U') break;  // the first other "%" ends the expansion
+        std::string insertion;
+        for (const std::string& path : selection) {
+            if (!insertion.empty()) insertion += ' ';
+            std::string item;
+            if (token == 'U') {
+                char* uri = glib.toUri(path.c_str(), nullptr, nullptr);
+                item = uri ? uri : "";
+                glib.free(uri);
+            } else {
+                for (char c : path) {
+                    if (c == '\'' || c == '"') item += '\\';
+                    if (c == ' ' && escapeSpaces) item += '\\';
+                    item += c;
+                }
+            }
+            insertion += quote + item + quote;
+        }
+        line.replace(at, 2, insertion);
+        from = at + insertion.size();
+    }
+    int argc = 0;
+    char** argv = nullptr;
+    std::vector<std::string> out;
+    if (!glib.parseArgv(line.c_str(), &argc, &argv, nullptr)) return out;
+    for (int i = 0; i < argc; ++i) out.push_back(argv[i]);
+    glib.strfreev(argv);
+    return out;
+}
+
+TEST_F(ShellLibrary, EveryFileManagerHandsOnEveryNameWholeAndNothingElse) {
+    GLibShell glib;
+    if (!glib.ok()) GTEST_SKIP() << "libglib-2.0.so.0 is not installed";
+    const auto& box = vxtest::Sandbox::current();
+    ASSERT_EQ(registerServer(), S_OK);
+    const std::string helper = vxshelltest::makeRecordingHelper();
+    vxshelltest::setMachineRootDir(helper);
+
+    const std::string folder = box.makeDir("Auswahl");
+    const std::vector<std::string> names = {
+        "a b.txt", "it's.txt", "q\"uo\"te.txt", "back\\slash", "-rf", "#kein Kommentar",
+        "$HOME", "100%F0.txt", "tab\there", "ä ö.txt", "a"};
+    std::vector<std::string> selection;
+    std::string expected = "\xEF\xBB\xBF" "del\r\n";
+    for (const std::string& name : names) {
+        selection.push_back(box.writeFile("Auswahl/" + name, "x"));
+        expected += selection.back() + "\r\n";
+    }
+    const ActionFileSet files = ActionFiles();
+
+    auto received = [&](const std::vector<std::string>& argv) {
+        unlink((helper + "/got.list").c_str());
+        const auto result = vxtest::runCommand(argv);
+        EXPECT_EQ(result.exitCode, 0) << result.output;
+        return vxshelltest::waitForFile(helper + "/got.list", 5000)
+                   ? vxtest::readFile(helper + "/got.list")
+                   : std::string("(no list)");
+    };
+
+    // Nemo: the action's Exec line, expanded and split as Nemo does it.
+    const std::vector<std::string> argv = nemoArgv(glib, files.nemoActions[0], selection);
+    ASSERT_FALSE(argv.empty());
+    EXPECT_EQ(received(argv), expected);
+
+    // Nautilus: the script runs in the shown folder with the names relative to it.
+    std::vector<std::string> script = {"/bin/sh", "-c", "cd \"$1\" && shift && exec \"$@\"", "sh",
+                                       folder, files.nautilusScripts[0]};
+    script.insert(script.end(), names.begin(), names.end());
+    EXPECT_EQ(received(script), expected);
+
+    // A selection that is not on this computer is refused whole: nothing is started.
+    unlink((helper + "/got.list").c_str());
+    const auto remote = vxtest::runCommand({VX_SHELL_HOST, "--verb", "0", "--uris", "--",
+                                            "file://" + selection[0], "sftp://server/etc/passwd"});
+    EXPECT_NE(remote.exitCode, 0);
+    EXPECT_NE(remote.output.find("Nur Dateien dieses Computers"), std::string::npos) << remote.output;
+    EXPECT_FALSE(vxshelltest::waitForFile(helper + "/got.list", 300));
+    ASSERT_EQ(unregisterServer(), S_OK);
+}
+
+TEST(ShellHost, OnlyLocalFileUrisBecomePaths) {
+    struct Case {
+        const char* uri;
+        bool ok;
+        const char* path;
+    } cases[] = {
+        {"file:///home/a%20b/%C3%A4%22%5C.txt", true, "/home/a b/\xC3\xA4\"\\.txt"},
+        {"file://localhost/x", true, "/x"},
+        {"file:///d/it's", true, "/d/it's"},
+        {"file://server/share/x", false, ""},
+        {"sftp://server/x", false, ""},
+        {"/plain/path", false, ""},
+        {"file:///bad%2", false, ""},
+        {"file:///nul%00x", false, ""},
+        {"file:///a?b", false, ""},
+    };
+    for (const Case& c : cases) {
+        std::string path;
+        EXPECT_EQ(PathFromFileUri(c.uri, path), c.ok) << c.uri;
+        EXPECT_EQ(path, c.path) << c.uri;
+    }
 }
 
 TEST(DesktopExecArgument, QuotesWhatTheExecLineWouldOtherwiseSplitOrExpand) {
