@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <optional>
 
@@ -512,17 +513,26 @@ bool Runner::copyFile(const QString& source, const QString& target, const struct
     lastCopyError_.clear();
     if (S_ISLNK(st.st_mode)) {
         // A link is copied as a link; a temporary name keeps an existing target until the swap.
-        QByteArray raw(4096, '\0');
+        QByteArray raw(PATH_MAX + 1, '\0');
         const ssize_t n = ::readlink(QFile::encodeName(source).constData(), raw.data(), raw.size());
-        if (n < 0) {
-            lastCopyError_ = sysText(errno);
+        if (n < 0 || n >= raw.size()) {
+            lastCopyError_ = sysText(n < 0 ? errno : ENAMETOOLONG);
             return false;
         }
         raw.truncate(static_cast<int>(n));
-        const QByteArray temp = QFile::encodeName(target) + ".vxpart";
-        ::unlink(temp.constData());
-        if (::symlink(raw.constData(), temp.constData()) != 0 ||
-            ::rename(temp.constData(), QFile::encodeName(target).constData()) != 0) {
+        // The temporary name must be one nobody uses: an existing file of that name is the
+        // user's, not ours to replace.
+        QByteArray temp;
+        for (int attempt = 0;; ++attempt) {
+            temp = QFile::encodeName(target) + ".vxpart" + QByteArray::number(::getpid()) + "-" +
+                   QByteArray::number(attempt);
+            if (::symlink(raw.constData(), temp.constData()) == 0) break;
+            if (errno != EEXIST || attempt >= 1000) {
+                lastCopyError_ = sysText(errno);
+                return false;
+            }
+        }
+        if (::rename(temp.constData(), QFile::encodeName(target).constData()) != 0) {
             lastCopyError_ = sysText(errno);
             ::unlink(temp.constData());
             return false;

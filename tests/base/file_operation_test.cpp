@@ -448,3 +448,17 @@ TEST(FileOperation, DeleteStopsAtAFolderBoundIntoTheTreeFromTheSameVolume) {
     EXPECT_TRUE(user.errors.value(0).contains("eingehängtes Laufwerk")) << user.errors.join("; ").toStdString();
     EXPECT_EQ(content(kept), "bleibt");
 }
+
+TEST(FileOperation, CopyingALinkLeavesFilesOfTheTargetFolderAlone) {
+    const QString from = dir("link-src");
+    ASSERT_EQ(symlink("ziel.txt", (from + "/verweis").toUtf8().constData()), 0);
+    const QString to = dir("link-dst");
+    const QString bystander = put("link-dst/verweis.vxpart", "gehört dem Benutzer");
+    ScriptedUser user;
+    FileOpOptions quiet;
+    quiet.noConfirmation = true;
+    const auto result = run(FileOpKind::Copy, {from + "/verweis"}, {to}, quiet, user);
+    EXPECT_TRUE(result.succeeded) << user.errors.join("; ").toStdString();
+    EXPECT_EQ(QFileInfo(to + "/verweis").symLinkTarget(), to + "/ziel.txt");
+    EXPECT_EQ(content(bystander), "gehört dem Benutzer");
+}
