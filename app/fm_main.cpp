@@ -840,10 +840,11 @@ bool TfmMain::eventFilter(QObject* watched, QEvent* event) {
             const int target = aopMain_noTheming->tabBar()->tabAt(mouse->position().toPoint());
             if (target >= 0 && target != ActivePageIndex()) {
                 // Barred pages have a disabled tab, which the tab bar ignores; the changing
-                // rules still tell the user why.
-                const bool barred = Page(target)->Tag() == 2 || !PageEnabled(target);
-                if ((barred || FbIsBusy) && !aopMain_noThemingChanging(ActivePageIndex(), target))
+                // rules still tell the user why. A tab that is merely disabled stays silent.
+                if ((Page(target)->Tag() == 2 || FbIsBusy) &&
+                    !aopMain_noThemingChanging(ActivePageIndex(), target))
                     return true;
+                if (!PageEnabled(target)) return true;
             }
         }
     }

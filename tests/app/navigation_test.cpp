@@ -217,3 +217,13 @@ TEST_F(Navigation, GotoActionsOpenTheirPages) {
     EXPECT_EQ(frame->ActivePageIndex(), pgSettings);
     EXPECT_FALSE(frame->Action("acGotoMobile")->isEnabled());
 }
+
+TEST_F(Navigation, AClickOnADisabledTabChangesNothingAndSaysNothing) {
+    auto frame = start();
+    frame->GotoPage(pgExplorer, true, false);
+    frame->SetPageEnabled(pgSecureZones, false);  // as on a server edition: no tag 2
+    clickTab(*frame, pgSecureZones);
+    EXPECT_EQ(frame->ActivePageIndex(), pgExplorer);
+    EXPECT_EQ(frame->LastActivePanelIndex(), pgHome) << "no change was recorded";
+    EXPECT_TRUE(messages.empty());
+}
