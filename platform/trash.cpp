@@ -11,6 +11,7 @@
 #include <ctime>
 
 #include "platform/file_rename.h"
+#include "platform/ipc.h"
 #include "platform/shell_folders.h"
 #include "platform/volumes.h"
 
@@ -29,12 +30,20 @@ std::string absolutePath(const std::string& path) {
     return withoutTrailingSlashes(std::string(buffer) + "/" + path);
 }
 
-// A folder that exists (made with 0700 when missing), is no symbolic link and belongs to us.
+// Whose Trash this is: an elevated run works for the user who started it, whose Trash must stay
+// theirs to open and empty.
+uid_t trashOwner() { return geteuid() == 0 ? invokingUserId() : geteuid(); }
+
+// A folder that exists (made with 0700 when missing), is no symbolic link and belongs to the
+// Trash's owner.
 bool ownPrivateDir(const std::string& path) {
-    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    if (mkdir(path.c_str(), 0700) == 0)
+        giveToInvokingUser(path);
+    else if (errno != EEXIST)
+        return false;
     struct stat st {};
     if (lstat(path.c_str(), &st) != 0) return false;
-    return S_ISDIR(st.st_mode) && st.st_uid == geteuid();
+    return S_ISDIR(st.st_mode) && st.st_uid == trashOwner();
 }
 
 bool trashDirUsable(const std::string& trash, dev_t device) {
@@ -50,7 +59,10 @@ bool makeDirs(const std::string& path) {
     for (size_t pos = 1; pos <= path.size(); ++pos) {
         if (pos == path.size() || path[pos] == '/') {
             partial = path.substr(0, pos);
-            if (mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) return false;
+            if (mkdir(partial.c_str(), 0700) == 0)
+                giveToInvokingUser(partial);
+            else if (errno != EEXIST)
+                return false;
         }
     }
     return true;
@@ -71,7 +83,7 @@ bool findTrash(const std::string& path, dev_t device, std::string& trash, std::s
     std::string root = driveRootOf(path);
     if (root.empty()) return false;
     root = withoutTrailingSlashes(root);
-    const std::string uid = std::to_string(geteuid());
+    const std::string uid = std::to_string(trashOwner());
     const std::string base = root == "/" ? "" : root;
 
     // An administrator's shared $topdir/.Trash: sticky, no link; each user keeps a folder in it.
@@ -178,6 +190,7 @@ TrashOutcome moveToTrash(const std::string& givenPath) {
         const bool written = writeAll(fd, info) && fsync(fd) == 0;
         const int writeError = errno;
         close(fd);
+        giveToInvokingUser(infoPath);
         if (!written) {
             unlink(infoPath.c_str());
             outcome.error = TrashError::Failed;

@@ -2,7 +2,8 @@
 // The recycle bin: the freedesktop Trash. A file or folder goes to the Trash of its own volume (the
 // home Trash below $XDG_DATA_HOME when it lies on that volume, else $topdir/.Trash/$uid or
 // $topdir/.Trash-$uid), with a ".trashinfo" record that file managers read to restore it. The data
-// is renamed, never copied: nothing crosses volumes.
+// is renamed, never copied: nothing crosses volumes. An elevated run uses the Trash of the user it
+// works for and leaves what it makes there to that user.
 #include <string>
 
 namespace vx::platform {

@@ -8,6 +8,7 @@
 
 #include "tests/support/images.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/scoped_env.h"
 
 using vx::platform::moveToTrash;
 using vx::platform::TrashError;
@@ -103,4 +104,28 @@ TEST(Trash, OtherVolumesUseTheirOwnTrashWithARelativePath) {
     const std::string third = top + "/Daten/z.bin";
     fclose(fopen(third.c_str(), "w"));
     EXPECT_EQ(moveToTrash(third).trashedPath, top + "/.Trash-" + uid + "/files/z.bin");
+}
+
+TEST(Trash, AnElevatedRunFillsTheInvokingUsersTrashAndLeavesItTheirs) {
+    VX_SKIP_UNLESS_ROOT();
+    const auto& box = vxtest::Sandbox::current();
+    vxtest::ScopedEnv noPkexec("PKEXEC_UID", nullptr);
+    vxtest::ScopedEnv noSudo("SUDO_UID", nullptr);
+    vxtest::ScopedEnv user("VELLUMTREX_INVOKING_UID", "65534");
+    const std::string trash = box.dataHome() + "/Trash";
+    auto ownerOf = [](const std::string& path) {
+        struct stat st {};
+        return lstat(path.c_str(), &st) == 0 ? st.st_uid : static_cast<uid_t>(-1);
+    };
+
+    const auto first = moveToTrash(box.writeFile("tmp/erste.txt", "1"));
+    ASSERT_TRUE(first.ok()) << static_cast<int>(first.error) << " " << first.sysError;
+    // A Trash made by root would lock its user out of it.
+    for (const std::string& made : {trash, trash + "/files", trash + "/info", first.infoPath})
+        EXPECT_EQ(ownerOf(made), 65534u) << made;
+
+    // The user's own Trash is the one to use.
+    const auto second = moveToTrash(box.writeFile("tmp/zweite.txt", "2"));
+    ASSERT_TRUE(second.ok()) << static_cast<int>(second.error);
+    EXPECT_EQ(second.trashedPath, trash + "/files/zweite.txt");
 }
