@@ -1,9 +1,12 @@
 #include "app/pages/registry_cleaner_page.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QListWidget>
 #include <QSaveFile>
 
 #include "app/settings_model.h"
+#include "base/profile_ini_file.h"
 #include "base/registry.h"
 
 namespace vx::app {
@@ -13,7 +16,52 @@ const char* const kBackupName = "RegBackup.xml";
 }
 
 TRegistryCleanerPage::TRegistryCleanerPage(IMainFrame& frame, QWidget* parent)
-    : TMainPage(frame, pgRegistryCleaner, parent) {}
+    : TMainPage(frame, pgRegistryCleaner, parent) {
+    lvShortcuts = new QListWidget(this);
+    lvShortcuts->setObjectName(QStringLiteral("lvShortcuts"));
+    lvShortcuts->hide();  // shown by the scanner's own page
+}
+
+void TRegistryCleanerPage::LoadShortcutDirList() {
+    lvShortcuts->clear();
+    vx::base::TProfileIniFile* ini = frame_.SettingsFile();
+    if (!ini) return;
+    for (int n = 0;; ++n) {
+        const QString section = QStringLiteral("SCE%1").arg(n);
+        if (!ini->SectionExists(section)) break;
+        const QString folder = ini->ReadString(section, QStringLiteral("name"), QString());
+        if (folder.isEmpty() || !QFileInfo(folder).isDir()) continue;
+        auto* item = new QListWidgetItem(folder, lvShortcuts);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(ini->ReadBool(section, QStringLiteral("a"), false) ? Qt::Checked
+                                                                               : Qt::Unchecked);
+    }
+}
+
+bool TRegistryCleanerPage::SaveShortcutDirList() {
+    vx::base::TProfileIniFile* ini = frame_.SettingsFile();
+    if (!ini) return false;
+    try {
+        ini->BeginUpdate();
+        for (const QString& section : ini->ReadSections())
+            if (section.startsWith(QLatin1String("SCE"), Qt::CaseInsensitive)) {
+                bool number = false;
+                section.mid(3).toInt(&number);
+                if (number) ini->EraseSection(section);
+            }
+        for (int i = 0; i < lvShortcuts->count(); ++i) {
+            const QString section = QStringLiteral("SCE%1").arg(i);
+            ini->WriteString(section, QStringLiteral("name"), lvShortcuts->item(i)->text());
+            ini->WriteBool(section, QStringLiteral("a"),
+                           lvShortcuts->item(i)->checkState() == Qt::Checked);
+        }
+        ini->EndUpdate();
+    } catch (const std::exception&) {
+        return false;
+    }
+    FShortCutChanged = false;
+    return true;
+}
 
 void TRegistryCleanerPage::SetUserLevelMasks() {
     FRookieBitField = (1 << 5) | (1 << 6) | (1 << 7) | (1 << 8) | (1 << 13) | (1 << 15);

@@ -3,6 +3,8 @@
 
 #include "app/main_page.h"
 
+class QListWidget;
+
 namespace vx::app {
 
 // The system-error scanner's page. The scanner itself comes with its own issue; what exists here
@@ -31,8 +33,15 @@ public:
     void LoadRegScanIgnoreList() {}
     // False: nothing was saved (the ignore list comes with the scanner).
     bool SaveRegScanIgnoreList(bool /*KeepMemoryList*/) { return false; }
-    bool SaveShortcutDirList() { return false; }
-    void LoadShortcutDirList() {}
+    // The start-menu folders the scanner looks through: sections "SCE0", "SCE1", ... of
+    // Rirozere.ini with the keys name (the folder) and a (selected).
+    QListWidget* lvShortcuts = nullptr;
+    // Reads the sections until the first missing number; folders that no longer exist are
+    // skipped (the numbering goes on). Without a settings file the list stays empty.
+    void LoadShortcutDirList();
+    // Rewrites the sections from the list and clears FShortCutChanged; False when the file could
+    // not be written.
+    bool SaveShortcutDirList();
     void LoadStatistics() {}
     bool SaveStatistics() { return false; }
     // Page-change processing of the scanner page.

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QListWidget>
 #include <QProcess>
 
 #include "app/pages/registry_cleaner_page.h"
@@ -513,4 +514,29 @@ TEST_F(ProgramStart, ElevatedRestartSavesReleasesTheMutexAndStartsTheAction) {
     EXPECT_EQ(TProfileIniFile(QString::fromStdString(box.dataHome()) + "/VXQuillmark/Rirozere.ini")
                   .ReadString("Access", "First", ""),
               "0");
+}
+
+TEST_F(ProgramStart, ShortcutFoldersLoadUntilTheFirstMissingNumber) {
+    const auto& box = vxtest::Sandbox::current();
+    const std::string a = box.makeDir("a"), b = box.makeDir("b"), c = box.makeDir("c");
+    box.writeFile(box.dataHome() + "/VXQuillmark/Rirozere.ini",
+                  "[Access]\r\nFirst=0\r\n"
+                  "[SCE0]\r\nname=" + a + "\r\na=1\r\n"
+                  "[SCE1]\r\nname=/nicht/da\r\na=1\r\n"
+                  "[SCE2]\r\nname=" + b + "\r\n"
+                  "[SCE4]\r\nname=" + c + "\r\na=1\r\n");
+    auto frame = start({"-HIDE"});
+    QListWidget* list = frame->aopRegistryCleaner->lvShortcuts;
+    ASSERT_EQ(list->count(), 2) << "a missing folder is skipped, a missing number ends the list";
+    EXPECT_EQ(list->item(0)->text().toStdString(), a);
+    EXPECT_EQ(list->item(0)->checkState(), Qt::Checked);
+    EXPECT_EQ(list->item(1)->text().toStdString(), b);
+    EXPECT_EQ(list->item(1)->checkState(), Qt::Unchecked) << "a defaults to False";
+
+    frame->aopRegistryCleaner->FShortCutChanged = true;
+    frame.reset();  // the end saves the changed list
+    TProfileIniFile ini(QString::fromStdString(box.dataHome()) + "/VXQuillmark/Rirozere.ini");
+    EXPECT_EQ(ini.ReadString("SCE1", "name", "").toStdString(), b);
+    EXPECT_FALSE(ini.SectionExists("SCE2"));
+    EXPECT_FALSE(ini.SectionExists("SCE4"));
 }
