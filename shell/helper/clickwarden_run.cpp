@@ -430,10 +430,17 @@ void ClickwardenRun::removeFolders(const QStringList& folders, bool removeLinks)
     for (const QString& folder : folders) {
         if (FbCancel) return;
         if (!QFileInfo(folder).isDir()) continue;
-        if (!RemoveEmptiedFolder(folder, removeLinks))
-            AddMiniLog(QStringLiteral("Ordner nicht entfernt"),
-                       folder + QStringLiteral(" enthält noch Dateien, die nicht gelöscht wurden"),
-                       kLightRed);
+        if (RemoveEmptiedFolder(folder, removeLinks)) continue;
+        AddMiniLog(QStringLiteral("Ordner nicht entfernt"),
+                   folder + QStringLiteral(" enthält noch Dateien, die nicht gelöscht wurden"),
+                   kLightRed);
+        // What keeps it may be nothing a wipe was tried on (a pipe, a socket, a link to a
+        // folder, a mounted volume): then the folder itself is what the user must hear of.
+        const QString inside = withoutTrailingSlash(folder) + QLatin1Char('/');
+        const bool explained =
+            std::any_of(FCopyErrorFiles.begin(), FCopyErrorFiles.end(),
+                        [&](const QString& failed) { return failed.startsWith(inside); });
+        if (!explained) FCopyErrorFiles << withoutTrailingSlash(folder);
     }
 }
 
@@ -531,7 +538,14 @@ void ClickwardenRun::handleFailures() {
             markedAll = true;
             QString why;
             for (const QString& file : FCopyErrorFiles) {
-                if (kindOf(file) != EntryKind::File) continue;
+                const EntryKind kind = kindOf(file);
+                if (kind == EntryKind::Missing) continue;
+                if (kind != EntryKind::File) {
+                    // Only files can be marked; a folder that stays would be claimed as marked.
+                    why = QStringLiteral("%1 ist keine Datei.").arg(file);
+                    markedAll = false;
+                    break;
+                }
                 if (!DeleteAtReboot(file, &why)) {
                     markedAll = false;
                     break;
@@ -592,6 +606,19 @@ void ClickwardenRun::Run(const QStringList& arguments) {
         ui_.ShowMessage(QStringLiteral("Fehler"), error, MessageIcon::Error);
         return;
     }
+    // Only full paths, without a trailing slash: a relative line would name a file wherever the
+    // helper runs, and "link/" would make a link to a folder count as that folder.
+    QStringList selected;
+    for (const QString& line : FSelectedPaths) {
+        if (line.isEmpty()) continue;
+        if (!line.startsWith(QLatin1Char('/'))) {
+            AddMiniLog(QStringLiteral("Übergangen"),
+                       QStringLiteral("Kein vollständiger Pfad: ") + line, kLightRed);
+            continue;
+        }
+        selected << withoutTrailingSlash(line);
+    }
+    FSelectedPaths = selected;
     FExternStringList = FSelectedPaths;
     bool copied = false;
     try {
@@ -610,7 +637,7 @@ void ClickwardenRun::Run(const QStringList& arguments) {
                     if (!FbCancel) {
                         QStringList selectedFolders;
                         for (const QString& line : FSelectedPaths)
-                            if (!line.trimmed().isEmpty() && kindOf(line) == EntryKind::Folder)
+                            if (kindOf(line) == EntryKind::Folder)
                                 selectedFolders << line;
                         removeFolders(selectedFolders, false);
                     }

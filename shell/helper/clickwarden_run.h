@@ -107,7 +107,7 @@ public:
     QStringList FExternStringList;
     QStringList FDirectoryList;
     QStringList FEmptyDirectories;
-    QStringList FSelectedPaths;  // the path lines of the list file
+    QStringList FSelectedPaths;  // the full paths of the list file, without trailing slashes
     QString FMoveTarget;
     QStringList FMoveTargetFileNames;
     QStringList FCopyErrorFiles;

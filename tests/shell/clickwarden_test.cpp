@@ -311,6 +311,51 @@ TEST_F(ClickwardenTest, AFileThatCannotBeWipedStaysAndIsListed) {
     }
 }
 
+TEST_F(ClickwardenTest, AFolderThatStaysIsReportedLikeAFileThatStays) {
+    // A selected folder that also holds what no wipe can take (here a pipe) is not gone: the run
+    // must say so, not close as if all had been done.
+    for (bool admin : {false, true}) {
+        SCOPED_TRACE(admin ? "admin" : "user");
+        ui_ = FakeUi{};
+        const auto& box = Sandbox::current();
+        const std::string folder = box.makeDir(admin ? "rohr-admin" : "rohr-user");
+        const std::string file = box.writeFile(folder + "/a.txt", "weg");
+        ASSERT_EQ(mkfifo((folder + "/rohr").c_str(), 0600), 0);
+        auto run = makeRun(admin);
+        run->Run({q(writeList("del", {folder}))});
+
+        EXPECT_FALSE(exists(file));
+        EXPECT_TRUE(exists(folder + "/rohr"));
+        EXPECT_EQ(run->FCopyErrorFiles, QStringList{q(folder)});
+        EXPECT_EQ(ui_.shownLists.size(), 1);
+        ASSERT_EQ(ui_.messages.size(), 1u);
+        // A folder cannot be marked for deletion at restart; no box may claim it was.
+        EXPECT_TRUE(ui_.messages[0].startsWith(admin ? QStringLiteral("Fehler beim Vormerken|")
+                                                     : QStringLiteral("Fehler beim Löschen|")));
+    }
+}
+
+TEST_F(ClickwardenTest, OnlyFullPathsOfTheSelectionAreFollowed) {
+    const auto& box = Sandbox::current();
+    // A relative line would name a file wherever the helper happens to run.
+    const std::string here = box.makeDir("arbeitsordner");
+    const std::string relative = box.writeFile("arbeitsordner/rel.txt", "bleibt");
+    // A trailing slash makes a link to a folder count as that folder.
+    const std::string elsewhere = box.writeFile("anderswo/wert.txt", "bleibt");
+    const std::string link = box.tmpDir() + "/verweis";
+    ASSERT_EQ(symlink((box.tmpDir() + "/anderswo").c_str(), link.c_str()), 0);
+
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(q(here));
+    auto run = makeRun();
+    run->Run({q(writeList("del", {"rel.txt", link + "/"}))});
+    QDir::setCurrent(before);
+
+    EXPECT_EQ(vxtest::readFile(relative), "bleibt");
+    EXPECT_EQ(vxtest::readFile(elsewhere), "bleibt");
+    EXPECT_FALSE(exists(link));  // the link itself was selected and goes
+}
+
 TEST_F(ClickwardenTest, MoveKeepsASourceFolderThatStillHoldsAFileItCouldNotWipe) {
     const auto& box = Sandbox::current();
     const std::string a = box.makeDir("A");
