@@ -11,10 +11,6 @@
 namespace vx::base {
 namespace {
 
-QString withSlash(const QString& path) {
-    return path.isEmpty() || path.endsWith('/') ? path : path + '/';
-}
-
 // The arguments of this process, without the program: from the application when there is one.
 QStringList processArguments() {
     if (QCoreApplication::instance()) return QCoreApplication::arguments().mid(1);
@@ -41,16 +37,10 @@ QString GetAppDataPath() { return GetSpecialFolderPath(vx::platform::CSIDL_APPDA
 QString GetExeFolder(const QString& FileName) { return GetFileFolder(FileName); }
 
 QString GetAppDataSubFolder(const QString& ProgramFile, const QString& SubFolder) {
-    QString folder = GetAppDataPath();
-    if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = GetExeFolder(ProgramFile);
-    folder = withSlash(folder);
-    if (!SubFolder.isEmpty()) folder += withSlash(QString(SubFolder).replace('\\', '/'));
-    QFileInfo info(folder);
-    if (info.isDir() || (QDir().mkpath(folder) && QFileInfo(folder).isDir())) return folder;
-    throw EUserDataFolderError(
-        QString::fromUtf8("Beenden Sie bitte die Anwendung. Sie benötigen Schreibrechte im "
-                          "Verzeichnis: ") +
-        folder);
+    // One data folder for the whole suite: the small programs must find the folder (and the
+    // settings in it) exactly where the main program keeps it, also on a fresh account whose data
+    // folder is still to be made, and elevated runs must leave what they make to the user.
+    return GetUserDataFolder(ProgramFile, QString(SubFolder).replace('\\', '/'));
 }
 
 bool HasCmdLineSwitch(const QStringList& Arguments, const QString& Switch, bool IgnoreCase) {

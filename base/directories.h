@@ -16,8 +16,9 @@ QString GetSpecialFolderPath(int FolderId);
 QString GetAppDataPath();
 // The folder part of a file name, with trailing "/"; empty when the name has no folder.
 QString GetExeFolder(const QString& FileName);
-// The application-data folder (or, when that is missing, the folder of ProgramFile) with
-// SubFolder appended, with trailing "/", created with its parents when missing. Raises
+// The suite's data folder as GetUserDataFolder gives it: the application-data folder (made when
+// the account has none yet; the folder of ProgramFile when it cannot be made) with SubFolder
+// appended, with trailing "/", created with its parents when missing. Raises
 // EUserDataFolderError("Beenden Sie bitte die Anwendung. Sie benötigen Schreibrechte im
 // Verzeichnis: " + folder) when it cannot be created.
 QString GetAppDataSubFolder(const QString& ProgramFile, const QString& SubFolder);

@@ -40,21 +40,33 @@ TEST(UDirectories, DataFolderBelowApplicationDataIsCreated) {
     EXPECT_EQ(GetExeFolder(program), QString::fromStdString(box.tmpDir()) + "/prog/");
 }
 
-TEST(UDirectories, MissingApplicationDataFallsBackToTheProgramFolder) {
+TEST(UDirectories, DataFolderIsTheMainProgramsAlsoOnAFreshAccount) {
     const auto& box = vxtest::Sandbox::current();
-    setenv("XDG_DATA_HOME", (box.tmpDir() + "/fehlt").c_str(), 1);  // restored by the sandbox
+    // The data folder not made yet: made now, as the main program makes it, so that the small
+    // programs find its settings where it keeps them.
+    setenv("XDG_DATA_HOME", (box.tmpDir() + "/neu").c_str(), 1);  // restored by the sandbox
+    QString progDir = QString::fromStdString(box.makeDir("prog"));
+    QString folder = GetAppDataSubFolder(progDir + "/Clickwarden", "VXQuillmark");
+    EXPECT_EQ(folder, GetUserDataFolder(progDir + "/Quillmark", "VXQuillmark"));
+    EXPECT_EQ(folder, QString::fromStdString(box.tmpDir()) + "/neu/VXQuillmark/");
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+}
+
+TEST(UDirectories, ApplicationDataThatCannotBeMadeFallsBackToTheProgramFolder) {
+    const auto& box = vxtest::Sandbox::current();
+    QString blocker = QString::fromStdString(box.writeFile("datei", "x"));
+    setenv("XDG_DATA_HOME", (blocker + "/daten").toUtf8().constData(), 1);
     QString progDir = QString::fromStdString(box.makeDir("prog"));
     QString folder = GetAppDataSubFolder(progDir + "/Clickwarden", "VXQuillmark");
     EXPECT_EQ(folder, progDir + "/VXQuillmark/");
     EXPECT_TRUE(QFileInfo(folder).isDir());
-    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(box.tmpDir() + "/fehlt")));
 }
 
 TEST(UDirectories, AFolderThatCannotBeMadeRaisesTheGermanMessageWithTheFullPath) {
     const auto& box = vxtest::Sandbox::current();
-    setenv("XDG_DATA_HOME", (box.tmpDir() + "/fehlt").c_str(), 1);
     // a file where a folder would have to be: no rights help here, not even root's
     QString blocker = QString::fromStdString(box.writeFile("datei", "x"));
+    setenv("XDG_DATA_HOME", (blocker + "/daten").toUtf8().constData(), 1);
     try {
         GetAppDataSubFolder(blocker + "/Quarantine", "VXQuillmark");
         FAIL() << "no error raised";
