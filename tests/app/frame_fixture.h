@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
 #include <QCheckBox>
 #include <QLabel>
 #include <QTextDocument>
@@ -46,6 +48,23 @@ protected:
         clock.start();
         while (!done() && clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         return done();
+    }
+
+    // An executable stand-in program that writes its arguments, one a line, to `argsFile`.
+    static std::string writeArgsRecorder(const std::string& relPath, const std::string& argsFile) {
+        const std::string path = vxtest::Sandbox::current().writeFile(
+            relPath, "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > '" + argsFile + "'\n");
+        QFile::setPermissions(QString::fromStdString(path),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return path;
+    }
+
+    // Starts a program of the suite without a display, in the test's sandbox.
+    static void startOffscreen(QProcess& process, const QString& program, const QStringList& args) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        process.setProcessEnvironment(env);
+        process.start(program, args);
     }
 
     QString programFile;

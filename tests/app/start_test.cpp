@@ -224,10 +224,7 @@ TEST_F(ProgramStart, TwoRealProgramsTheSecondBringsTheFirstToTheFront) {
     ASSERT_EQ(first.readLine().trimmed(), "READY");
 
     QProcess second;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    second.setProcessEnvironment(env);
-    second.start(VX_QUILLMARK, {"-HIDE"});
+    startOffscreen(second, VX_QUILLMARK, {"-HIDE"});
     ASSERT_TRUE(second.waitForFinished(20000));
     EXPECT_EQ(second.exitCode(), 0);
 
@@ -260,10 +257,7 @@ TEST_F(ProgramStart, TheEndOfTheSessionSavesBeforeTheProgramEnds) {
     const QString ini =
         QString::fromStdString(vxtest::Sandbox::current().dataHome()) + "/VXQuillmark/Rirozere.ini";
     QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    program.setProcessEnvironment(env);
-    program.start(VX_QUILLMARK, {"-HIDE"});
+    startOffscreen(program, VX_QUILLMARK, {"-HIDE"});
     ASSERT_TRUE(program.waitForStarted(10000));
     ASSERT_TRUE(waitFor([&] {
         return TProfileIniFile(ini).ReadString("Access", "Crash", "") == "1" &&
@@ -390,10 +384,7 @@ TEST_F(ProgramStart, FirstStartDefaultsKeepWhatIsAlreadyThere) {
 TEST_F(ProgramStart, AQuarantineAgeStartsTheQuarantineViewerToClearOldSessions) {
     const auto& box = vxtest::Sandbox::current();
     const std::string marker = box.tmpDir() + "/quarantine-args";
-    const std::string viewer =
-        box.writeFile("install/Quarantine", "#!/bin/sh\necho \"$@\" > '" + marker + "'\n");
-    QFile::setPermissions(QString::fromStdString(viewer),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    writeArgsRecorder("install/Quarantine", marker);
     box.writeFile(box.dataHome() + "/VXQuillmark/Rirozere.ini",
                   "[DuplicateFinder]\r\nCleanQuarantine=30\r\n");
     auto frame = start({"-HIDE"});
@@ -403,10 +394,7 @@ TEST_F(ProgramStart, AQuarantineAgeStartsTheQuarantineViewerToClearOldSessions) 
 TEST_F(ProgramStart, NoQuarantineAgeStartsNothing) {
     const auto& box = vxtest::Sandbox::current();
     const std::string marker = box.tmpDir() + "/quarantine-args";
-    const std::string viewer =
-        box.writeFile("install/Quarantine", "#!/bin/sh\necho \"$@\" > '" + marker + "'\n");
-    QFile::setPermissions(QString::fromStdString(viewer),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    writeArgsRecorder("install/Quarantine", marker);
     auto frame = start({"-HIDE"});
     waitFor([] { return false; }, 300);
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(marker)));
@@ -431,10 +419,7 @@ TEST_F(ProgramStart, ARealPortableCopyKeepsItsSettingsBesideItself) {
     QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    program.setProcessEnvironment(env);
-    program.start(copy, {"-HIDE"});
+    startOffscreen(program, copy, {"-HIDE"});
     ASSERT_TRUE(program.waitForStarted(10000));
     const QString ini = folder + "/Rirozere.ini";
     ASSERT_TRUE(waitFor([&] { return TProfileIniFile(ini).ReadString("Access", "Crash", "") == "1"; },
@@ -493,10 +478,7 @@ TEST_F(ProgramStart, TheZoneMonitorsLogonStartFollowsItsOption) {
 TEST_F(ProgramStart, ElevatedRestartSavesReleasesTheMutexAndStartsTheAction) {
     const auto& box = vxtest::Sandbox::current();
     const std::string marker = box.tmpDir() + "/elevated-args";
-    const std::string launcher =
-        box.writeFile("bin/elevate", "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > '" + marker + "'\n");
-    QFile::setPermissions(QString::fromStdString(launcher),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const std::string launcher = writeArgsRecorder("bin/elevate", marker);
     qputenv("VELLUMTREX_ELEVATE", QByteArray::fromStdString(launcher));
     auto frame = start();
     ASSERT_TRUE(frame->FInitialized);
