@@ -51,6 +51,26 @@ bool lockedWrite(FatVolume& volume, uint32_t first, uint32_t count, const uint8_
     return ok;
 }
 
+// Whether `cluster` (read into `first`, one cluster) begins a folder of its own: its first entry is
+// "." naming the cluster itself and its second "..". Anything else (a file's data that a damaged
+// entry points at, a data area placed wrongly by a damaged boot sector) is never rewritten.
+bool beginsFolder(const uint8_t* first, size_t size, uint32_t cluster, bool fat32) {
+    if (size < 2 * kDirEntrySize) return false;
+    const uint8_t* dot = first;
+    const uint8_t* dotDot = first + kDirEntrySize;
+    return isDotEntry(dot) && dot[1] == ' ' && (dot[kDirAttributes] & kAttrDirectory) &&
+           firstClusterOf(dot, fat32) == cluster && isDotEntry(dotDot) && dotDot[1] == '.' &&
+           (dotDot[kDirAttributes] & kAttrDirectory);
+}
+
+bool clusterBeginsFolder(FatVolume& volume, uint32_t cluster, std::vector<uint8_t>& scratch) {
+    if (!volume.IsDataCluster(cluster)) return false;
+    scratch.resize(volume.ClusterBytes);
+    return volume.ReadSectors(static_cast<uint32_t>(volume.ClusterSector(cluster)), volume.SectorsPerCluster,
+                              scratch.data()) &&
+           beginsFolder(scratch.data(), scratch.size(), cluster, volume.Type == FatType::Fat32);
+}
+
 // The first cluster of a deleted folder still holds the entries of what was deleted with it, but
 // nothing leads there any more: the FAT freed its chain. When that cluster is free and still
 // begins with the folder's own "." entry, its deleted entries are cleared as well (only the first
@@ -86,6 +106,7 @@ template <typename Write>
 int32_t clearFolder(FatVolume& volume, std::vector<uint8_t>& buffer, const std::string& path,
                     std::unordered_set<uint32_t>& visited, int& skipped, Write write) {
     std::vector<uint32_t> deletedFolders;
+    const size_t firstChild = volume.FolderStack.size();
     const int32_t cleared = ClearDirectoryBuffer(buffer.data(), buffer.size(), path, volume.FolderStack,
                                                  volume.Type == FatType::Fat32, &deletedFolders);
     if (cleared != SHRED_FAT_NOT_WRITTEN) return cleared;
@@ -93,6 +114,12 @@ int32_t clearFolder(FatVolume& volume, std::vector<uint8_t>& buffer, const std::
         ++skipped;  // no exclusive folder handle exists here to fall back on
         return cleared;
     }
+    // Before this folder is written, each of its sub-folders must be found where its entry says:
+    // otherwise the volume's layout is not what the boot sector tells (or the entries are
+    // damaged), and this buffer may not be the folder either.
+    std::vector<uint8_t> scratch;
+    for (size_t i = firstChild; i < volume.FolderStack.size(); ++i)
+        if (!clusterBeginsFolder(volume, volume.FolderStack[i].FirstCluster, scratch)) return -1;
     if (!write()) return -1;
     return clearDeletedFolders(volume, std::move(deletedFolders), visited) ? 0 : -1;
 }
@@ -128,8 +155,19 @@ int32_t walkFolders(FatVolume& volume) {
 
         const std::vector<uint32_t> chain = volume.Chain(folder.FirstCluster);
         if (chain.empty()) return -1;
-        buffer.assign(chain.size() * volume.ClusterBytes, 0);
-        for (size_t i = 0; i < chain.size(); ++i)
+        // The first cluster is checked before the rest is read: a folder entry that points into a
+        // file must neither be rewritten nor have the whole file read into memory.
+        const bool root = volume.Type == FatType::Fat32 && folder.Path == "\\" &&
+                          folder.FirstCluster == volume.RootStart;
+        buffer.assign(volume.ClusterBytes, 0);
+        if (!volume.ReadSectors(static_cast<uint32_t>(volume.ClusterSector(chain[0])), volume.SectorsPerCluster,
+                                buffer.data()))
+            return -1;
+        if (!root && !beginsFolder(buffer.data(), buffer.size(), folder.FirstCluster,
+                                   volume.Type == FatType::Fat32))
+            return -1;
+        buffer.resize(chain.size() * volume.ClusterBytes);
+        for (size_t i = 1; i < chain.size(); ++i)
             if (!volume.ReadSectors(static_cast<uint32_t>(volume.ClusterSector(chain[i])),
                                     volume.SectorsPerCluster, buffer.data() + i * volume.ClusterBytes))
                 return -1;
@@ -142,7 +180,10 @@ int32_t walkFolders(FatVolume& volume) {
         });
         volume.CloseFolder();
     }
-    return skipped >= 2 ? -1 : result;
+    // One folder left unwritten is 705 wherever it came in the walk: a later clean folder must not
+    // turn it into success.
+    if (skipped >= 2) return -1;
+    return skipped == 1 && result == 0 ? SHRED_FAT_NOT_WRITTEN : result;
 }
 
 }  // namespace
@@ -151,10 +192,17 @@ int32_t ClearDirectoryBuffer(uint8_t* data, size_t size, const std::string& path
                              std::vector<FatFolder>& stack, bool fat32,
                              std::vector<uint32_t>* deletedFolders) {
     int32_t result = 0;
-    size_t at = 0;
-    for (; at + kDirEntrySize <= size; at += kDirEntrySize) {
+    bool ended = false;
+    for (size_t at = 0; at + kDirEntrySize <= size; at += kDirEntrySize) {
         uint8_t* entry = data + at;
-        if (entry[0] == kDirEndMarker) break;
+        if (entry[0] == kDirEndMarker) {
+            // The end of the directory. Behind it only free entries are cleared: the kernel's
+            // driver and the file system checker read on past a 0x00 entry, so a live entry
+            // there is a live file for them and stays as it is (and is not followed).
+            ended = true;
+            std::memset(entry + 1, 0, kDirEntrySize - 1);
+            continue;
+        }
         if (entry[0] == kDirDeleted) {
             if (deletedFolders && !isLongNameEntry(entry) && (entry[kDirAttributes] & kAttrDirectory))
                 deletedFolders->push_back(firstClusterOf(entry, fat32));
@@ -162,6 +210,7 @@ int32_t ClearDirectoryBuffer(uint8_t* data, size_t size, const std::string& path
             result = SHRED_FAT_NOT_WRITTEN;
             continue;
         }
+        if (ended) continue;
         if (isLongNameEntry(entry) || !(entry[kDirAttributes] & kAttrDirectory) || isDotEntry(entry))
             continue;
         // Volume labels never carry the folder bit together with real contents; a label with it
@@ -169,8 +218,6 @@ int32_t ClearDirectoryBuffer(uint8_t* data, size_t size, const std::string& path
         if (entry[kDirAttributes] & kAttrVolumeLabel) continue;
         stack.push_back({firstClusterOf(entry, fat32), path + shortName(entry) + "\\"});
     }
-    // After the end entry nothing is allowed to remain (stale entries would keep old names).
-    if (at + 1 < size) std::memset(data + at + 1, 0, size - at - 1);
     return result;
 }
 

@@ -22,19 +22,31 @@ using namespace fat;
 
 bool isPowerOfTwo(uint32_t v) { return v != 0 && (v & (v - 1)) == 0; }
 
-// statvfs flags that a remount must repeat so that only the read-only state changes.
+// mount(2) flags that repeat a mount's present options, so that a remount changes only the
+// read-only state. The statvfs bits are not the mount bits throughout: ST_RELATIME has the value
+// of MS_BIND, and a remount with MS_BIND would make only this mount point read-only while the file
+// system itself stayed writable.
 unsigned long mountFlagsOf(const std::string& mountPoint) {
     struct statvfs st {};
     if (statvfs(mountPoint.c_str(), &st) != 0) return 0;
-    const unsigned long keep = ST_RDONLY | ST_NOSUID | ST_NODEV | ST_NOEXEC | ST_SYNCHRONOUS |
-                               ST_MANDLOCK | ST_NOATIME | ST_NODIRATIME | ST_RELATIME;
-    return st.f_flag & keep;  // the ST_* bits have the values of the MS_* bits
+    static constexpr struct {
+        unsigned long st, ms;
+    } kMap[] = {{ST_RDONLY, MS_RDONLY},         {ST_NOSUID, MS_NOSUID},
+                {ST_NODEV, MS_NODEV},           {ST_NOEXEC, MS_NOEXEC},
+                {ST_SYNCHRONOUS, MS_SYNCHRONOUS}, {ST_MANDLOCK, MS_MANDLOCK},
+                {ST_NOATIME, MS_NOATIME},       {ST_NODIRATIME, MS_NODIRATIME},
+                {ST_RELATIME, MS_RELATIME}};
+    unsigned long flags = 0;
+    for (const auto& m : kMap)
+        if (st.f_flag & m.st) flags |= m.ms;
+    return flags;
 }
 
 // The geometry of a FAT boot sector, or false when the sector is none.
 struct Geometry {
     uint16_t bytesPerSector;
     uint8_t sectorsPerCluster;
+    uint8_t media;
     uint16_t reserved;
     uint8_t fats;
     uint16_t rootEntries;
@@ -54,6 +66,7 @@ bool readGeometry(const uint8_t* s, size_t size, Geometry& g) {
     g.sectorsPerCluster = s[kBootSectorsPerCluster];
     g.reserved = le16(s + kBootReservedSectors);
     g.fats = s[kBootNumberOfFats];
+    g.media = s[kBootMedia];
     g.rootEntries = le16(s + kBootRootEntryCount);
     g.totalSectors = le16(s + kBootTotalSectors16);
     if (g.totalSectors == 0) g.totalSectors = le32(s + kBootTotalSectors32);
@@ -66,10 +79,15 @@ bool readGeometry(const uint8_t* s, size_t size, Geometry& g) {
         g.sectorsPerFat == 0 || g.totalSectors == 0)
         return false;
     if (g.fat32Layout && g.rootEntries != 0) return false;
+    // Media F0 or F8 to FF; a root directory of whole sectors (both as the kernel's driver demands).
+    if (g.media != 0xF0 && g.media < 0xF8) return false;
+    if (!g.fat32Layout && (g.rootEntries * 32u) % g.bytesPerSector != 0) return false;
     g.rootSectors = g.fat32Layout ? 0 : (g.rootEntries * 32u + g.bytesPerSector - 1) / g.bytesPerSector;
     g.firstDataSector = g.reserved + static_cast<uint64_t>(g.fats) * g.sectorsPerFat + g.rootSectors;
     if (g.firstDataSector >= g.totalSectors) return false;
     g.clusterCount = static_cast<uint32_t>((g.totalSectors - g.firstDataSector) / g.sectorsPerCluster);
+    // Cluster numbers from 0x0FFFFFF7 on are marks, never clusters.
+    if (g.fat32Layout && g.clusterCount > kFat32Limits.badCluster - kFirstDataCluster) return false;
     return g.clusterCount > 0;
 }
 
@@ -167,31 +185,34 @@ bool FatVolume::Lock() {
         ++LockDepth;
         return true;
     }
-    if (exclusive_ || RemountReadOnly()) LockDepth = 1;
+    if (exclusive_) {
+        LockDepth = 1;
+    } else if (!mountPoint_.empty() && RemountReadOnly(mountPoint_, restoreFlags_)) {
+        remounted_ = true;
+        LockDepth = 1;
+    }
     return LockDepth > 0;
 }
 
 void FatVolume::Unlock() {
     if (LockDepth == 0) return;
-    if (--LockDepth == 0) RemountAsBefore();
+    if (--LockDepth == 0 && remounted_) {
+        device_.flush();
+        RemountAsBefore(mountPoint_, restoreFlags_);
+        remounted_ = false;
+    }
 }
 
-bool FatVolume::RemountReadOnly() {
-    if (mountPoint_.empty()) return false;
-    mountFlags_ = mountFlagsOf(mountPoint_);
-    if (mountFlags_ & MS_RDONLY) return true;  // already read-only: nothing to give back
+bool RemountReadOnly(const std::string& mountPoint, unsigned long& restoreFlags) {
+    restoreFlags = mountFlagsOf(mountPoint);
+    if (restoreFlags & MS_RDONLY) return true;  // already read-only: nothing to give back
     // Fails with EBUSY while a file on the volume is open for writing: then nothing is written.
-    if (mount(nullptr, mountPoint_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY | mountFlags_, nullptr) != 0)
-        return false;
-    remounted_ = true;
-    return true;
+    return mount(nullptr, mountPoint.c_str(), nullptr, MS_REMOUNT | MS_RDONLY | restoreFlags, nullptr) == 0;
 }
 
-void FatVolume::RemountAsBefore() {
-    if (!remounted_) return;
-    device_.flush();
-    mount(nullptr, mountPoint_.c_str(), nullptr, MS_REMOUNT | mountFlags_, nullptr);
-    remounted_ = false;
+void RemountAsBefore(const std::string& mountPoint, unsigned long restoreFlags) {
+    if (restoreFlags & MS_RDONLY) return;
+    mount(nullptr, mountPoint.c_str(), nullptr, MS_REMOUNT | restoreFlags, nullptr);
 }
 
 bool FatVolume::OpenFolder(const std::string&) { return false; }
@@ -204,8 +225,16 @@ bool FatVolume::ReadBootSector() {
     if (!ReadSectors(0, 1, sector)) return false;
     Geometry g{};
     if (!readGeometry(sector, 512, g)) return false;
+    // A volume larger than what holds it is not this volume's boot sector (or a damaged one):
+    // its FAT would be read from, and its folders written to, places that are something else.
+    const int64_t deviceBytes = device_.size();
+    if (deviceBytes <= 0 || static_cast<uint64_t>(g.totalSectors) * g.bytesPerSector >
+                                static_cast<uint64_t>(deviceBytes))
+        return false;
     BytesPerSector = g.bytesPerSector;
     SectorsPerCluster = g.sectorsPerCluster;
+    NumberOfFats = g.fats;
+    Media = g.media;
     SectorsPerFat = g.sectorsPerFat;
     FirstFatSector = g.reserved;
     FirstDataSector = static_cast<uint32_t>(g.firstDataSector);
@@ -234,7 +263,16 @@ bool FatVolume::ReadBootSector() {
 
 bool FatVolume::ReadFat() {
     Fat.assign(static_cast<size_t>(SectorsPerFat) * BytesPerSector, 0);
-    return ReadSectors(FirstFatSector, SectorsPerFat, Fat.data());
+    if (!ReadSectors(FirstFatSector, SectorsPerFat, Fat.data())) return false;
+    // The first entry repeats the media byte: a FAT read from anywhere else does not.
+    if (Fat[0] != Media) return false;
+    // Every copy must be the same: copies that differ mean a half-written FAT or a boot sector
+    // that counts the FATs wrongly (and so places the folders wrongly).
+    std::vector<uint8_t> copy(Fat.size());
+    for (uint32_t n = 1; n < NumberOfFats; ++n)
+        if (!ReadSectors(FirstFatSector + n * SectorsPerFat, SectorsPerFat, copy.data()) || copy != Fat)
+            return false;
+    return true;
 }
 
 uint64_t FatVolume::ClusterSector(uint32_t cluster) const {

@@ -29,10 +29,17 @@ struct FatFolder {
 // FsUnknown (values of platform::FileSystemKind).
 int BootSectorKind(const uint8_t* sector, size_t size);
 
+// The lock of a mounted volume: remounts the file system at `mountPoint` read-only and keeps in
+// `restoreFlags` how to give it back. False when the remount is refused (a file on the volume is
+// open for writing). A volume that already was read-only counts as locked.
+bool RemountReadOnly(const std::string& mountPoint, unsigned long& restoreFlags);
+// Remounts as it was before RemountReadOnly (nothing when it already was read-only).
+void RemountAsBefore(const std::string& mountPoint, unsigned long restoreFlags);
+
 class FatVolume {
 public:
     FatVolume() = default;
-    ~FatVolume();
+    virtual ~FatVolume();
     FatVolume(const FatVolume&) = delete;
     FatVolume& operator=(const FatVolume&) = delete;
 
@@ -51,17 +58,19 @@ public:
     // cluster outside the FAT copy.
     uint32_t NextCluster(uint32_t cluster) const;
     // Nesting lock: the first Lock asks for the volume lock; true when the volume is locked.
-    bool Lock();
+    // (Virtual so that a test can stand for a volume whose lock is refused.)
+    virtual bool Lock();
     void Unlock();
     bool IsLocked() const { return LockDepth > 0; }
     // A folder cannot be opened exclusively here: there is no share mode on Linux, so a folder is
     // rewritten only under the volume lock. Always false.
     bool OpenFolder(const std::string& path);
     void CloseFolder();
-    // Reads sector 0 and takes the fields of the boot sector; false when it is unreadable or not
-    // a FAT boot sector.
+    // Reads sector 0 and takes the fields of the boot sector; false when it is unreadable, not a
+    // FAT boot sector, or describes a volume larger than its device.
     bool ReadBootSector();
-    // Reads the first FAT whole.
+    // Reads the first FAT whole; false when it is unreadable, its first entry does not repeat the
+    // media byte, or another copy differs from it.
     bool ReadFat();
 
     // Sector of the first byte of a cluster.
@@ -88,6 +97,8 @@ public:
     uint8_t LockDepth = 0;    // 0 when the lock was not obtained
     uint16_t SectorsPerCluster = 0;
     uint16_t BytesPerSector = 512;
+    uint8_t NumberOfFats = 0;
+    uint8_t Media = 0;          // the boot sector's media byte, repeated by the FAT's first entry
     uint32_t SectorsPerFat = 0;
     uint32_t FirstFatSector = 0;
     uint32_t FirstDataSector = 0;
@@ -100,15 +111,13 @@ public:
     std::vector<uint8_t> Fat;
 
 private:
-    bool RemountReadOnly();
-    void RemountAsBefore();
 
     platform::File device_;
     std::string devicePath_;
     std::string mountPoint_;      // empty when the volume is not mounted
     bool exclusive_ = false;      // not mounted and opened exclusively: locked by that alone
     bool remounted_ = false;      // we made it read-only and must give it back
-    unsigned long mountFlags_ = 0;
+    unsigned long restoreFlags_ = 0;
     fat::FatLimits limits_ = fat::kFat16Limits;
 };
 

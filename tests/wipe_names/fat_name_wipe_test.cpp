@@ -229,6 +229,8 @@ TEST_P(FatNameWipeTest, DamagedStructuresAreRefusedWithoutWriting) {
     ASSERT_TRUE(probe.ReadBootSector());
     ASSERT_TRUE(probe.ReadFat());
     const uint64_t fatStart = uint64_t{probe.FirstFatSector} * probe.BytesPerSector;
+    const uint64_t fatBytes = uint64_t{probe.SectorsPerFat} * probe.BytesPerSector;
+    const unsigned fats = probe.NumberOfFats;
     const uint32_t clusters = probe.ClusterCount;
     const vx::wipe::FatType type = probe.Type;
     const uint32_t folderCluster = [&] {
@@ -251,22 +253,29 @@ TEST_P(FatNameWipeTest, DamagedStructuresAreRefusedWithoutWriting) {
     probe.Close();
     ASSERT_GE(folderCluster, 2u);
 
-    // Writes the FAT entry of `cluster` in both FAT copies' first one (the wipe reads only it).
+    // Writes the FAT entry of `cluster` in every FAT copy (copies that differ are refused as such).
     auto setEntry = [&](uint32_t cluster, uint32_t value) {
-        if (type == vx::wipe::FatType::Fat12) {
-            const uint64_t at = fatStart + cluster + cluster / 2;
-            uint8_t pair[2];
-            std::memcpy(pair, pristine.data() + at, 2);
-            uint16_t v = vx::wipe::le16(pair);
-            v = (cluster & 1) ? static_cast<uint16_t>((v & 0x000F) | (value << 4))
-                              : static_cast<uint16_t>((v & 0xF000) | (value & 0x0FFF));
-            vx::wipe::putLe16(pair, v);
-            return writeAt(img.path(), at, pair, 2);
+        for (unsigned n = 0; n < fats; ++n) {
+            const uint64_t start = fatStart + n * fatBytes;
+            bool ok;
+            if (type == vx::wipe::FatType::Fat12) {
+                const uint64_t at = start + cluster + cluster / 2;
+                uint8_t pair[2];
+                std::memcpy(pair, pristine.data() + at, 2);
+                uint16_t v = vx::wipe::le16(pair);
+                v = (cluster & 1) ? static_cast<uint16_t>((v & 0x000F) | (value << 4))
+                                  : static_cast<uint16_t>((v & 0xF000) | (value & 0x0FFF));
+                vx::wipe::putLe16(pair, v);
+                ok = writeAt(img.path(), at, pair, 2);
+            } else {
+                uint8_t bytes[4];
+                vx::wipe::putLe32(bytes, value);
+                ok = writeAt(img.path(), start + cluster * (type == vx::wipe::FatType::Fat16 ? 2u : 4u), bytes,
+                             type == vx::wipe::FatType::Fat16 ? 2 : 4);
+            }
+            if (!ok) return false;
         }
-        uint8_t bytes[4];
-        vx::wipe::putLe32(bytes, value);
-        return writeAt(img.path(), fatStart + cluster * (type == vx::wipe::FatType::Fat16 ? 2u : 4u),
-                       bytes, type == vx::wipe::FatType::Fat16 ? 2 : 4);
+        return true;
     };
 
     struct Case {
@@ -313,6 +322,164 @@ TEST_P(FatNameWipeTest, StopBetweenFoldersAnswers600) {
     EXPECT_EQ(readAll(img.path()), before);
 }
 
+// The offset of the one 32-byte directory entry whose 11 name bytes are `name11`.
+size_t entryOffset(const std::string& image, const std::string& name11) {
+    const std::string bytes = readAll(image);
+    for (size_t at = bytes.find(name11); at != std::string::npos; at = bytes.find(name11, at + 1))
+        if (at % 32 == 0) return at;
+    return std::string::npos;
+}
+
+// An 8.3 name (no long-name entry) from a token: "TOKEN6  TXT" on disk, "TOKEN6.TXT" in mtools.
+std::string shortFile(const std::string& t) { return t + ".TXT"; }
+std::string shortEntry(const std::string& t) { return t + "  TXT"; }
+
+// This file system's own checker and the kernel read on past a 0x00 entry: files behind it are
+// live there, and clearing "everything after the end" would lose them.
+TEST_P(FatNameWipeTest, LiveEntriesBehindAZeroEntryStay) {
+    FatImage img(GetParam());
+    ASSERT_TRUE(img.ok()) << img.error();
+    const std::string gone = token(), hole = token(), live1 = token(), live2 = token();
+    ASSERT_TRUE(img.mmd("/D"));
+    for (const auto& t : {gone, hole, live1, live2}) ASSERT_TRUE(img.put("/D/" + shortFile(t)));
+    ASSERT_TRUE(img.del("/D/" + shortFile(gone)));
+    ASSERT_TRUE(img.del("/D/" + shortFile(hole)));
+    // The deleted entry of `hole` becomes a 0x00 entry in the middle of the folder.
+    const size_t holeAt = entryOffset(img.path(), "\xE5" + shortEntry(hole).substr(1));
+    ASSERT_NE(holeAt, std::string::npos);
+    ASSERT_TRUE(writeAt(img.path(), holeAt, "\0", 1));
+    const auto fsckBefore = runCommand({"fsck.fat", "-n", img.path()});
+    ASSERT_EQ(fsckBefore.exitCode, 0) << fsckBefore.output;
+    const size_t live1At = entryOffset(img.path(), shortEntry(live1));
+    const size_t live2At = entryOffset(img.path(), shortEntry(live2));
+    ASSERT_GT(live1At, holeAt);
+    const std::string before = readAll(img.path());
+
+    vxtest::ShredCall call;
+    EXPECT_EQ(call.run(img.path(), SHRED_METHOD_DELETED_NAMES), SHRED_OK);
+    const std::string after = readAll(img.path());
+    EXPECT_EQ(after.find(gone.substr(1)), std::string::npos);
+    EXPECT_EQ(after.compare(live1At, 32, before, live1At, 32), 0);
+    EXPECT_EQ(after.compare(live2At, 32, before, live2At, 32), 0);
+    // The 0x00 entry itself keeps no trace of the name it once held.
+    EXPECT_EQ(after.compare(holeAt, 32, std::string(32, '\0')), 0);
+    const auto fsck = runCommand({"fsck.fat", "-n", img.path()});
+    EXPECT_EQ(fsck.exitCode, 0) << fsck.output;
+}
+
+// A live entry that claims to be a folder but points at a file's clusters: the "folder" has no "."
+// entry of its own, and nothing of the file may be rewritten.
+TEST_P(FatNameWipeTest, FolderEntryPointingIntoAFileIsNotRewritten) {
+    FatImage img(GetParam());
+    ASSERT_TRUE(img.ok()) << img.error();
+    // File contents that look like a directory full of deleted entries.
+    std::string content;
+    for (int i = 0; i < 256; ++i) content += "\xE5" + std::string(31, 'Q');
+    const std::string local = vxtest::Sandbox::current().writeFile("local/fake.bin", content);
+    const std::string fake = token();
+    ASSERT_EQ(runCommand({"mcopy", "-i", img.path(), local, "::/" + fake + ".BIN"}).exitCode, 0);
+    ASSERT_TRUE(img.oneDeletedFileInAFolder());
+    const size_t fakeAt = entryOffset(img.path(), fake + "  BIN");
+    ASSERT_NE(fakeAt, std::string::npos);
+    const uint8_t directory = fat::kAttrDirectory;
+    ASSERT_TRUE(writeAt(img.path(), fakeAt + fat::kDirAttributes, &directory, 1));
+
+    vxtest::ShredCall call;
+    EXPECT_EQ(call.run(img.path(), SHRED_METHOD_DELETED_NAMES), SHRED_FAILED);
+    EXPECT_NE(readAll(img.path()).find(content), std::string::npos) << "the file's clusters were rewritten";
+}
+
+// Damaged boot sectors: every one is refused with -1 before anything is written (no huge
+// allocation, no other result code).
+TEST_P(FatNameWipeTest, DamagedBootSectorsAreRefusedWithoutWriting) {
+    FatImage img(GetParam());
+    ASSERT_TRUE(img.ok()) << img.error();
+    ASSERT_TRUE(img.oneDeletedFileInAFolder());
+    ASSERT_TRUE(img.put("/datei.txt"));
+    ASSERT_TRUE(img.del("/datei.txt"));  // a deleted entry in the root as well
+    const std::string pristine = readAll(img.path());
+    const auto* boot = reinterpret_cast<const uint8_t*>(pristine.data());
+    const bool fat32 = vx::wipe::le16(boot + fat::kBootSectorsPerFat16) == 0;
+    const uint16_t reserved = vx::wipe::le16(boot + fat::kBootReservedSectors);
+    const uint16_t rootEntries = vx::wipe::le16(boot + fat::kBootRootEntryCount);
+    const uint32_t sectors = static_cast<uint32_t>(pristine.size() / vx::wipe::le16(boot + fat::kBootBytesPerSector));
+
+    struct Patch {
+        const char* what;
+        size_t offset;
+        std::vector<uint8_t> bytes;
+    };
+    auto u16 = [](uint32_t v) { return std::vector<uint8_t>{uint8_t(v), uint8_t(v >> 8)}; };
+    auto u32 = [](uint32_t v) { return std::vector<uint8_t>{uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; };
+    std::vector<std::vector<Patch>> cases = {
+        {{"no bytes per sector", fat::kBootBytesPerSector, u16(0)}},
+        {{"8192 bytes per sector", fat::kBootBytesPerSector, u16(8192)}},
+        {{"no sectors per cluster", fat::kBootSectorsPerCluster, {0}}},
+        {{"three sectors per cluster", fat::kBootSectorsPerCluster, {3}}},
+        {{"no reserved sectors", fat::kBootReservedSectors, u16(0)}},
+        {{"one reserved sector too many", fat::kBootReservedSectors, u16(reserved + 1u)}},
+        {{"no FAT", fat::kBootNumberOfFats, {0}}},
+        {{"one FAT more than there is", fat::kBootNumberOfFats, {3}}},
+        {{"another media byte", fat::kBootMedia, {0xF0}}},
+        {{"more sectors than the image", fat::kBootTotalSectors16, u16(0)},
+         {"", fat::kBootTotalSectors32, u32(sectors * 2)}},
+        {{"huge FAT", fat::kBootTotalSectors16, u16(0)},
+         {"", fat::kBootTotalSectors32, u32(0xFFFFFFFF)},
+         {"", fat32 ? fat::kBootSectorsPerFat32 : fat::kBootSectorsPerFat16,
+          fat32 ? u32(0x7FFF0000) : u16(0xFFFF)}},
+    };
+    if (fat32) {
+        cases.push_back({{"root cluster 0", fat::kBootRootCluster, u32(0)}});
+        cases.push_back({{"root cluster at the end mark", fat::kBootRootCluster, u32(0x0FFFFFFF)}});
+        cases.push_back({{"root cluster past the volume", fat::kBootRootCluster, u32(0x00FFFFFF)}});
+    } else {
+        cases.push_back({{"root entries that fill no whole sector", fat::kBootRootEntryCount, u16(rootEntries + 1u)}});
+        cases.push_back({{"twice the root entries", fat::kBootRootEntryCount, u16(rootEntries * 2u)}});
+    }
+    for (const auto& patches : cases) {
+        SCOPED_TRACE(patches.front().what);
+        ASSERT_TRUE(writeAt(img.path(), 0, pristine.data(), pristine.size()));
+        for (const auto& p : patches) ASSERT_TRUE(writeAt(img.path(), p.offset, p.bytes.data(), p.bytes.size()));
+        const std::string damaged = readAll(img.path());
+        vxtest::ShredCall call;
+        EXPECT_EQ(call.run(img.path(), SHRED_METHOD_DELETED_NAMES), SHRED_FAILED);
+        EXPECT_TRUE(readAll(img.path()) == damaged) << "the image was written";
+    }
+}
+
+// Without the volume lock nothing is written: one folder that needed it gives 705 wherever it lies
+// in the walk, two give -1.
+class LockRefusingVolume : public vx::wipe::FatVolume {
+public:
+    bool Lock() override { return false; }
+};
+
+TEST_P(FatNameWipeTest, WithoutTheLockNothingIsWrittenAndTheSkipsAreCounted) {
+    FatImage img(GetParam());
+    ASSERT_TRUE(img.ok()) << img.error();
+    ASSERT_TRUE(img.mmd("/Sauber"));
+    ASSERT_TRUE(img.put("/Sauber/bleibt.txt"));
+    ASSERT_TRUE(img.put("/weg.txt"));
+    ASSERT_TRUE(img.del("/weg.txt"));  // the root needs the write, the folder after it does not
+    std::string before = readAll(img.path());
+    {
+        LockRefusingVolume volume;
+        ASSERT_EQ(volume.Open(img.path()), 0);
+        EXPECT_EQ(vx::wipe::FatAttempt(volume), SHRED_FAT_NOT_WRITTEN);
+    }
+    EXPECT_TRUE(readAll(img.path()) == before);
+
+    ASSERT_TRUE(img.put("/Sauber/auch weg.txt"));
+    ASSERT_TRUE(img.del("/Sauber/auch weg.txt"));
+    before = readAll(img.path());
+    {
+        LockRefusingVolume volume;
+        ASSERT_EQ(volume.Open(img.path()), 0);
+        EXPECT_EQ(vx::wipe::FatAttempt(volume), SHRED_FAILED);
+    }
+    EXPECT_TRUE(readAll(img.path()) == before);
+}
+
 INSTANTIATE_TEST_SUITE_P(Fat, FatNameWipeTest,
                          ::testing::Values(ImageFs::Fat12, ImageFs::Fat16, ImageFs::Fat32),
                          [](const auto& info) {
@@ -322,7 +489,7 @@ INSTANTIATE_TEST_SUITE_P(Fat, FatNameWipeTest,
                          });
 
 // The clearing of one directory buffer, entry by entry.
-TEST(FatDirectoryBuffer, ClearsDeletedEntriesFollowsFoldersAndZeroesTheTail) {
+TEST(FatDirectoryBuffer, ClearsDeletedEntriesFollowsFoldersAndKeepsLiveEntriesBehindTheEnd) {
     auto entry = [](const char* name11, uint8_t attributes, uint32_t cluster) {
         std::vector<uint8_t> e(32, 0);
         std::memcpy(e.data(), name11, 11);
@@ -344,7 +511,10 @@ TEST(FatDirectoryBuffer, ClearsDeletedEntriesFollowsFoldersAndZeroesTheTail) {
     add(entry("\xE5OLDDIR    ", fat::kAttrDirectory, 13));         // deleted folder
     add(entry("LABEL      ", fat::kAttrVolumeLabel, 0));
     add(std::vector<uint8_t>(32, 0));                             // end of the directory
-    add(entry("STALE   TXT", fat::kAttrArchive, 15));              // behind the end: must go
+    add(entry("BEHIND  TXT", fat::kAttrArchive, 15));              // live for the kernel: stays
+    add(entry("\0LDNAMETXT", fat::kAttrArchive, 16));             // free, with an old name: zeroed
+    add(entry("\xE5GONE   TXT", fat::kAttrArchive, 17));          // deleted behind the end: cleared
+    add(entry("BEHINDS DIR", fat::kAttrDirectory, 18));            // not followed
     const std::vector<uint8_t> original = dir;
 
     std::vector<vx::wipe::FatFolder> stack;
@@ -360,9 +530,9 @@ TEST(FatDirectoryBuffer, ClearsDeletedEntriesFollowsFoldersAndZeroesTheTail) {
     auto was = [&](size_t i) {
         return std::vector<uint8_t>(original.begin() + i * 32, original.begin() + i * 32 + 32);
     };
-    for (size_t i : {0, 1, 4, 5, 6, 8, 9}) EXPECT_EQ(at(i), was(i)) << "entry " << i;
-    for (size_t i : {2, 3, 7}) EXPECT_EQ(at(i), cleared) << "entry " << i;
-    EXPECT_EQ(at(10), std::vector<uint8_t>(32, 0));
+    for (size_t i : {0, 1, 4, 5, 6, 8, 9, 10, 13}) EXPECT_EQ(at(i), was(i)) << "entry " << i;
+    for (size_t i : {2, 3, 7, 12}) EXPECT_EQ(at(i), cleared) << "entry " << i;
+    EXPECT_EQ(at(11), std::vector<uint8_t>(32, 0));
     ASSERT_EQ(stack.size(), 1u);
     EXPECT_EQ(stack[0].FirstCluster, 0x12345u);
     EXPECT_EQ(stack[0].Path, "\\A\\SUB.DIR\\");
