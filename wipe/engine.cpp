@@ -368,6 +368,11 @@ int32_t CVXShredder::WriteBsiVerified(uint32_t length) {
         return target.seek(start + static_cast<int64_t>(length), SEEK_SET) ? SHRED_VERIFY_MISMATCH
                                                                            : SHRED_WRITE_FAILED;
     };
+    // A handle opened without read access can never pass a check: that fails the job instead of
+    // leaving every following block without its 0xFF pass.
+    auto readFailure = [&]() -> int32_t {
+        return target.lastError() == EBADF ? SHRED_WRITE_FAILED : mismatch();
+    };
 
     // Read-back of the stream pass.
     if (verifyOption_) {
@@ -380,9 +385,8 @@ int32_t CVXShredder::WriteBsiVerified(uint32_t length) {
         while (checked < length) {
             uint32_t piece = std::min<uint32_t>(length - checked,
                                                 kStreamBufferSize - static_cast<uint32_t>(streamOffset_ * 16));
-            if (!readFully(target, readBack, piece) ||
-                std::memcmp(readBack, stream + streamOffset_ * 16, piece) != 0)
-                return mismatch();
+            if (!readFully(target, readBack, piece)) return readFailure();
+            if (std::memcmp(readBack, stream + streamOffset_ * 16, piece) != 0) return mismatch();
             checked += piece;
             streamOffset_ += piece / 16;
             if (streamOffset_ >= kStreamUnits && checked < length && !NextStreamBlock())
@@ -410,9 +414,8 @@ int32_t CVXShredder::WriteBsiVerified(uint32_t length) {
             uint64_t left = region.Length;
             while (left > 0) {
                 uint32_t piece = static_cast<uint32_t>(std::min<uint64_t>(left, kStreamBufferSize));
-                if (!readFully(target, readBack, piece) ||
-                    std::memcmp(readBack, stream, piece) != 0)
-                    return mismatch();
+                if (!readFully(target, readBack, piece)) return readFailure();
+                if (std::memcmp(readBack, stream, piece) != 0) return mismatch();
                 left -= piece;
             }
         }

@@ -1,10 +1,12 @@
 #include "wipe/engine.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "tests/support/sandbox.h"
 #include "tests/wipe/recording_target.h"
 
 using namespace vx::wipe;
@@ -240,6 +242,17 @@ TEST(Bsi, VerifyFailuresReturn250) {
     plain.target.readsReturnNothing = true;
     EXPECT_EQ(plain.engine.WriteWithMethod(65536, 103), 1);
     EXPECT_EQ(passesOf(plain.target).size(), 2u);
+}
+
+// A handle that cannot be read can never pass the check: the job fails at once instead of going
+// on block after block without the 0xFF pass.
+TEST(Bsi, AHandleThatCannotBeReadFailsTheVerifiedMethod) {
+    const std::string path = vxtest::Sandbox::current().writeFile("nurschreiben.bin", std::string(65536, 'w'));
+    vx::platform::File file;
+    ASSERT_TRUE(file.open(path, O_WRONLY, vx::platform::WriteMode::Unbuffered));
+    Engine e(104);
+    e.engine.Info().CurrentHandle = &file;
+    EXPECT_EQ(e.engine.WriteWithMethod(65536, 104), 200);
 }
 
 TEST(Bsi, WithoutACipherTheMethodFailsInsteadOfWritingZeros) {
