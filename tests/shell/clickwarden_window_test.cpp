@@ -1,5 +1,8 @@
 // The helper's window: its questions in the suite's message dialog, the copy that asks before it
 // replaces, and the log it shows.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -12,6 +15,7 @@
 #include "base/ui/yes_no_dlg.h"
 #include "shell/helper/fm_explorer.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/scoped_env.h"
 
 namespace {
 
@@ -79,6 +83,24 @@ TEST_F(ClickwardenWindow, DeleteAsksFirstAndShowsTheResultInTheLog) {
     EXPECT_TRUE(log.contains(QStringLiteral("Dateilöschung erfolgreich"))) << log.toStdString();
     EXPECT_TRUE(log.contains(q(file))) << log.toStdString();  // names shown as written
     EXPECT_EQ(form.lblAktion->text(), QStringLiteral("Löschen der Daten"));
+}
+
+TEST_F(ClickwardenWindow, ElevatedTheUsersDataFolderStaysTheUsers) {
+    // Run as administrator for a user whose data folder does not exist yet: the folder the run
+    // makes for the user's settings must belong to that user, or the main program could never
+    // save its settings there afterwards.
+    VX_SKIP_UNLESS_ROOT();
+    const auto& box = Sandbox::current();
+    const std::string data = box.tmpDir() + "/nutzerdaten";
+    ASSERT_EQ(mkdir(data.c_str(), 0755), 0);
+    ASSERT_EQ(chown(data.c_str(), 65534, 65534), 0);
+    vxtest::ScopedEnv dataHome("XDG_DATA_HOME", data);
+    vxtest::ScopedEnv invoking("VELLUMTREX_INVOKING_UID", "65534");
+    TfmExplorer form({});
+    ASSERT_EQ(form.Run().FUserDataPath, q(data + "/VXQuillmark/"));
+    struct stat st {};
+    ASSERT_EQ(stat((data + "/VXQuillmark").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
 }
 
 }  // namespace
