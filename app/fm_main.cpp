@@ -587,7 +587,7 @@ QStringList TfmMain::GetDefaultShortcutDirs() {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Task queue (its records are executed by the task tick of the task-queue issue)
+// Task queue (its records are executed by the task tick, which comes with the task execution)
 
 void TfmMain::taskQueueCallback(const char*, const void* message, uint32_t messageLength, void*,
                                 uint32_t, const vx::platform::IpcPeer& sender, void* context) {

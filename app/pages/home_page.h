@@ -9,7 +9,7 @@ class THomePage : public TMainPage {
     Q_OBJECT
 public:
     explicit THomePage(IMainFrame& frame, QWidget* parent = nullptr);
-    // Category buttons and panels of the home page; they come with the home page's own issue.
+    // Category buttons and panels of the home page; they do nothing until the home page is built.
     void InitializeCategoryButtons() {}
     void LoadCategoryPanelStates() {}
     void SaveCategoryButtons() {}

@@ -7,7 +7,7 @@ class QPushButton;
 
 namespace vx::app {
 
-// The logbook page. Its list and the log file come with the logbook's issue; the "Zurück" button
+// The logbook page. Its list and the log file are not built yet; the "Zurück" button
 // that returns from a page-menu jump is here.
 class TLogbookPage : public TMainPage {
     Q_OBJECT

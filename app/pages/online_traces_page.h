@@ -9,7 +9,7 @@ class TOnlineTracesPage : public TMainPage {
     Q_OBJECT
 public:
     explicit TOnlineTracesPage(IMainFrame& frame, QWidget* parent = nullptr);
-    // The trace-cleaning services the frame calls; filled by the trace-cleaning issues.
+    // The trace-cleaning services the frame calls; they do nothing until trace cleaning is built.
     void BuildOnlineTree() {}
     void UpdateThumbnailCacheButton() {}
     void AddFirefoxProfilesToOnlineTree() {}

@@ -7,7 +7,7 @@ class QListWidget;
 
 namespace vx::app {
 
-// The system-error scanner's page. The scanner itself comes with its own issue; what exists here
+// The system-error scanner's page. The scanner itself is not built yet; what exists here
 // is what the frame relies on at start, on page changes and at the end.
 class TRegistryCleanerPage : public TMainPage {
     Q_OBJECT

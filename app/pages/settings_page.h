@@ -8,7 +8,7 @@ class QTabWidget;
 
 namespace vx::app {
 
-// The options page. Its options come with the options page's issue; the tabs that navigation
+// The options page. Its options are not built yet; the tabs that navigation
 // selects and "Kurzhilfe anzeigen" (the back hint) are here.
 class TSettingsPage : public TMainPage {
     Q_OBJECT
