@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -444,17 +443,25 @@ void Runner::transfer(const QString& source, QString target, bool move) {
     const QByteArray s8 = QFile::encodeName(source);
     const QByteArray t8 = QFile::encodeName(target);
     if (move && !merge) {
-        // On one volume a move is a rename; files replace their target in one step.
-        if (::rename(s8.constData(), t8.constData()) == 0) {
+        // On one volume a move is a rename; files replace their target in one step. Where the
+        // user was asked nothing, a name that appeared meanwhile is never replaced.
+        const bool replace = targetExists;
+        auto renameOnto = [&]() -> int {
+            if (!replace)
+                return platform::renameNoReplace(s8.toStdString(), t8.toStdString());
+            return ::rename(s8.constData(), t8.constData()) == 0 ? 0 : errno;
+        };
+        const int error = renameOnto();
+        if (error == 0) {
             if (S_ISREG(src.st_mode)) doneBytes_ += src.st_size;
             progress(target);
             return;
         }
-        if (errno != EXDEV) {
-            const int error = errno;
+        if (error != EXDEV) {
             attempt(what.arg(quoted(source), quoted(target)), [&](QString& why) {
-                if (::rename(s8.constData(), t8.constData()) == 0) return true;
-                why = sysText(errno == EXDEV ? error : errno);
+                const int again = renameOnto();
+                if (again == 0) return true;
+                why = sysText(again == EXDEV ? error : again);
                 return false;
             });
             return;
@@ -511,87 +518,90 @@ void Runner::transfer(const QString& source, QString target, bool move) {
 
 bool Runner::copyFile(const QString& source, const QString& target, const struct stat& st) {
     lastCopyError_.clear();
-    if (S_ISLNK(st.st_mode)) {
-        // A link is copied as a link; a temporary name keeps an existing target until the swap.
-        QByteArray raw(PATH_MAX + 1, '\0');
-        const ssize_t n = ::readlink(QFile::encodeName(source).constData(), raw.data(), raw.size());
-        if (n < 0 || n >= raw.size()) {
-            lastCopyError_ = sysText(n < 0 ? errno : ENAMETOOLONG);
-            return false;
-        }
-        raw.truncate(static_cast<int>(n));
-        // The temporary name must be one nobody uses: an existing file of that name is the
-        // user's, not ours to replace.
-        QByteArray temp;
-        for (int attempt = 0;; ++attempt) {
-            temp = QFile::encodeName(target) + ".vxpart" + QByteArray::number(::getpid()) + "-" +
-                   QByteArray::number(attempt);
-            if (::symlink(raw.constData(), temp.constData()) == 0) break;
-            if (errno != EEXIST || attempt >= 1000) {
-                lastCopyError_ = sysText(errno);
-                return false;
-            }
-        }
-        if (::rename(temp.constData(), QFile::encodeName(target).constData()) != 0) {
-            lastCopyError_ = sysText(errno);
-            ::unlink(temp.constData());
-            return false;
-        }
-        return true;
-    }
-    if (!S_ISREG(st.st_mode)) {
+    if (!S_ISLNK(st.st_mode) && !S_ISREG(st.st_mode)) {
         lastCopyError_ = QStringLiteral("keine gewöhnliche Datei");
         return false;
     }
+    QByteArray linkText;
+    if (S_ISLNK(st.st_mode)) {
+        // A link is copied as a link.
+        linkText = QByteArray(PATH_MAX + 1, '\0');
+        const ssize_t n =
+            ::readlink(QFile::encodeName(source).constData(), linkText.data(), linkText.size());
+        if (n < 0 || n >= linkText.size()) {
+            lastCopyError_ = sysText(n < 0 ? errno : ENAMETOOLONG);
+            return false;
+        }
+        linkText.truncate(static_cast<int>(n));
+    }
     QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) {
+    if (!S_ISLNK(st.st_mode) && !in.open(QIODevice::ReadOnly)) {
         lastCopyError_ = in.errorString();
         return false;
     }
-    // The target is written under a temporary name and swapped in when complete, so a failed or
-    // cancelled copy leaves an existing target as it was.
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly)) {
-        lastCopyError_ = out.errorString();
-        return false;
+
+    // The copy is made under a fresh name beside the target and renamed onto it when complete:
+    // a failed or cancelled copy leaves an existing target as it was, and the rename replaces the
+    // target's own entry, so a link standing there is replaced, never written through. The
+    // temporary name is one nobody uses; a file of the user's is never taken for ours.
+    const QByteArray finalName = QFile::encodeName(target);
+    const QByteArray folder = QFile::encodeName(parentOf(target));
+    QByteArray temp;
+    int fd = -1;
+    for (int attempt = 0;; ++attempt) {
+        temp = folder + "/.vxpart-" + QByteArray::number(::getpid()) + "-" +
+               QByteArray::number(attempt);
+        const bool made =
+            S_ISLNK(st.st_mode)
+                ? ::symlink(linkText.constData(), temp.constData()) == 0
+                : (fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600)) >= 0;
+        if (made) break;
+        if (errno != EEXIST || attempt >= 1000) {
+            lastCopyError_ = sysText(errno);
+            return false;
+        }
     }
     const qint64 startDone = doneBytes_;
+    auto fail = [&](const QString& why) {
+        lastCopyError_ = why;
+        if (fd >= 0) ::close(fd);
+        ::unlink(temp.constData());
+        doneBytes_ = startDone;
+        return false;
+    };
+    if (S_ISLNK(st.st_mode)) {
+        if (::rename(temp.constData(), finalName.constData()) != 0) return fail(sysText(errno));
+        return true;
+    }
+
     QByteArray buffer;
     for (;;) {
         buffer = in.read(kChunk);
         if (buffer.isEmpty()) {
-            if (in.error() != QFileDevice::NoError) {
-                lastCopyError_ = in.errorString();
-                out.cancelWriting();
-                doneBytes_ = startDone;
-                return false;
-            }
+            if (in.error() != QFileDevice::NoError) return fail(in.errorString());
             break;
         }
-        if (out.write(buffer) != buffer.size()) {
-            lastCopyError_ = out.errorString();
-            out.cancelWriting();
-            doneBytes_ = startDone;
-            return false;
+        for (qsizetype done = 0; done < buffer.size();) {
+            const ssize_t n = ::write(fd, buffer.constData() + done,
+                                      static_cast<size_t>(buffer.size() - done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return fail(sysText(n < 0 ? errno : EIO));
+            done += n;
         }
         doneBytes_ += buffer.size();
-        if (!progress(source)) {
-            out.cancelWriting();
-            return false;
-        }
+        if (!progress(source)) return fail(QString());
     }
-    out.setPermissions(QFileDevice::Permissions(in.permissions()));
-    if (!out.commit()) {
-        lastCopyError_ = out.errorString();
-        doneBytes_ = startDone;
-        return false;
-    }
-    QFile copy(target);
-    if (copy.open(QIODevice::ReadWrite | QIODevice::ExistingOnly)) {
-        copy.setFileTime(QFileInfo(source).lastModified(), QFileDevice::FileModificationTime);
-        copy.close();
-    }
-    return copyStreams(source, target);
+    // The copy keeps the source's permission bits (not set-id ones) and modification time.
+    const struct timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
+    if (::fchmod(fd, st.st_mode & 0777) != 0 || ::futimens(fd, times) != 0 || ::fsync(fd) != 0)
+        return fail(sysText(errno));
+    const int closed = ::close(fd);
+    fd = -1;
+    if (closed != 0) return fail(sysText(errno));
+    // The named streams too arrive before the swap: a target is whole or untouched.
+    if (!copyStreams(source, QFile::decodeName(temp))) return fail(lastCopyError_);
+    if (::rename(temp.constData(), finalName.constData()) != 0) return fail(sysText(errno));
+    return true;
 }
 
 // The named streams travel with the file. A target volume that cannot hold them is an error, not

@@ -462,3 +462,28 @@ TEST(FileOperation, CopyingALinkLeavesFilesOfTheTargetFolderAlone) {
     EXPECT_EQ(QFileInfo(to + "/verweis").symLinkTarget(), to + "/ziel.txt");
     EXPECT_EQ(content(bystander), "gehört dem Benutzer");
 }
+
+TEST(FileOperation, ReplacingALinkReplacesTheLinkAndWritesNothingThroughIt) {
+    // A secure move copies first and then wipes the originals: a copy that wrote through a link at
+    // the target back onto its own source would leave nothing but a dangling link.
+    const QString source = put("through-src/a.txt", "Inhalt");
+    const QString to = dir("through-dst");
+    ASSERT_EQ(symlink(source.toUtf8().constData(), (to + "/a.txt").toUtf8().constData()), 0);
+    const QString other = put("through-other/b.txt", "fremd");
+    ASSERT_EQ(symlink(other.toUtf8().constData(), (to + "/b.txt").toUtf8().constData()), 0);
+    const QString b = put("through-src/b.txt", "neu");
+
+    ScriptedUser user;
+    FileOpOptions quiet;
+    quiet.noConfirmation = true;
+    const auto result = run(FileOpKind::Copy, {source, b}, {to}, quiet, user);
+    EXPECT_TRUE(result.succeeded) << user.errors.join("; ").toStdString();
+    EXPECT_FALSE(QFileInfo(to + "/a.txt").isSymLink());
+    EXPECT_FALSE(QFileInfo(to + "/b.txt").isSymLink());
+    EXPECT_EQ(content(to + "/a.txt"), "Inhalt");
+    EXPECT_EQ(content(to + "/b.txt"), "neu");
+    EXPECT_EQ(content(other), "fremd") << "the file the link pointed to is not the target";
+    EXPECT_TRUE(QDir(to).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+                    .size() == 2)
+        << "no temporary file left behind";
+}
