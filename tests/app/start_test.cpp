@@ -8,6 +8,9 @@
 #include <QListWidget>
 #include <QProcess>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "app/pages/registry_cleaner_page.h"
 #include "app/pages/settings_page.h"
 #include "app/start_switches.h"
@@ -17,6 +20,7 @@
 #include "base/register_vellumtrex_app.h"
 #include "base/registry.h"
 #include "base/task_types.h"
+#include "platform/ipc_mailslot.h"
 #include "platform/ipc_mutex.h"
 #include "platform/ipc_program.h"
 #include "platform/ipc_queue.h"
@@ -521,4 +525,33 @@ TEST_F(ProgramStart, ShortcutFoldersLoadUntilTheFirstMissingNumber) {
     EXPECT_EQ(ini.ReadString("SCE1", "name", "").toStdString(), b);
     EXPECT_FALSE(ini.SectionExists("SCE2"));
     EXPECT_FALSE(ini.SectionExists("SCE4"));
+}
+
+TEST_F(ProgramStart, ATofrontOfAnotherUserIsIgnored) {
+    VX_SKIP_UNLESS_ROOT();
+    auto frame = start({"-HIDE"});
+    ASSERT_TRUE(frame->FInitialized);
+    vx::base::TALMailSlot me;
+    // The sender claims to be this user; the kernel knows better.
+    const QByteArray message =
+        vx::base::TALMailSlot::BuildMessage(me.UserName(), me.Computer(), "tofront");
+    const pid_t child = fork();
+    if (child == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
+        vx::platform::sendMailslot(".", MailSlotName.toStdString(), message.constData(),
+                                   size_t(message.size()));
+        _exit(0);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    waitFor([] { return false; }, 500);
+    EXPECT_EQ(frame->FToFrontCount, 0);
+    EXPECT_FALSE(frame->isVisible());
+
+    // The same message from this user does bring it back.
+    ASSERT_TRUE(vx::platform::sendMailslot(".", MailSlotName.toStdString(), message.constData(),
+                                           size_t(message.size())));
+    EXPECT_TRUE(waitFor([&] { return frame->FToFrontCount == 1; }));
 }
