@@ -469,16 +469,27 @@ void Runner::transfer(const QString& source, QString target, bool move) {
     }
 
     if (S_ISDIR(src.st_mode)) {
+        // A folder made here stays writable until it is filled (a read-only source folder would
+        // refuse its own contents), then takes the source's permissions.
+        bool madeHere = false;
         if (!merge && !isDirNoFollow(target)) {
-            const bool made = attempt(
+            madeHere = attempt(
                 QStringLiteral("Der Ordner %1 konnte nicht erstellt werden").arg(quoted(target)),
                 [&](QString& why) {
-                    if (::mkdir(t8.constData(), src.st_mode & 07777) == 0) return true;
+                    if (::mkdir(t8.constData(), (src.st_mode & 0777) | S_IRWXU) == 0) return true;
                     why = sysText(errno);
                     return false;
                 });
-            if (!made) return;
+            if (!madeHere) return;
         }
+        struct FinalMode {
+            const QByteArray& path;
+            mode_t mode;
+            bool apply;
+            ~FinalMode() {
+                if (apply) ::chmod(path.constData(), mode);
+            }
+        } finalMode{t8, src.st_mode & 0777, madeHere && (src.st_mode & S_IRWXU) != S_IRWXU};
         const int before = result_.errors.size();
         const bool abortedBefore = result_.anyAborted;
         for (const QString& child : childrenOf(source)) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -486,4 +487,37 @@ TEST(FileOperation, ReplacingALinkReplacesTheLinkAndWritesNothingThroughIt) {
     EXPECT_TRUE(QDir(to).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
                     .size() == 2)
         << "no temporary file left behind";
+}
+
+TEST(FileOperation, AReadOnlyFolderIsCopiedWholeByAnOrdinaryUser) {
+    // Folders of a disc or an archive are read-only; their copy must still be filled before it
+    // takes their permissions. Root writes anywhere, so an ordinary user does the copy.
+    VX_SKIP_UNLESS_ROOT();
+    const QString source = dir("ro-src/Disc");
+    put("ro-src/Disc/Ordner/a.txt", "A");
+    const QString target = dir("ro-dst");
+    const QString root = QString::fromStdString(vxtest::Sandbox::current().root());
+    for (const QString& p : {root, root + "/tmp", source + "/Ordner", source})
+        ASSERT_EQ(chmod(p.toUtf8().constData(), 0555), 0);
+    ASSERT_EQ(chmod((source + "/Ordner/a.txt").toUtf8().constData(), 0444), 0);
+    ASSERT_EQ(chown(target.toUtf8().constData(), 65534, 65534), 0);
+
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+        ScriptedUser user;
+        FileOpOptions quiet;
+        quiet.noConfirmation = true;
+        _exit(run(FileOpKind::Copy, {source}, {target}, quiet, user).succeeded ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    for (const QString& p : {root, root + "/tmp", source + "/Ordner", source})
+        chmod(p.toUtf8().constData(), 0755);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(content(target + "/Disc/Ordner/a.txt"), "A");
+    struct stat st {};
+    ASSERT_EQ(lstat((target + "/Disc/Ordner").toUtf8().constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0555u) << "the copy keeps the folder's permissions";
 }
