@@ -71,6 +71,78 @@ bool clusterBeginsFolder(FatVolume& volume, uint32_t cluster, std::vector<uint8_
            beginsFolder(scratch.data(), scratch.size(), cluster, volume.Type == FatType::Fat32);
 }
 
+// The folder tree read once, before anything is written: every folder chain must be whole, begin
+// with the folder's own "." and ".." entries and belong to no other folder, and no chain that an
+// entry starts may be the continuation of another chain. A folder chain that ran on into a file's
+// clusters would otherwise have the file's data cleared as if it were directory entries.
+// 0 consistent; 704 chains cross; -1 a chain is broken or a folder unreadable; 600 stopped.
+int32_t checkFolderTree(FatVolume& volume) {
+    const bool fat32 = volume.Type == FatType::Fat32;
+    const uint32_t end = kFirstDataCluster + volume.ClusterCount;
+    std::vector<bool> continued(end, false);  // the cluster is some cluster's successor
+    for (uint32_t c = kFirstDataCluster; c < end; ++c) {
+        const uint32_t next = volume.NextCluster(c);
+        if (!volume.IsDataCluster(next)) continue;
+        if (continued[next]) return kFatInconsistent;  // two chains run into one
+        continued[next] = true;
+    }
+    auto startsChain = [&](uint32_t cluster) { return volume.IsDataCluster(cluster) && !continued[cluster]; };
+
+    std::vector<FatFolder> stack;
+    std::vector<bool> inFolder(end, false);
+    std::vector<uint8_t> buffer;
+    auto checkEntries = [&](const std::string& path) -> int32_t {
+        bool ended = false;
+        for (size_t at = 0; at + kDirEntrySize <= buffer.size(); at += kDirEntrySize) {
+            const uint8_t* entry = buffer.data() + at;
+            if (entry[0] == kDirEndMarker) ended = true;
+            if (entry[0] == kDirEndMarker || entry[0] == kDirDeleted || isLongNameEntry(entry) ||
+                isDotEntry(entry) || (entry[kDirAttributes] & kAttrVolumeLabel))
+                continue;
+            const uint32_t first = firstClusterOf(entry, fat32);
+            if ((entry[kDirAttributes] & kAttrDirectory) && !ended)
+                stack.push_back({first, path + shortName(entry) + "\\"});  // checked when taken
+            else if (first != 0 && !startsChain(first))  // 0: an empty file
+                return kFatInconsistent;
+        }
+        return 0;
+    };
+
+    if (fat32) {
+        stack.push_back({volume.RootStart, "\\"});
+    } else {
+        buffer.assign(static_cast<size_t>(volume.RootSectors) * volume.BytesPerSector, 0);
+        if (!volume.ReadSectors(volume.RootStart, volume.RootSectors, buffer.data())) return -1;
+        if (const int32_t r = checkEntries("\\"); r != 0) return r;
+    }
+    bool root = fat32;
+    while (!stack.empty()) {
+        if (StopRequested()) return SHRED_STOPPED;
+        const FatFolder folder = stack.back();
+        stack.pop_back();
+        const std::vector<uint32_t> chain = volume.Chain(folder.FirstCluster);
+        if (chain.empty()) return -1;
+        if (continued[folder.FirstCluster]) return kFatInconsistent;
+        for (uint32_t c : chain) {
+            if (inFolder[c]) return kFatInconsistent;  // a cluster of two folders, or a loop
+            inFolder[c] = true;
+        }
+        buffer.assign(volume.ClusterBytes, 0);
+        if (!volume.ReadSectors(static_cast<uint32_t>(volume.ClusterSector(chain[0])), volume.SectorsPerCluster,
+                                buffer.data()))
+            return -1;
+        if (!root && !beginsFolder(buffer.data(), buffer.size(), folder.FirstCluster, fat32)) return -1;
+        root = false;
+        buffer.resize(chain.size() * volume.ClusterBytes);
+        for (size_t i = 1; i < chain.size(); ++i)
+            if (!volume.ReadSectors(static_cast<uint32_t>(volume.ClusterSector(chain[i])), volume.SectorsPerCluster,
+                                    buffer.data() + i * volume.ClusterBytes))
+                return -1;
+        if (const int32_t r = checkEntries(folder.Path); r != 0) return r;
+    }
+    return 0;
+}
+
 // The first cluster of a deleted folder still holds the entries of what was deleted with it, but
 // nothing leads there any more: the FAT freed its chain. When that cluster is free and still
 // begins with the folder's own "." entry, its deleted entries are cleared as well (only the first
@@ -226,6 +298,7 @@ int32_t FatAttempt(FatVolume& volume) {
     if (!volume.ReadBootSector()) return -1;
     if (!volume.ReadFat()) return -1;
     if (!volume.FatIsConsistent()) return kFatInconsistent;
+    if (const int32_t tree = checkFolderTree(volume); tree != 0) return tree;
     return walkFolders(volume);
 }
 

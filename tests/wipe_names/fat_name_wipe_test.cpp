@@ -389,6 +389,63 @@ TEST_P(FatNameWipeTest, FolderEntryPointingIntoAFileIsNotRewritten) {
     EXPECT_NE(readAll(img.path()).find(content), std::string::npos) << "the file's clusters were rewritten";
 }
 
+// A folder chain that runs on into a file's clusters (two chains cross-linked): the file's data
+// would be taken for directory entries. The check before the walk answers 704, nothing written.
+TEST_P(FatNameWipeTest, FolderChainRunningIntoAFileIsRefusedBeforeTheWalk) {
+    FatImage img(GetParam());
+    ASSERT_TRUE(img.ok()) << img.error();
+    std::string content;
+    for (int i = 0; i < 256; ++i) content += "\xE5" + std::string(31, 'Q');
+    const std::string local = vxtest::Sandbox::current().writeFile("local/daten.bin", content);
+    ASSERT_TRUE(img.put("/weg.txt"));
+    ASSERT_EQ(runCommand({"mcopy", "-i", img.path(), local, "::/DATEN.BIN"}).exitCode, 0);
+    ASSERT_TRUE(img.del("/weg.txt"));
+    ASSERT_TRUE(img.oneDeletedFileInAFolder());
+
+    vx::wipe::FatVolume probe;
+    ASSERT_EQ(probe.Open(img.path()), 0);
+    ASSERT_TRUE(probe.ReadBootSector());
+    ASSERT_TRUE(probe.ReadFat());
+    const size_t dataAt = entryOffset(img.path(), "DATEN   BIN");
+    const size_t folderAt = entryOffset(img.path(), "ORDNER     ");
+    ASSERT_NE(dataAt, std::string::npos);
+    ASSERT_NE(folderAt, std::string::npos);
+    const std::string bytes = readAll(img.path());
+    const auto* dataEntry = reinterpret_cast<const uint8_t*>(bytes.data() + dataAt);
+    const auto* folderEntry = reinterpret_cast<const uint8_t*>(bytes.data() + folderAt);
+    const uint32_t dataCluster = vx::wipe::le16(dataEntry + fat::kDirFirstClusterLow) |
+                                 (uint32_t{vx::wipe::le16(dataEntry + fat::kDirFirstClusterHigh)} << 16);
+    const uint32_t folderCluster = vx::wipe::le16(folderEntry + fat::kDirFirstClusterLow) |
+                                   (uint32_t{vx::wipe::le16(folderEntry + fat::kDirFirstClusterHigh)} << 16);
+    const std::vector<uint32_t> folderChain = probe.Chain(folderCluster);
+    ASSERT_FALSE(folderChain.empty());
+    const uint32_t last = folderChain.back();
+    // The folder's last cluster links to the file's first, in every FAT copy.
+    for (unsigned n = 0; n < probe.NumberOfFats; ++n) {
+        const uint64_t fat = (uint64_t{probe.FirstFatSector} + n * uint64_t{probe.SectorsPerFat}) * probe.BytesPerSector;
+        if (probe.Type == vx::wipe::FatType::Fat12) {
+            const uint64_t at = fat + last + last / 2;
+            uint16_t v = vx::wipe::le16(probe.Fat.data() + last + last / 2);
+            v = (last & 1) ? static_cast<uint16_t>((v & 0x000F) | (dataCluster << 4))
+                           : static_cast<uint16_t>((v & 0xF000) | (dataCluster & 0x0FFF));
+            uint8_t pair[2];
+            vx::wipe::putLe16(pair, v);
+            ASSERT_TRUE(writeAt(img.path(), at, pair, 2));
+        } else {
+            const unsigned width = probe.Type == vx::wipe::FatType::Fat16 ? 2 : 4;
+            uint8_t entry[4];
+            vx::wipe::putLe32(entry, dataCluster);
+            ASSERT_TRUE(writeAt(img.path(), fat + uint64_t{last} * width, entry, width));
+        }
+    }
+    probe.Close();
+    const std::string damaged = readAll(img.path());
+
+    vxtest::ShredCall call;
+    EXPECT_EQ(call.run(img.path(), SHRED_METHOD_DELETED_NAMES), vx::wipe::kFatInconsistent);
+    EXPECT_TRUE(readAll(img.path()) == damaged) << "the image was written";
+}
+
 // Damaged boot sectors: every one is refused with -1 before anything is written (no huge
 // allocation, no other result code).
 TEST_P(FatNameWipeTest, DamagedBootSectorsAreRefusedWithoutWriting) {
