@@ -1150,7 +1150,8 @@ TSettingsContext TfmMain::settingsContext() const {
     TSettingsContext context;
     context.Portable = FbWeAreUSB;
     context.IsAdmin = FbIsAdmin;
-    context.HotKeyActionCount = aopMain_noTheming->isTabVisible(pgSecureZones) ? 7 : 6;
+    context.HotKeyActionCount =
+        int(HotKeyActionItems(aopMain_noTheming->isTabVisible(pgSecureZones)).size());
     context.UserDataFolder = UserDataFolder;
     return context;
 }

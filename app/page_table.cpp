@@ -104,4 +104,12 @@ const std::array<TGotoAction, 13>& GotoActions() {
     return actions;
 }
 
+QStringList HotKeyActionItems(bool ZonesTabVisible) {
+    QStringList items = {QStringLiteral("Keine"),         QStringLiteral("De-/aktivieren"),
+                         QStringLiteral("Online-Spuren"), QStringLiteral("Verzeichnisliste"),
+                         QStringLiteral("Online-Profil"), QStringLiteral("Plugin-Profil")};
+    if (ZonesTabVisible) items << QStringLiteral("Sichere Löschzonen");
+    return items;
+}
+
 }  // namespace vx::app

@@ -2,6 +2,7 @@
 // The fifteen pages of the main pager: index, control name, tab image, caption, tab hint, level
 // and whether the page has a description panel, with the description texts.
 #include <QString>
+#include <QStringList>
 
 #include <array>
 
@@ -57,5 +58,10 @@ struct TGotoAction {
     bool EnabledAtDesign;
 };
 const std::array<TGotoAction, 13>& GotoActions();
+
+// The actions a hotkey can run, by item index: "Keine", "De-/aktivieren", "Online-Spuren",
+// "Verzeichnisliste", "Online-Profil", "Plugin-Profil", and "Sichere Löschzonen" only while the
+// zones page's tab is visible.
+QStringList HotKeyActionItems(bool ZonesTabVisible);
 
 }  // namespace vx::app
