@@ -97,6 +97,13 @@ void giveToInvokingUser(const std::string& path) {
     }
 }
 
+void giveSessionObjectToInvokingUser(const std::string& path) {
+    if (geteuid() != 0 || path.empty()) return;
+    const std::string dir = ipcDirectory(IpcScope::User);
+    if (dir.empty() || path.compare(0, dir.size() + 1, dir + "/") != 0) return;
+    giveToInvokingUser(path);
+}
+
 std::string ipcDirectory(IpcScope scope) {
     std::string dir;
     if (scope == IpcScope::User) {

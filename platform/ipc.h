@@ -48,6 +48,9 @@ bool isTrustedPeer(uid_t uid);
 
 // Gives a file that an elevated process created in the user's space back to that user.
 void giveToInvokingUser(const std::string& path);
+// The same for a named object, but only for one in the user's session folder: the objects of the
+// system folder (the service's) stay root's whoever started the process.
+void giveSessionObjectToInvokingUser(const std::string& path);
 
 // The pump a sender runs while it waits with "handle messages": a Qt program installs
 // QCoreApplication::processEvents (base/ipc_qt.h). Without one, waiting just waits.

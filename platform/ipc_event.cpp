@@ -54,7 +54,7 @@ std::unique_ptr<NamedEvent> NamedEvent::create(const std::string& name, bool man
     if (path.empty()) return nullptr;
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return nullptr;
-    giveToInvokingUser(path);
+    giveSessionObjectToInvokingUser(path);
     std::unique_ptr<NamedEvent> e(new NamedEvent);
     e->fd_ = fd;
     e->path_ = path;

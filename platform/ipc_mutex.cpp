@@ -12,8 +12,8 @@ namespace {
 int openLockFile(const std::string& path) {
     if (path.empty()) return -1;
     int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    // a lock file made by an elevated process stays usable for the user
-    if (fd >= 0 && geteuid() == 0) giveToInvokingUser(path);
+    // a lock file made by an elevated process in the session stays usable for the user
+    if (fd >= 0) giveSessionObjectToInvokingUser(path);
     return fd;
 }
 

@@ -206,7 +206,7 @@ bool createIpcQueue(const std::string& name, IpcQueueCallback callback, void* co
         return false;
     }
     chmod(q->socketPath.c_str(), options.acceptAnyUser ? 0666 : 0600);
-    giveToInvokingUser(q->socketPath);
+    giveSessionObjectToInvokingUser(q->socketPath);
     if (listen(q->listenFd, SOMAXCONN) != 0) {
         unlink(q->socketPath.c_str());
         closeFd(q->listenFd);

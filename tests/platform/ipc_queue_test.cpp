@@ -13,8 +13,11 @@
 #include <thread>
 #include <vector>
 
+#include "platform/ipc_event.h"
+#include "platform/ipc_mutex.h"
 #include "platform/ipc_queue.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/scoped_env.h"
 
 using namespace vx::platform;
 
@@ -211,4 +214,38 @@ TEST(IpcQueue, NamesOfAnyTextMapToTheirOwnSocket) {
     EXPECT_EQ(ans[0], 42);
     for (const std::string& name : {std::string("VXS WZ/../CHANEL"), longName, longName + "y"})
         EXPECT_TRUE(destroyIpcQueue(name));
+}
+
+TEST(IpcQueue, AnElevatedRunGivesItsUserTheSessionObjectsButKeepsTheServicesToRoot) {
+    VX_SKIP_UNLESS_ROOT();
+    // A service started through sudo knows an invoking user too: its objects must still be root's,
+    // or that user could set the service's stop event or squat its queue's name.
+    vxtest::ScopedEnv noPkexec("PKEXEC_UID", nullptr);
+    vxtest::ScopedEnv noSudo("SUDO_UID", nullptr);
+    vxtest::ScopedEnv user("VELLUMTREX_INVOKING_UID", "65534");
+    vxtest::ScopedEnv run("VELLUMTREX_SYSTEM_RUN_DIR",
+                          vxtest::Sandbox::current().makeDir("system-run"));
+    auto ownerOf = [](const std::string& path) {
+        struct stat st {};
+        return lstat(path.c_str(), &st) == 0 ? st.st_uid : static_cast<uid_t>(-1);
+    };
+
+    IpcQueueOptions system;
+    system.scope = IpcScope::System;
+    system.acceptAnyUser = true;
+    ASSERT_TRUE(createIpcQueue("VXSHRWZN8", count, nullptr, system));
+    auto stop = NamedEvent::create("VXStop", true, false, IpcScope::System);
+    ASSERT_NE(stop, nullptr);
+    auto mutex = NamedMutex::tryAcquire("VXService", IpcScope::System);
+    ASSERT_NE(mutex, nullptr);
+    for (const auto& [kind, name] : std::vector<std::pair<std::string, std::string>>{
+             {"queue", "VXSHRWZN8"}, {"queue-owner", "VXSHRWZN8"}, {"event", "VXStop"},
+             {"mutex", "VXService"}})
+        EXPECT_EQ(ownerOf(ipcObjectPath(IpcScope::System, kind, name)), 0u) << kind;
+
+    ASSERT_TRUE(createIpcQueue("VXS_TASK_QUEUE_8", count, nullptr));
+    EXPECT_EQ(ownerOf(ipcObjectPath(IpcScope::User, "queue", "VXS_TASK_QUEUE_8")), 65534u)
+        << "the user's programs must reach the elevated main program's queue";
+    EXPECT_TRUE(destroyIpcQueue("VXS_TASK_QUEUE_8"));
+    EXPECT_TRUE(destroyIpcQueue("VXSHRWZN8", IpcScope::System));
 }
