@@ -399,7 +399,23 @@ bool ClickwardenRun::CopyExternListToTarget() {
             return false;
         }
     }
+    copiedSources_.clear();
+    changedSources_.clear();
+    for (const QString& source : FExternStringList) {
+        SourceState state;
+        if (sourceState(source, state)) copiedSources_[source] = state;
+    }
     return ui_.CopyFiles(FExternStringList, targets, QStringLiteral("Erstelle zunächst Kopien"));
+}
+
+bool ClickwardenRun::sourceState(const QString& path, SourceState& state) {
+    struct stat st {};
+    if (!lstatPath(path, st)) return false;
+    state = {static_cast<int64_t>(st.st_dev),         static_cast<int64_t>(st.st_ino),
+             static_cast<int64_t>(st.st_size),        static_cast<int64_t>(st.st_mtim.tv_sec),
+             static_cast<int64_t>(st.st_mtim.tv_nsec), static_cast<int64_t>(st.st_ctim.tv_sec),
+             static_cast<int64_t>(st.st_ctim.tv_nsec)};
+    return true;
 }
 
 void ClickwardenRun::OnShredProgress(const char16_t*, uint64_t total, uint64_t done,
@@ -464,6 +480,21 @@ bool ClickwardenRun::ShredList() {
         const QString file = FExternStringList[i];
         int32_t result;
         struct stat st {};
+        SourceState now;
+        const auto copied = copiedSources_.find(file);
+        if (FModus == TShredderMode::smMove &&
+            (copied == copiedSources_.end() || !sourceState(file, now) || now != copied->second)) {
+            // Changed since its copy was taken (or never copied): the copy does not hold what
+            // the wipe would destroy.
+            AddMiniLog(QStringLiteral("Fehler"),
+                       QStringLiteral("Die Datei wurde nach dem Kopieren verändert und bleibt: ") +
+                           file,
+                       kLightRed);
+            FCopyErrorFiles << file;
+            changedSources_ << file;
+            FExternStringList.removeAt(i);
+            continue;
+        }
         if (lstatPath(file, st) && S_ISLNK(st.st_mode)) {
             // A link holds no data of its own: the link goes, never what it points to.
             result = ::unlink(native(file).constData()) == 0 ? 0 : -1;
@@ -543,6 +574,12 @@ void ClickwardenRun::handleFailures() {
                 if (kind != EntryKind::File) {
                     // Only files can be marked; a folder that stays would be claimed as marked.
                     why = QStringLiteral("%1 ist keine Datei.").arg(file);
+                    markedAll = false;
+                    break;
+                }
+                if (changedSources_.contains(file)) {
+                    // Its new content is in no copy: deleting it at restart would lose it.
+                    why = QStringLiteral("%1 wurde nach dem Kopieren verändert.").arg(file);
                     markedAll = false;
                     break;
                 }

@@ -8,7 +8,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <cstdint>
+#include <map>
 
 namespace vx::shell {
 
@@ -128,6 +130,14 @@ private:
                              intptr_t ctx2);
     void handleFailures();
     void removeFolders(const QStringList& folders, bool removeLinks);
+
+    // A source as it was when its copy was taken (device, inode, size, change and modification
+    // times): a move wipes a source only while it is still so.
+    using SourceState = std::array<int64_t, 7>;
+    static bool sourceState(const QString& path, SourceState& state);
+    std::map<QString, SourceState> copiedSources_;
+    // Sources kept because they changed after their copy: never marked for deletion at restart.
+    QStringList changedSources_;
 
     ClickwardenUi& ui_;
     qint64 grandTotal_ = 0;

@@ -63,6 +63,7 @@ struct FakeUi : ClickwardenUi {
     int closed = 0;
     std::function<void()> onPump;
     vx::base::ConflictChoice conflict = vx::base::ConflictChoice::Skip;
+    std::function<void()> afterCopy;
 
     bool ConfirmDelete(const QString&) override {
         questions.push_back(QStringLiteral("confirm"));
@@ -85,9 +86,11 @@ struct FakeUi : ClickwardenUi {
         options.multipleDests = true;
         options.noConfirmNewDir = true;
         AnswerEverything answers(conflict);
-        return vx::base::RunFileOperation(vx::base::FileOpKind::Copy, sources, targets, options,
-                                          answers)
-            .succeeded;
+        const bool ok = vx::base::RunFileOperation(vx::base::FileOpKind::Copy, sources, targets,
+                                                   options, answers)
+                            .succeeded;
+        if (afterCopy) afterCopy();
+        return ok;
     }
     void ShowFailureList(const QString& path) override { shownLists << path; }
     void SetProgress(int, int) override { ++progressReports; }
@@ -245,6 +248,69 @@ TEST_F(ClickwardenTest, MoveNeverCopiesOntoAnotherFileOfTheSelection) {
     EXPECT_EQ(run->FLastError, 100u);
 }
 
+struct ReceivedDeletes {
+    std::vector<std::u16string> paths;
+};
+
+void onDelayedDelete(const char*, const void* message, uint32_t length, void* answer, uint32_t,
+                     const vx::platform::IpcPeer&, void* context) {
+    const auto* units = static_cast<const char16_t*>(message);
+    std::u16string path(units, units + length / 2);
+    path.resize(path.find(u'\0'));
+    static_cast<ReceivedDeletes*>(context)->paths.push_back(path);
+    *static_cast<uint8_t*>(answer) = 1;
+}
+
+TEST_F(ClickwardenTest, MoveNeverWipesASourceThatChangedAfterItsCopy) {
+    // What a program writes into a source while the move runs is in no copy: that source stays.
+    const auto& box = Sandbox::current();
+    const std::string a = box.makeDir("A");
+    const std::string log = box.writeFile("A/B/protokoll.txt", "alt");
+    const std::string other = box.writeFile("A/B/fest.txt", "fest");
+    const std::string t = box.tmpDir() + "/T";
+    ui_.target = q(t);
+    ui_.yes = false;
+    ui_.afterCopy = [&] {
+        QFile file(q(log));
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write(" und neu");
+    };
+    auto run = makeRun();
+    run->Run({q(writeList("mov", {a + "/B"}))});
+
+    EXPECT_EQ(vxtest::readFile(log), "alt und neu");
+    EXPECT_EQ(vxtest::readFile(t + "/B/protokoll.txt"), "alt");
+    EXPECT_FALSE(exists(other));
+    EXPECT_EQ(vxtest::readFile(t + "/B/fest.txt"), "fest");
+    EXPECT_EQ(run->FCopyErrorFiles, QStringList{q(log)});
+    EXPECT_EQ(ui_.shownLists.size(), 1);
+
+    // As administrator such a source is not offered to the service for deletion at restart.
+    const std::string runDir = box.makeDir("run-changed");
+    chmod(runDir.c_str(), 0755);
+    vxtest::ScopedEnv systemRun("VELLUMTREX_SYSTEM_RUN_DIR", runDir);
+    ReceivedDeletes received;
+    vx::platform::IpcQueueOptions options;
+    options.scope = vx::platform::IpcScope::System;
+    options.acceptAnyUser = true;
+    options.requestSize = 520;
+    ASSERT_TRUE(vx::platform::createIpcQueue("VXMoFiEx8", &onDelayedDelete, &received, options));
+    ui_ = FakeUi{};
+    ui_.target = q(box.tmpDir() + "/T2");
+    ui_.afterCopy = [&] {
+        QFile file(q(log));
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write("!");
+    };
+    auto admin = makeRun(true);
+    admin->Run({q(writeList("mov", {log}))});
+    vx::platform::destroyIpcQueue("VXMoFiEx8", vx::platform::IpcScope::System);
+    EXPECT_EQ(vxtest::readFile(log), "alt und neu!");
+    EXPECT_TRUE(received.paths.empty());
+    ASSERT_EQ(ui_.messages.size(), 1u);
+    EXPECT_TRUE(ui_.messages[0].startsWith(QStringLiteral("Fehler beim Vormerken|")));
+}
+
 TEST_F(ClickwardenTest, CancelEndsWith600AndRemovesNoFolder) {
     const auto& box = Sandbox::current();
     const std::string folder = box.makeDir("gross");
@@ -373,19 +439,6 @@ TEST_F(ClickwardenTest, MoveKeepsASourceFolderThatStillHoldsAFileItCouldNotWipe)
     EXPECT_FALSE(exists(wiped));
     EXPECT_EQ(vxtest::readFile(stuck), "y");
     EXPECT_TRUE(logHas(*run, QStringLiteral("Ordner nicht entfernt")));
-}
-
-struct ReceivedDeletes {
-    std::vector<std::u16string> paths;
-};
-
-void onDelayedDelete(const char*, const void* message, uint32_t length, void* answer, uint32_t,
-                     const vx::platform::IpcPeer&, void* context) {
-    const auto* units = static_cast<const char16_t*>(message);
-    std::u16string path(units, units + length / 2);
-    path.resize(path.find(u'\0'));
-    static_cast<ReceivedDeletes*>(context)->paths.push_back(path);
-    *static_cast<uint8_t*>(answer) = 1;
 }
 
 TEST_F(ClickwardenTest, DeleteAtRestartGoesToTheServiceQueueWhenItIsThere) {
