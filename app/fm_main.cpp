@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScreen>
+#include <QStyle>
 #include <QSettings>
 #include <QTabBar>
 #include <QTabWidget>
@@ -966,6 +967,8 @@ void TfmMain::ShowPageDescription(int PageIndex) {
         !FSettings.CategoryInfoShowArray[size_t(PageIndex - 1)])
         return;
     lblDescriptionTitle->setText(StripAccelerator(FCaptionHolder[PageIndex]));
+    imgDescription->setPixmap(
+        style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(QSize(32, 32)));
     hstDescriptionText->setText(PageDescriptionText(PageIndex));
     cbDescriptionDoNotShow->setChecked(false);
     descriptionPage_ = PageIndex;
