@@ -71,6 +71,26 @@ bool clusterBeginsFolder(FatVolume& volume, uint32_t cluster, std::vector<uint8_
            beginsFolder(scratch.data(), scratch.size(), cluster, volume.Type == FatType::Fat32);
 }
 
+// Reads a folder's chain into `buffer`. The first cluster is checked before the rest is read: a
+// folder entry that points into a file must neither be rewritten nor have the whole file read into
+// memory. False when a read fails or the chain does not begin a folder (the FAT32 root has no
+// dot entries: `root`).
+bool readFolderChain(FatVolume& volume, const std::vector<uint32_t>& chain, bool root,
+                     std::vector<uint8_t>& buffer) {
+    buffer.assign(volume.ClusterBytes, 0);
+    auto readCluster = [&](size_t i) {
+        return volume.ReadSectors(static_cast<uint32_t>(volume.ClusterSector(chain[i])), volume.SectorsPerCluster,
+                                  buffer.data() + i * volume.ClusterBytes);
+    };
+    if (!readCluster(0)) return false;
+    if (!root && !beginsFolder(buffer.data(), buffer.size(), chain[0], volume.Type == FatType::Fat32))
+        return false;
+    buffer.resize(chain.size() * volume.ClusterBytes);
+    for (size_t i = 1; i < chain.size(); ++i)
+        if (!readCluster(i)) return false;
+    return true;
+}
+
 // The folder tree read once, before anything is written: every folder chain must be whole, begin
 // with the folder's own "." and ".." entries and belong to no other folder, and no chain that an
 // entry starts may be the continuation of another chain. A folder chain that ran on into a file's
@@ -127,17 +147,8 @@ int32_t checkFolderTree(FatVolume& volume) {
             if (inFolder[c]) return kFatInconsistent;  // a cluster of two folders, or a loop
             inFolder[c] = true;
         }
-        buffer.assign(volume.ClusterBytes, 0);
-        if (!volume.ReadSectors(static_cast<uint32_t>(volume.ClusterSector(chain[0])), volume.SectorsPerCluster,
-                                buffer.data()))
-            return -1;
-        if (!root && !beginsFolder(buffer.data(), buffer.size(), folder.FirstCluster, fat32)) return -1;
+        if (!readFolderChain(volume, chain, root, buffer)) return -1;
         root = false;
-        buffer.resize(chain.size() * volume.ClusterBytes);
-        for (size_t i = 1; i < chain.size(); ++i)
-            if (!volume.ReadSectors(static_cast<uint32_t>(volume.ClusterSector(chain[i])), volume.SectorsPerCluster,
-                                    buffer.data() + i * volume.ClusterBytes))
-                return -1;
         if (const int32_t r = checkEntries(folder.Path); r != 0) return r;
     }
     return 0;
@@ -227,22 +238,9 @@ int32_t walkFolders(FatVolume& volume) {
 
         const std::vector<uint32_t> chain = volume.Chain(folder.FirstCluster);
         if (chain.empty()) return -1;
-        // The first cluster is checked before the rest is read: a folder entry that points into a
-        // file must neither be rewritten nor have the whole file read into memory.
         const bool root = volume.Type == FatType::Fat32 && folder.Path == "\\" &&
                           folder.FirstCluster == volume.RootStart;
-        buffer.assign(volume.ClusterBytes, 0);
-        if (!volume.ReadSectors(static_cast<uint32_t>(volume.ClusterSector(chain[0])), volume.SectorsPerCluster,
-                                buffer.data()))
-            return -1;
-        if (!root && !beginsFolder(buffer.data(), buffer.size(), folder.FirstCluster,
-                                   volume.Type == FatType::Fat32))
-            return -1;
-        buffer.resize(chain.size() * volume.ClusterBytes);
-        for (size_t i = 1; i < chain.size(); ++i)
-            if (!volume.ReadSectors(static_cast<uint32_t>(volume.ClusterSector(chain[i])),
-                                    volume.SectorsPerCluster, buffer.data() + i * volume.ClusterBytes))
-                return -1;
+        if (!readFolderChain(volume, chain, root, buffer)) return -1;
         result = clearFolder(volume, buffer, folder.Path, visited, skipped, [&] {
             for (size_t i = 0; i < chain.size(); ++i)
                 if (!lockedWrite(volume, static_cast<uint32_t>(volume.ClusterSector(chain[i])),

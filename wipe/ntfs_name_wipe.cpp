@@ -197,7 +197,7 @@ int32_t WipeNtfsFileNames(CVXShredder& engine, const std::string& root, const st
             const bool read = ReadNtfsMftLayout(volume.fd(), now);
             if (StopRequested()) break;
             engine.ReportProgress("Dateinamen", records, created,
-                                  static_cast<uint32_t>(std::min<uint64_t>(created * 100 / records, 100)));
+                                  static_cast<uint32_t>(std::min<uint64_t>(uint64_t{created} * 100 / records, 100)));
             if (!read) {
                 // Without the table's length the wipe cannot tell whether it is complete.
                 result = -1;

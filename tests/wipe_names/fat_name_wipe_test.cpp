@@ -322,6 +322,13 @@ TEST_P(FatNameWipeTest, StopBetweenFoldersAnswers600) {
     EXPECT_EQ(readAll(img.path()), before);
 }
 
+// File contents that look like a directory full of deleted entries (8 KiB).
+std::string fakeDirectoryContent() {
+    std::string content;
+    for (int i = 0; i < 256; ++i) content += "\xE5" + std::string(31, 'Q');
+    return content;
+}
+
 // The offset of the one 32-byte directory entry whose 11 name bytes are `name11`.
 size_t entryOffset(const std::string& image, const std::string& name11) {
     const std::string bytes = readAll(image);
@@ -372,9 +379,7 @@ TEST_P(FatNameWipeTest, LiveEntriesBehindAZeroEntryStay) {
 TEST_P(FatNameWipeTest, FolderEntryPointingIntoAFileIsNotRewritten) {
     FatImage img(GetParam());
     ASSERT_TRUE(img.ok()) << img.error();
-    // File contents that look like a directory full of deleted entries.
-    std::string content;
-    for (int i = 0; i < 256; ++i) content += "\xE5" + std::string(31, 'Q');
+    const std::string content = fakeDirectoryContent();
     const std::string local = vxtest::Sandbox::current().writeFile("local/fake.bin", content);
     const std::string fake = token();
     ASSERT_EQ(runCommand({"mcopy", "-i", img.path(), local, "::/" + fake + ".BIN"}).exitCode, 0);
@@ -394,8 +399,7 @@ TEST_P(FatNameWipeTest, FolderEntryPointingIntoAFileIsNotRewritten) {
 TEST_P(FatNameWipeTest, FolderChainRunningIntoAFileIsRefusedBeforeTheWalk) {
     FatImage img(GetParam());
     ASSERT_TRUE(img.ok()) << img.error();
-    std::string content;
-    for (int i = 0; i < 256; ++i) content += "\xE5" + std::string(31, 'Q');
+    const std::string content = fakeDirectoryContent();
     const std::string local = vxtest::Sandbox::current().writeFile("local/daten.bin", content);
     ASSERT_TRUE(img.put("/weg.txt"));
     ASSERT_EQ(runCommand({"mcopy", "-i", img.path(), local, "::/DATEN.BIN"}).exitCode, 0);
