@@ -170,6 +170,36 @@ TEST(NtfsNameWipe, SecondFolderAfter3000Files) {
     EXPECT_EQ(recordsHolding(mftRecords(image.image()), utf16le(marker)), 0u);
 }
 
+// A failure in the middle of the fill (the second folder cannot be made: a file of the user holds
+// its name) answers -1 and still removes what was made; the user's file stays.
+TEST(NtfsNameWipe, FailureInTheMiddleRemovesTheFillAndKeepsTheUsersFile) {
+    VX_SKIP_UNLESS_NTFS();
+    vxtest::VolumeImage image(vxtest::ImageFs::Ntfs, 64u << 20);
+    ASSERT_TRUE(image.ok()) << image.error();
+    const std::string dir = image.mountPoint() + "/viele";
+    ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+    auto name = [&](int i) { return dir + "/f" + std::to_string(i); };
+    for (int i = 0; i < 3100; ++i) {
+        const int fd = open(name(i).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        close(fd);
+    }
+    for (int i = 0; i < 3100; ++i) ASSERT_EQ(unlink(name(i).c_str()), 0);
+    const std::string blocker = vx::wipe::NtfsNameFolder(image.mountPoint(), 1);
+    ASSERT_TRUE(vxtest::writeSynced(blocker, "gehoert dem Benutzer"));
+
+    vxtest::ShredCall call;
+    EXPECT_EQ(call.run(image.mountPoint(), SHRED_METHOD_DELETED_NAMES), SHRED_FAILED);
+    EXPECT_EQ(vxtest::readFile(blocker), "gehoert dem Benutzer");
+    for (const auto& entry : rootEntries(image.mountPoint())) {
+        if (entry.rfind("~SUERM.", 0) != 0) continue;
+        EXPECT_EQ(image.mountPoint() + "/" + entry, blocker);
+    }
+    ASSERT_FALSE(call.progress.empty());
+    EXPECT_EQ(call.progress.back().name, "Lösche temporäre Daten");
+    EXPECT_EQ(call.progress.back().percent, 100u);
+}
+
 TEST(NtfsNameWipe, NamesOfTheTemporaryFilesFitThePathLimit) {
     const std::string folder = vx::wipe::NtfsNameFolder("/X/", 0x1A);
     EXPECT_EQ(folder, "/X/~SUERM.001A");
