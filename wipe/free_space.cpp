@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <functional>
+#include <vector>
 
 #include "platform/disk_quota.h"
 #include "platform/files.h"
@@ -113,6 +114,42 @@ void WriteFiller(CVXShredder& engine, platform::File& file, uint64_t limit, uint
     info.CurrentHandle = nullptr;
 }
 
+// Taking a free file record formats it, which erases what a deleted file kept inside it. While
+// clusters are still free this costs next to no space, so before the fill every free record of the
+// file table is taken by an empty file and given back. The sweep ends where the table would have to
+// grow: a batch that costs more clusters than its folder entries need. The folder keeps the index
+// room these names took, which lets the MFT phase create its files on the full volume later.
+void SweepFreeFileRecords(CVXShredder& engine, const std::string& folder, const std::string& root) {
+    constexpr int kBatch = 64;
+    constexpr uint64_t kIndexBytesPerBatch = 32768;  // 64 short names need far less
+    auto freeBytes = [&root]() {
+        uint64_t total = 0, free = 0, available = 0;
+        return platform::querySpace(root, total, free, available) ? free : 0;
+    };
+    std::vector<std::string> taken;
+    uint64_t before = freeBytes();
+    bool more = true;
+    while (more && !StopRequested() && taken.size() < 4000000) {
+        for (int j = 0; j < kBatch; ++j) {
+            const std::string path = JoinPath(folder, "r" + std::to_string(taken.size()));
+            const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (fd < 0) {
+                more = false;
+                break;
+            }
+            ::close(fd);
+            taken.push_back(path);
+        }
+        const uint64_t after = freeBytes();
+        if (after == 0 || before - std::min(before, after) > kIndexBytesPerBatch) more = false;
+        before = after;
+        engine.ReportProgress(format2("Bereinige Dateisystemstruktur(MFT) Laufwerk %s - %s", root,
+                                      std::to_string(taken.size())),
+                              0, 0, 0);
+    }
+    for (const auto& path : taken) unlink(path.c_str());
+}
+
 // The MFT phase: once the clusters are full, NTFS still keeps small files inside their file
 // records, so new files written until no record is left overwrite the records of deleted files.
 void FillFileRecords(CVXShredder& engine, const std::string& folder, const std::string& root,
@@ -122,25 +159,27 @@ void FillFileRecords(CVXShredder& engine, const std::string& folder, const std::
         const std::string path = JoinPath(folder, MakeRandomName(10, 3, ++number));
         return file.open(path, O_RDWR | O_CREAT | O_EXCL, platform::WriteMode::WriteThrough);
     };
-    // Writes blocks of `length` until one fails, then one byte shorter each time down to 0;
-    // returns the last length that was written (0 when none was).
+    // Writes blocks of `length` until one fails, then shorter blocks after each failure down to
+    // nothing; returns the longest block that was written (0 when none was). Halving, not one
+    // byte at a time: a record holds some hundred bytes, and every failed write is a round trip
+    // through the file system.
     auto fillRecord = [&](platform::File& file, uint32_t length, bool& wroteAny) {
-        uint32_t lastGood = 0;
+        uint32_t longest = 0;
         info.CurrentHandle = &file;
         while (length > 0 && !StopRequested()) {
             const int64_t start = file.position();
             const int32_t result = engine.WriteWithMethod(length, method);
             if (result == 1) {
                 wroteAny = true;
-                lastGood = length;
+                longest = std::max(longest, length);
                 continue;
             }
             if (start >= 0) file.seek(start, SEEK_SET);
-            --length;
+            length /= 2;
         }
         file.flush();
         info.CurrentHandle = nullptr;
-        return lastGood;
+        return longest;
     };
 
     platform::File first;
@@ -158,10 +197,10 @@ void FillFileRecords(CVXShredder& engine, const std::string& folder, const std::
         engine.ReportProgress(
             format2("Bereinige Dateisystemstruktur(MFT) Laufwerk %s - %s", root, name), 0, 0, 0);
         bool wroteAny = false;
-        const uint32_t lastGood = fillRecord(file, length, wroteAny);
+        const uint32_t longest = fillRecord(file, length, wroteAny);
         file.close();
         if (!wroteAny) break;
-        length = lastGood;
+        length = longest;
     }
 }
 
@@ -259,6 +298,7 @@ int32_t WipeFreeSpace(CVXShredder& engine, const std::string& path, int32_t meth
 
     const uint32_t unit = std::max<uint32_t>(cluster, 1);
     const uint64_t alignment = std::max<uint64_t>({cluster, info.SectorSize, 512});
+    if (volume.fileSystemKind == platform::FsNtfs) SweepFreeFileRecords(engine, folder, root);
     const FillerPlan plan = planFillers(callerIsRoot ? free : available, alignment);
     progress.report();
 

@@ -223,6 +223,14 @@ TEST(FreeSpaceWipe, RunsTheRecordPhaseOnNtfsAndLeavesNoDeletedData) {
     ASSERT_TRUE(image.ok()) << image.error();
     const std::string marker = vxtest::uniqueMarker();
     plantDeletedMarkers(image.mountPoint(), marker);
+    // Many small files: more file records than the fillers take for themselves.
+    const std::string small = image.mountPoint() + "/small";
+    ASSERT_EQ(mkdir(small.c_str(), 0755), 0);
+    for (int i = 0; i < 800; ++i)
+        ASSERT_TRUE(vxtest::writeSynced(small + "/" + std::to_string(i), vxtest::markerContent(marker, 300)));
+    sync();
+    for (int i = 0; i < 800; ++i) ASSERT_EQ(unlink((small + "/" + std::to_string(i)).c_str()), 0);
+    sync();
 
     ShredCall call;
     EXPECT_EQ(call.run(image.mountPoint(), SHRED_METHOD_RANDOM, 1, 1), SHRED_OK);
