@@ -26,9 +26,9 @@ bool isPowerOfTwo(uint32_t v) { return v != 0 && (v & (v - 1)) == 0; }
 // read-only state. The statvfs bits are not the mount bits throughout: ST_RELATIME has the value
 // of MS_BIND, and a remount with MS_BIND would make only this mount point read-only while the file
 // system itself stayed writable.
-unsigned long mountFlagsOf(const std::string& mountPoint) {
+bool mountFlagsOf(const std::string& mountPoint, unsigned long& flags) {
     struct statvfs st {};
-    if (statvfs(mountPoint.c_str(), &st) != 0) return 0;
+    if (statvfs(mountPoint.c_str(), &st) != 0) return false;
     static constexpr struct {
         unsigned long st, ms;
     } kMap[] = {{ST_RDONLY, MS_RDONLY},         {ST_NOSUID, MS_NOSUID},
@@ -36,10 +36,10 @@ unsigned long mountFlagsOf(const std::string& mountPoint) {
                 {ST_SYNCHRONOUS, MS_SYNCHRONOUS}, {ST_MANDLOCK, MS_MANDLOCK},
                 {ST_NOATIME, MS_NOATIME},       {ST_NODIRATIME, MS_NODIRATIME},
                 {ST_RELATIME, MS_RELATIME}};
-    unsigned long flags = 0;
+    flags = 0;
     for (const auto& m : kMap)
         if (st.f_flag & m.st) flags |= m.ms;
-    return flags;
+    return true;
 }
 
 // The geometry of a FAT boot sector, or false when the sector is none.
@@ -204,7 +204,8 @@ void FatVolume::Unlock() {
 }
 
 bool RemountReadOnly(const std::string& mountPoint, unsigned long& restoreFlags) {
-    restoreFlags = mountFlagsOf(mountPoint);
+    // Without the present options the remount back would lose them (nosuid, noexec, ...).
+    if (!mountFlagsOf(mountPoint, restoreFlags)) return false;
     if (restoreFlags & MS_RDONLY) return true;  // already read-only: nothing to give back
     // Fails with EBUSY while a file on the volume is open for writing: then nothing is written.
     return mount(nullptr, mountPoint.c_str(), nullptr, MS_REMOUNT | MS_RDONLY | restoreFlags, nullptr) == 0;
