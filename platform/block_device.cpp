@@ -96,6 +96,25 @@ std::string loopSysfsDir(const RawTarget& device) {
 
 }  // namespace
 
+std::vector<RawTarget> partitionsOf(const RawTarget& device) {
+    std::vector<RawTarget> out;
+    if (device.kind != RawTarget::Kind::BlockDevice) return out;
+    const std::string dir = "/sys/dev/block/" + std::to_string(major(device.rdev)) + ":" +
+                            std::to_string(minor(device.rdev));
+    DIR* d = opendir(dir.c_str());
+    if (!d) return out;
+    while (dirent* e = readdir(d)) {
+        const std::string name = e->d_name;
+        if (name.empty() || name[0] == '.') continue;
+        struct stat st {};
+        if (stat((dir + "/" + name + "/partition").c_str(), &st) != 0) continue;
+        RawTarget part = rawTargetOf("/dev/" + name);
+        if (part.kind == RawTarget::Kind::BlockDevice) out.push_back(part);
+    }
+    closedir(d);
+    return out;
+}
+
 bool loopBackingOf(const RawTarget& device, LoopBacking& out) {
     const std::string dir = loopSysfsDir(device);
     if (dir.empty()) return false;

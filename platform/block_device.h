@@ -47,6 +47,10 @@ bool loopBackingOf(const RawTarget& device, LoopBacking& out);
 bool waitForLoopDetach(const RawTarget& device,
                        std::chrono::milliseconds timeout = std::chrono::milliseconds(2000));
 
+// The partitions of a whole-disk block device ("/dev/sda1" ... for "/dev/sda"); empty for anything
+// else.
+std::vector<RawTarget> partitionsOf(const RawTarget& device);
+
 // Whether a mount's source names the raw target: the same block device, or the same image file
 // (a FUSE mount of an image names the file itself as its source).
 bool mountSourceIs(const std::string& source, const RawTarget& target);

@@ -60,10 +60,13 @@ int32_t WipeVolume(CVXShredder& engine, const std::string& path, int32_t method)
     const bool isLoop = platform::loopBackingOf(target, loop);
 
     // An image may be reached through loop devices too: their mounts are mounts of the volume.
+    // A whole disk is in use through its partitions as well.
     std::vector<RawTarget> holders{target};
     if (target.kind == RawTarget::Kind::ImageFile)
         for (const auto& loop : platform::loopDevicesBackedBy(target))
             holders.push_back(platform::rawTargetOf(loop));
+    for (size_t i = 0, n = holders.size(); i < n; ++i)
+        for (const auto& part : platform::partitionsOf(holders[i])) holders.push_back(part);
     std::vector<std::string> mounts;
     for (const auto& holder : holders) {
         const auto own = platform::mountPointsOf(holder);
