@@ -224,8 +224,9 @@ void TALMailSlot::SendMessage(const QString& Recipient, const QString& Text) {
 }
 
 void TALMailSlot::dispatch(const QByteArray& Bytes, uint32_t SenderUid) {
-    // Only the session's own user counts, whatever the message says about its sender.
-    if (SenderUid != geteuid() && SenderUid != vx::platform::invokingUserId()) return;
+    // Only the session's own user counts (and root, which the elevated main program runs as in
+    // that session), whatever the message says about its sender.
+    if (!vx::platform::isTrustedPeer(SenderUid)) return;
     QString utf16;
     for (qsizetype i = 0; i + 1 < Bytes.size(); i += 2)
         utf16 += QChar(static_cast<char16_t>(static_cast<uint8_t>(Bytes[i]) |

@@ -167,3 +167,42 @@ TEST_F(MailSlot, SenderIsTheKernelsAccountNotTheWrittenOne) {
     vxtest::SpinEvents(300);
     EXPECT_EQ(got.size(), 1u) << "a message of another user is dropped";
 }
+
+TEST_F(MailSlot, AnElevatedSecondInstanceReachesTheUsersFirstOne) {
+    // The elevated main program runs as root in its user's session: its "tofront" must count at
+    // the user's instance, as root's requests do at every receiver of the session.
+    if (!vxtest::isRoot()) GTEST_SKIP() << "an elevated sender needs root";
+    const std::string runtime = vxtest::Sandbox::current().makeDir("user-run");
+    ASSERT_EQ(chown(runtime.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chmod(runtime.c_str(), 0700), 0);
+    chmod(vxtest::Sandbox::current().root().c_str(), 0755);
+    chmod(vxtest::Sandbox::current().tmpDir().c_str(), 0755);
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);  // restored by the sandbox
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(ready[0]);
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+        auto slot = receiver("vxshr7");
+        if (!slot->Active()) _exit(3);
+        (void)!write(ready[1], "r", 1);
+        _exit(waitFor(1) && got[0].text == "tofront\r\n" ? 0 : 1);
+    }
+    close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    close(ready[0]);
+    {
+        setenv("VELLUMTREX_INVOKING_UID", "65534", 1);
+        TALMailSlot second;
+        second.SetMailBox("vxshr7");
+        second.SendMessage(".", "tofront");
+        unsetenv("VELLUMTREX_INVOKING_UID");
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    chmod(vxtest::Sandbox::current().root().c_str(), 0700);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
