@@ -200,6 +200,41 @@ TEST_F(ClickwardenTest, MoveRecreatesTheSelectionBelowTheTargetAndWipesTheSource
     EXPECT_TRUE(ui_.messages.empty());
 }
 
+TEST_F(ClickwardenTest, MoveTakesLinksAsLinksAndNeverWipesWhatTheyPointTo) {
+    const auto& box = Sandbox::current();
+    const std::string outside = box.writeFile("draussen/wert.txt", "bleibt");
+    box.makeDir("draussen/ordner");
+    box.writeFile("draussen/ordner/auch.txt", "bleibt auch");
+    const std::string b = box.makeDir("A/B");
+    box.writeFile("A/B/eigen.txt", "eigen");
+    ASSERT_EQ(symlink(outside.c_str(), (b + "/zur-datei").c_str()), 0);
+    ASSERT_EQ(symlink((box.tmpDir() + "/draussen/ordner").c_str(), (b + "/zum-ordner").c_str()), 0);
+    const std::string direct = box.tmpDir() + "/A/zum-ordner-direkt";
+    ASSERT_EQ(symlink((box.tmpDir() + "/draussen/ordner").c_str(), direct.c_str()), 0);
+    const std::string t = box.tmpDir() + "/T";
+    ui_.target = q(t);
+    ui_.yes = false;
+    auto run = makeRun();
+    run->Run({q(writeList("mov", {b, direct}))});
+
+    EXPECT_EQ(vxtest::readFile(outside), "bleibt");
+    EXPECT_EQ(vxtest::readFile(box.tmpDir() + "/draussen/ordner/auch.txt"), "bleibt auch");
+    EXPECT_EQ(vxtest::readFile(t + "/B/eigen.txt"), "eigen");
+    struct stat st {};
+    ASSERT_EQ(lstat((t + "/B/zur-datei").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_FALSE(exists(b + "/zur-datei"));
+    EXPECT_FALSE(exists(b + "/eigen.txt"));
+    // A selected link to a folder moves as the link.
+    ASSERT_EQ(lstat((t + "/zum-ordner-direkt").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_FALSE(exists(direct));
+    // A link to a folder inside a selected folder is not taken along: the folder stays with it,
+    // and the run says so.
+    EXPECT_TRUE(exists(b + "/zum-ordner"));
+    EXPECT_EQ(run->FCopyErrorFiles, QStringList{q(b)});
+}
+
 TEST_F(ClickwardenTest, MoveIntoTheSelectionsOwnFolderChangesNothing) {
     const auto& box = Sandbox::current();
     const std::string a = box.makeDir("A");
