@@ -3,10 +3,10 @@
 // named slot of this session and sends such messages to a slot of the same name. A reader thread
 // polls the own slot and hands each message to the component's thread, where OnNewMessage fires.
 //
-// Who sent a message is what the kernel says: only messages of this session's user (or root, as the elevated main
-// program runs) count, and
-// the Computer and UserName given to OnNewMessage are this computer and the sender's account as
-// the kernel reports it, not the lines the sender wrote.
+// Who sent a message is what the kernel says: only messages of this session's user (or root, as
+// which the elevated main program runs) count, and the Computer and UserName given to
+// OnNewMessage are this computer and the sender's account as the kernel reports it, not the lines
+// the sender wrote.
 #include <QObject>
 #include <QString>
 #include <QStringList>
