@@ -144,7 +144,8 @@ std::string nemoAction(const std::string& host, const MenuCommand& c) {
     text += execLine(host, c.offset, true);
     text += "Quote=double\n";
     if (const char* icon = iconOf(c.bitmap)) text += std::string("Icon-Name=") + icon + "\n";
-    text += "Selection=notnone\nExtensions=any;\n";
+    // Newer Nemo offers the action for local files only; the host refuses other URIs anyway.
+    text += "Selection=notnone\nExtensions=any;\nUriScheme=file\n";
     text += std::string(kMark) + "=true\n";
     return text;
 }
