@@ -2,8 +2,8 @@
 // The file-manager actions that bring the context menu to the desktop's file managers: a Dolphin
 // service menu, a folder of Nautilus scripts and one Nemo action per command, all in the user's
 // data folder ($XDG_DATA_HOME). Each calls the host program with the command's offset and the
-// selected paths; the host loads the library and runs the command. Every file carries our mark,
-// so removing takes away only what this installed.
+// selected paths (Nemo: their file URIs); the host loads the library and runs the command. Every
+// file carries our mark, so removing takes away only what this installed.
 #include <string>
 #include <vector>
 
