@@ -116,9 +116,13 @@ int32_t FatVolume::Open(const std::string& path) {
     devicePath_ = target.Device;
     if (target.MountPoint.empty()) {
         // O_EXCL on a block device is granted only while nothing mounts or holds it: the lock of a
-        // volume that is not mounted. An image file is checked for mounts by the resolver.
-        const int flags = O_RDWR | (target.BlockDevice ? O_EXCL : 0);
-        if (!device_.open(devicePath_, flags, platform::WriteMode::Buffered)) return -1;
+        // volume that is not mounted. An image file has no such open: it must be open nowhere
+        // else, since a FUSE daemon that mounted it (its mount names no image) or a program
+        // editing it keeps the volume's structures in its own memory.
+        const bool opened = target.BlockDevice
+                                ? device_.open(devicePath_, O_RDWR | O_EXCL, platform::WriteMode::Buffered)
+                                : device_.openUnshared(devicePath_, O_RDWR, platform::WriteMode::Buffered);
+        if (!opened) return -1;
         exclusive_ = true;
     } else {
         mountPoint_ = target.MountPoint;

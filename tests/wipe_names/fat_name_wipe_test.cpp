@@ -771,6 +771,31 @@ private:
     std::string device_;
 };
 
+// A FAT image that a FUSE daemon has mounted: the mount names no image, so the image looks
+// unmounted, but the daemon keeps the volume's structures in its own memory. Writing behind it
+// would be undone or contradicted by the daemon: an image another process holds open is refused.
+TEST(FatNameWipeDevice, ImageHeldOpenByAFuseDaemonIsNotWritten) {
+    VX_SKIP_UNLESS_MOUNT();
+    if (!vxtest::haveProgram("fusefat")) GTEST_SKIP() << "fusefat missing";
+    vxtest::ScopedEnv skipCheck{"MTOOLS_SKIP_CHECK", "1"};
+    FatImage img(ImageFs::Fat16);
+    ASSERT_TRUE(img.ok()) << img.error();
+    ASSERT_TRUE(img.oneDeletedFileInAFolder());
+    const std::string mountPoint = vxtest::Sandbox::current().makeDir("fusefat");
+    ASSERT_EQ(runCommand({"fusefat", "-o", "rw+", img.path(), mountPoint}).exitCode, 0);
+    struct Unmount {
+        std::string dir;
+        ~Unmount() {
+            for (int i = 0; i < 50 && runCommand({"umount", dir}).exitCode != 0; ++i) usleep(100000);
+        }
+    } unmount{mountPoint};
+    const std::string before = readAll(img.path());
+
+    vxtest::ShredCall call;
+    EXPECT_EQ(call.run(img.path(), SHRED_METHOD_DELETED_NAMES), SHRED_FAILED);
+    EXPECT_TRUE(readAll(img.path()) == before) << "the image was written behind the daemon";
+}
+
 TEST(FatNameWipeDevice, BlockDeviceIsWipedAndRefusedWhileAnotherHoldsIt) {
     VX_SKIP_UNLESS_MOUNT();
     vxtest::ScopedEnv skipCheck{"MTOOLS_SKIP_CHECK", "1"};
