@@ -63,8 +63,8 @@ int32_t WipeVolume(CVXShredder& engine, const std::string& path, int32_t method)
     // A whole disk is in use through its partitions as well.
     std::vector<RawTarget> holders{target};
     if (target.kind == RawTarget::Kind::ImageFile)
-        for (const auto& loop : platform::loopDevicesBackedBy(target))
-            holders.push_back(platform::rawTargetOf(loop));
+        for (const auto& loopDevice : platform::loopDevicesBackedBy(target))
+            holders.push_back(platform::rawTargetOf(loopDevice));
     for (size_t i = 0, n = holders.size(); i < n; ++i)
         for (const auto& part : platform::partitionsOf(holders[i])) holders.push_back(part);
     std::vector<std::string> mounts;
