@@ -13,6 +13,7 @@
 #include <cstring>
 #include <optional>
 
+#include "base/folder_entries.h"
 #include "platform/file_rename.h"
 #include "platform/mount_identity.h"
 #include "platform/streams.h"
@@ -108,6 +109,9 @@ class Runner {
 
     void deleteItem(const QString& path);
     bool removeTree(const QString& path);
+    bool removeContents(int fd, const QString& base, const FolderVolume& volume);
+    bool removeEntry(int dirFd, const QString& name, const QString& path, bool folder);
+    void refuseMount(const QString& path);
     void transfer(const QString& source, QString target, bool move);
     bool copyFile(const QString& source, const QString& target, const struct stat& st);
     bool copyStreams(const QString& source, const QString& target);
@@ -299,44 +303,105 @@ void Runner::deleteItem(const QString& path) {
 
 bool Runner::removeTree(const QString& path) {
     if (cancelled_) return false;
-    bool complete = true;
-    if (isDirNoFollow(path)) {
-        // A volume mounted inside the tree (or the tree being a mount point or the root) is not
-        // part of what the user chose to delete; nor is a folder bound into it from elsewhere,
-        // which only its mount tells apart from the tree's own folders.
-        platform::MountIdentity self, parent;
-        const QString clean = cleanPath(QFileInfo(path).absoluteFilePath());
-        const QByteArray parentDir = QFile::encodeName(parentOf(clean)) + "/.";
-        if (clean == QLatin1String("/") ||
-            !platform::mountIdentityOf(AT_FDCWD, QFile::encodeName(clean).constData(), self) ||
-            !platform::mountIdentityOf(AT_FDCWD, parentDir.constData(), parent) ||
-            !platform::onSameMount(parent, self)) {
-            attempt(QStringLiteral("%1 ist ein eingehängtes Laufwerk und wird nicht gelöscht")
-                        .arg(quoted(path)),
-                    [](QString&) { return false; });
-            return false;
-        }
-        for (const QString& child : childrenOf(path))
-            complete = removeTree(join(path, child)) && complete;
-        if (!complete || cancelled_) return false;  // the folder stays with what is left in it
-        return attempt(QStringLiteral("%1 konnte nicht gelöscht werden").arg(quoted(path)),
-                       [&](QString& why) {
-                           if (::rmdir(QFile::encodeName(path).constData()) == 0) return true;
-                           why = sysText(errno);
-                           return false;
-                       }) &&
-               progress(path);
+    if (!isDirNoFollow(path)) return removeEntry(AT_FDCWD, path, path, false);
+    // A volume mounted inside the tree (or the tree being a mount point or the root) is not part
+    // of what the user chose to delete; nor is a folder bound into it from elsewhere, which only
+    // its mount tells apart from the tree's own folders.
+    platform::MountIdentity self, parent;
+    const QString clean = cleanPath(QFileInfo(path).absoluteFilePath());
+    const QByteArray parentDir = QFile::encodeName(parentOf(clean)) + "/.";
+    if (clean == QLatin1String("/") ||
+        !platform::mountIdentityOf(AT_FDCWD, QFile::encodeName(clean).constData(), self) ||
+        !platform::mountIdentityOf(AT_FDCWD, parentDir.constData(), parent) ||
+        !platform::onSameMount(parent, self)) {
+        refuseMount(path);
+        return false;
     }
+    // From here every step goes through the descriptor of the folder it lists: a folder swapped
+    // for a link meanwhile cannot lead the deletion anywhere else.
+    FolderVolume volume;
+    FolderFd fd = OpenStartFolder(path, volume, false);
+    if (!fd.ok()) {
+        const int error = errno;
+        attempt(QStringLiteral("%1 konnte nicht gelöscht werden").arg(quoted(path)),
+                [&](QString& why) {
+                    why = sysText(error);
+                    return false;
+                });
+        return false;
+    }
+    if (!removeContents(fd.get(), path, volume) || cancelled_) return false;
+    return removeEntry(AT_FDCWD, path, path, true);
+}
+
+// Deletes what the open folder holds; false when anything stayed (the folder then stays too).
+bool Runner::removeContents(int fd, const QString& base, const FolderVolume& volume) {
+    std::vector<FolderEntry> entries;
+    if (!attempt(QStringLiteral("Der Ordner %1 konnte nicht gelesen werden").arg(quoted(base)),
+                 [&](QString& why) {
+                     if (ReadFolderEntries(fd, volume, entries)) return true;
+                     why = sysText(errno);
+                     return false;
+                 }))
+        return false;
+    bool complete = true;
+    for (const FolderEntry& entry : entries) {
+        if (cancelled_) return false;
+        const QString path = join(base, entry.name);
+        if (entry.otherVolume) {
+            refuseMount(path);
+            complete = false;
+            continue;
+        }
+        if (entry.kind == FolderEntryKind::Folder && !entry.symlink) {
+            FolderFd child = OpenChildFolder(fd, entry.name, volume);
+            if (!child.ok()) {
+                // A mount that appeared, or a folder swapped for something else meanwhile.
+                const int error = errno;
+                attempt(QStringLiteral("%1 konnte nicht gelöscht werden").arg(quoted(path)),
+                        [&](QString& why) {
+                            why = sysText(error);
+                            return false;
+                        });
+                complete = false;
+                continue;
+            }
+            if (!removeContents(child.get(), path, volume)) {
+                complete = false;  // the folder stays with what is left in it
+                continue;
+            }
+            complete = removeEntry(fd, entry.name, path, true) && complete;
+        } else {
+            complete = removeEntry(fd, entry.name, path, false) && complete;
+        }
+    }
+    return complete;
+}
+
+// Removes one entry below the open folder dirFd (AT_FDCWD: name is a path): a folder that must
+// be empty, or anything else as itself, a link never followed.
+bool Runner::removeEntry(int dirFd, const QString& name, const QString& path, bool folder) {
+    if (cancelled_) return false;
+    const QByteArray n8 = QFile::encodeName(name);
     struct stat st {};
-    const qint64 size = lstatPath(path, st) && S_ISREG(st.st_mode) ? st.st_size : 0;
+    const qint64 size =
+        !folder && ::fstatat(dirFd, n8.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                S_ISREG(st.st_mode)
+            ? st.st_size
+            : 0;
     const bool removed = attempt(
         QStringLiteral("%1 konnte nicht gelöscht werden").arg(quoted(path)), [&](QString& why) {
-            if (::unlink(QFile::encodeName(path).constData()) == 0) return true;
+            if (::unlinkat(dirFd, n8.constData(), folder ? AT_REMOVEDIR : 0) == 0) return true;
             why = sysText(errno);
             return false;
         });
     if (removed) doneBytes_ += size;
     return removed && progress(path);
+}
+
+void Runner::refuseMount(const QString& path) {
+    attempt(QStringLiteral("%1 ist ein eingehängtes Laufwerk und wird nicht gelöscht").arg(quoted(path)),
+            [](QString&) { return false; });
 }
 
 void Runner::renameItem(const QString& source, QString target) {

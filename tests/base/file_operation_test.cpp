@@ -521,3 +521,33 @@ TEST(FileOperation, AReadOnlyFolderIsCopiedWholeByAnOrdinaryUser) {
     ASSERT_EQ(lstat((target + "/Disc/Ordner").toUtf8().constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0555u) << "the copy keeps the folder's permissions";
 }
+
+TEST(FileOperation, AFolderSwappedForALinkDuringItsDeletionLeadsNowhereElse) {
+    const QString outside = put("swap-outside/x2.txt", "bleibt");
+    const QString tree = dir("swap-tree");
+    put("swap-tree/b/x1.txt", "1");
+    put("swap-tree/b/x2.txt", "2");
+
+    // Once the first file of b is gone, b is moved away and a link to another folder put in its
+    // place, as a program racing the deletion could.
+    struct Swapper : ScriptedUser {
+        QString tree, outside;
+        bool swapped = false;
+        bool Progress(const QString& item, qint64 d, qint64 t) override {
+            if (!swapped && item.endsWith("x1.txt")) {
+                swapped = true;
+                QDir().rename(tree + "/b", tree + "/b-weg");
+                symlink(QFileInfo(outside).absolutePath().toUtf8().constData(),
+                        (tree + "/b").toUtf8().constData());
+            }
+            return ScriptedUser::Progress(item, d, t);
+        }
+    } user;
+    user.tree = tree;
+    user.outside = outside;
+    FileOpOptions quiet;
+    quiet.noConfirmation = true;
+    run(FileOpKind::Delete, {tree}, {}, quiet, user);
+    EXPECT_TRUE(user.swapped);
+    EXPECT_EQ(content(outside), "bleibt");
+}
