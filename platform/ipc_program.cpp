@@ -34,8 +34,9 @@ bool exchange(pid_t pid, const std::string& request, std::string& answer, uint32
     int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
     if (fd < 0) return false;
     bool ok = false;
-    timeval tv{static_cast<time_t>(timeoutMs / 1000),
-                static_cast<suseconds_t>((timeoutMs % 1000) * 1000)};
+    // A zero time-out would mean "no limit" to the socket: the shortest wait stands in for it.
+    const uint32_t limit = timeoutMs == 0 ? 1 : timeoutMs;
+    timeval tv{static_cast<time_t>(limit / 1000), static_cast<suseconds_t>((limit % 1000) * 1000)};
     setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
     setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
     ucred cred{};

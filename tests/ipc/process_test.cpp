@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -208,4 +210,29 @@ TEST(ProcessKit, ElevatedStartNeverTurnsThePathIntoAnAssignmentOrAnArgumentIntoT
     EXPECT_FALSE(waitForLine(log, "ready", 500)) << "the argument ran as the elevated program";
     EXPECT_FALSE(r.process.isValid());
     EXPECT_NE(error.find(exe), std::string::npos) << error;
+}
+
+TEST(ProcessKit, AProgramThatDoesNotAnswerCostsNoMoreThanTheTimeOut) {
+    // A program socket that takes connections into its backlog but never answers: asking it with
+    // no time at all must not wait for ever.
+    std::string path = ipcObjectPath(IpcScope::User, "program", std::to_string(getpid()));
+    int listener = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    sockaddr_un addr;
+    ASSERT_TRUE(ipcSocketAddress(path, addr));
+    unlink(path.c_str());
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(listen(listener, 4), 0);
+
+    auto done = std::make_shared<std::atomic<int>>(0);
+    std::thread([done] {
+        ProgramInfo info;
+        *done = queryProgram(getpid(), info, 0) ? 2 : 1;
+    }).detach();
+    for (int waited = 0; waited < 3000 && *done == 0; waited += 10)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(done->load(), 1) << "still waiting after 3 s";
+    close(listener);  // lets a hung asker go
+    unlink(path.c_str());
+    for (int waited = 0; waited < 3000 && *done == 0; waited += 10)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
