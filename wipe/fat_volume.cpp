@@ -126,6 +126,7 @@ int32_t FatVolume::Open(const std::string& path) {
         exclusive_ = true;
     } else {
         mountPoint_ = target.MountPoint;
+        userspaceMount_ = target.UserspaceMount;
         if (!device_.open(devicePath_, O_RDWR, platform::WriteMode::Buffered)) return -1;
     }
     Kind = target.Kind;
@@ -147,6 +148,7 @@ void FatVolume::Close() {
         device_.close();
     }
     exclusive_ = false;
+    userspaceMount_ = false;
     mountPoint_.clear();
 }
 
@@ -191,7 +193,7 @@ bool FatVolume::Lock() {
     }
     if (exclusive_) {
         LockDepth = 1;
-    } else if (!mountPoint_.empty() && RemountReadOnly(mountPoint_, restoreFlags_)) {
+    } else if (!mountPoint_.empty() && !userspaceMount_ && RemountReadOnly(mountPoint_, restoreFlags_)) {
         remounted_ = true;
         LockDepth = 1;
     }

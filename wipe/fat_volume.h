@@ -6,7 +6,8 @@
 // The lock: a volume that is not mounted is locked by opening its block device exclusively
 // (O_EXCL, which the kernel grants only while nothing mounts or holds it; an image file must not
 // be the source of a mount or back a mounted loop device). A mounted volume is locked by
-// remounting it read-only; unlocking remounts it as it was. Writes of a mounted volume go through
+// remounting it read-only; unlocking remounts it as it was. A FUSE mount cannot be locked: its
+// daemon keeps the volume's structures in its own memory whatever the mount's flags say. Writes of a mounted volume go through
 // its block device's page cache, the same cache the file system reads its directories from.
 #include <cstdint>
 #include <string>
@@ -116,6 +117,7 @@ private:
     std::string devicePath_;
     std::string mountPoint_;      // empty when the volume is not mounted
     bool exclusive_ = false;      // not mounted and opened exclusively: locked by that alone
+    bool userspaceMount_ = false; // mounted through FUSE: a remount is no lock there
     bool remounted_ = false;      // we made it read-only and must give it back
     unsigned long restoreFlags_ = 0;
     fat::FatLimits limits_ = fat::kFat16Limits;

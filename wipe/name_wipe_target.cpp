@@ -27,6 +27,7 @@ int kindFromBootSector(const std::string& device) {
 void takeMountedVolume(const platform::Volume& v, NameWipeTarget& out) {
     out.MountPoint = v.mountPoint;
     out.Kind = v.fileSystemKind;
+    out.UserspaceMount = v.fsType.rfind("fuse", 0) == 0;
     // A FUSE mount of an image file has no block device: the file itself holds the bytes.
     out.Device = v.device;
     if (out.Device.empty() && platform::rawTargetOf(v.source).kind != RawTarget::Kind::None)

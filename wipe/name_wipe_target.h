@@ -9,6 +9,7 @@ struct NameWipeTarget {
     std::string Device;      // block device node or image file that holds the volume
     bool BlockDevice = false;
     std::string MountPoint;  // with a trailing "/"; empty when the volume is not mounted
+    bool UserspaceMount = false;  // mounted through FUSE: a daemon, not the kernel, holds its state
     int Kind = 0;            // platform::FileSystemKind: from the drive table, or the boot sector
 };
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -794,6 +795,43 @@ TEST(FatNameWipeDevice, ImageHeldOpenByAFuseDaemonIsNotWritten) {
     vxtest::ShredCall call;
     EXPECT_EQ(call.run(img.path(), SHRED_METHOD_DELETED_NAMES), SHRED_FAILED);
     EXPECT_TRUE(readAll(img.path()) == before) << "the image was written behind the daemon";
+    // Through the mount itself: no block device and no image to reach the volume's sectors by.
+    EXPECT_EQ(call.run(mountPoint + "/Ordner", SHRED_METHOD_DELETED_NAMES), SHRED_FAILED);
+    EXPECT_TRUE(readAll(img.path()) == before) << "the image was written behind the daemon";
+}
+
+// The same daemon naming the image as its mount's source: the image is a mounted volume now, and
+// remounting a FUSE mount read-only does not make the daemon drop or write back its state, so it
+// is no lock. Nothing is written: one folder left is 705.
+TEST(FatNameWipeDevice, AFuseMountOfTheImageIsNoLock) {
+    VX_SKIP_UNLESS_MOUNT();
+    if (!vxtest::haveProgram("fusefat")) GTEST_SKIP() << "fusefat missing";
+    vxtest::ScopedEnv skipCheck{"MTOOLS_SKIP_CHECK", "1"};
+    FatImage img(ImageFs::Fat16);
+    ASSERT_TRUE(img.ok()) << img.error();
+    ASSERT_TRUE(img.oneDeletedFileInAFolder());
+    const std::string mountPoint = vxtest::Sandbox::current().makeDir("fusefat");
+    ASSERT_EQ(runCommand({"fusefat", "-o", "rw+,fsname=" + img.path(), img.path(), mountPoint}).exitCode, 0);
+    struct Unmount {
+        std::string dir;
+        ~Unmount() {
+            for (int i = 0; i < 50 && runCommand({"umount", dir}).exitCode != 0; ++i) usleep(100000);
+        }
+    } unmount{mountPoint};
+    const std::string before = readAll(img.path());
+
+    for (const std::string& path : {img.path(), mountPoint + "/Ordner"}) {
+        SCOPED_TRACE(path);
+        vxtest::ShredCall call;
+        const int32_t result = call.run(path, SHRED_METHOD_DELETED_NAMES);
+        EXPECT_TRUE(result == SHRED_FAT_NOT_WRITTEN || result == SHRED_FAILED) << result;
+        EXPECT_TRUE(readAll(img.path()) == before) << "the image was written behind the daemon";
+    }
+    std::ifstream mounts("/proc/self/mountinfo");
+    for (std::string line; std::getline(mounts, line);) {
+        if (line.find(" " + mountPoint + " ") == std::string::npos) continue;
+        EXPECT_NE(line.find(" rw,"), std::string::npos) << "the mount must stay as it was: " << line;
+    }
 }
 
 TEST(FatNameWipeDevice, BlockDeviceIsWipedAndRefusedWhileAnotherHoldsIt) {
