@@ -72,7 +72,8 @@ bool readLayoutOnce(int fd, NtfsMftLayout& out) {
     out = NtfsMftLayout{};
     out.BytesPerSector = le16(boot + kBootBytesPerSector);
     const uint8_t spc = boot[kBootSectorsPerCluster];
-    const uint32_t sectorsPerCluster = spc <= 0x80 ? spc : 1u << (256 - spc);
+    // Above 0x80 the byte is a negative power of two; a shift past 31 bits is a damaged sector.
+    const uint32_t sectorsPerCluster = spc <= 0x80 ? spc : (256 - spc) < 32 ? 1u << (256 - spc) : 0;
     out.BytesPerCluster = out.BytesPerSector * sectorsPerCluster;
     const int8_t perRecord = static_cast<int8_t>(boot[kBootClustersPerRecord]);
     out.BytesPerRecord = perRecord > 0 ? static_cast<uint32_t>(perRecord) * out.BytesPerCluster
