@@ -513,6 +513,7 @@ void TfmMain::readStartFlags() {
     FLastCheckedIfNewMainVersion =
         FiniFile->ReadDateTime(kAccess, QStringLiteral("LastCheck"), Now());
     FbDoNeverShowNewMainVersion = FiniFile->ReadBool(kAccess, QStringLiteral("ShowMain"), false);
+    startFlagsRead_ = true;
 }
 
 bool TfmMain::IsVersionFirstStart() {
@@ -1331,7 +1332,10 @@ void TfmMain::DeInitialize() {
         deInitStep("Startkennzeichen", [this] {
             FiniFile->BeginUpdate();
             FiniFile->WriteBool(kAccess, QStringLiteral("First"), false);
-            FiniFile->WriteBool(QStringLiteral("Boot"), QStringLiteral("PreBoot"), FbNoPreBoot);
+            // Written back only when it was read: a start that failed before would otherwise
+            // replace the stored value with its unread default.
+            if (startFlagsRead_)
+                FiniFile->WriteBool(QStringLiteral("Boot"), QStringLiteral("PreBoot"), FbNoPreBoot);
             // An orderly end, also when the settings below are not written.
             FiniFile->WriteBool(kAccess, QStringLiteral("Crash"), false);
             FiniFile->EndUpdate();

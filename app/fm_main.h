@@ -289,6 +289,7 @@ private:
     std::array<bool, PageCount> pageSwitchedOff_{};
     TQuillmarkSettings FSettings;
     bool FTerminating = false;
+    bool startFlagsRead_ = false;  // [Boot] PreBoot and the other start flags were read
     bool FFormCreated = false;
     bool published_ = false;
     bool FShowAtStart = true;

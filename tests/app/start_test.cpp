@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QListWidget>
+#include <QLockFile>
 #include <QProcess>
 
 #include <sys/wait.h>
@@ -191,6 +192,28 @@ TEST_F(ProgramStart, AnEndBeforeTheSettingsWereReadKeepsTheStoredSettings) {
     EXPECT_EQ(ini.ReadInteger("General", "RoundsFile", 0), 4);
     EXPECT_FALSE(ini.SectionExists("Layout")) << "no window defaults written over the file";
     EXPECT_EQ(ini.ReadString("Access", "Crash", ""), "0");
+}
+
+TEST_F(ProgramStart, AStartThatNeverReadItsStartFlagsDoesNotOverwriteThem) {
+    // Another program holds the file's lock while we start: the first start-flag write gives up
+    // and the start ends before [Boot] PreBoot was read. The end must not write the unread
+    // default over the stored value.
+    const QString ini =
+        QString::fromStdString(vxtest::Sandbox::current().dataHome()) + "/VXQuillmark/Rirozere.ini";
+    vxtest::Sandbox::current().writeFile(ini.toStdString(),
+                                         "[Boot]\r\nPreBoot=1\r\n[Access]\r\nFirst=0\r\n");
+    QLockFile other(ini + ".lock");
+    ASSERT_TRUE(other.tryLock(0));
+    TProfileIniFile::SetLockTimeout(200);
+    {
+        TfmMain frame;
+        frame.SetProgramFile(programFile);
+        EXPECT_THROW(frame.InitInstanceAndFiles(), vx::base::EIniFileException);
+        other.unlock();
+        TProfileIniFile::SetLockTimeout(15000);
+        frame.DeInitialize();
+    }
+    EXPECT_EQ(TProfileIniFile(ini).ReadString("Boot", "PreBoot", ""), "1");
 }
 
 TEST_F(ProgramStart, ASecondStartHandsOverAndEnds) {
