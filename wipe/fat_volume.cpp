@@ -10,6 +10,7 @@
 #include <unordered_set>
 
 #include "platform/block_device.h"
+#include "platform/mount_state.h"
 #include "platform/volumes.h"
 #include "wipe/le_bytes.h"
 #include "wipe/name_wipe_target.h"
@@ -212,7 +213,12 @@ void FatVolume::Unlock() {
 bool RemountReadOnly(const std::string& mountPoint, unsigned long& restoreFlags) {
     // Without the present options the remount back would lose them (nosuid, noexec, ...).
     if (!mountFlagsOf(mountPoint, restoreFlags)) return false;
-    if (restoreFlags & MS_RDONLY) return true;  // already read-only: nothing to give back
+    if (restoreFlags & MS_RDONLY) {
+        // Already read-only: nothing to give back, but only when the file system itself is. A
+        // read-only bind mount of a file system that is writable elsewhere is no lock.
+        bool fileSystemReadOnly = false;
+        return platform::fileSystemReadOnly(mountPoint, fileSystemReadOnly) && fileSystemReadOnly;
+    }
     // Fails with EBUSY while a file on the volume is open for writing: then nothing is written.
     return mount(nullptr, mountPoint.c_str(), nullptr, MS_REMOUNT | MS_RDONLY | restoreFlags, nullptr) == 0;
 }

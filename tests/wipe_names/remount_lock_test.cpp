@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/command.h"
 #include "tests/support/images.h"
 #include "tests/support/sandbox.h"
 #include "wipe/fat_volume.h"
@@ -70,6 +71,37 @@ TEST(RemountLock, TheFileSystemItselfIsReadOnlyAndComesBackAsItWas) {
     EXPECT_EQ(after.mount, before.mount);
     EXPECT_EQ(after.super, before.super);
     EXPECT_TRUE(canCreate(mp + "/neu"));
+}
+
+// A read-only bind mount of a file system that is writable through its other mount: the path
+// looks read-only, but the file system is not, so this is no lock and nothing may be written.
+TEST(RemountLock, AReadOnlyBindMountOfAWritableFileSystemIsNoLock) {
+    VX_SKIP_UNLESS_MOUNT();
+    vxtest::VolumeImage image(vxtest::ImageFs::Ext4, 16u << 20);
+    ASSERT_TRUE(image.ok()) << image.error();
+    const std::string bind = vxtest::Sandbox::current().makeDir("bind");
+    ASSERT_EQ(vxtest::runCommand({"mount", "--bind", image.mountPoint(), bind}).exitCode, 0);
+    struct Unmount {
+        std::string dir;
+        ~Unmount() { vxtest::runCommand({"umount", dir}); }
+    } unmount{bind};
+    ASSERT_EQ(vxtest::runCommand({"mount", "-o", "remount,bind,ro", bind}).exitCode, 0);
+    ASSERT_TRUE(startsWith(optionsOf(bind).mount, "ro"));
+    ASSERT_TRUE(startsWith(optionsOf(bind).super, "rw"));
+
+    unsigned long restore = 0;
+    EXPECT_FALSE(vx::wipe::RemountReadOnly(bind, restore));
+    EXPECT_TRUE(startsWith(optionsOf(image.mountPoint()).super, "rw"));
+    EXPECT_TRUE(canCreate(image.mountPoint() + "/neu"));
+
+    // A file system that really is read-only counts as locked, and stays read-only afterwards.
+    ASSERT_TRUE(vx::wipe::RemountReadOnly(image.mountPoint(), restore));
+    unsigned long again = 0;
+    EXPECT_TRUE(vx::wipe::RemountReadOnly(image.mountPoint(), again));
+    vx::wipe::RemountAsBefore(image.mountPoint(), again);
+    EXPECT_TRUE(startsWith(optionsOf(image.mountPoint()).super, "ro"));
+    vx::wipe::RemountAsBefore(image.mountPoint(), restore);
+    EXPECT_TRUE(startsWith(optionsOf(image.mountPoint()).super, "rw"));
 }
 
 TEST(RemountLock, AVolumeInUseForWritingIsNotLocked) {
