@@ -310,3 +310,18 @@ TEST(SettingsFile, AnElevatedWriterGivesTheFileBackToTheUser) {
     qunsetenv("VELLUMTREX_INVOKING_UID");
     EXPECT_EQ(QFileInfo(file).ownerId(), 65534u) << "the replaced file belongs to the user again";
 }
+
+TEST(SettingsFile, FoldersAnElevatedLoadMakesInTheUsersFolderBelongToTheUser) {
+    // Run elevated for a user, the load makes the default backup and quarantine folders in that
+    // user's data folder; the user's own later runs must still be able to write there.
+    VX_SKIP_UNLESS_ROOT();
+    const TSettingsContext context = installedContext();
+    TProfileIniFile ini(writeIni("[Settings]\r\nStyle=Coral\r\n"));
+    qputenv("VELLUMTREX_INVOKING_UID", "65534");
+    const TQuillmarkSettings s = loaded(ini, context);
+    qunsetenv("VELLUMTREX_INVOKING_UID");
+    ASSERT_TRUE(QFileInfo(s.UserDef).isDir());
+    ASSERT_TRUE(QFileInfo(s.QuarantinePath).isDir());
+    EXPECT_EQ(QFileInfo(s.UserDef).ownerId(), 65534u);
+    EXPECT_EQ(QFileInfo(s.QuarantinePath).ownerId(), 65534u);
+}
