@@ -26,7 +26,7 @@ namespace vx::platform {
 namespace {
 
 // A request that does not arrive soon after its connection is dropped, so a stalled sender
-// cannot hold a worker.
+// cannot hold a place for long.
 constexpr int kReceiveTimeoutMs = 5000;
 
 struct Waiting {
@@ -125,44 +125,99 @@ void workerLoop(std::shared_ptr<Queue> q) {
     }
 }
 
+// Hands a connection whose request has arrived to the workers; false when the queue is full or
+// stopping (the connection is then closed and its sender fails at once).
+void enqueue(Queue& q, int fd, const IpcPeer& peer, const std::shared_ptr<Queue>& self) {
+    std::lock_guard lock(q.m);
+    if (q.stopping || q.waiting.size() >= q.options.maxQueueLength) {
+        close(fd);
+        return;
+    }
+    q.waiting.push_back({fd, peer});
+    if (q.idle < q.waiting.size() && q.workers.size() < q.options.maxThreads) {
+        try {
+            q.workers.emplace_back(workerLoop, self);
+            ++q.alive;
+        } catch (const std::system_error&) {
+            // the running workers will take it
+        }
+    }
+    q.cv.notify_one();
+}
+
+// The acceptor keeps each new connection until its request has arrived: only then does a worker
+// take it, so connections that never send (any local user can open them to the service's queues)
+// hold no worker, only a place here that ends after the receive time-out. One user holds at most
+// a share of these places on a queue that admits every user.
 void acceptLoop(std::shared_ptr<Queue> q) {
+    struct Pending {
+        int fd;
+        IpcPeer peer;
+        uint64_t since;
+    };
+    std::vector<Pending> pending;
+    const size_t maxPending = q->options.maxQueueLength;
+    const size_t maxPendingPerUser = q->options.acceptAnyUser ? 64 : maxPending;
+    auto closeAll = [&] {
+        for (auto& x : pending) close(x.fd);
+        pending.clear();
+    };
+    std::vector<pollfd> p;
     for (;;) {
-        pollfd p[2] = {{q->listenFd, POLLIN, 0}, {q->wakeFd, POLLIN, 0}};
-        if (poll(p, 2, -1) < 0) {
+        p.assign({{q->listenFd, POLLIN, 0}, {q->wakeFd, POLLIN, 0}});
+        for (const auto& x : pending) p.push_back({x.fd, POLLIN, 0});
+        int timeout = -1;
+        if (!pending.empty()) {
+            const uint64_t oldest = pending.front().since + kReceiveTimeoutMs;
+            const uint64_t now = ipcNowMs();
+            timeout = oldest > now ? static_cast<int>(oldest - now) : 0;
+        }
+        if (poll(p.data(), p.size(), timeout) < 0) {
             if (errno == EINTR) continue;
+            closeAll();
             return;
         }
-        if (p[1].revents) return;
+        if (p[1].revents) {
+            closeAll();
+            return;
+        }
+        const uint64_t now = ipcNowMs();
+        std::vector<Pending> still;
+        for (size_t i = 0; i < pending.size(); ++i) {
+            const Pending& x = pending[i];
+            const short ev = p[i + 2].revents;
+            if (ev & POLLIN)
+                enqueue(*q, x.fd, x.peer, q);
+            else if ((ev & (POLLHUP | POLLERR | POLLNVAL)) || now >= x.since + kReceiveTimeoutMs)
+                close(x.fd);
+            else
+                still.push_back(x);
+        }
+        pending.swap(still);
         if (!(p[0].revents & POLLIN)) continue;
-        int fd = accept4(q->listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0) {
-            // out of descriptors or memory: let the workers free some instead of spinning
-            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
-                poll(nullptr, 0, 50);
-            continue;
-        }
-        ucred cred{};
-        socklen_t len = sizeof cred;
-        if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 ||
-            (!q->options.acceptAnyUser && !isTrustedPeer(cred.uid))) {
-            close(fd);
-            continue;
-        }
-        std::lock_guard lock(q->m);
-        if (q->stopping || q->waiting.size() >= q->options.maxQueueLength) {
-            close(fd);
-            continue;
-        }
-        q->waiting.push_back({fd, {cred.uid, cred.gid, cred.pid}});
-        if (q->idle < q->waiting.size() && q->workers.size() < q->options.maxThreads) {
-            try {
-                q->workers.emplace_back(workerLoop, q);
-                ++q->alive;
-            } catch (const std::system_error&) {
-                // the running workers will take it
+        for (;;) {
+            int fd = accept4(q->listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd < 0) {
+                // out of descriptors or memory: let the workers free some instead of spinning
+                if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
+                    poll(nullptr, 0, 50);
+                break;
             }
+            ucred cred{};
+            socklen_t len = sizeof cred;
+            if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 ||
+                (!q->options.acceptAnyUser && !isTrustedPeer(cred.uid))) {
+                close(fd);
+                continue;
+            }
+            size_t ofUser = 0;
+            for (const auto& x : pending) ofUser += x.peer.uid == cred.uid;
+            if (pending.size() >= maxPending || ofUser >= maxPendingPerUser) {
+                close(fd);
+                continue;
+            }
+            pending.push_back({fd, {cred.uid, cred.gid, cred.pid}, now});
         }
-        q->cv.notify_one();
     }
 }
 

@@ -249,3 +249,25 @@ TEST(IpcQueue, AnElevatedRunGivesItsUserTheSessionObjectsButKeepsTheServicesToRo
     EXPECT_TRUE(destroyIpcQueue("VXS_TASK_QUEUE_8"));
     EXPECT_TRUE(destroyIpcQueue("VXSHRWZN8", IpcScope::System));
 }
+
+TEST(IpcQueue, IdleConnectionsCannotHoldTheWorkersFromRealRequests) {
+    // The service's queues admit every local user: connections that never send must not keep the
+    // workers from the requests of others.
+    IpcQueueOptions opt;
+    opt.acceptAnyUser = true;
+    ASSERT_TRUE(createIpcQueue("VXMoFiEx8", echo, nullptr, opt));
+    sockaddr_un addr;
+    ASSERT_TRUE(ipcSocketAddress(ipcObjectPath(IpcScope::User, "queue", "VXMoFiEx8"), addr));
+    std::vector<int> idle;
+    for (int i = 0; i < 40; ++i) {
+        int s = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+        ASSERT_EQ(connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        idle.push_back(s);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    unsigned char req[2] = {9, 0}, ans[12] = {};
+    EXPECT_TRUE(sendIpcMessage("VXMoFiEx8", req, 2, ans, 12, 1500));
+    EXPECT_EQ(ans[0], 10);
+    for (int s : idle) close(s);
+    EXPECT_TRUE(destroyIpcQueue("VXMoFiEx8"));
+}
