@@ -709,6 +709,29 @@ TEST_F(FatLayoutTest, Fat12ChainThroughTheFatSectorBoundary) {
     EXPECT_EQ(fsck.exitCode, 0) << fsck.output;
 }
 
+// Disks with 4096-byte sectors: every offset of the volume counts in its own sector size.
+TEST_F(FatLayoutTest, FourKibibyteSectors) {
+    const std::string img = vxtest::Sandbox::current().tmpDir() + "/4k.img";
+    ASSERT_TRUE(run({"mkfs.vfat", "-S", "4096", "-C", img, "32768"}));
+    const std::string local = vxtest::Sandbox::current().writeFile("local/inhalt.txt", "Inhalt\n");
+    const NameProbe gone{token()};
+    ASSERT_TRUE(run({"mmd", "-i", img, "::/ORDNER"}));
+    ASSERT_TRUE(run({"mcopy", "-i", img, local, "::/ORDNER/" + gone.longName()}));
+    ASSERT_TRUE(run({"mcopy", "-i", img, local, "::/ORDNER/BLEIBT.TXT"}));
+    ASSERT_TRUE(run({"mdel", "-i", img, "::/ORDNER/" + gone.longName()}));
+    const std::string before = readAll(img);
+    ASSERT_NE(before.find(gone.longForm()), std::string::npos);
+
+    vxtest::ShredCall call;
+    EXPECT_EQ(call.run(img, SHRED_METHOD_DELETED_NAMES), SHRED_OK);
+    const std::string after = readAll(img);
+    EXPECT_EQ(after.find(gone.longForm()), std::string::npos);
+    EXPECT_EQ(after.find(gone.shortForm()), std::string::npos);
+    expectOnlyDeletedEntriesCleared(before, after);
+    const auto fsck = runCommand({"fsck.fat", "-n", img});
+    EXPECT_EQ(fsck.exitCode, 0) << fsck.output;
+}
+
 // The FAT32 root is a cluster chain of its own; the top four bits of a FAT32 entry are reserved
 // and do not belong to the next cluster's number.
 TEST_F(FatLayoutTest, Fat32RootChainWithTheReservedHighBitsSet) {
