@@ -112,6 +112,9 @@ class Runner {
     bool removeContents(int fd, const QString& base, const FolderVolume& volume);
     bool removeEntry(int dirFd, const QString& name, const QString& path, bool folder);
     void refuseMount(const QString& path);
+    // Opens a folder of the tree through `open`, with the user's retry, skip or cancel.
+    template <class Open>
+    bool openFolder(FolderFd& fd, const QString& path, Open open);
     void transfer(const QString& source, QString target, bool move);
     bool copyFile(const QString& source, const QString& target, const struct stat& st);
     bool copyStreams(const QString& source, const QString& target);
@@ -320,16 +323,8 @@ bool Runner::removeTree(const QString& path) {
     // From here every step goes through the descriptor of the folder it lists: a folder swapped
     // for a link meanwhile cannot lead the deletion anywhere else.
     FolderVolume volume;
-    FolderFd fd = OpenStartFolder(path, volume, false);
-    if (!fd.ok()) {
-        const int error = errno;
-        attempt(QStringLiteral("%1 konnte nicht gelöscht werden").arg(quoted(path)),
-                [&](QString& why) {
-                    why = sysText(error);
-                    return false;
-                });
-        return false;
-    }
+    FolderFd fd;
+    if (!openFolder(fd, path, [&] { return OpenStartFolder(path, volume, false); })) return false;
     if (!removeContents(fd.get(), path, volume) || cancelled_) return false;
     return removeEntry(AT_FDCWD, path, path, true);
 }
@@ -354,15 +349,9 @@ bool Runner::removeContents(int fd, const QString& base, const FolderVolume& vol
             continue;
         }
         if (entry.kind == FolderEntryKind::Folder && !entry.symlink) {
-            FolderFd child = OpenChildFolder(fd, entry.name, volume);
-            if (!child.ok()) {
-                // A mount that appeared, or a folder swapped for something else meanwhile.
-                const int error = errno;
-                attempt(QStringLiteral("%1 konnte nicht gelöscht werden").arg(quoted(path)),
-                        [&](QString& why) {
-                            why = sysText(error);
-                            return false;
-                        });
+            // Fails for a mount that appeared, or a folder swapped for something else meanwhile.
+            FolderFd child;
+            if (!openFolder(child, path, [&] { return OpenChildFolder(fd, entry.name, volume); })) {
                 complete = false;
                 continue;
             }
@@ -397,6 +386,17 @@ bool Runner::removeEntry(int dirFd, const QString& name, const QString& path, bo
         });
     if (removed) doneBytes_ += size;
     return removed && progress(path);
+}
+
+template <class Open>
+bool Runner::openFolder(FolderFd& fd, const QString& path, Open open) {
+    return attempt(QStringLiteral("%1 konnte nicht gelöscht werden").arg(quoted(path)),
+                   [&](QString& why) {
+                       fd = open();
+                       if (fd.ok()) return true;
+                       why = sysText(errno);
+                       return false;
+                   });
 }
 
 void Runner::refuseMount(const QString& path) {
