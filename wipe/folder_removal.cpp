@@ -1,14 +1,18 @@
 #include "wipe/folder_removal.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <vector>
 
+#include "platform/file_rename.h"
 #include "platform/files.h"
+#include "platform/mount_identity.h"
 #include "platform/unicode.h"
 #include "wipe/engine.h"
 #include "wipe/file_shred.h"
@@ -18,34 +22,182 @@
 namespace vx::wipe {
 namespace {
 
+// The removal never goes back to a path once it has opened a folder: every entry is examined,
+// renamed and removed relative to the descriptor of the folder that was listed, so a folder that
+// is moved or swapped for a link meanwhile cannot lead it anywhere else.
+
+class Descriptor {
+  public:
+    explicit Descriptor(int fd = -1) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+    bool ok() const { return fd_ >= 0; }
+
+  private:
+    int fd_;
+};
+
 std::string withoutTrailingSlashes(std::string path) {
     while (path.size() > 1 && path.back() == '/') path.pop_back();
     return path;
 }
 
+bool sameObject(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// A name below an open folder, for the routines that take a path: the kernel resolves the
+// folder part through the descriptor, whatever its path has become.
+std::string pathBelow(int dirFd, const std::string& name) {
+    return "/proc/self/fd/" + std::to_string(dirFd) + "/" + name;
+}
+
+// Whether the entry is still the object that was examined (a final link not followed).
+bool stillThere(int dirFd, const std::string& name, const struct stat& expected) {
+    struct stat now {};
+    return ::fstatat(dirFd, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && sameObject(now, expected);
+}
+
+bool onVolume(int dirFd, const std::string& name, const platform::MountIdentity& volume) {
+    platform::MountIdentity entry;
+    return platform::mountIdentityOf(dirFd, name.c_str(), entry) &&
+           platform::onSameMount(volume, entry);
+}
+
+// "Attributes normal" for the entry, without ever acting on what a link points to: the owner's
+// write bit is given through a descriptor of the entry itself; what else is set (immutable,
+// DOS read-only, hidden, system) is cleared by the platform routine, which does not follow a
+// final link.
+void normalizeAttributes(int dirFd, const std::string& name, const struct stat& expected) {
+    if (S_ISLNK(expected.st_mode)) return;  // a link has no attributes of its own
+    if (!(expected.st_mode & S_IWUSR)) {
+        Descriptor entry(::openat(dirFd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        struct stat st {};
+        if (entry.ok() && ::fstat(entry.get(), &st) == 0 && sameObject(st, expected))
+            ::chmod(("/proc/self/fd/" + std::to_string(entry.get())).c_str(),
+                    (st.st_mode & 07777) | S_IWUSR);
+    }
+    if (stillThere(dirFd, name, expected)) platform::setAttributesNormal(pathBelow(dirFd, name));
+}
+
 // Gives the entry a random name (when asked), removes it under that name, and gives it its name
-// back when it could not be removed, so that what stays keeps the name its owner knows.
-bool removeRenamed(const std::string& path, bool rename, int (*remove)(const char*)) {
-    std::string target = path;
-    if (rename) RandomRename(path, target);
-    if (remove(target.c_str()) == 0) return true;
-    if (target != path) ::rename(target.c_str(), path.c_str());
+// back when it could not be removed, so that what stays keeps the name its owner knows, unless
+// something else took that name meanwhile: that is never replaced.
+bool removeRenamed(int dirFd, const std::string& name, const struct stat& expected, bool rename,
+                   int unlinkFlags) {
+    std::string current = name;
+    if (rename && stillThere(dirFd, name, expected)) {
+        std::string renamed;
+        RandomRename(pathBelow(dirFd, name), renamed);
+        current = renamed.substr(renamed.rfind('/') + 1);
+    }
+    if (!stillThere(dirFd, current, expected)) return false;
+    if (::unlinkat(dirFd, current.c_str(), unlinkFlags) == 0) return true;
+    if (current != name) platform::renameNoReplace(pathBelow(dirFd, current), pathBelow(dirFd, name));
     return false;
+}
+
+std::vector<std::string> entryNamesOf(int dirFd) {
+    std::vector<std::string> names;
+    const int copy = ::dup(dirFd);
+    if (copy < 0) return names;
+    DIR* dir = ::fdopendir(copy);
+    if (!dir) {
+        ::close(copy);
+        return names;
+    }
+    ::rewinddir(dir);
+    while (dirent* e = ::readdir(dir)) {
+        std::string entry = e->d_name;
+        if (entry != "." && entry != "..") names.push_back(std::move(entry));
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void deleteContentsAt(CVXShredder* engine, int dirFd, const std::string& shown, bool rename,
+                      const platform::MountIdentity& volume);
+
+// The folder `name` below the open folder `parentFd`. Non-zero when it was removed.
+int32_t deleteFolderAt(CVXShredder* engine, int parentFd, const std::string& name,
+                       const std::string& shown, bool recurse, bool rename,
+                       const platform::MountIdentity* volume) {
+    struct stat st {};
+    // Only a real folder is entered; a link to one is removed by the caller as a link.
+    if (::fstatat(parentFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode))
+        return 0;
+    if (volume && !onVolume(parentFd, name, *volume)) {
+        // Another volume is mounted here, or a folder bound here from elsewhere: like a junction
+        // it is not entered; removing the mount point fails while it is mounted, which keeps the
+        // tree (and the result) honest.
+        ::unlinkat(parentFd, name.c_str(), AT_REMOVEDIR);
+        return 0;
+    }
+    normalizeAttributes(parentFd, name, st);
+    if (recurse) {
+        Descriptor folder(::openat(parentFd, name.c_str(),
+                                   O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        struct stat opened {};
+        if (folder.ok() && ::fstat(folder.get(), &opened) == 0 && sameObject(opened, st)) {
+            platform::MountIdentity own;
+            if (volume) {
+                deleteContentsAt(engine, folder.get(), shown, rename, *volume);
+            } else if (platform::mountIdentityOf(folder.get(), "", own)) {
+                // The folder the caller named: its own volume is the one the removal stays on.
+                deleteContentsAt(engine, folder.get(), shown, rename, own);
+            }
+        }
+    }
+    return removeRenamed(parentFd, name, st, rename, AT_REMOVEDIR) ? 1 : 0;
+}
+
+bool deleteFileAt(int dirFd, const std::string& name, const struct stat& st, bool rename) {
+    normalizeAttributes(dirFd, name, st);
+    return removeRenamed(dirFd, name, st, rename, 0);
+}
+
+void deleteContentsAt(CVXShredder* engine, int dirFd, const std::string& shown, bool rename,
+                      const platform::MountIdentity& volume) {
+    for (const auto& name : entryNamesOf(dirFd)) {
+        const std::string full = JoinPath(shown, name);
+        struct stat st {};
+        if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (S_ISDIR(st.st_mode)) {
+            deleteFolderAt(engine, dirFd, name, full, true, rename, &volume);
+        } else if (!S_ISLNK(st.st_mode) && !onVolume(dirFd, name, volume)) {
+            continue;  // a file bound here from elsewhere is not the tree's to delete
+        } else if (deleteFileAt(dirFd, name, st, rename) && !S_ISLNK(st.st_mode) && engine &&
+                   engine->HasProgress()) {
+            engine->ReportProgress("Bereinige Datei " + full, 0, 0, 0);
+        }
+    }
+}
+
+// The folder that holds `path` (opened as the caller named it) and the last component.
+Descriptor openParent(const std::string& path, std::string& name) {
+    const auto slash = path.rfind('/');
+    std::string parent;
+    if (slash == std::string::npos) {
+        parent = ".";
+        name = path;
+    } else {
+        parent = slash == 0 ? "/" : path.substr(0, slash);
+        name = path.substr(slash + 1);
+    }
+    if (name.empty() || name == "." || name == "..") return Descriptor();
+    return Descriptor(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
 
 }  // namespace
 
 std::vector<std::string> FolderEntryNames(const std::string& folder) {
-    std::vector<std::string> names;
-    DIR* dir = opendir(folder.c_str());
-    if (!dir) return names;
-    while (dirent* e = readdir(dir)) {
-        std::string name = e->d_name;
-        if (name != "." && name != "..") names.push_back(std::move(name));
-    }
-    closedir(dir);
-    std::sort(names.begin(), names.end());
-    return names;
+    Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return dir.ok() ? entryNamesOf(dir.get()) : std::vector<std::string>{};
 }
 
 std::string JoinPath(const std::string& folder, const std::string& name) {
@@ -54,45 +206,29 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
 }
 
 bool DeleteFileRenamed(const std::string& file, bool rename) {
+    std::string name;
+    Descriptor parent = openParent(withoutTrailingSlashes(file), name);
     struct stat st {};
-    if (lstat(file.c_str(), &st) != 0) return false;
-    // A link's own mode cannot be changed, and changing it through the link would touch the target.
-    if (!S_ISLNK(st.st_mode)) platform::setAttributesNormal(file);
-    return removeRenamed(file, rename, unlink);
+    if (!parent.ok() || ::fstatat(parent.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+        S_ISDIR(st.st_mode))
+        return false;
+    return deleteFileAt(parent.get(), name, st, rename);
 }
 
 void DeleteFolderContents(CVXShredder* engine, const std::string& folder, bool rename) {
-    const std::string base = withoutTrailingSlashes(folder);
-    struct stat folderStat {};
-    if (lstat(base.c_str(), &folderStat) != 0) return;
-    for (const auto& name : FolderEntryNames(base)) {
-        const std::string full = JoinPath(base, name);
-        struct stat st {};
-        if (lstat(full.c_str(), &st) != 0) continue;
-        if (S_ISDIR(st.st_mode)) {
-            if (st.st_dev != folderStat.st_dev) {
-                // Another volume is mounted here: like a junction, it is not entered; removing the
-                // mount point fails while it is mounted, which keeps the tree (and the result) honest.
-                rmdir(full.c_str());
-                continue;
-            }
-            DeleteFolder(engine, full, true, rename);
-        } else if (S_ISLNK(st.st_mode)) {
-            DeleteFileRenamed(full, rename);
-        } else if (DeleteFileRenamed(full, rename) && engine && engine->HasProgress()) {
-            engine->ReportProgress("Bereinige Datei " + full, 0, 0, 0);
-        }
-    }
+    const std::string path = withoutTrailingSlashes(folder);
+    Descriptor dir(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    platform::MountIdentity volume;
+    if (dir.ok() && platform::mountIdentityOf(dir.get(), "", volume))
+        deleteContentsAt(engine, dir.get(), path, rename, volume);
 }
 
 int32_t DeleteFolder(CVXShredder* engine, const std::string& folder, bool recurse, bool rename) {
     const std::string path = withoutTrailingSlashes(folder);
-    struct stat st {};
-    // Only a real folder is entered; a link to one is removed by the caller as a link.
-    if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return 0;
-    platform::setAttributesNormal(path);
-    if (recurse) DeleteFolderContents(engine, path, rename);
-    return removeRenamed(path, rename, rmdir) ? 1 : 0;
+    std::string name;
+    Descriptor parent = openParent(path, name);
+    if (!parent.ok()) return 0;
+    return deleteFolderAt(engine, parent.get(), name, path, recurse, rename, nullptr);
 }
 
 }  // namespace vx::wipe

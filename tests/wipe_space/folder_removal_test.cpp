@@ -5,11 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "platform/unicode.h"
+#include "tests/support/command.h"
 #include "tests/support/sandbox.h"
+#include "wipe/engine.h"
+#include "wipe/folder_removal.h"
 #include "wipe/include/Rirozere.h"
 
 namespace {
@@ -124,3 +129,97 @@ TEST(FolderRemoval, DoesNotEnterAVolumeMountedInsideTheTree) {
 }
 
 }  // namespace
+
+// ---- the removal works through the folders it opened, never through names it re-reads ----
+
+struct SwapOnFirstFile {
+    static inline std::string tree, moved, outside;
+    static inline bool swapped = false;
+    static void progress(const char16_t*, uint64_t, uint64_t, uint32_t, intptr_t, intptr_t) {
+        if (swapped) return;
+        swapped = true;
+        // The folder being emptied is moved away and a link to another folder takes its name.
+        ASSERT_EQ(rename((tree + "/sub").c_str(), moved.c_str()), 0);
+        ASSERT_EQ(symlink(outside.c_str(), (tree + "/sub").c_str()), 0);
+    }
+};
+
+TEST(FolderRemoval, AFolderSwappedForALinkMidWayDoesNotLeadTheRemovalElsewhere) {
+    const auto& box = Sandbox::current();
+    SwapOnFirstFile::tree = box.makeDir("swapped");
+    SwapOnFirstFile::moved = box.tmpDir() + "/moved-away";
+    SwapOnFirstFile::outside = box.makeDir("elsewhere");
+    SwapOnFirstFile::swapped = false;
+    box.writeFile("swapped/sub/a.txt", "a");
+    box.writeFile("swapped/sub/b.txt", "b");
+    box.writeFile("swapped/sub/deeper/c.txt", "c");
+    box.writeFile("elsewhere/b.txt", "precious b");
+    box.writeFile("elsewhere/deeper/c.txt", "precious c");
+
+    vx::wipe::CVXShredder engine(false, false);
+    ASSERT_EQ(engine.InitEngine(), 0);
+    engine.SetCallbacks(&SwapOnFirstFile::progress, nullptr, 0, 0);
+    vx::wipe::DeleteFolder(&engine, SwapOnFirstFile::tree, true, true);
+
+    ASSERT_TRUE(SwapOnFirstFile::swapped);
+    EXPECT_EQ(vxtest::readFile(SwapOnFirstFile::outside + "/b.txt"), "precious b");
+    EXPECT_EQ(vxtest::readFile(SwapOnFirstFile::outside + "/deeper/c.txt"), "precious c");
+    // What the removal had opened is what it emptied, wherever it was moved to.
+    EXPECT_FALSE(exists(SwapOnFirstFile::moved + "/b.txt"));
+    EXPECT_FALSE(exists(SwapOnFirstFile::moved + "/deeper"));
+}
+
+TEST(FolderRemoval, DoesNotEnterAFolderBoundIntoTheTreeFromTheSameVolume) {
+    VX_SKIP_UNLESS_ROOT();
+    const auto& box = Sandbox::current();
+    const std::string outside = box.makeDir("bound-source");
+    box.writeFile("bound-source/kept.txt", "kept");
+    const std::string tree = box.makeDir("binding");
+    const std::string bound = tree + "/bound";
+    ASSERT_EQ(mkdir(bound.c_str(), 0755), 0);
+    if (mount(outside.c_str(), bound.c_str(), nullptr, MS_BIND, nullptr) != 0)
+        GTEST_SKIP() << "cannot bind-mount here";
+    box.writeFile("binding/own.txt", "own");
+
+    EXPECT_EQ(removeFolder(tree, 1), SHRED_FAILED);
+    EXPECT_EQ(vxtest::readFile(outside + "/kept.txt"), "kept");
+    EXPECT_FALSE(exists(tree + "/own.txt"));
+    ASSERT_EQ(umount2(bound.c_str(), 0), 0);
+}
+
+TEST(FolderRemoval, AFolderThatStaysNeverReplacesWhatTookItsNameMeanwhile) {
+    const auto& box = Sandbox::current();
+    const std::string parent = box.makeDir("contested");
+    const std::string name = parent + "/sub";
+    // Another program that creates the name whenever it is free: whenever it wins, it made its
+    // folder while the removal held the old one under a random name.
+    bool raced = false;
+    for (int attempt = 0; attempt < 500 && !raced; ++attempt) {
+        ASSERT_EQ(mkdir(name.c_str(), 0700), 0);
+        box.writeFile("contested/sub/inside.txt", "stays");
+        std::atomic<bool> stop{false};
+        ino_t made = 0;
+        std::thread other([&] {
+            while (!stop.load(std::memory_order_relaxed)) {
+                if (mkdir(name.c_str(), 0700) == 0) {
+                    struct stat st {};
+                    if (lstat(name.c_str(), &st) == 0) made = st.st_ino;
+                    return;
+                }
+            }
+        });
+        EXPECT_EQ(removeFolder(name, 0), SHRED_FAILED);
+        stop = true;
+        other.join();
+        if (made != 0) {
+            raced = true;
+            struct stat st {};
+            ASSERT_EQ(lstat(name.c_str(), &st), 0);
+            EXPECT_EQ(st.st_ino, made) << "the folder of the other program was replaced";
+        }
+        // Start again from nothing.
+        vxtest::runCommand({"rm", "-rf", parent});
+        ASSERT_EQ(mkdir(parent.c_str(), 0700), 0);
+    }
+    if (!raced) GTEST_SKIP() << "the other program never won the race";
+}
