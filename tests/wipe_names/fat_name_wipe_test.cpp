@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <random>
@@ -730,6 +731,82 @@ TEST_F(FatLayoutTest, FourKibibyteSectors) {
     expectOnlyDeletedEntriesCleared(before, after);
     const auto fsck = runCommand({"fsck.fat", "-n", img});
     EXPECT_EQ(fsck.exitCode, 0) << fsck.output;
+}
+
+// The whole image in one read (the tests below read big images many times).
+std::string readImage(const std::string& path) {
+    std::string bytes;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || fstat(fd, &st) != 0) {
+        if (fd >= 0) close(fd);
+        return bytes;
+    }
+    bytes.resize(static_cast<size_t>(st.st_size));
+    if (pread(fd, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size())) bytes.clear();
+    close(fd);
+    return bytes;
+}
+
+// Random damage to the boot sector, the FATs and the first folders (a fixed seed, so a failure
+// repeats): every attempt ends with a result of the table, and whatever it writes is a free or
+// deleted entry cleared, never anything else.
+TEST_F(FatLayoutTest, RandomDamageNeverWritesAnythingButClearedEntries) {
+    std::mt19937 rng(20261217);
+    for (ImageFs fs : {ImageFs::Fat12, ImageFs::Fat16, ImageFs::Fat32}) {
+        SCOPED_TRACE(fs == ImageFs::Fat12 ? "FAT12" : fs == ImageFs::Fat16 ? "FAT16" : "FAT32");
+        vxtest::VolumeImage image(fs, fs == ImageFs::Fat32 ? (34u << 20) : fs == ImageFs::Fat16 ? (16u << 20) : (4u << 20), false);
+        ASSERT_TRUE(image.ok()) << image.error();
+        const std::string img = image.image();
+        const std::string local = vxtest::Sandbox::current().writeFile("local/x.txt", "x");
+        ASSERT_TRUE(run({"mmd", "-i", img, "::/A", "::/A/B", "::/C"}));
+        for (const char* f : {"::/A/Lange Datei eins.txt", "::/A/B/zwei.txt", "::/C/drei.txt", "::/vier.txt",
+                              "::/A/B/Fuenfte lange Datei.txt"})
+            ASSERT_TRUE(run({"mcopy", "-i", img, local, f}));
+        ASSERT_TRUE(run({"mdel", "-i", img, "::/A/Lange Datei eins.txt", "::/vier.txt", "::/A/B/zwei.txt"}));
+        const std::string pristine = readAll(img);
+        vx::wipe::FatVolume probe;
+        ASSERT_EQ(probe.Open(img), 0);
+        ASSERT_TRUE(probe.ReadBootSector());
+        // The damage lands in the boot sector, the FATs, the root and the first data clusters.
+        const uint64_t span = std::min<uint64_t>(
+            pristine.size(), (uint64_t{probe.FirstDataSector} + 8u * probe.SectorsPerCluster) * probe.BytesPerSector);
+        probe.Close();
+        std::string previous = pristine;
+        for (int round = 0; round < (fs == ImageFs::Fat32 ? 15 : 30); ++round) {
+            SCOPED_TRACE(round);
+            // Only the span was damaged; anything written beyond it failed the round before.
+            ASSERT_TRUE(writeAt(img, 0, pristine.data(), span));
+            const int changes = 1 + static_cast<int>(rng() % 6);
+            for (int i = 0; i < changes; ++i) {
+                // Mostly the boot sector's fields, otherwise anywhere in the span.
+                const uint64_t at = rng() % 2 ? rng() % 64 : rng() % span;
+                const uint8_t value = static_cast<uint8_t>(rng());
+                ASSERT_TRUE(writeAt(img, at, &value, 1));
+            }
+            std::string damaged = std::move(previous);
+            const std::string head = readImage(img);
+            damaged.replace(0, span, head, 0, span);
+            int32_t result = 0;
+            {
+                vx::wipe::FatVolume volume;
+                result = volume.Open(img) == 0 ? vx::wipe::FatAttempt(volume) : -1;
+            }
+            EXPECT_TRUE(result == 0 || result == -1 || result == SHRED_FAT_NOT_WRITTEN ||
+                        result == vx::wipe::kFatInconsistent)
+                << result;
+            std::string after = readImage(img);
+            ASSERT_EQ(after.size(), damaged.size());
+            for (size_t at = 0; at + 32 <= after.size(); at += 32) {
+                if (after.compare(at, 32, damaged, at, 32) == 0) continue;
+                const uint8_t first = static_cast<uint8_t>(damaged[at]);
+                EXPECT_TRUE(first == fat::kDirDeleted || first == fat::kDirEndMarker) << "offset " << at;
+                EXPECT_EQ(after.compare(at + 1, 31, std::string(31, '\0')), 0) << "offset " << at;
+                EXPECT_EQ(after[at], damaged[at]) << "offset " << at;
+            }
+            previous = std::move(after);
+        }
+    }
 }
 
 // The FAT32 root is a cluster chain of its own; the top four bits of a FAT32 entry are reserved
