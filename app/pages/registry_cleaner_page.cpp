@@ -5,9 +5,14 @@
 #include <QListWidget>
 #include <QSaveFile>
 
+#include <sys/stat.h>
+
+#include <cerrno>
+
 #include "app/settings_model.h"
 #include "base/profile_ini_file.h"
 #include "base/registry.h"
+#include "platform/ipc.h"
 
 namespace vx::app {
 
@@ -85,18 +90,34 @@ bool TRegistryCleanerPage::WriteCreateRestorePoint(bool Enabled) {
 
 void TRegistryCleanerPage::LoadRegistryBackup(const QString& UserDataFolder) {
     QFile file(UserDataFolder + QLatin1String(kBackupName));
-    if (file.exists() && file.open(QIODevice::ReadOnly)) {
-        restoreDocument_ = file.readAll();
+    // Only a backup that is really not there starts empty; one that cannot even be looked at
+    // (no access to the folder) counts as there.
+    struct stat st {};
+    if (::stat(QFile::encodeName(file.fileName()).constData(), &st) != 0 && errno == ENOENT) {
+        restoreDocument_ = QByteArrayLiteral("<?xml version=\"1.0\"?>\r\n<Direruri7/>\r\n");
         return;
     }
-    restoreDocument_ = QByteArrayLiteral("<?xml version=\"1.0\"?>\r\n<Direruri7/>\r\n");
+    restoreDocument_.clear();
+    if (file.open(QIODevice::ReadOnly)) {
+        QByteArray bytes = file.readAll();
+        if (file.error() == QFileDevice::NoError) restoreDocument_ = std::move(bytes);
+    }
+    // A backup this run cannot read stays as it is: no document means nothing is written back
+    // over it at the end.
+    if (restoreDocument_.isEmpty())
+        qWarning("%s could not be read: %s", qPrintable(file.fileName()),
+                 qPrintable(file.errorString()));
 }
 
 bool TRegistryCleanerPage::SaveRegistryBackup(const QString& UserDataFolder) const {
     if (restoreDocument_.isEmpty()) return false;
     QSaveFile file(UserDataFolder + QLatin1String(kBackupName));
-    return file.open(QIODevice::WriteOnly) && file.write(restoreDocument_) == restoreDocument_.size() &&
-           file.commit();
+    if (!file.open(QIODevice::WriteOnly) || file.write(restoreDocument_) != restoreDocument_.size() ||
+        !file.commit())
+        return false;
+    // Written by an elevated run, the backup stays the user's.
+    vx::platform::giveToInvokingUser(QFile::encodeName(file.fileName()).toStdString());
+    return true;
 }
 
 void TRegistryCleanerPage::ApplySettings(const TQuillmarkSettings& settings) {

@@ -578,3 +578,33 @@ TEST_F(ProgramStart, ATofrontOfAnotherUserIsIgnored) {
                                            size_t(message.size())));
     EXPECT_TRUE(waitFor([&] { return frame->FToFrontCount == 1; }));
 }
+
+TEST_F(ProgramStart, ARegistryBackupThatCouldNotBeReadIsNotReplacedByAnEmptyOne) {
+    // The backup holds what the scanner removed from the registry; a copy that this run could
+    // not read (here: made unreadable for the user by an elevated run) must survive the end.
+    VX_SKIP_UNLESS_ROOT();
+    auto frame = start({"-HIDE"});
+    ASSERT_TRUE(frame->FInitialized);
+    const QString backup = vx::base::UserDataFolder + "RegBackup.xml";
+    const std::string kept = "<?xml version=\"1.0\"?>\r\n<Direruri7><Key Name=\"HKCU\\\\x\"/></Direruri7>\r\n";
+    vxtest::Sandbox::current().writeFile(backup.toStdString(), kept);
+    ASSERT_TRUE(QFile::setPermissions(backup, QFile::ReadOwner | QFile::WriteOwner));
+    ASSERT_EQ(::seteuid(65534), 0);
+    frame->aopRegistryCleaner->LoadRegistryBackup(vx::base::UserDataFolder);
+    ASSERT_EQ(::seteuid(0), 0);
+    frame->DeInitialize();
+    EXPECT_EQ(vxtest::readFile(backup.toStdString()), kept);
+}
+
+TEST_F(ProgramStart, ARegistryBackupAnElevatedRunWritesBelongsToTheUser) {
+    VX_SKIP_UNLESS_ROOT();
+    auto frame = start({"-HIDE"});
+    ASSERT_TRUE(frame->FInitialized);
+    const QString backup = vx::base::UserDataFolder + "RegBackup.xml";
+    QFile::remove(backup);
+    qputenv("VELLUMTREX_INVOKING_UID", "65534");
+    frame->DeInitialize();
+    qunsetenv("VELLUMTREX_INVOKING_UID");
+    ASSERT_TRUE(QFileInfo::exists(backup));
+    EXPECT_EQ(QFileInfo(backup).ownerId(), 65534u) << "the user's own runs must keep writing it";
+}
