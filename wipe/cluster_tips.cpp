@@ -29,28 +29,38 @@ bool startsWithFolder(const std::string& path, const char* folder) {
 
 // The tip of one file, through the file itself. False when the file could not be opened, sized,
 // written or restored. Whatever happens after the file grew, it is cut back to its old size and
-// given its old times, so a failure never leaves pattern bytes behind the file's end.
-bool WipeFileTip(CVXShredder& engine, const std::string& path,
+// given its old times, so a failure never leaves pattern bytes behind the file's end. The file is
+// reached only as the entry `name` of the open folder, never through a link.
+bool WipeFileTip(CVXShredder& engine, int dirFd, const std::string& name,
                  const platform::FileAttributes& attributes, int32_t method) {
     CShredderInfo& info = engine.Info();
+    const std::string entry = PathBelowFolder(dirFd, name);
     platform::File file;
     bool madeWritable = false;
-    if (!file.open(path, O_RDWR | O_NOFOLLOW, platform::WriteMode::WriteThrough)) {
-        // A read-only file of the caller's own: give the owner write access for the duration.
+    if (!file.open(entry, O_RDWR | O_NOFOLLOW, platform::WriteMode::WriteThrough)) {
+        // A read-only file of the caller's own: give the owner write access for the duration,
+        // through a descriptor of the examined file itself, and open that same file for writing.
         if (file.lastError() != EACCES || attributes.owner != geteuid() ||
             (attributes.mode & S_IWUSR))
             return false;
-        if (chmod(path.c_str(), (attributes.mode & 07777) | S_IWUSR) != 0) return false;
+        Descriptor handle(::openat(dirFd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        struct stat st {};
+        if (!handle.ok() || ::fstat(handle.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+            st.st_ino != attributes.inode)
+            return false;
+        const std::string self = "/proc/self/fd/" + std::to_string(handle.get());
+        if (::chmod(self.c_str(), (attributes.mode & 07777) | S_IWUSR) != 0) return false;
         madeWritable = true;
-        if (!file.open(path, O_RDWR | O_NOFOLLOW, platform::WriteMode::WriteThrough)) {
-            chmod(path.c_str(), attributes.mode & 07777);
+        if (!file.open(self, O_RDWR, platform::WriteMode::WriteThrough)) {
+            ::chmod(self.c_str(), attributes.mode & 07777);
             return false;
         }
     }
 
     bool ok = true;
     struct stat st {};
-    if (fstat(file.fd(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_ino != attributes.inode) {
+    if (fstat(file.fd(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_ino != attributes.inode ||
+        st.st_dev != attributes.device) {
         ok = false;  // not the file that was examined (replaced meanwhile)
     } else if (platform::otherHandlesOpen(file.fd()) == platform::OpenByOthers::Yes) {
         ok = false;  // in use: another writer could append into the tip while we write it
@@ -70,7 +80,7 @@ bool WipeFileTip(CVXShredder& engine, const std::string& path,
                 info.CurrentHandle = nullptr;
                 if (written == SHRED_WRITE_FAILED) ok = false;
                 if (written == SHRED_VERIFY_MISMATCH)
-                    engine.ReportError(path, 0, SHRED_VERIFY_MISMATCH);
+                    engine.ReportError(info.Path, 0, SHRED_VERIFY_MISMATCH);
                 if (!file.flush()) ok = false;
             }
             if (!file.truncate(size)) ok = false;
@@ -78,9 +88,85 @@ bool WipeFileTip(CVXShredder& engine, const std::string& path,
         const timespec times[2] = {st.st_atim, st.st_mtim};
         if (futimens(file.fd(), times) != 0) ok = false;
     }
+    if (madeWritable && fchmod(file.fd(), attributes.mode & 07777) != 0) ok = false;
     file.close();
-    if (madeWritable && chmod(path.c_str(), attributes.mode & 07777) != 0) ok = false;
     return ok;
+}
+
+void countAt(CVXShredder& engine, int dirFd, const platform::MountIdentity& volume,
+             uint32_t& fileCount, uint32_t& folderCount) {
+    if (StopRequested()) return;
+    for (const auto& name : FolderEntryNamesAt(dirFd)) {
+        struct stat st {};
+        if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (S_ISDIR(st.st_mode)) {
+            Descriptor child = OpenChildFolder(dirFd, name, volume);
+            if (!child.ok()) continue;
+            ++folderCount;
+            engine.ReportProgress(kFolderCaption + name, 0, 0, 0);
+            countAt(engine, child.get(), volume, fileCount, folderCount);
+            if (StopRequested()) return;
+        } else if (S_ISREG(st.st_mode) && OnWalkVolume(dirFd, name, volume)) {
+            ++fileCount;
+        }
+    }
+}
+
+int32_t tipsAt(CVXShredder& engine, int dirFd, const std::string& folder,
+               const platform::MountIdentity& volume, int32_t method) {
+    CShredderInfo& info = engine.Info();
+    if (info.AllocationUnit == 0) return SHRED_CLUSTER_ZERO;
+    if (StopRequested()) return SHRED_STOPPED;
+    int32_t result = 1;
+    const uid_t caller = geteuid();
+    for (const auto& name : FolderEntryNamesAt(dirFd)) {
+        if (StopRequested()) break;
+        const std::string full = JoinPath(folder, name);
+        struct stat st {};
+        // Symbolic links are never followed; devices, pipes and sockets hold no data to wipe;
+        // another volume, or a folder or file bound here from elsewhere, is not the tree's.
+        if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (S_ISDIR(st.st_mode)) {
+            Descriptor child = OpenChildFolder(dirFd, name, volume);
+            if (!child.ok()) continue;
+            info.Path = full;
+            // The worst outcome of the subtree stands: a later good subfolder does not undo it.
+            if (tipsAt(engine, child.get(), full, volume, method) == 0) result = 0;
+            continue;
+        }
+        if (!S_ISREG(st.st_mode) || !OnWalkVolume(dirFd, name, volume)) continue;
+        const std::string entry = PathBelowFolder(dirFd, name);
+        platform::FileAttributes a;
+        if (!platform::readFileAttributes(entry, a) || !a.regular || a.inode != st.st_ino) continue;
+        info.Path = full;
+        // A root-owned file with more names than this one may be a system file reached from
+        // outside the tree: its other names cannot be told, so it counts as protected.
+        if (IsSystemProtectedFile(entry, a, caller) || (a.owner == 0 && st.st_nlink > 1)) {
+            engine.ReportError(full, 1, SHRED_FILE_PROTECTED);
+            result = 0;
+        } else if (!(a.compressed || a.encrypted || a.sparse)) {
+            engine.ReportError(full, 0, 0);
+            if (!WipeFileTip(engine, dirFd, name, a, method)) {
+                engine.ReportError(full, 1, SHRED_FILE_PROTECTED);
+                result = 0;
+            }
+        }
+        ++engine.FilesDone;
+        const uint32_t percent =
+            engine.FileCount == 0
+                ? 0
+                : static_cast<uint32_t>(std::min<uint64_t>(
+                      100, uint64_t{engine.FilesDone} * 100 / engine.FileCount));
+        engine.ReportProgress(full, 0, 0, percent);
+    }
+    return result;
+}
+
+// Opens the folder a walk starts in (as the caller named it) and the mount the walk stays on.
+Descriptor openWalkStart(const std::string& folder, platform::MountIdentity& volume) {
+    Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir.ok() || !platform::mountIdentityOf(dir.get(), "", volume)) return Descriptor();
+    return dir;
 }
 
 }  // namespace
@@ -110,62 +196,20 @@ bool GetClusterSize(const std::string& path, uint32_t& allocationUnit, uint32_t&
 
 void CountFolderEntries(CVXShredder& engine, const std::string& folder, uint32_t& fileCount,
                         uint32_t& folderCount) {
-    if (StopRequested()) return;
-    for (const auto& name : FolderEntryNames(folder)) {
-        const std::string full = JoinPath(folder, name);
-        platform::FileAttributes a;
-        if (!platform::readFileAttributes(full, a) || a.symlink) continue;
-        if (a.directory) {
-            ++folderCount;
-            engine.ReportProgress(kFolderCaption + name, 0, 0, 0);
-            CountFolderEntries(engine, full, fileCount, folderCount);
-            if (StopRequested()) return;
-        } else if (a.regular) {
-            ++fileCount;
-        }
-    }
+    platform::MountIdentity volume;
+    Descriptor dir = openWalkStart(folder, volume);
+    if (dir.ok()) countAt(engine, dir.get(), volume, fileCount, folderCount);
 }
 
 int32_t WipeTipsInFolder(CVXShredder& engine, int32_t method) {
     CShredderInfo& info = engine.Info();
     if (info.AllocationUnit == 0) return SHRED_CLUSTER_ZERO;
     if (StopRequested()) return SHRED_STOPPED;
-    int32_t result = 1;
     const std::string folder = info.Path;
-    const uid_t caller = geteuid();
-    for (const auto& name : FolderEntryNames(folder)) {
-        if (StopRequested()) break;
-        const std::string full = JoinPath(folder, name);
-        platform::FileAttributes a;
-        // Symbolic links are never followed; devices, pipes and sockets hold no data to wipe.
-        if (!platform::readFileAttributes(full, a) || a.symlink) continue;
-        if (a.directory) {
-            info.Path = full;
-            // The worst outcome of the subtree stands: a later good subfolder does not undo it.
-            if (WipeTipsInFolder(engine, method) == 0) result = 0;
-            continue;
-        }
-        if (!a.regular) continue;
-        info.Path = full;
-        if (IsSystemProtectedFile(full, a, caller)) {
-            engine.ReportError(full, 1, SHRED_FILE_PROTECTED);
-            result = 0;
-        } else if (!(a.compressed || a.encrypted || a.sparse)) {
-            engine.ReportError(full, 0, 0);
-            if (!WipeFileTip(engine, full, a, method)) {
-                engine.ReportError(full, 1, SHRED_FILE_PROTECTED);
-                result = 0;
-            }
-        }
-        ++engine.FilesDone;
-        const uint32_t percent =
-            engine.FileCount == 0
-                ? 0
-                : static_cast<uint32_t>(std::min<uint64_t>(
-                      100, uint64_t{engine.FilesDone} * 100 / engine.FileCount));
-        engine.ReportProgress(full, 0, 0, percent);
-    }
-    return result;
+    platform::MountIdentity volume;
+    Descriptor dir = openWalkStart(folder, volume);
+    if (!dir.ok()) return 1;  // a file, or nothing to list: nothing below it to handle
+    return tipsAt(engine, dir.get(), folder, volume, method);
 }
 
 int32_t WipeClusterTips(CVXShredder& engine, const std::string& path, int32_t method) {

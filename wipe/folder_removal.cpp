@@ -22,25 +22,6 @@
 namespace vx::wipe {
 namespace {
 
-// The removal never goes back to a path once it has opened a folder: every entry is examined,
-// renamed and removed relative to the descriptor of the folder that was listed, so a folder that
-// is moved or swapped for a link meanwhile cannot lead it anywhere else.
-
-class Descriptor {
-  public:
-    explicit Descriptor(int fd = -1) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-    bool ok() const { return fd_ >= 0; }
-
-  private:
-    int fd_;
-};
-
 std::string withoutTrailingSlashes(std::string path) {
     while (path.size() > 1 && path.back() == '/') path.pop_back();
     return path;
@@ -50,22 +31,10 @@ bool sameObject(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// A name below an open folder, for the routines that take a path: the kernel resolves the
-// folder part through the descriptor, whatever its path has become.
-std::string pathBelow(int dirFd, const std::string& name) {
-    return "/proc/self/fd/" + std::to_string(dirFd) + "/" + name;
-}
-
 // Whether the entry is still the object that was examined (a final link not followed).
 bool stillThere(int dirFd, const std::string& name, const struct stat& expected) {
     struct stat now {};
     return ::fstatat(dirFd, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && sameObject(now, expected);
-}
-
-bool onVolume(int dirFd, const std::string& name, const platform::MountIdentity& volume) {
-    platform::MountIdentity entry;
-    return platform::mountIdentityOf(dirFd, name.c_str(), entry) &&
-           platform::onSameMount(volume, entry);
 }
 
 // "Attributes normal" for the entry, without ever acting on what a link points to: the owner's
@@ -81,7 +50,7 @@ void normalizeAttributes(int dirFd, const std::string& name, const struct stat& 
             ::chmod(("/proc/self/fd/" + std::to_string(entry.get())).c_str(),
                     (st.st_mode & 07777) | S_IWUSR);
     }
-    if (stillThere(dirFd, name, expected)) platform::setAttributesNormal(pathBelow(dirFd, name));
+    if (stillThere(dirFd, name, expected)) platform::setAttributesNormal(PathBelowFolder(dirFd, name));
 }
 
 // Gives the entry a random name (when asked), removes it under that name, and gives it its name
@@ -92,32 +61,13 @@ bool removeRenamed(int dirFd, const std::string& name, const struct stat& expect
     std::string current = name;
     if (rename && stillThere(dirFd, name, expected)) {
         std::string renamed;
-        RandomRename(pathBelow(dirFd, name), renamed);
+        RandomRename(PathBelowFolder(dirFd, name), renamed);
         current = renamed.substr(renamed.rfind('/') + 1);
     }
     if (!stillThere(dirFd, current, expected)) return false;
     if (::unlinkat(dirFd, current.c_str(), unlinkFlags) == 0) return true;
-    if (current != name) platform::renameNoReplace(pathBelow(dirFd, current), pathBelow(dirFd, name));
+    if (current != name) platform::renameNoReplace(PathBelowFolder(dirFd, current), PathBelowFolder(dirFd, name));
     return false;
-}
-
-std::vector<std::string> entryNamesOf(int dirFd) {
-    std::vector<std::string> names;
-    const int copy = ::dup(dirFd);
-    if (copy < 0) return names;
-    DIR* dir = ::fdopendir(copy);
-    if (!dir) {
-        ::close(copy);
-        return names;
-    }
-    ::rewinddir(dir);
-    while (dirent* e = ::readdir(dir)) {
-        std::string entry = e->d_name;
-        if (entry != "." && entry != "..") names.push_back(std::move(entry));
-    }
-    ::closedir(dir);
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 void deleteContentsAt(CVXShredder* engine, int dirFd, const std::string& shown, bool rename,
@@ -131,7 +81,7 @@ int32_t deleteFolderAt(CVXShredder* engine, int parentFd, const std::string& nam
     // Only a real folder is entered; a link to one is removed by the caller as a link.
     if (::fstatat(parentFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode))
         return 0;
-    if (volume && !onVolume(parentFd, name, *volume)) {
+    if (volume && !OnWalkVolume(parentFd, name, *volume)) {
         // Another volume is mounted here, or a folder bound here from elsewhere: like a junction
         // it is not entered; removing the mount point fails while it is mounted, which keeps the
         // tree (and the result) honest.
@@ -163,13 +113,13 @@ bool deleteFileAt(int dirFd, const std::string& name, const struct stat& st, boo
 
 void deleteContentsAt(CVXShredder* engine, int dirFd, const std::string& shown, bool rename,
                       const platform::MountIdentity& volume) {
-    for (const auto& name : entryNamesOf(dirFd)) {
+    for (const auto& name : FolderEntryNamesAt(dirFd)) {
         const std::string full = JoinPath(shown, name);
         struct stat st {};
         if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
         if (S_ISDIR(st.st_mode)) {
             deleteFolderAt(engine, dirFd, name, full, true, rename, &volume);
-        } else if (!S_ISLNK(st.st_mode) && !onVolume(dirFd, name, volume)) {
+        } else if (!S_ISLNK(st.st_mode) && !OnWalkVolume(dirFd, name, volume)) {
             continue;  // a file bound here from elsewhere is not the tree's to delete
         } else if (deleteFileAt(dirFd, name, st, rename) && !S_ISLNK(st.st_mode) && engine &&
                    engine->HasProgress()) {
@@ -195,9 +145,52 @@ Descriptor openParent(const std::string& path, std::string& name) {
 
 }  // namespace
 
+Descriptor::~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+std::vector<std::string> FolderEntryNamesAt(int dirFd) {
+    std::vector<std::string> names;
+    const int copy = ::dup(dirFd);
+    if (copy < 0) return names;
+    DIR* dir = ::fdopendir(copy);
+    if (!dir) {
+        ::close(copy);
+        return names;
+    }
+    ::rewinddir(dir);
+    while (dirent* e = ::readdir(dir)) {
+        std::string entry = e->d_name;
+        if (entry != "." && entry != "..") names.push_back(std::move(entry));
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string PathBelowFolder(int dirFd, const std::string& name) {
+    return "/proc/self/fd/" + std::to_string(dirFd) + "/" + name;
+}
+
+bool OnWalkVolume(int dirFd, const std::string& name, const platform::MountIdentity& volume) {
+    platform::MountIdentity entry;
+    return platform::mountIdentityOf(dirFd, name.c_str(), entry) &&
+           platform::onSameMount(volume, entry);
+}
+
+Descriptor OpenChildFolder(int dirFd, const std::string& name, const platform::MountIdentity& volume) {
+    Descriptor child(::openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    platform::MountIdentity opened;
+    // A mount may have appeared on the folder since it was listed.
+    if (!child.ok() || !platform::mountIdentityOf(child.get(), "", opened) ||
+        !platform::onSameMount(volume, opened))
+        return Descriptor();
+    return child;
+}
+
 std::vector<std::string> FolderEntryNames(const std::string& folder) {
     Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    return dir.ok() ? entryNamesOf(dir.get()) : std::vector<std::string>{};
+    return dir.ok() ? FolderEntryNamesAt(dir.get()) : std::vector<std::string>{};
 }
 
 std::string JoinPath(const std::string& folder, const std::string& name) {

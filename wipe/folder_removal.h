@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/mount_identity.h"
+
 namespace vx::wipe {
 
 class CVXShredder;
@@ -15,6 +17,38 @@ class CVXShredder;
 std::vector<std::string> FolderEntryNames(const std::string& folder);
 // folder + "/" + name, without doubling a trailing "/".
 std::string JoinPath(const std::string& folder, const std::string& name);
+
+// The tree walks never go back to a path once they opened a folder: entries are examined and
+// acted on relative to the descriptor of the folder that was listed, so a folder that is moved or
+// swapped for a link meanwhile cannot lead a walk anywhere else.
+
+// An open descriptor, closed with the object.
+class Descriptor {
+  public:
+    explicit Descriptor(int fd = -1) : fd_(fd) {}
+    ~Descriptor();
+    Descriptor(Descriptor&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    Descriptor& operator=(Descriptor&&) = delete;
+    int get() const { return fd_; }
+    bool ok() const { return fd_ >= 0; }
+
+  private:
+    int fd_;
+};
+
+// The names in an open folder without "." and "..", sorted.
+std::vector<std::string> FolderEntryNamesAt(int dirFd);
+// A name below an open folder for routines that take a path ("/proc/self/fd/N/name"): the folder
+// part is resolved through the descriptor, whatever its path has become; a final link is not
+// followed by those routines that do not follow one.
+std::string PathBelowFolder(int dirFd, const std::string& name);
+// Whether the entry `name` of the open folder lies on the mount `volume` and is not itself the
+// root of another mount (a mounted volume, or a folder or file bound there from elsewhere).
+bool OnWalkVolume(int dirFd, const std::string& name, const platform::MountIdentity& volume);
+// Opens the sub-folder `name` of an open folder, never through a link and only on `volume`.
+Descriptor OpenChildFolder(int dirFd, const std::string& name, const platform::MountIdentity& volume);
 
 // Non-zero when the folder itself was removed. `engine` (may be null) receives the progress.
 int32_t DeleteFolder(CVXShredder* engine, const std::string& folder, bool recurse, bool rename);

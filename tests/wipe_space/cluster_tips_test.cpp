@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include "tests/support/sandbox.h"
 #include "tests/wipe/wipe_test_support.h"
 #include "wipe/cluster_tips.h"
+#include "wipe/engine.h"
 #include "wipe/include/Rirozere.h"
 
 namespace {
@@ -259,6 +261,109 @@ TEST(ClusterTipWipe, SystemFilesCountAsProtected) {
     EXPECT_FALSE(vx::wipe::IsSystemProtectedFile("/usr/bin/true", a, 0));
     a.immutable = true;
     EXPECT_TRUE(vx::wipe::IsSystemProtectedFile(vxtest::Sandbox::current().tmpDir(), a, 0));
+}
+
+}  // namespace
+
+namespace {
+
+// A small tree on an ext4 image with a file outside it that the walk must never reach.
+struct TipTree {
+    VolumeImage image{ImageFs::Ext4, 16 << 20};
+    std::string tree, outside;
+    bool prepare() {
+        if (!image.ok()) return false;
+        tree = image.mountPoint() + "/tree";
+        outside = image.mountPoint() + "/outside";
+        return mkdir(tree.c_str(), 0755) == 0 && mkdir(outside.c_str(), 0755) == 0 &&
+               vxtest::writeSynced(outside + "/f2", "outside, with a tip") &&
+               vxtest::writeSynced(outside + "/kept", "kept");
+    }
+    struct stat statOf(const std::string& path) const {
+        struct stat st {};
+        lstat(path.c_str(), &st);
+        return st;
+    }
+};
+
+bool untouched(const struct stat& before, const struct stat& after) {
+    return before.st_ino == after.st_ino && sameTime(before.st_ctim, after.st_ctim);
+}
+
+std::string swapFolder, swapMoved, swapTarget;
+bool swapDone = false;
+
+void swapOnFirstNotice(const char16_t* name, uint64_t, uint64_t, uint32_t, intptr_t, intptr_t) {
+    // After the first file of the folder was handled, the folder is moved away and a link to
+    // another folder takes its name.
+    if (swapDone || vx::platform::utf16ToUtf8(name) != swapFolder + "/f1") return;
+    swapDone = true;
+    ASSERT_EQ(rename(swapFolder.c_str(), swapMoved.c_str()), 0);
+    ASSERT_EQ(symlink(swapTarget.c_str(), swapFolder.c_str()), 0);
+}
+
+TEST(ClusterTipWipe, AFolderSwappedForALinkMidWayDoesNotLeadTheWalkElsewhere) {
+    VX_SKIP_UNLESS_MOUNT();
+    TipTree t;
+    ASSERT_TRUE(t.prepare()) << t.image.error();
+    swapFolder = t.tree + "/a";
+    swapMoved = t.tree + "/moved";
+    swapTarget = t.outside;
+    swapDone = false;
+    ASSERT_EQ(mkdir(swapFolder.c_str(), 0755), 0);
+    ASSERT_TRUE(vxtest::writeSynced(swapFolder + "/f1", "first"));
+    ASSERT_TRUE(vxtest::writeSynced(swapFolder + "/f2", "second"));
+    const struct stat before = t.statOf(t.outside + "/f2");
+
+    vx::wipe::CVXShredder engine(false, false);
+    ASSERT_EQ(engine.InitEngine(), 0);
+    engine.SetCallbacks(&swapOnFirstNotice, nullptr, 0, 0);
+    EXPECT_EQ(vx::wipe::WipeClusterTips(engine, t.tree, SHRED_METHOD_DEFAULT), SHRED_OK);
+    ASSERT_TRUE(swapDone);
+    EXPECT_TRUE(untouched(before, t.statOf(t.outside + "/f2")));
+    EXPECT_EQ(vxtest::readFile(t.outside + "/f2"), "outside, with a tip");
+    EXPECT_EQ(vxtest::readFile(swapMoved + "/f2"), "second");
+}
+
+TEST(ClusterTipWipe, NeverEntersAnotherMountOrReachesOutsideThroughHardLinks) {
+    VX_SKIP_UNLESS_MOUNT();
+    TipTree t;
+    ASSERT_TRUE(t.prepare()) << t.image.error();
+    ASSERT_TRUE(vxtest::writeSynced(t.tree + "/own", "own file"));
+    // A folder of the same volume bound into the tree, and another volume mounted in it.
+    const std::string bound = t.tree + "/bound";
+    ASSERT_EQ(mkdir(bound.c_str(), 0755), 0);
+    ASSERT_EQ(mount(t.outside.c_str(), bound.c_str(), nullptr, MS_BIND, nullptr), 0);
+    const std::string other = t.tree + "/other";
+    ASSERT_EQ(mkdir(other.c_str(), 0755), 0);
+    ASSERT_EQ(mount("vxtest", other.c_str(), "tmpfs", 0, "size=1m"), 0);
+    ASSERT_TRUE(vxtest::writeSynced(other + "/on-tmpfs", "elsewhere"));
+    // A second name of a system-owned file outside the tree.
+    ASSERT_EQ(link((t.outside + "/kept").c_str(), (t.tree + "/hardlink").c_str()), 0);
+    const struct stat outsideBefore = t.statOf(t.outside + "/f2");
+    const struct stat keptBefore = t.statOf(t.outside + "/kept");
+    const struct stat tmpfsBefore = t.statOf(other + "/on-tmpfs");
+
+    ShredCall call;
+    const int32_t result = call.run(t.tree, SHRED_METHOD_DEFAULT, 1, 0, 1);
+    umount2(bound.c_str(), 0);
+    umount2(other.c_str(), 0);
+
+    EXPECT_TRUE(untouched(outsideBefore, t.statOf(t.outside + "/f2")));
+    EXPECT_TRUE(untouched(keptBefore, t.statOf(t.outside + "/kept")));
+    EXPECT_EQ(tmpfsBefore.st_size, 9);
+    bool ownAnnounced = false, linkProtected = false;
+    for (const auto& e : call.errors) {
+        EXPECT_EQ(e.text.find("/bound/"), std::string::npos) << e.text;
+        EXPECT_EQ(e.text.find("/other/"), std::string::npos) << e.text;
+        if (e.text == t.tree + "/own" && e.kind == 0) ownAnnounced = true;
+        if (e.text == t.tree + "/hardlink" && e.kind == 1 && e.code == SHRED_FILE_PROTECTED)
+            linkProtected = true;
+    }
+    EXPECT_TRUE(ownAnnounced);
+    // A root-owned file with another name somewhere else may be a system file: protected.
+    EXPECT_TRUE(linkProtected);
+    EXPECT_EQ(result, SHRED_FAILED);
 }
 
 }  // namespace
