@@ -48,6 +48,7 @@
 #include "app/pages/treesize_page.h"
 #include "app/execute_file.h"
 #include "app/start_switches.h"
+#include "app/users_folder.h"
 #include "base/ui/style_manager.h"
 #include "base/ui/theme_adaptor.h"
 #include "base/ui/yes_no_dlg.h"
@@ -1213,7 +1214,7 @@ void TfmMain::writeRegistryMarks() {
     if (folder.isEmpty()) return;
     const QString entry = folder + QStringLiteral("/VXWipezone.desktop");
     if (FSettings.AutoSecureZone) {
-        QDir().mkpath(folder);
+        MakeUsersFolder(folder);
         QSaveFile file(entry);
         if (file.open(QIODevice::WriteOnly)) {
             const QString program = ProgramFolder + QStringLiteral("VXWipezone");
@@ -1227,7 +1228,7 @@ void TfmMain::writeRegistryMarks() {
                                      "Exec=\"%1\"\nX-GNOME-Autostart-enabled=true\n")
                                      .arg(quoted);
             file.write(text.toUtf8());
-            file.commit();
+            if (file.commit()) GiveBackInUsersFolder(entry);
         }
     } else if (QFileInfo::exists(entry)) {
         QFile::remove(entry);

@@ -1,12 +1,11 @@
 #include "app/settings_model.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
 
+#include "app/users_folder.h"
 #include "base/profile_ini_file.h"
-#include "platform/ipc.h"
 
 namespace vx::app {
 
@@ -75,24 +74,6 @@ public:
 private:
     TProfileIniFile& ini_;
 };
-
-// Makes a folder with its missing parents. What an elevated run makes inside the user's data
-// folder is given back to the user, whose own runs keep writing there.
-bool makeFolder(const QString& folder, const QString& userArea) {
-    if (folder.isEmpty() || !QFileInfo(folder).isAbsolute()) return false;
-    QStringList missing;
-    for (QString path = QDir::cleanPath(folder); !QFileInfo::exists(path);
-         path = QFileInfo(path).path()) {
-        if (path == QFileInfo(path).path()) break;
-        missing.prepend(path);
-    }
-    if (!QDir().mkpath(folder)) return false;
-    const QString area = QDir::cleanPath(userArea) + QLatin1Char('/');
-    for (const QString& made : std::as_const(missing))
-        if (!userArea.isEmpty() && (made + QLatin1Char('/')).startsWith(area))
-            vx::platform::giveToInvokingUser(QFile::encodeName(made).toStdString());
-    return QFileInfo(folder).isDir();
-}
 
 }  // namespace
 
@@ -178,10 +159,10 @@ void TQuillmarkSettings::Load(TProfileIniFile& ini, const TSettingsContext& cont
     {
         QString stored;
         r.text(kDuplicateFinder, QStringLiteral("QuarantinePath"), stored);
-        if (!stored.isEmpty() && makeFolder(stored, context.UserDataFolder))
+        if (!stored.isEmpty() && MakeUsersFolder(stored))
             QuarantinePath = stored;
         else
-            makeFolder(QuarantinePath, context.UserDataFolder);
+            MakeUsersFolder(QuarantinePath);
     }
     r.boolean(kDuplicateFinder, QStringLiteral("DoQuarantine"), DoQuarantine);
     r.boolean(kDuplicateFinder, QStringLiteral("SecureDelete"), SecureDelete);
@@ -207,7 +188,7 @@ void TQuillmarkSettings::Load(TProfileIniFile& ini, const TSettingsContext& cont
         if (!stored.isEmpty() && QFileInfo(stored).isDir())
             UserDef = stored;
         else
-            makeFolder(UserDef, context.UserDataFolder);
+            MakeUsersFolder(UserDef);
     }
     r.boolean(kGeneral, QStringLiteral("WatchDirs"), WatchDirs);
     r.boolean(kGeneral, QStringLiteral("ExecutePlugins"), ExecutePlugins);

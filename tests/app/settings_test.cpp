@@ -11,6 +11,8 @@
 
 #include <functional>
 
+#include <unistd.h>
+
 #include "base/profile_ini_file.h"
 #include "tests/support/sandbox.h"
 
@@ -316,6 +318,8 @@ TEST(SettingsFile, FoldersAnElevatedLoadMakesInTheUsersFolderBelongToTheUser) {
     // user's data folder; the user's own later runs must still be able to write there.
     VX_SKIP_UNLESS_ROOT();
     const TSettingsContext context = installedContext();
+    // The start gave the data folder to the user already.
+    ASSERT_EQ(::chown(QFile::encodeName(context.UserDataFolder).constData(), 65534, gid_t(-1)), 0);
     TProfileIniFile ini(writeIni("[Settings]\r\nStyle=Coral\r\n"));
     qputenv("VELLUMTREX_INVOKING_UID", "65534");
     const TQuillmarkSettings s = loaded(ini, context);

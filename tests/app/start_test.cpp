@@ -502,6 +502,24 @@ TEST_F(ProgramStart, TheZoneMonitorsLogonStartFollowsItsOption) {
     EXPECT_FALSE(QFileInfo::exists(entry));
 }
 
+TEST_F(ProgramStart, TheLogonStartAnElevatedRunWritesStaysTheUsers) {
+    // The autostart folder an elevated run makes must stay the user's: the user's own runs
+    // remove the entry again, and other programs put theirs beside it.
+    VX_SKIP_UNLESS_ROOT();
+    const auto& box = vxtest::Sandbox::current();
+    const QString folder = QString::fromStdString(box.configHome()) + "/autostart";
+    ASSERT_FALSE(QFileInfo::exists(folder));
+    ASSERT_EQ(::chown(box.configHome().c_str(), 65534, gid_t(-1)), 0);  // the user's own folder
+    box.writeFile(box.dataHome() + "/VXQuillmark/Rirozere.ini", "[General]\r\nAutoSecureZone=1\r\n");
+    auto frame = start({"-HIDE"});
+    qputenv("VELLUMTREX_INVOKING_UID", "65534");
+    frame.reset();
+    qunsetenv("VELLUMTREX_INVOKING_UID");
+    ASSERT_TRUE(QFileInfo::exists(folder + "/VXWipezone.desktop"));
+    EXPECT_EQ(QFileInfo(folder).ownerId(), 65534u);
+    EXPECT_EQ(QFileInfo(folder + "/VXWipezone.desktop").ownerId(), 65534u);
+}
+
 TEST_F(ProgramStart, ElevatedRestartSavesReleasesTheMutexAndStartsTheAction) {
     const auto& box = vxtest::Sandbox::current();
     const std::string marker = box.tmpDir() + "/elevated-args";

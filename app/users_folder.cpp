@@ -1,0 +1,33 @@
+#include "app/users_folder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <sys/stat.h>
+
+#include "platform/ipc.h"
+
+namespace vx::app {
+
+void GiveBackInUsersFolder(const QString& Path) {
+    struct stat parent {};
+    const QByteArray folder = QFile::encodeName(QFileInfo(Path).absolutePath());
+    if (::stat(folder.constData(), &parent) == 0 && parent.st_uid == vx::platform::invokingUserId())
+        vx::platform::giveToInvokingUser(QFile::encodeName(Path).toStdString());
+}
+
+bool MakeUsersFolder(const QString& Folder) {
+    if (Folder.isEmpty() || !QFileInfo(Folder).isAbsolute()) return false;
+    QStringList missing;
+    for (QString path = QDir::cleanPath(Folder);
+         !QFileInfo::exists(path) && path != QFileInfo(path).path(); path = QFileInfo(path).path())
+        missing.prepend(path);
+    if (!QDir().mkpath(Folder)) return false;
+    // Top down: a folder given back makes its new child one in the user's folder.
+    for (const QString& made : std::as_const(missing)) GiveBackInUsersFolder(made);
+    return QFileInfo(Folder).isDir();
+}
+
+}  // namespace vx::app

@@ -1,0 +1,16 @@
+#pragma once
+// Folders and files that the main program makes in the user's space. Run elevated for a user,
+// what it makes inside a folder of that user goes back to the user, whose own runs keep writing
+// there; nothing in a folder of anyone else (root's home, a system folder) is ever given away.
+#include <QString>
+
+namespace vx::app {
+
+// Gives the file or folder to the user this process works for, when it is elevated and the
+// folder that holds the path belongs to that user.
+void GiveBackInUsersFolder(const QString& Path);
+
+// Makes a folder with its missing parents, each given back as above; true when it is a folder.
+bool MakeUsersFolder(const QString& Folder);
+
+}  // namespace vx::app
