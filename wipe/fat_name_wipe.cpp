@@ -306,7 +306,13 @@ int32_t WipeFatFileNames(CVXShredder& engine, const std::string& path) {
     {
         FatVolume volume;
         if (volume.Open(path) == 0) result = FatAttempt(volume);
-    }  // closing releases the lock and gives a remounted volume back
+        volume.Close();  // releases the lock and gives a remounted volume back
+        if (volume.RemountBackFailed())
+            engine.ReportError("Das Laufwerk " + path +
+                                   " konnte nicht wieder beschreibbar eingehängt werden und bleibt "
+                                   "schreibgeschützt.",
+                               0, result);
+    }
     engine.ReportProgress("Dateinamen", 0, 0, 100);
     return result;
 }

@@ -205,7 +205,7 @@ void FatVolume::Unlock() {
     if (LockDepth == 0) return;
     if (--LockDepth == 0 && remounted_) {
         device_.flush();
-        RemountAsBefore(mountPoint_, restoreFlags_);
+        if (!RemountAsBefore(mountPoint_, restoreFlags_)) remountBackFailed_ = true;
         remounted_ = false;
     }
 }
@@ -223,9 +223,16 @@ bool RemountReadOnly(const std::string& mountPoint, unsigned long& restoreFlags)
     return mount(nullptr, mountPoint.c_str(), nullptr, MS_REMOUNT | MS_RDONLY | restoreFlags, nullptr) == 0;
 }
 
-void RemountAsBefore(const std::string& mountPoint, unsigned long restoreFlags) {
-    if (restoreFlags & MS_RDONLY) return;
-    mount(nullptr, mountPoint.c_str(), nullptr, MS_REMOUNT | restoreFlags, nullptr);
+bool RemountAsBefore(const std::string& mountPoint, unsigned long restoreFlags) {
+    if (restoreFlags & MS_RDONLY) return true;
+    // A short busy spell (a reader starting up) is worth a few tries before the user is told.
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        if (mount(nullptr, mountPoint.c_str(), nullptr, MS_REMOUNT | restoreFlags, nullptr) == 0)
+            return true;
+        if (errno != EBUSY) return false;
+        usleep(50 * 1000);
+    }
+    return false;
 }
 
 bool FatVolume::OpenFolder(const std::string&) { return false; }

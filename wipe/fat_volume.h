@@ -35,7 +35,7 @@ int BootSectorKind(const uint8_t* sector, size_t size);
 // open for writing). A volume that already was read-only counts as locked.
 bool RemountReadOnly(const std::string& mountPoint, unsigned long& restoreFlags);
 // Remounts as it was before RemountReadOnly (nothing when it already was read-only).
-void RemountAsBefore(const std::string& mountPoint, unsigned long restoreFlags);
+bool RemountAsBefore(const std::string& mountPoint, unsigned long restoreFlags);
 
 class FatVolume {
 public:
@@ -62,6 +62,8 @@ public:
     // (Virtual so that a test can stand for a volume whose lock is refused.)
     virtual bool Lock();
     void Unlock();
+    // The volume was made read-only for the rewrite and could not be given back as it was.
+    bool RemountBackFailed() const { return remountBackFailed_; }
     bool IsLocked() const { return LockDepth > 0; }
     // A folder cannot be opened exclusively here: there is no share mode on Linux, so a folder is
     // rewritten only under the volume lock. Always false.
@@ -119,6 +121,7 @@ private:
     bool exclusive_ = false;      // not mounted and opened exclusively: locked by that alone
     bool userspaceMount_ = false; // mounted through FUSE: a remount is no lock there
     bool remounted_ = false;      // we made it read-only and must give it back
+    bool remountBackFailed_ = false;
     unsigned long restoreFlags_ = 0;
     fat::FatLimits limits_ = fat::kFat16Limits;
 };
