@@ -158,7 +158,11 @@ void TProfileIniFile::apply(Change change) {
 void TProfileIniFile::WriteString(const QString& Section, const QString& Key,
                                   const QString& Value) {
     if (Section.isEmpty() || Key.isEmpty()) return;  // never the document-wide forms
-    apply([=](TEncBigIniFile& d) { d.WriteString(Section, Key, Value); });
+    // A value is one line: a line break inside it (a file name may hold one) would start keys
+    // or sections of its own in the file.
+    QString line = Value;
+    line.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    apply([=](TEncBigIniFile& d) { d.WriteString(Section, Key, line); });
 }
 
 void TProfileIniFile::WriteInteger(const QString& Section, const QString& Key, int Value) {

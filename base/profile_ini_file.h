@@ -66,7 +66,8 @@ public:
     QStringList ReadSections();
 
     // Each write reaches the file at once, unless inside BeginUpdate/EndUpdate. A write that
-    // cannot be made raises EIniFileException; the file is then left as it was.
+    // cannot be made raises EIniFileException; the file is then left as it was. Line breaks in a
+    // value are written as blanks: a value is always one line of the file.
     void WriteString(const QString& Section, const QString& Key, const QString& Value);
     void WriteInteger(const QString& Section, const QString& Key, int Value);
     void WriteBool(const QString& Section, const QString& Key, bool Value);

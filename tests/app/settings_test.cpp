@@ -329,3 +329,16 @@ TEST(SettingsFile, FoldersAnElevatedLoadMakesInTheUsersFolderBelongToTheUser) {
     EXPECT_EQ(QFileInfo(s.UserDef).ownerId(), 65534u);
     EXPECT_EQ(QFileInfo(s.QuarantinePath).ownerId(), 65534u);
 }
+
+TEST(SettingsFile, AValueWithLineBreaksCannotAddKeysOrSections) {
+    // A folder name may hold line breaks; written into a list it must stay one value and never
+    // become keys of its own (here: another overwrite method).
+    const QString file = writeIni("[General]\r\nCryptoRandomMode=1\r\n");
+    TProfileIniFile ini(file);
+    WriteListSection(ini, "DF_Path_Ignore",
+                     {"/tmp/a\r\n[General]\r\nDodMode=1\r\nCryptoRandomMode=0", "/tmp/b\nc"});
+    TProfileIniFile reread(file);
+    EXPECT_FALSE(reread.ValueExists("General", "DodMode"));
+    EXPECT_EQ(reread.ReadInteger("General", "CryptoRandomMode", -1), 1);
+    EXPECT_EQ(ReadListSection(reread, "DF_Path_Ignore").size(), 2);
+}
