@@ -59,6 +59,14 @@ std::optional<int> parseIniInteger(QString text) {
     return value;
 }
 
+// A document that reads lines as the profile functions do: blanks around "=" belong neither to
+// the key nor to the value (so a hand-edited "Key = 1" is found, and replaced, as "Key").
+std::unique_ptr<TEncBigIniFile> loadable() {
+    auto doc = std::make_unique<TEncBigIniFile>();
+    doc->SetFlagDropWhiteSpace(true);
+    return doc;
+}
+
 }  // namespace
 
 TProfileIniFile::TProfileIniFile(const QString& FileName) : fileName_(FileName) {}
@@ -75,7 +83,7 @@ void TProfileIniFile::refresh() {
     if (doc_ && stamp.mtimeNs == loadedStamp_ && stamp.size == loadedSize_ &&
         stamp.inode == loadedInode_)
         return;
-    auto fresh = std::make_unique<TEncBigIniFile>();
+    auto fresh = loadable();
     try {
         fresh->AppendFromFile(fileName_);
     } catch (const std::exception&) {
@@ -216,9 +224,9 @@ void TProfileIniFile::commit() {
 
     // Another program may have saved since we read: start from what is on the disk now and
     // change only our own keys.
-    std::unique_ptr<TEncBigIniFile> fresh;
+    std::unique_ptr<TEncBigIniFile> fresh = loadable();
     try {
-        fresh = std::make_unique<TEncBigIniFile>(fileName_);
+        fresh->SetFileName(fileName_);
     } catch (const std::exception&) {
         // Unreadable now: writing over it would lose the other programs' keys.
         throw EIniFileException(cannotWrite(fileName_));

@@ -342,3 +342,18 @@ TEST(SettingsFile, AValueWithLineBreaksCannotAddKeysOrSections) {
     EXPECT_EQ(reread.ReadInteger("General", "CryptoRandomMode", -1), 1);
     EXPECT_EQ(ReadListSection(reread, "DF_Path_Ignore").size(), 2);
 }
+
+TEST(SettingsFile, BlanksAroundTheEqualsSignAreNoPartOfKeyOrValue) {
+    // A hand-edited file: the key is found, and the next save replaces it instead of writing a
+    // second one beside it that other readers might not see.
+    const TSettingsContext context = installedContext();
+    TProfileIniFile ini(writeIni("[General]\r\nRoundsFile = 3\r\n[Settings]\r\nStyle\t= Coral\r\n"));
+    TQuillmarkSettings s = loaded(ini, context);
+    EXPECT_EQ(s.RoundsFile, 3);
+    EXPECT_EQ(s.Style, "Coral");
+    s.RoundsFile = 4;
+    s.Save(ini, context);
+    const std::string text = vxtest::readFile(ini.FileName().toStdString());
+    EXPECT_EQ(text.find("RoundsFile = 3"), std::string::npos) << text;
+    EXPECT_EQ(TProfileIniFile(ini.FileName()).ReadSection("General").count("RoundsFile"), 1);
+}
