@@ -26,6 +26,9 @@ namespace {
 
 constexpr uint32_t kBlock = kPatternBufferSize;
 constexpr int32_t kFastMode = 102;
+// Free space a complete fill may leave, in allocation units: the last few a file system keeps for
+// the metadata of the fillers themselves.
+constexpr uint64_t kFillSlackUnits = 16;
 
 std::string format1(const char* pattern, const std::string& a) {
     std::string out = pattern;
@@ -49,6 +52,9 @@ struct FillProgress {
     std::string caption;
     uint64_t totalFree = 0;
     uint64_t done = 0;
+    // The errno of a write that failed for another reason than a full volume (EIO, EROFS, a
+    // quota ...): the fill cannot be complete then. 0 while every refusal meant "full".
+    int writeError = 0;
 
     void report() {
         const uint64_t percent = totalFree == 0 ? 100 : std::min<uint64_t>(100, done * 100 / totalFree);
@@ -57,8 +63,10 @@ struct FillProgress {
 };
 
 // Writes blocks from the file's current position until `limit` bytes are written or the volume
-// takes no more. A block the volume refuses is tried again one allocation unit shorter from the
-// same place; the fill ends when less than one unit is left to try. Returns the bytes written and
+// takes no more. A block the volume refuses for lack of space is tried again one allocation unit
+// shorter from the same place; the fill ends when less than one unit is left to try. Any other
+// failure ends it at once with progress.writeError set: a disk that reports an I/O error is not
+// full, and calling it filled would pass over what it still holds. Returns the bytes written and
 // leaves the last block length tried in `block`.
 uint64_t FillBlocks(platform::File& file, uint64_t limit, uint32_t& block, uint32_t unit,
                     const std::function<int32_t(uint32_t)>& writeBlock, FillProgress& progress,
@@ -69,6 +77,11 @@ uint64_t FillBlocks(platform::File& file, uint64_t limit, uint32_t& block, uint3
         const int64_t start = file.position();
         const int32_t result = writeBlock(length);
         if (result == SHRED_WRITE_FAILED) {
+            const int error = file.lastError();
+            if (error != 0 && error != ENOSPC) {
+                progress.writeError = error;
+                break;
+            }
             // A partial write may have moved the position; the shorter retry starts where this
             // block started.
             if (start >= 0) file.seek(start, SEEK_SET);
@@ -88,14 +101,16 @@ uint64_t FillBlocks(platform::File& file, uint64_t limit, uint32_t& block, uint3
 // Writes one filler: `limit` bytes, or with `unbounded` as much as the volume takes.
 // Fast mode writes zeros in one sequential pass and a random last 256 KiB: a file whose end is
 // merely set would be a hole here, and nothing would reach the medium.
-void WriteFiller(CVXShredder& engine, platform::File& file, uint64_t limit, uint32_t& block,
-                 uint32_t unit, int32_t method, FillProgress& progress) {
+// Returns the bytes written.
+uint64_t WriteFiller(CVXShredder& engine, platform::File& file, uint64_t limit, uint32_t& block,
+                     uint32_t unit, int32_t method, FillProgress& progress) {
     CShredderInfo& info = engine.Info();
     info.CurrentHandle = &file;
+    uint64_t written = 0;
     if (method != kFastMode) {
-        FillBlocks(file, limit, block, unit,
-                   [&](uint32_t length) { return engine.WriteWithMethod(length, method); },
-                   progress, file.path());
+        written = FillBlocks(file, limit, block, unit,
+                             [&](uint32_t length) { return engine.WriteWithMethod(length, method); },
+                             progress, file.path());
     } else {
         auto writeZeros = [&](uint32_t length) -> int32_t {
             for (uint32_t at = 0; at < length;) {
@@ -105,13 +120,15 @@ void WriteFiller(CVXShredder& engine, platform::File& file, uint64_t limit, uint
             }
             return 1;
         };
-        const uint64_t written = FillBlocks(file, limit, block, unit, writeZeros, progress, file.path());
+        written = FillBlocks(file, limit, block, unit, writeZeros, progress, file.path());
         const uint64_t tail = std::min<uint64_t>(written, kBlock);
         if (tail > 0 && !StopRequested() && file.seek(static_cast<int64_t>(written - tail), SEEK_SET))
             engine.WriteWithMethod(static_cast<uint32_t>(tail), 1);
     }
-    file.flush();
+    if (!file.flush() && progress.writeError == 0 && file.lastError() != ENOSPC)
+        progress.writeError = file.lastError();
     info.CurrentHandle = nullptr;
+    return written;
 }
 
 // Taking a free file record formats it, which erases what a deleted file kept inside it. While
@@ -305,33 +322,41 @@ int32_t WipeFreeSpace(CVXShredder& engine, const std::string& path, int32_t meth
     int32_t result = SHRED_OK;
     uint32_t number = 0;
     uint32_t lastBlock = 0;
+    auto failWith = [&](const std::string& text) {
+        engine.ReportError(text, 1, SHRED_FAILED);
+        result = SHRED_FAILED;
+    };
     for (uint64_t i = 1; i <= plan.count && !StopRequested(); ++i) {
         const bool last = i == plan.count;
         const std::string fillerPath = JoinPath(folder, MakeRandomName(10, 3, ++number));
         platform::File filler;
-        if (!filler.open(fillerPath, O_RDWR | O_CREAT | O_TRUNC,
+        if (!filler.open(fillerPath, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW,
                          last ? platform::WriteMode::WriteThrough : platform::WriteMode::Unbuffered)) {
             const int err = filler.lastError();
-            // A volume that is already full may refuse even the next name: the fill is complete.
-            if ((err == ENOSPC || err == EDQUOT) && progress.done > 0) break;
+            // A volume that is already full may refuse even the next name; whether the fill is
+            // complete is told by what stays free afterwards.
+            if (err == ENOSPC) break;
             ReportSystemError(err);
-            result = SHRED_FAILED;
+            failWith("Die Füllerdatei " + fillerPath + " kann nicht angelegt werden: " +
+                     platform::errorText(err));
             break;
         }
         if (!last) {
             uint32_t block = static_cast<uint32_t>(std::min<uint64_t>(plan.length, kBlock));
-            WriteFiller(engine, filler, plan.length, block, unit, method, progress);
+            const uint64_t written =
+                WriteFiller(engine, filler, plan.length, block, unit, method, progress);
             lastBlock = block;
+            if (progress.writeError != 0) break;
+            // A filler the volume could not take whole means the volume is full: the rest goes
+            // straight to the last filler, which takes whatever is still free.
+            if (written < plan.length && i + 1 < plan.count) i = plan.count - 1;
             continue;
         }
         uint64_t t = 0, nowFree = 0, a = 0;
         if (!platform::querySpace(root, t, nowFree, a) || !filler.truncate(nowFree)) {
             const int err = errno;
-            engine.ReportError("Die letzte Füllerdatei " + fillerPath +
-                                   " kann nicht auf den Freispeicher gesetzt werden: " +
-                                   platform::errorText(err),
-                               1, SHRED_FAILED);
-            result = SHRED_FAILED;
+            failWith("Die letzte Füllerdatei " + fillerPath +
+                     " kann nicht auf den Freispeicher gesetzt werden: " + platform::errorText(err));
             break;
         }
         filler.seek(0, SEEK_SET);
@@ -339,9 +364,26 @@ int32_t WipeFreeSpace(CVXShredder& engine, const std::string& path, int32_t meth
         WriteFiller(engine, filler, UINT64_MAX, block, unit, method, progress);
         lastBlock = block;
     }
+    if (progress.writeError != 0) {
+        ReportSystemError(progress.writeError);
+        failWith("Laufwerk " + root + ": Schreibfehler beim Füllen des Freispeichers: " +
+                 platform::errorText(progress.writeError));
+    }
     // Data the kernel still holds in its cache has no place on the medium yet; once the fillers
     // are deleted it never gets one, and the blocks would keep what they held.
     platform::syncVolume(folder);
+    if (result == SHRED_OK && !StopRequested() && !platform::isCopyOnWrite(volume)) {
+        // What stayed free was not overwritten: a volume that ran out of file records or names
+        // before its clusters, or space freed by another program meanwhile. A copy-on-write volume
+        // cannot be judged this way (its notice above says so).
+        uint64_t t = 0, nowFree = 0, nowAvailable = 0;
+        if (platform::querySpace(root, t, nowFree, nowAvailable)) {
+            const uint64_t left = callerIsRoot ? nowFree : nowAvailable;
+            if (left > kFillSlackUnits * uint64_t{unit})
+                failWith("Laufwerk " + root + ": " + std::to_string(left) +
+                         " Bytes des Freispeichers konnten nicht überschrieben werden");
+        }
+    }
     lift.restore();
 
     if (result == SHRED_OK && !StopRequested() && volume.fileSystemKind == platform::FsNtfs) {
@@ -359,6 +401,14 @@ int32_t WipeFreeSpace(CVXShredder& engine, const std::string& path, int32_t meth
     // file record (ntfs-3g then leaves a directory entry it cannot resolve behind).
     DeleteFolderContents(&engine, folder, false);
     DeleteFolder(&engine, folder, true, true);
+    struct stat left {};
+    if (lstat(folder.c_str(), &left) == 0) {
+        // The volume may still be full: that must not pass unnoticed.
+        engine.ReportError("Die temporären Dateien in " + folder +
+                               " konnten nicht vollständig entfernt werden",
+                           1, SHRED_FAILED);
+        result = SHRED_FAILED;
+    }
 
     if (StopRequested()) return SHRED_STOPPED;
     if (result == SHRED_OK && unreachable > 0) {

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/command.h"
 #include "tests/support/images.h"
 #include "tests/support/sandbox.h"
 #include "tests/wipe/wipe_test_support.h"
@@ -238,6 +240,103 @@ TEST(FreeSpaceWipe, RunsTheRecordPhaseOnNtfsAndLeavesNoDeletedData) {
     EXPECT_FALSE(exists(image.mountPoint() + "/~SUMER.TMP"));
     ASSERT_TRUE(image.unmount());
     EXPECT_FALSE(image.imageContains(marker));
+}
+
+}  // namespace
+
+namespace {
+
+// An ext4 volume made for one test on a loop device. With `backingBytes` its image lies on a
+// tmpfs of that size, smaller than the volume: once the tmpfs is full, every write into a block
+// the image does not hold yet ends in an I/O error, as on a failing disk. Everything is taken
+// down again.
+struct Ext4Volume {
+    std::string backing, image, loop, mountPoint, why;
+    Ext4Volume(uint64_t bytes, const std::vector<std::string>& mkfsOptions, uint64_t backingBytes = 0) {
+        const auto& box = vxtest::Sandbox::current();
+        static int serial = 0;
+        const std::string name = "vxfill" + std::to_string(serial++);
+        std::string folder = box.tmpDir();
+        if (backingBytes != 0) {
+            backing = box.makeDir(name + "-backing");
+            const std::string size = "size=" + std::to_string(backingBytes);
+            if (::mount("vxtest", backing.c_str(), "tmpfs", 0, size.c_str()) != 0) {
+                backing.clear();
+                fail("cannot mount tmpfs");
+                return;
+            }
+            folder = backing;
+        }
+        image = folder + "/" + name + ".img";
+        mountPoint = box.makeDir(name);
+        const int fd = open(image.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
+        const bool sized = fd >= 0 && ftruncate(fd, static_cast<off_t>(bytes)) == 0;
+        if (fd >= 0) close(fd);
+        if (!sized) { fail("cannot make the image"); return; }
+        auto attach = vxtest::runCommand({"losetup", "--find", "--show", image});
+        if (attach.exitCode != 0) { fail("losetup: " + attach.output); return; }
+        loop = attach.output.substr(0, attach.output.find('\n'));
+        std::vector<std::string> mkfs{"mkfs.ext4", "-q", "-F"};
+        mkfs.insert(mkfs.end(), mkfsOptions.begin(), mkfsOptions.end());
+        mkfs.push_back(loop);
+        if (auto r = vxtest::runCommand(mkfs); r.exitCode != 0) { fail("mkfs: " + r.output); return; }
+        if (auto r = vxtest::runCommand({"mount", "-o", "errors=continue", loop, mountPoint});
+            r.exitCode != 0)
+            fail("mount: " + r.output);
+    }
+    ~Ext4Volume() {
+        vxtest::runCommand({"umount", mountPoint});
+        if (!loop.empty()) vxtest::runCommand({"losetup", "-d", loop});
+        unlink(image.c_str());
+        if (!backing.empty()) umount2(backing.c_str(), 0);
+    }
+    void fail(const std::string& what) { why = what; }
+    bool ok() const { return why.empty(); }
+};
+
+bool reportsFailure(const ShredCall& call, const std::string& part) {
+    for (const auto& e : call.errors)
+        if (e.kind == 1 && e.text.find(part) != std::string::npos) return true;
+    return false;
+}
+
+// A disk that answers with I/O errors is not full: the wipe fails instead of calling itself done,
+// and its fillers still go.
+TEST(FreeSpaceWipe, AnIoErrorIsAFailureNotAFullVolume) {
+    VX_SKIP_UNLESS_MOUNT();
+    // Without a journal a failed metadata write does not turn the volume read-only at once.
+    Ext4Volume volume(64 << 20, {"-b", "4096", "-O", "^has_journal"}, /*backingBytes=*/24 << 20);
+    if (!volume.ok()) GTEST_SKIP() << volume.why;
+    ShredCall call;
+    EXPECT_EQ(call.run(volume.mountPoint, SHRED_METHOD_RANDOM, 1, 1), SHRED_FAILED);
+    std::string errors;
+    for (const auto& e : call.errors) errors += e.text + "\n";
+    EXPECT_TRUE(reportsFailure(call, "Schreibfehler")) << errors;
+    EXPECT_FALSE(exists(volume.mountPoint + "/~SUMER.TMP"));
+}
+
+// A volume that runs out of file names before it runs out of clusters keeps free space nobody
+// overwrote: that is said, and the wipe is not complete.
+TEST(FreeSpaceWipe, FreeSpaceLeftWhenNoMoreFilesFitIsAFailure) {
+    VX_SKIP_UNLESS_MOUNT();
+    Ext4Volume volume(64 << 20, {"-b", "4096", "-N", "64"});
+    if (!volume.ok()) GTEST_SKIP() << volume.why;
+    // Take the inodes that are left, but hardly any clusters.
+    for (int i = 0;; ++i) {
+        const std::string path = volume.mountPoint + "/empty" + std::to_string(i);
+        const int fd = open(path.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+        if (fd < 0) break;
+        close(fd);
+        if (i > 100000) FAIL() << "inodes never ran out";
+    }
+    unlink((volume.mountPoint + "/empty0").c_str());  // room for the folder
+    unlink((volume.mountPoint + "/empty1").c_str());  // and a few fillers
+    unlink((volume.mountPoint + "/empty2").c_str());
+    unlink((volume.mountPoint + "/empty3").c_str());
+    ShredCall call;
+    EXPECT_EQ(call.run(volume.mountPoint, SHRED_METHOD_RANDOM, 1, 1), SHRED_FAILED);
+    EXPECT_TRUE(reportsFailure(call, "Bytes des Freispeichers konnten nicht überschrieben werden"));
+    EXPECT_FALSE(exists(volume.mountPoint + "/~SUMER.TMP"));
 }
 
 }  // namespace
