@@ -33,6 +33,25 @@ bool openDeleteOnClose(platform::File& file, const std::string& path) {
     return true;
 }
 
+// Takes `length` bytes of real space for the reserve file: a file whose end is only set would be a
+// hole here. Where the file system cannot allocate without writing (ntfs-3g), the space is taken by
+// writing zeros in large blocks; the C library's stand-in writes one byte per block through FUSE,
+// which is many times slower. False when the space could not be taken whole.
+bool takeReserveSpace(CVXShredder& engine, platform::File& reserve, uint64_t length,
+                      const std::string& caption) {
+    if (::fallocate(reserve.fd(), 0, 0, static_cast<off_t>(length)) == 0) return true;
+    if (errno != EOPNOTSUPP && errno != ENOSYS) return false;
+    uint64_t done = 0;
+    for (unsigned chunks = 0; done < length && !StopRequested(); ++chunks) {
+        const uint32_t chunk = static_cast<uint32_t>(std::min<uint64_t>(length - done, kPatternBufferSize));
+        if (!reserve.writeAll(engine.PatternBuffer(0), chunk)) break;
+        done += chunk;
+        if (chunks % 64 == 0 || done == length)
+            engine.ReportProgress(caption, length, done, static_cast<uint32_t>(done * 100 / length));
+    }
+    return done == length;
+}
+
 std::string parentOf(const std::string& path) {
     const auto slash = path.rfind('/');
     return slash == 0 ? "/" : path.substr(0, slash);
@@ -93,11 +112,8 @@ int32_t RunNtfsPostPass(CVXShredder& engine, const std::string& root, int32_t me
     // follows has only the last MiB to write.
     platform::File reserve;
     if (!openDeleteOnClose(reserve, parentOf(folder) + "/SHUGTEMP")) return SHRED_OK;
-    if (free > kMiB) {
-        // Space must really be taken: a file whose end is only set would be a hole.
-        if (posix_fallocate(reserve.fd(), 0, static_cast<off_t>(free - kMiB)) != 0)
-            reserve.truncate(free - kMiB);
-    }
+    if (free > kMiB && !takeReserveSpace(engine, reserve, free - kMiB, withCaption(volume.mountPoint)))
+        reserve.truncate(free - kMiB);  // the inner free-space wipe then covers the rest
     reserve.seek(0, SEEK_SET);
     platform::WipeTarget* previous = info.CurrentHandle;
     info.CurrentHandle = &reserve;

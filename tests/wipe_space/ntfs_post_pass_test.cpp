@@ -56,7 +56,7 @@ TEST(NtfsPostPass, FillsRecordsWipesTheLastMebibyteAndLeavesNothingBehind) {
     uint64_t innerFree = 0;
     const std::string recordsCaption = "Bereinige Dateisystemstruktur Laufwerk " + image.mountPoint() + "/";
     for (const auto& p : call.progress) {
-        if (p.name == recordsCaption) ++smallFiles;
+        if (p.name == recordsCaption && p.total == 100) ++smallFiles;
         if (innerFree == 0 && p.name.rfind("Freispeicher Laufwerk", 0) == 0) innerFree = p.total;
     }
     EXPECT_EQ(smallFiles, 100);  // two rounds of 50
