@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <libmount/libmount.h>
 #include <linux/fs.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
@@ -110,6 +111,31 @@ std::vector<RawTarget> partitionsOf(const RawTarget& device) {
         if (stat((dir + "/" + name + "/partition").c_str(), &st) != 0) continue;
         RawTarget part = rawTargetOf("/dev/" + name);
         if (part.kind == RawTarget::Kind::BlockDevice) out.push_back(part);
+    }
+    closedir(d);
+    return out;
+}
+
+std::vector<RawTarget> holdersOf(const RawTarget& device) {
+    std::vector<RawTarget> out;
+    if (device.kind != RawTarget::Kind::BlockDevice) return out;
+    const std::string dir = "/sys/dev/block/" + std::to_string(major(device.rdev)) + ":" +
+                            std::to_string(minor(device.rdev)) + "/holders";
+    DIR* d = opendir(dir.c_str());
+    if (!d) return out;
+    while (dirent* e = readdir(d)) {
+        const std::string name = e->d_name;
+        if (name.empty() || name[0] == '.') continue;
+        // The entry names the holder's kernel name; its device number says which node it is.
+        const std::string dev = trimmedLine(dir + "/" + name + "/dev");
+        unsigned maj = 0, min = 0;
+        RawTarget holder;
+        if (sscanf(dev.c_str(), "%u:%u", &maj, &min) == 2) {
+            holder.kind = RawTarget::Kind::BlockDevice;
+            holder.rdev = makedev(maj, min);
+            holder.path = "/dev/" + name;
+            out.push_back(holder);
+        }
     }
     closedir(d);
     return out;

@@ -51,6 +51,10 @@ bool waitForLoopDetach(const RawTarget& device,
 // else.
 std::vector<RawTarget> partitionsOf(const RawTarget& device);
 
+// The block devices stacked on a block device (device-mapper, md, bcache ...: the kernel's
+// "holders"), as raw targets; empty for anything else. Such a device is held exclusively by them.
+std::vector<RawTarget> holdersOf(const RawTarget& device);
+
 // Whether a mount's source names the raw target: the same block device, or the same image file
 // (a FUSE mount of an image names the file itself as its source).
 bool mountSourceIs(const std::string& source, const RawTarget& target);

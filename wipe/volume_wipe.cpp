@@ -39,6 +39,13 @@ RawTarget targetOfPath(const std::string& path) {
     return source;
 }
 
+// Whether two loop devices over the same file show overlapping bytes of it.
+bool overlaps(const platform::LoopBacking& a, const platform::LoopBacking& b) {
+    const uint64_t aEnd = a.sizeLimit == 0 ? UINT64_MAX : a.offset + a.sizeLimit;
+    const uint64_t bEnd = b.sizeLimit == 0 ? UINT64_MAX : b.offset + b.sizeLimit;
+    return a.offset < bEnd && b.offset < aEnd;
+}
+
 }  // namespace
 
 int32_t WipeVolume(CVXShredder& engine, const std::string& path, int32_t method) {
@@ -65,8 +72,45 @@ int32_t WipeVolume(CVXShredder& engine, const std::string& path, int32_t method)
     if (target.kind == RawTarget::Kind::ImageFile)
         for (const auto& loopDevice : platform::loopDevicesBackedBy(target))
             holders.push_back(platform::rawTargetOf(loopDevice));
+    if (isLoop) {
+        // Other loop devices over the same bytes of the backing file show the same volume, and
+        // so does a FUSE mount of the file itself.
+        const RawTarget image = platform::rawTargetOf(loop.file);
+        if (image.kind == RawTarget::Kind::ImageFile) {
+            holders.push_back(image);
+            for (const auto& other : platform::loopDevicesBackedBy(image)) {
+                const RawTarget sibling = platform::rawTargetOf(other);
+                platform::LoopBacking b;
+                if (sibling.rdev != target.rdev && platform::loopBackingOf(sibling, b) &&
+                    overlaps(loop, b))
+                    holders.push_back(sibling);
+            }
+        }
+    }
     for (size_t i = 0, n = holders.size(); i < n; ++i)
         for (const auto& part : platform::partitionsOf(holders[i])) holders.push_back(part);
+
+    // A device others are stacked on (device-mapper, md) is held by them: it cannot be opened
+    // exclusively, and what is mounted through them is not this job's to unmount. Refused
+    // before anything is unmounted, saying whether the running system stands on it.
+    for (const auto& holder : holders) {
+        std::vector<RawTarget> stacked = platform::holdersOf(holder);
+        for (size_t i = 0; i < stacked.size() && stacked.size() < 256; ++i)
+            for (const auto& above : platform::holdersOf(stacked[i])) stacked.push_back(above);
+        if (stacked.empty()) continue;
+        for (const auto& above : stacked) {
+            const std::string why = platform::systemUseOf(above, platform::mountPointsOf(above));
+            if (!why.empty()) {
+                engine.ReportError("Das Laufwerk " + path + " wird nicht gelöscht: " + why, 1,
+                                   kRefused);
+                return kRefused;
+            }
+        }
+        engine.ReportError("Das Laufwerk " + path + " wird nicht gelöscht: das Gerät " +
+                               holder.path + " wird von " + stacked.front().path + " verwendet",
+                           1, kCannotOpen);
+        return kCannotOpen;
+    }
     std::vector<std::string> mounts;
     for (const auto& holder : holders) {
         const auto own = platform::mountPointsOf(holder);

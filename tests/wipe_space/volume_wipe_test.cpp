@@ -131,6 +131,32 @@ TEST(VolumeWipe, WipesALoopDevice) {
     EXPECT_TRUE(filledWith(m.image.image(), 0xAA));
 }
 
+// The same bytes mounted through a second loop device are the same volume: that mount goes first.
+TEST(VolumeWipe, UnmountsTheVolumeWhereAnotherLoopDeviceShowsIt) {
+    VX_SKIP_UNLESS_MOUNT();
+    MarkedImage m;
+    ASSERT_TRUE(m.prepare()) << m.image.error();
+    auto attach = vxtest::runCommand({"losetup", "--find", "--show", m.image.image()});
+    if (attach.exitCode != 0) GTEST_SKIP() << "no loop device: " << attach.output;
+    const std::string device = attach.output.substr(0, attach.output.find('\n'));
+    auto second = vxtest::runCommand({"losetup", "--find", "--show", m.image.image()});
+    const std::string sibling = second.output.substr(0, second.output.find('\n'));
+    ASSERT_EQ(second.exitCode, 0) << second.output;
+    ASSERT_NE(sibling, device);
+    const std::string mountPoint = vxtest::Sandbox::current().makeDir("sibling-mount");
+    ASSERT_EQ(vxtest::runCommand({"mount", sibling, mountPoint}).exitCode, 0);
+    ASSERT_TRUE(isMounted(mountPoint));
+
+    ShredCall call;
+    EXPECT_EQ(call.run(device, 901), SHRED_OK);
+    const bool stillMounted = isMounted(mountPoint);
+    if (stillMounted) umount2(mountPoint.c_str(), 0);
+    vxtest::runCommand({"losetup", "-d", sibling});
+    vxtest::runCommand({"losetup", "-d", device});
+    EXPECT_FALSE(stillMounted);
+    EXPECT_FALSE(m.image.imageContains(m.marker));
+}
+
 TEST(VolumeWipe, StopsOnRequest) {
     VX_SKIP_UNLESS_MOUNT();
     MarkedImage m;
