@@ -888,15 +888,30 @@ void TfmMain::setActivePage(int PageIndex, bool SkipEnterAction) {
 
 void TfmMain::onCurrentChanged(int index) {
     if (revertingChange_) return;
+    keepTabsInPlace();
     const int from = currentPage_;
     if (!changeVetted_ && !aopMain_noThemingChanging(from, index)) {
         revertingChange_ = true;
         aopMain_noTheming->setCurrentIndex(from);
         revertingChange_ = false;
+        keepTabsInPlace();
         return;
     }
     currentPage_ = index;
     aopMain_noThemingChange(index);
+}
+
+void TfmMain::keepTabsInPlace() {
+    // With hidden tabs (task planner, settings) the tab bar of this Qt scrolls the wrong way when
+    // a tab near the start becomes current: the first tab then starts right of its place and the
+    // bar shows little more than the current tab at its end. Showing and hiding a hidden tab that
+    // is not current lays the bar out afresh from its start, where such a tab is in view.
+    QTabBar* bar = aopMain_noTheming->tabBar();
+    if (bar->count() == 0 || bar->tabRect(0).left() <= 0) return;
+    const int hidden = ActivePageIndex() == pgSettings ? pgTaskPlaner : pgSettings;
+    if (aopMain_noTheming->isTabVisible(hidden)) return;
+    aopMain_noTheming->setTabVisible(hidden, true);
+    aopMain_noTheming->setTabVisible(hidden, false);
 }
 
 bool TfmMain::aopMain_noThemingChanging(int FromPage, int ToPage) {

@@ -266,6 +266,7 @@ private:
     void setActivePage(int PageIndex, bool SkipEnterAction);
     bool pageChangeProcessing(int NewPage);
     void onCurrentChanged(int index);
+    void keepTabsInPlace();
     void readBrandingFile(const QString& ProgramFolder);
     void readStartFlags();
     void writeDefaultScanSettings();

@@ -227,3 +227,19 @@ TEST_F(Navigation, AClickOnADisabledTabChangesNothingAndSaysNothing) {
     EXPECT_EQ(frame->LastActivePanelIndex(), pgHome) << "no change was recorded";
     EXPECT_TRUE(messages.empty());
 }
+
+TEST_F(Navigation, TheTabsStayInPlaceWhilePagesChange) {
+    // The tab bar scrolls only to bring the active tab into view; the first tab never moves to
+    // the right of its place (which left the bar empty but for two tabs at its end).
+    auto frame = start();
+    ASSERT_TRUE(frame->isVisible());
+    QTabBar* bar = frame->aopMain_noTheming->tabBar();
+    for (int page : {pgExplorer, pgOnlineTraces, pgLogbook, pgExplorer, pgHome, pgPlugins}) {
+        SCOPED_TRACE(page);
+        frame->GotoPage(page, true, false);
+        QCoreApplication::processEvents();
+        EXPECT_LE(bar->tabRect(pgHome).left(), 0);
+        EXPECT_GE(bar->tabRect(page).left(), 0);
+        EXPECT_LE(bar->tabRect(page).right(), bar->width());
+    }
+}
