@@ -211,9 +211,13 @@ bool DeleteFileRenamed(const std::string& file, bool rename) {
 void DeleteFolderContents(CVXShredder* engine, const std::string& folder, bool rename) {
     const std::string path = withoutTrailingSlashes(folder);
     Descriptor dir(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.ok()) DeleteFolderContentsAt(engine, dir.get(), path, rename);
+}
+
+void DeleteFolderContentsAt(CVXShredder* engine, int dirFd, const std::string& shown, bool rename) {
     platform::MountIdentity volume;
-    if (dir.ok() && platform::mountIdentityOf(dir.get(), "", volume))
-        deleteContentsAt(engine, dir.get(), path, rename, volume);
+    if (platform::mountIdentityOf(dirFd, "", volume))
+        deleteContentsAt(engine, dirFd, withoutTrailingSlashes(shown), rename, volume);
 }
 
 int32_t DeleteFolder(CVXShredder* engine, const std::string& folder, bool recurse, bool rename) {

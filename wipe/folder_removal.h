@@ -54,6 +54,8 @@ Descriptor OpenChildFolder(int dirFd, const std::string& name, const platform::M
 int32_t DeleteFolder(CVXShredder* engine, const std::string& folder, bool recurse, bool rename);
 // Deletes everything inside the folder.
 void DeleteFolderContents(CVXShredder* engine, const std::string& folder, bool rename);
+// The same for an open folder; `shown` is its path for the progress texts.
+void DeleteFolderContentsAt(CVXShredder* engine, int dirFd, const std::string& shown, bool rename);
 // True when the file (or link, pipe, socket, device node) was deleted.
 bool DeleteFileRenamed(const std::string& file, bool rename);
 

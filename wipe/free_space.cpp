@@ -102,15 +102,16 @@ uint64_t FillBlocks(platform::File& file, uint64_t limit, uint32_t& block, uint3
 // Fast mode writes zeros in one sequential pass and a random last 256 KiB: a file whose end is
 // merely set would be a hole here, and nothing would reach the medium.
 // Returns the bytes written.
-uint64_t WriteFiller(CVXShredder& engine, platform::File& file, uint64_t limit, uint32_t& block,
-                     uint32_t unit, int32_t method, FillProgress& progress) {
+uint64_t WriteFiller(CVXShredder& engine, platform::File& file, const std::string& shown,
+                     uint64_t limit, uint32_t& block, uint32_t unit, int32_t method,
+                     FillProgress& progress) {
     CShredderInfo& info = engine.Info();
     info.CurrentHandle = &file;
     uint64_t written = 0;
     if (method != kFastMode) {
         written = FillBlocks(file, limit, block, unit,
                              [&](uint32_t length) { return engine.WriteWithMethod(length, method); },
-                             progress, file.path());
+                             progress, shown);
     } else {
         auto writeZeros = [&](uint32_t length) -> int32_t {
             for (uint32_t at = 0; at < length;) {
@@ -120,7 +121,7 @@ uint64_t WriteFiller(CVXShredder& engine, platform::File& file, uint64_t limit, 
             }
             return 1;
         };
-        written = FillBlocks(file, limit, block, unit, writeZeros, progress, file.path());
+        written = FillBlocks(file, limit, block, unit, writeZeros, progress, shown);
         const uint64_t tail = std::min<uint64_t>(written, kBlock);
         if (tail > 0 && !StopRequested() && file.seek(static_cast<int64_t>(written - tail), SEEK_SET))
             engine.WriteWithMethod(static_cast<uint32_t>(tail), 1);
@@ -312,10 +313,23 @@ int32_t WipeFreeSpace(CVXShredder& engine, const std::string& path, int32_t meth
                            1, SHRED_FAILED);
         return SHRED_FAILED;
     }
+    // Everything below goes through the folder as it was made: were its name moved or swapped
+    // for a link meanwhile (a mount root others may write to), the fillers still land on this
+    // volume, in this folder, and are found again for the clean-up.
+    Descriptor folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat made {};
+    if (!folderFd.ok() || ::fstat(folderFd.get(), &made) != 0 || made.st_dev != volume.mountDevice ||
+        made.st_uid != geteuid()) {
+        // Not the folder just made: nothing in it is this job's to write or delete.
+        engine.ReportError("Der Ordner " + folder + " ist nicht der eben angelegte", 1,
+                           SHRED_FAILED);
+        return SHRED_FAILED;
+    }
+    const std::string inFolder = PathBelowFolder(folderFd.get(), "");
 
     const uint32_t unit = std::max<uint32_t>(cluster, 1);
     const uint64_t alignment = std::max<uint64_t>({cluster, info.SectorSize, 512});
-    if (volume.fileSystemKind == platform::FsNtfs) SweepFreeFileRecords(engine, folder, root);
+    if (volume.fileSystemKind == platform::FsNtfs) SweepFreeFileRecords(engine, inFolder, root);
     const FillerPlan plan = planFillers(callerIsRoot ? free : available, alignment);
     progress.report();
 
@@ -328,9 +342,10 @@ int32_t WipeFreeSpace(CVXShredder& engine, const std::string& path, int32_t meth
     };
     for (uint64_t i = 1; i <= plan.count && !StopRequested(); ++i) {
         const bool last = i == plan.count;
-        const std::string fillerPath = JoinPath(folder, MakeRandomName(10, 3, ++number));
+        const std::string name = MakeRandomName(10, 3, ++number);
+        const std::string fillerPath = JoinPath(folder, name);
         platform::File filler;
-        if (!filler.open(fillerPath, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW,
+        if (!filler.open(inFolder + name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW,
                          last ? platform::WriteMode::WriteThrough : platform::WriteMode::Unbuffered)) {
             const int err = filler.lastError();
             // A volume that is already full may refuse even the next name; whether the fill is
@@ -344,7 +359,7 @@ int32_t WipeFreeSpace(CVXShredder& engine, const std::string& path, int32_t meth
         if (!last) {
             uint32_t block = static_cast<uint32_t>(std::min<uint64_t>(plan.length, kBlock));
             const uint64_t written =
-                WriteFiller(engine, filler, plan.length, block, unit, method, progress);
+                WriteFiller(engine, filler, fillerPath, plan.length, block, unit, method, progress);
             lastBlock = block;
             if (progress.writeError != 0) break;
             // A filler the volume could not take whole means the volume is full: the rest goes
@@ -361,7 +376,7 @@ int32_t WipeFreeSpace(CVXShredder& engine, const std::string& path, int32_t meth
         }
         filler.seek(0, SEEK_SET);
         uint32_t block = 128 * unit;
-        WriteFiller(engine, filler, UINT64_MAX, block, unit, method, progress);
+        WriteFiller(engine, filler, fillerPath, UINT64_MAX, block, unit, method, progress);
         lastBlock = block;
     }
     if (progress.writeError != 0) {
@@ -388,7 +403,7 @@ int32_t WipeFreeSpace(CVXShredder& engine, const std::string& path, int32_t meth
 
     if (result == SHRED_OK && !StopRequested() && volume.fileSystemKind == platform::FsNtfs) {
         progress.caption = format1("Bereinige Dateisystemstruktur(MFT) Laufwerk %s", root);
-        FillFileRecords(engine, folder, root, number, lastBlock, method);
+        FillFileRecords(engine, inFolder, root, number, lastBlock, method);
     }
     engine.ReportProgress(progress.caption, 100, 100, 100);
     platform::syncVolume(folder);
@@ -399,7 +414,7 @@ int32_t WipeFreeSpace(CVXShredder& engine, const std::string& path, int32_t meth
     // The fillers are deleted under the random names they already have: renaming them first
     // would hide nothing, and on a volume that is still full a longer name may not fit into a
     // file record (ntfs-3g then leaves a directory entry it cannot resolve behind).
-    DeleteFolderContents(&engine, folder, false);
+    DeleteFolderContentsAt(&engine, folderFd.get(), folder, false);
     DeleteFolder(&engine, folder, true, true);
     struct stat left {};
     if (lstat(folder.c_str(), &left) == 0) {

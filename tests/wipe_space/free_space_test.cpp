@@ -15,6 +15,7 @@
 #include "tests/support/sandbox.h"
 #include "tests/wipe/wipe_test_support.h"
 #include "platform/volumes.h"
+#include "wipe/folder_removal.h"
 #include "wipe/free_space.h"
 #include "wipe/include/Rirozere.h"
 
@@ -337,6 +338,39 @@ TEST(FreeSpaceWipe, FreeSpaceLeftWhenNoMoreFilesFitIsAFailure) {
     EXPECT_EQ(call.run(volume.mountPoint, SHRED_METHOD_RANDOM, 1, 1), SHRED_FAILED);
     EXPECT_TRUE(reportsFailure(call, "Bytes des Freispeichers konnten nicht überschrieben werden"));
     EXPECT_FALSE(exists(volume.mountPoint + "/~SUMER.TMP"));
+}
+
+}  // namespace
+
+namespace {
+
+std::string g_fillFolder, g_fillMoved, g_elsewhere;
+
+// The folder of the fillers is moved away during the fill and a link to a folder on another
+// volume takes its name: the fillers must stay on their volume and still be removed.
+TEST(FreeSpaceWipe, AFolderSwappedForALinkKeepsTheFillersOnTheVolume) {
+    VX_SKIP_UNLESS_MOUNT();
+    VolumeImage image(ImageFs::Ext4, 32 << 20);
+    ASSERT_TRUE(image.ok()) << image.error();
+    g_elsewhere = vxtest::Sandbox::current().makeDir("other-volume");
+    if (mount("vxtest", g_elsewhere.c_str(), "tmpfs", 0, "size=2m") != 0)
+        GTEST_SKIP() << "cannot mount tmpfs here";
+    g_fillFolder = image.mountPoint() + "/~SUMER.TMP";
+    g_fillMoved = image.mountPoint() + "/moved";
+    ShredCall call;
+    call.onProgress = [](ShredCall&, size_t n) {
+        if (n != 3) return;
+        ASSERT_EQ(rename(g_fillFolder.c_str(), g_fillMoved.c_str()), 0);
+        ASSERT_EQ(symlink(g_elsewhere.c_str(), g_fillFolder.c_str()), 0);
+    };
+    call.run(image.mountPoint(), SHRED_METHOD_RANDOM, 1, 1);
+    std::vector<std::string> left;
+    for (const std::string& folder : {g_elsewhere, g_fillMoved})
+        for (const auto& name : vx::wipe::FolderEntryNames(folder)) left.push_back(folder + "/" + name);
+    umount2(g_elsewhere.c_str(), 0);
+    EXPECT_TRUE(left.empty()) << left.front();
+    // The name that is not the folder any more is said, not passed over.
+    EXPECT_TRUE(reportsFailure(call, "~SUMER.TMP"));
 }
 
 }  // namespace
