@@ -67,6 +67,12 @@ int32_t FillMftRecords(CVXShredder& engine, const platform::Volume& volume, uint
     if (folder.empty()) return SHRED_FAILED;
     DeleteFolder(&engine, folder, true, true);
     if (mkdir(folder.c_str(), 0700) != 0) return SHRED_FAILED;
+    // The files go into the folder as it was made, whatever its name leads to meanwhile.
+    Descriptor folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat made {};
+    if (!folderFd.ok() || ::fstat(folderFd.get(), &made) != 0 || made.st_dev != volume.mountDevice ||
+        made.st_uid != geteuid())
+        return SHRED_FAILED;
 
     platform::WipeTarget* previous = info.CurrentHandle;
     std::vector<platform::File> held;
@@ -74,7 +80,7 @@ int32_t FillMftRecords(CVXShredder& engine, const platform::Volume& volume, uint
     for (uint32_t k = 0; k < count; ++k) {
         held.emplace_back();
         platform::File& file = held.back();
-        if (!openDeleteOnClose(file, folder + "/" + MakeRandomName(10, 3, k))) {
+        if (!openDeleteOnClose(file, PathBelowFolder(folderFd.get(), MakeRandomName(10, 3, k)))) {
             held.pop_back();
             break;
         }
