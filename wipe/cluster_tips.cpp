@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -85,6 +86,12 @@ bool WipeFileTip(CVXShredder& engine, int dirFd, const std::string& name,
             }
             if (!file.truncate(size)) ok = false;
         }
+        // A write takes the set-user-ID and set-group-ID bits away from a writer without the
+        // right to keep them; they are the file's own and come back.
+        struct stat now {};
+        if (!madeWritable && fstat(file.fd(), &now) == 0 && (now.st_mode & 07777) != (st.st_mode & 07777) &&
+            fchmod(file.fd(), st.st_mode & 07777) != 0)
+            ok = false;
         const timespec times[2] = {st.st_atim, st.st_mtim};
         if (futimens(file.fd(), times) != 0) ok = false;
     }
@@ -174,6 +181,8 @@ Descriptor openWalkStart(const std::string& folder, platform::MountIdentity& vol
 bool IsSystemProtectedFile(const std::string& path, const platform::FileAttributes& attributes,
                            uid_t caller) {
     if (attributes.immutable || attributes.appendOnly) return true;
+    // Capabilities given to a program file are dropped by the kernel at its next write.
+    if (lgetxattr(path.c_str(), "security.capability", nullptr, 0) >= 0) return true;
     if (attributes.owner == 0) {
         char resolved[PATH_MAX];
         std::string real = realpath(path.c_str(), resolved) ? resolved : path;

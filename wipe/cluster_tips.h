@@ -28,7 +28,8 @@ int32_t WipeTipsInFolder(CVXShredder& engine, int32_t method);
 bool GetClusterSize(const std::string& path, uint32_t& allocationUnit, uint32_t& sectorSize);
 
 // Files that belong to the system and are never touched: owned by root below /usr, /boot or /etc,
-// immutable or append-only, or neither writable by the caller nor the caller's own.
+// immutable or append-only, carrying file capabilities (a write would drop them), or neither
+// writable by the caller nor the caller's own.
 bool IsSystemProtectedFile(const std::string& path, const platform::FileAttributes& attributes,
                            uid_t caller);
 

@@ -4,6 +4,7 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -325,7 +326,7 @@ TEST(ClusterTipWipe, AFolderSwappedForALinkMidWayDoesNotLeadTheWalkElsewhere) {
     EXPECT_EQ(vxtest::readFile(swapMoved + "/f2"), "second");
 }
 
-TEST(ClusterTipWipe, NeverEntersAnotherMountOrReachesOutsideThroughHardLinks) {
+TEST(ClusterTipWipe, LeavesOtherMountsHardLinkedSystemFilesAndProgramCapabilitiesAlone) {
     VX_SKIP_UNLESS_MOUNT();
     TipTree t;
     ASSERT_TRUE(t.prepare()) << t.image.error();
@@ -338,6 +339,14 @@ TEST(ClusterTipWipe, NeverEntersAnotherMountOrReachesOutsideThroughHardLinks) {
     ASSERT_EQ(mkdir(other.c_str(), 0755), 0);
     ASSERT_EQ(mount("vxtest", other.c_str(), "tmpfs", 0, "size=1m"), 0);
     ASSERT_TRUE(vxtest::writeSynced(other + "/on-tmpfs", "elsewhere"));
+    // A program file with capabilities: a write would make the kernel drop them.
+    const std::string capable = t.tree + "/capable";
+    ASSERT_TRUE(vxtest::writeSynced(capable, "program"));
+    const struct {
+        uint32_t magic = 0x02000001;  // revision 2, effective
+        uint32_t data[4] = {1u << 13, 0, 0, 0};  // CAP_NET_RAW permitted
+    } caps;
+    const bool haveCaps = setxattr(capable.c_str(), "security.capability", &caps, sizeof caps, 0) == 0;
     // A second name of a system-owned file outside the tree.
     ASSERT_EQ(link((t.outside + "/kept").c_str(), (t.tree + "/hardlink").c_str()), 0);
     const struct stat outsideBefore = t.statOf(t.outside + "/f2");
@@ -363,6 +372,13 @@ TEST(ClusterTipWipe, NeverEntersAnotherMountOrReachesOutsideThroughHardLinks) {
     EXPECT_TRUE(ownAnnounced);
     // A root-owned file with another name somewhere else may be a system file: protected.
     EXPECT_TRUE(linkProtected);
+    if (haveCaps) {
+        EXPECT_GT(getxattr(capable.c_str(), "security.capability", nullptr, 0), 0);
+        bool capableProtected = false;
+        for (const auto& e : call.errors)
+            if (e.text == capable && e.kind == 1 && e.code == SHRED_FILE_PROTECTED) capableProtected = true;
+        EXPECT_TRUE(capableProtected);
+    }
     EXPECT_EQ(result, SHRED_FAILED);
 }
 
