@@ -6,6 +6,7 @@
 #include <QLockFile>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 
@@ -217,6 +218,13 @@ void TProfileIniFile::commit() {
     changes.swap(pending_);
     // Whatever happens below, the next read goes to the disk again.
     loadedStamp_ = -2;
+
+    // Run elevated for a user, the file lies in that user's space, where any of the user's
+    // programs can put a link in its place; the replacement would follow it onto any file.
+    struct stat link {};
+    if (::geteuid() == 0 && vx::platform::invokingUserId() != 0 &&
+        ::lstat(QFile::encodeName(fileName_).constData(), &link) == 0 && S_ISLNK(link.st_mode))
+        throw EIniFileException(cannotWrite(fileName_));
 
     QLockFile lock(fileName_ + QStringLiteral(".lock"));
     lock.setStaleLockTime(30000);

@@ -7,7 +7,8 @@
 // replaces the file atomically (a temporary file renamed over it), so a reader never sees half a
 // file and two programs saving at the same time keep each other's keys. Between BeginUpdate and
 // EndUpdate the writes are collected and committed together, in one replacement, at EndUpdate
-// (reads in between already see them).
+// (reads in between already see them). A program run elevated for a user never writes through a
+// link that stands where the file belongs (the user's space is not the elevated program's).
 //
 // Booleans are written "1"/"0" and read as integers (any value other than 0 is True); integers
 // are decimal and read also as "0x" hexadecimal; dates are written in ISO 8601 and read in that

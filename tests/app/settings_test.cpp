@@ -357,3 +357,22 @@ TEST(SettingsFile, BlanksAroundTheEqualsSignAreNoPartOfKeyOrValue) {
     EXPECT_EQ(text.find("RoundsFile = 3"), std::string::npos) << text;
     EXPECT_EQ(TProfileIniFile(ini.FileName()).ReadSection("General").count("RoundsFile"), 1);
 }
+
+TEST(SettingsFile, AnElevatedWriterDoesNotFollowALinkInTheUsersFolder) {
+    // Any program of the user can put a link where Rirozere.ini belongs; run elevated, a write
+    // through it would replace whatever file the link names.
+    VX_SKIP_UNLESS_ROOT();
+    const QString target = sandboxPath("system-file");
+    const QString file = sandboxPath("data/Rirozere.ini");
+    QDir().mkpath(sandboxPath("data"));
+    ASSERT_TRUE(QFile::link(target, file));
+    qputenv("VELLUMTREX_INVOKING_UID", "65534");
+    TProfileIniFile ini(file);
+    EXPECT_THROW(ini.WriteBool("Access", "Crash", true), vx::base::EIniFileException);
+    qunsetenv("VELLUMTREX_INVOKING_UID");
+    EXPECT_FALSE(QFileInfo::exists(target)) << "nothing was written through the link";
+
+    TProfileIniFile own(file);
+    own.WriteBool("Access", "Crash", true);  // the user's own runs may keep a linked file
+    EXPECT_TRUE(QFileInfo::exists(target));
+}
