@@ -1228,6 +1228,7 @@ void TfmMain::writeRegistryMarks() {
         vx::platform::locationPath(vx::platform::FolderLocation::Autostart));
     if (folder.isEmpty()) return;
     const QString entry = folder + QStringLiteral("/VXWipezone.desktop");
+    if (IsLinkAnElevatedRunMustNotFollow(entry)) return;
     if (FSettings.AutoSecureZone) {
         MakeUsersFolder(folder);
         QSaveFile file(entry);

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/ipc.h"
 
@@ -28,6 +29,12 @@ bool MakeUsersFolder(const QString& Folder) {
     // Top down: a folder given back makes its new child one in the user's folder.
     for (const QString& made : std::as_const(missing)) GiveBackInUsersFolder(made);
     return QFileInfo(Folder).isDir();
+}
+
+bool IsLinkAnElevatedRunMustNotFollow(const QString& Path) {
+    struct stat st {};
+    return ::geteuid() == 0 && vx::platform::invokingUserId() != 0 &&
+           ::lstat(QFile::encodeName(Path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 }  // namespace vx::app

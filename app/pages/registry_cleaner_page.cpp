@@ -10,6 +10,7 @@
 #include <cerrno>
 
 #include "app/settings_model.h"
+#include "app/users_folder.h"
 #include "base/profile_ini_file.h"
 #include "base/registry.h"
 #include "platform/ipc.h"
@@ -112,6 +113,7 @@ void TRegistryCleanerPage::LoadRegistryBackup(const QString& UserDataFolder) {
 bool TRegistryCleanerPage::SaveRegistryBackup(const QString& UserDataFolder) const {
     if (restoreDocument_.isEmpty()) return false;
     QSaveFile file(UserDataFolder + QLatin1String(kBackupName));
+    if (IsLinkAnElevatedRunMustNotFollow(file.fileName())) return false;
     if (!file.open(QIODevice::WriteOnly) || file.write(restoreDocument_) != restoreDocument_.size() ||
         !file.commit())
         return false;

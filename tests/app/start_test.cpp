@@ -520,6 +520,28 @@ TEST_F(ProgramStart, TheLogonStartAnElevatedRunWritesStaysTheUsers) {
     EXPECT_EQ(QFileInfo(folder + "/VXWipezone.desktop").ownerId(), 65534u);
 }
 
+TEST_F(ProgramStart, AnElevatedEndWritesThroughNoLinkInTheUsersFolders) {
+    // Links that any program of the user can put where the registry backup and the logon entry
+    // belong: the end of an elevated run must not replace the files they name.
+    VX_SKIP_UNLESS_ROOT();
+    const auto& box = vxtest::Sandbox::current();
+    box.writeFile(box.dataHome() + "/VXQuillmark/Rirozere.ini", "[General]\r\nAutoSecureZone=1\r\n");
+    auto frame = start({"-HIDE"});
+    ASSERT_TRUE(frame->FInitialized);
+    const QString backupTarget = QString::fromStdString(box.tmpDir()) + "/backup-target";
+    const QString entryTarget = QString::fromStdString(box.tmpDir()) + "/entry-target";
+    const QString autostart = QString::fromStdString(box.configHome()) + "/autostart";
+    ASSERT_TRUE(QDir().mkpath(autostart));
+    QFile::remove(vx::base::UserDataFolder + "RegBackup.xml");
+    ASSERT_TRUE(QFile::link(backupTarget, vx::base::UserDataFolder + "RegBackup.xml"));
+    ASSERT_TRUE(QFile::link(entryTarget, autostart + "/VXWipezone.desktop"));
+    qputenv("VELLUMTREX_INVOKING_UID", "65534");
+    frame.reset();
+    qunsetenv("VELLUMTREX_INVOKING_UID");
+    EXPECT_FALSE(QFileInfo::exists(backupTarget));
+    EXPECT_FALSE(QFileInfo::exists(entryTarget));
+}
+
 TEST_F(ProgramStart, ElevatedRestartSavesReleasesTheMutexAndStartsTheAction) {
     const auto& box = vxtest::Sandbox::current();
     const std::string marker = box.tmpDir() + "/elevated-args";
