@@ -246,7 +246,9 @@ extern "C" RIROZERE_API int32_t fnRemoveFolder(const char16_t* Path, int32_t Rec
 
         auto engine = std::make_unique<CVXShredder>(false, false);
         engine->InitEngine();
-        SetCurrentEngine(engine.get());
+        // One job per process: a removal that started while another job runs would take over
+        // that job's engine.
+        if (!ClaimCurrentEngine(engine.get())) return SHRED_FAILED;
         clearCurrent.engine = engine.get();
         return !path.empty() && DeleteFolder(engine.get(), path, Recurse != 0, true) ? SHRED_OK
                                                                                     : SHRED_FAILED;

@@ -15,6 +15,7 @@
 #include "tests/support/sandbox.h"
 #include "wipe/engine.h"
 #include "wipe/folder_removal.h"
+#include "wipe/jobs.h"
 #include "wipe/include/Rirozere.h"
 
 namespace {
@@ -83,6 +84,14 @@ TEST(FolderRemoval, AnswersForFilesMissingPathsAndFoldersThatStayFull) {
     EXPECT_EQ(vxtest::readFile(full + "/inside.txt"), "stays");
 
     const std::string empty = box.makeDir("empty");
+    // Not while another job of the library runs in this process.
+    vx::wipe::CVXShredder running(false, false);
+    ASSERT_TRUE(vx::wipe::ClaimCurrentEngine(&running));
+    EXPECT_EQ(removeFolder(empty, 0), SHRED_FAILED);
+    EXPECT_EQ(vx::wipe::CurrentEngine(), &running);
+    vx::wipe::SetCurrentEngine(nullptr);
+    EXPECT_TRUE(exists(empty));
+
     EXPECT_EQ(removeFolder(empty, 0), SHRED_OK);
     EXPECT_FALSE(exists(empty));
 }
