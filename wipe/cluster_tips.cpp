@@ -134,8 +134,14 @@ int32_t tipsAt(CVXShredder& engine, int dirFd, const std::string& folder,
         // another volume, or a folder or file bound here from elsewhere, is not the tree's.
         if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
         if (S_ISDIR(st.st_mode)) {
+            if (!OnWalkVolume(dirFd, name, volume)) continue;
             Descriptor child = OpenChildFolder(dirFd, name, volume);
-            if (!child.ok()) continue;
+            if (!child.ok()) {
+                // A folder of the tree that cannot be entered keeps its tips: not a success.
+                engine.ReportError(full, 1, SHRED_FILE_PROTECTED);
+                result = 0;
+                continue;
+            }
             info.Path = full;
             // The worst outcome of the subtree stands: a later good subfolder does not undo it.
             if (tipsAt(engine, child.get(), full, volume, method) == 0) result = 0;

@@ -4,6 +4,7 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -380,6 +381,57 @@ TEST(ClusterTipWipe, LeavesOtherMountsHardLinkedSystemFilesAndProgramCapabilitie
         EXPECT_TRUE(capableProtected);
     }
     EXPECT_EQ(result, SHRED_FAILED);
+}
+
+}  // namespace
+
+namespace {
+
+// A folder of the tree the caller may not enter keeps its tips: the walk says so and is not a
+// success. Run as an ordinary user (root enters every folder).
+TEST(ClusterTipWipe, AFolderThatCannotBeEnteredIsReported) {
+    VX_SKIP_UNLESS_ROOT();
+    const auto& box = vxtest::Sandbox::current();
+    const std::string tree = box.makeDir("user-tree");
+    for (std::string dir = tree; dir.size() > 1; dir = dir.substr(0, dir.rfind('/'))) {
+        struct stat st {};
+        ASSERT_EQ(stat(dir.c_str(), &st), 0);
+        ASSERT_EQ(chmod(dir.c_str(), (st.st_mode & 07777) | 0001), 0);
+        if (dir == box.root()) break;
+    }
+    const std::string own = box.writeFile("user-tree/mine/file.txt", "mine");
+    const std::string locked = box.makeDir("user-tree/locked");
+    box.writeFile("user-tree/locked/hidden.txt", "hidden");
+    ASSERT_EQ(chmod(locked.c_str(), 0700), 0);
+    ASSERT_EQ(chown(tree.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chown((tree + "/mine").c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chown(own.c_str(), 65534, 65534), 0);
+
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(pipeFds[0]);
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
+        ShredCall call;
+        std::string report = std::to_string(call.run(tree, SHRED_METHOD_DEFAULT, 1, 0, 1)) + "\n";
+        for (const auto& e : call.errors)
+            report += std::to_string(e.kind) + " " + std::to_string(e.code) + " " + e.text + "\n";
+        if (write(pipeFds[1], report.data(), report.size()) < 0) _exit(4);
+        _exit(0);
+    }
+    close(pipeFds[1]);
+    std::string report;
+    char buf[4096];
+    for (ssize_t n; (n = read(pipeFds[0], buf, sizeof buf)) > 0;) report.append(buf, n);
+    close(pipeFds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << report;
+    EXPECT_EQ(report.substr(0, report.find('\n')), std::to_string(SHRED_FAILED)) << report;
+    EXPECT_NE(report.find("1 400 " + locked + "\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("0 0 " + own + "\n"), std::string::npos) << report;
 }
 
 }  // namespace
