@@ -389,7 +389,7 @@ namespace {
 
 // A folder of the tree the caller may not enter keeps its tips: the walk says so and is not a
 // success. Run as an ordinary user (root enters every folder).
-TEST(ClusterTipWipe, AFolderThatCannotBeEnteredIsReported) {
+TEST(ClusterTipWipe, AsAnOrdinaryUserReportsFoldersItCannotEnterAndKeepsReadOnlyFiles) {
     VX_SKIP_UNLESS_ROOT();
     const auto& box = vxtest::Sandbox::current();
     const std::string tree = box.makeDir("user-tree");
@@ -406,6 +406,10 @@ TEST(ClusterTipWipe, AFolderThatCannotBeEnteredIsReported) {
     ASSERT_EQ(chown(tree.c_str(), 65534, 65534), 0);
     ASSERT_EQ(chown((tree + "/mine").c_str(), 65534, 65534), 0);
     ASSERT_EQ(chown(own.c_str(), 65534, 65534), 0);
+    // The user's own read-only file is handled and stays read-only.
+    const std::string readOnly = box.writeFile("user-tree/mine/read-only.txt", "read only");
+    ASSERT_EQ(chown(readOnly.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chmod(readOnly.c_str(), 0400), 0);
 
     int pipeFds[2];
     ASSERT_EQ(pipe(pipeFds), 0);
@@ -432,6 +436,12 @@ TEST(ClusterTipWipe, AFolderThatCannotBeEnteredIsReported) {
     EXPECT_EQ(report.substr(0, report.find('\n')), std::to_string(SHRED_FAILED)) << report;
     EXPECT_NE(report.find("1 400 " + locked + "\n"), std::string::npos) << report;
     EXPECT_NE(report.find("0 0 " + own + "\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("0 0 " + readOnly + "\n"), std::string::npos) << report;
+    EXPECT_EQ(report.find("1 400 " + readOnly + "\n"), std::string::npos) << report;
+    struct stat st {};
+    ASSERT_EQ(stat(readOnly.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0400u);
+    EXPECT_EQ(vxtest::readFile(readOnly), "read only");
 }
 
 }  // namespace
