@@ -16,6 +16,7 @@
 #include "platform/extents.h"
 #include "platform/files.h"
 #include "tests/support/images.h"
+#include "tests/support/other_user.h"
 #include "tests/support/sandbox.h"
 #include "tests/wipe/wipe_test_support.h"
 #include "wipe/cluster_tips.h"
@@ -393,12 +394,7 @@ TEST(ClusterTipWipe, AsAnOrdinaryUserReportsFoldersItCannotEnterAndKeepsReadOnly
     VX_SKIP_UNLESS_ROOT();
     const auto& box = vxtest::Sandbox::current();
     const std::string tree = box.makeDir("user-tree");
-    for (std::string dir = tree; dir.size() > 1; dir = dir.substr(0, dir.rfind('/'))) {
-        struct stat st {};
-        ASSERT_EQ(stat(dir.c_str(), &st), 0);
-        ASSERT_EQ(chmod(dir.c_str(), (st.st_mode & 07777) | 0001), 0);
-        if (dir == box.root()) break;
-    }
+    ASSERT_TRUE(vxtest::letOthersReach(tree));
     const std::string own = box.writeFile("user-tree/mine/file.txt", "mine");
     const std::string locked = box.makeDir("user-tree/locked");
     box.writeFile("user-tree/locked/hidden.txt", "hidden");
@@ -411,28 +407,15 @@ TEST(ClusterTipWipe, AsAnOrdinaryUserReportsFoldersItCannotEnterAndKeepsReadOnly
     ASSERT_EQ(chown(readOnly.c_str(), 65534, 65534), 0);
     ASSERT_EQ(chmod(readOnly.c_str(), 0400), 0);
 
-    int pipeFds[2];
-    ASSERT_EQ(pipe(pipeFds), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        close(pipeFds[0]);
-        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
+    const auto run = vxtest::runAsUser(vxtest::kNobody, [&] {
         ShredCall call;
         std::string report = std::to_string(call.run(tree, SHRED_METHOD_DEFAULT, 1, 0, 1)) + "\n";
         for (const auto& e : call.errors)
             report += std::to_string(e.kind) + " " + std::to_string(e.code) + " " + e.text + "\n";
-        if (write(pipeFds[1], report.data(), report.size()) < 0) _exit(4);
-        _exit(0);
-    }
-    close(pipeFds[1]);
-    std::string report;
-    char buf[4096];
-    for (ssize_t n; (n = read(pipeFds[0], buf, sizeof buf)) > 0;) report.append(buf, n);
-    close(pipeFds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << report;
+        return report;
+    });
+    const std::string& report = run.output;
+    ASSERT_TRUE(run.ran) << report;
     EXPECT_EQ(report.substr(0, report.find('\n')), std::to_string(SHRED_FAILED)) << report;
     EXPECT_NE(report.find("1 400 " + locked + "\n"), std::string::npos) << report;
     EXPECT_NE(report.find("0 0 " + own + "\n"), std::string::npos) << report;

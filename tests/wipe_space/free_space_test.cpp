@@ -12,6 +12,7 @@
 
 #include "tests/support/command.h"
 #include "tests/support/images.h"
+#include "tests/support/other_user.h"
 #include "tests/support/sandbox.h"
 #include "tests/wipe/wipe_test_support.h"
 #include "platform/volumes.h"
@@ -144,22 +145,11 @@ TEST(FreeSpaceWipe, AnOrdinaryUserIsToldWhatTheRootReserveKeeps) {
     ASSERT_TRUE(image.ok()) << image.error();
     ASSERT_EQ(chmod(image.mountPoint().c_str(), 0777), 0);
     // The user must be able to reach the mount point through the sandbox's private folders.
-    for (std::string dir = image.mountPoint(); dir.size() > 1; dir = dir.substr(0, dir.rfind('/'))) {
-        struct stat st {};
-        ASSERT_EQ(stat(dir.c_str(), &st), 0);
-        ASSERT_EQ(chmod(dir.c_str(), (st.st_mode & 07777) | 0001), 0);
-        if (dir == vxtest::Sandbox::current().root()) break;
-    }
+    ASSERT_TRUE(vxtest::letOthersReach(image.mountPoint()));
     // A folder the user may not look into names no volume: the wipe must not take another one.
     const std::string hidden = image.mountPoint() + "/private";
     ASSERT_EQ(mkdir(hidden.c_str(), 0700), 0);
-    int pipeFds[2];
-    ASSERT_EQ(pipe(pipeFds), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        close(pipeFds[0]);
-        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
+    const auto run = vxtest::runAsUser(vxtest::kNobody, [&] {
         ShredCall call;
         const int32_t r = call.run(image.mountPoint(), SHRED_METHOD_RANDOM, 1, 1);
         ShredCall blocked;
@@ -168,17 +158,10 @@ TEST(FreeSpaceWipe, AnOrdinaryUserIsToldWhatTheRootReserveKeeps) {
                              (blocked.errors.empty() ? "" : blocked.errors[0].text) + "\n";
         for (const auto& e : call.errors)
             report += std::to_string(e.kind) + " " + std::to_string(e.code) + " " + e.text + "\n";
-        if (write(pipeFds[1], report.data(), report.size()) < 0) _exit(4);
-        _exit(0);
-    }
-    close(pipeFds[1]);
-    std::string report;
-    char buf[4096];
-    for (ssize_t n; (n = read(pipeFds[0], buf, sizeof buf)) > 0;) report.append(buf, n);
-    close(pipeFds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << report;
+        return report;
+    });
+    const std::string& report = run.output;
+    ASSERT_TRUE(run.ran) << report;
     EXPECT_EQ(report.substr(0, report.find('\n')), std::to_string(SHRED_FAILED)) << report;
     EXPECT_NE(report.find("\n-1 Der Pfad " + hidden + "/inner/folder ist nicht zugänglich"),
               std::string::npos)

@@ -1,0 +1,56 @@
+#include "tests/support/other_user.h"
+
+#include "tests/support/sandbox.h"
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace vxtest {
+
+OtherUserRun runAsUser(uid_t uid, const std::function<std::string()>& body) {
+    OtherUserRun run;
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return run;
+    const pid_t child = fork();
+    if (child < 0) {
+        close(pipeFds[0]);
+        close(pipeFds[1]);
+        return run;
+    }
+    if (child == 0) {
+        close(pipeFds[0]);
+        if (setgid(uid) != 0 || setuid(uid) != 0) _exit(3);
+        const std::string report = body();
+        size_t done = 0;
+        while (done < report.size()) {
+            const ssize_t n = write(pipeFds[1], report.data() + done, report.size() - done);
+            if (n <= 0) _exit(4);
+            done += static_cast<size_t>(n);
+        }
+        _exit(0);
+    }
+    close(pipeFds[1]);
+    char buf[4096];
+    for (ssize_t n; (n = read(pipeFds[0], buf, sizeof buf)) > 0;)
+        run.output.append(buf, static_cast<size_t>(n));
+    close(pipeFds[0]);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0) {
+    }
+    run.ran = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return run;
+}
+
+bool letOthersReach(const std::string& path) {
+    const std::string& root = Sandbox::current().root();
+    for (std::string dir = path; dir.size() > 1; dir = dir.substr(0, dir.rfind('/'))) {
+        struct stat st {};
+        if (stat(dir.c_str(), &st) != 0 || chmod(dir.c_str(), (st.st_mode & 07777) | 0001) != 0)
+            return false;
+        if (dir == root) break;
+    }
+    return true;
+}
+
+}  // namespace vxtest

@@ -1,0 +1,26 @@
+#pragma once
+// Runs a piece of a test as another user: a forked child drops to the uid (and the same gid),
+// runs the body and hands its text back through a pipe. Needs root; the child never returns into
+// the test framework.
+#include <sys/types.h>
+
+#include <functional>
+#include <string>
+
+namespace vxtest {
+
+struct OtherUserRun {
+    bool ran = false;  // the child dropped its rights and the body finished
+    std::string output;
+};
+
+OtherUserRun runAsUser(uid_t uid, const std::function<std::string()>& body);
+
+// Lets other users pass through every folder from the sandbox root down to path (the sandbox's
+// folders are private); true when each could be changed.
+bool letOthersReach(const std::string& path);
+
+// The uid of "nobody", which owns nothing in the sandbox.
+constexpr uid_t kNobody = 65534;
+
+}  // namespace vxtest
