@@ -53,7 +53,7 @@
 #include "base/ui/theme_adaptor.h"
 #include "base/ui/yes_no_dlg.h"
 #include "base/ipc_qt.h"
-#include "base/special_folders.h"
+#include "base/known_folders.h"
 #include "base/mail_slot.h"
 #include "base/paths.h"
 #include "base/profile_ini_file.h"

@@ -1,6 +1,6 @@
 // Special folders by name, by number and by known-folder identifier, with the XDG variables and
 // user-dirs.dirs of the sandbox.
-#include "base/special_folders.h"
+#include "base/known_folders.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/scoped_env.h"
 
