@@ -170,9 +170,16 @@ ProgramEndpoint::State* ProgramEndpoint::state() {
 
 bool ProgramEndpoint::open() {
     State* s = state();
-    std::lock_guard lock(s->m);
-    if (s->listenFd >= 0) return true;
     std::string path = endpointPath(getpid());
+    {
+        std::lock_guard lock(s->m);
+        if (s->listenFd >= 0 && s->path == path) return true;
+    }
+    // The runtime folder moved since the socket was made (a test's fresh sandbox): askers look
+    // for it in the new place only, so it is served from there.
+    close();
+    std::lock_guard lock(s->m);
+    if (s->listenFd >= 0) return true;  // another thread opened it meanwhile
     sockaddr_un addr;
     if (!ipcSocketAddress(path, addr)) return false;
     unlink(path.c_str());  // a process of our pid that died before us left it

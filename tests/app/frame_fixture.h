@@ -17,6 +17,7 @@
 
 #include "app/fm_main.h"
 #include "base/ui/yes_no_dlg.h"
+#include "platform/ipc_program.h"
 #include "tests/support/sandbox.h"
 
 class FrameTest : public ::testing::Test {
@@ -32,7 +33,11 @@ protected:
         programFile = QString::fromStdString(
             vxtest::Sandbox::current().writeFile("install/Quillmark", "program file"));
     }
-    void TearDown() override { vx::ui::TfmYesNoDlg::SetAnswerHook(nullptr); }
+    void TearDown() override {
+        vx::ui::TfmYesNoDlg::SetAnswerHook(nullptr);
+        // The program socket lives in this test's runtime folder, which goes with the sandbox.
+        vx::platform::ProgramEndpoint::instance().close();
+    }
 
     // A frame after FormCreate with these arguments.
     std::unique_ptr<vx::app::TfmMain> start(const QStringList& arguments = {},

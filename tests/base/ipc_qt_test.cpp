@@ -11,6 +11,8 @@
 #include "platform/ipc_queue.h"
 #include "platform/process.h"
 #include "tests/base/qt_event_loop.h"
+#include "tests/support/sandbox.h"
+#include "tests/support/scoped_env.h"
 
 using namespace vx::base;
 
@@ -63,6 +65,28 @@ TEST(IpcQt, ProgramWindowsArePublishedAndRequestsArriveAsSignalsInTheMainThread)
     QObject::disconnect(c1);
     QObject::disconnect(c2);
     vx::platform::ProgramEndpoint::instance().close();
+}
+
+TEST(IpcQt, OpeningAgainAfterTheRuntimeFolderMovedServesFromTheNewFolder) {
+    vxtest::EnsureQtApp();
+    ProgramPresence* presence = ProgramPresence::instance();
+    ASSERT_TRUE(presence->Open());
+    presence->PublishWindow(7, "Vellumtrex Rirozere");
+    vx::platform::ProgramInfo info;
+    ASSERT_TRUE(vx::platform::queryProgram(getpid(), info));
+    {
+        // As a later test's sandbox does: a fresh runtime folder, the old one gone.
+        vxtest::ScopedEnv runtime("XDG_RUNTIME_DIR", vxtest::Sandbox::current().makeDir("run2"));
+        EXPECT_FALSE(vx::platform::queryProgram(getpid(), info)) << "nothing serves there yet";
+        ASSERT_TRUE(presence->Open());
+        ASSERT_TRUE(vx::platform::queryProgram(getpid(), info));
+        ASSERT_EQ(info.windows.size(), 1u);
+        EXPECT_EQ(info.windows[0].title, "Vellumtrex Rirozere");
+        EXPECT_TRUE(presence->Open()) << "opening where it already serves keeps it";
+        EXPECT_TRUE(vx::platform::queryProgram(getpid(), info));
+        vx::platform::ProgramEndpoint::instance().close();
+    }
+    presence->WithdrawWindow(7);
 }
 
 namespace {
