@@ -32,7 +32,9 @@ namespace reg = vx::platform::registry;
 class ShellLibrary : public ::testing::Test {
 protected:
     void SetUp() override {
-        module_ = dlopen(VX_SHELL_EXT_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        // Kept mapped once loaded, as in a file manager's host: the library's registry store holds
+        // its hive connection for the life of the process, and an unmap would orphan it.
+        module_ = dlopen(VX_SHELL_EXT_LIBRARY, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
         ASSERT_NE(module_, nullptr) << dlerror();
         registerServer = reinterpret_cast<DllRegisterServerFn>(dlsym(module_, "DllRegisterServer"));
         unregisterServer =
