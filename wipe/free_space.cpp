@@ -20,6 +20,8 @@
 #include "wipe/folder_removal.h"
 #include "wipe/free_space_sizing.h"
 #include "wipe/jobs.h"
+#include "wipe/made_folder.h"
+#include "wipe/overwrite_notice.h"
 
 namespace vx::wipe {
 namespace {
@@ -296,12 +298,9 @@ int32_t WipeFreeSpace(CVXShredder& engine, const std::string& path, int32_t meth
     platform::ReservedClustersLift lift(volume.major || volume.minor
                                             ? makedev(volume.major, volume.minor)
                                             : 0);
-    if (platform::isCopyOnWrite(volume) || platform::seekPenalty(root) == 0)
-        engine.ReportError("Laufwerk " + root +
-                               ": Copy-on-Write-Dateisysteme und SSDs legen neu geschriebene Daten "
-                               "nicht sicher über jeden freien Block; der Freispeicher wird "
-                               "überschrieben, so weit das Laufwerk es zulässt",
-                           0, 0);
+    ReportOverwriteMayMissOldBlocks(engine, volume,
+                                    "der Freispeicher wird überschrieben, so weit das Laufwerk es "
+                                    "zulässt");
 
     FillProgress progress{engine, format1("Freispeicher Laufwerk %s", root), free, 0};
 
@@ -316,10 +315,8 @@ int32_t WipeFreeSpace(CVXShredder& engine, const std::string& path, int32_t meth
     // Everything below goes through the folder as it was made: were its name moved or swapped
     // for a link meanwhile (a mount root others may write to), the fillers still land on this
     // volume, in this folder, and are found again for the clean-up.
-    Descriptor folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    struct stat made {};
-    if (!folderFd.ok() || ::fstat(folderFd.get(), &made) != 0 || made.st_dev != volume.mountDevice ||
-        made.st_uid != geteuid()) {
+    const Descriptor folderFd = OpenMadeFolder(AT_FDCWD, folder, volume.mountDevice);
+    if (!folderFd.ok()) {
         // Not the folder just made: nothing in it is this job's to write or delete.
         engine.ReportError("Der Ordner " + folder + " ist nicht der eben angelegte", 1,
                            SHRED_FAILED);

@@ -16,6 +16,7 @@
 #include "wipe/folder_removal.h"
 #include "wipe/jobs.h"
 #include "wipe/le_bytes.h"
+#include "wipe/made_folder.h"
 #include "wipe/raw_io.h"
 
 namespace vx::wipe {
@@ -135,18 +136,30 @@ bool ReadNtfsMftLayout(int fd, NtfsMftLayout& out) {
     return false;
 }
 
-std::string NtfsNameFolder(const std::string& root, uint32_t number) {
+namespace {
+
+std::string NtfsNameFolderLeaf(uint32_t number) {
     char suffix[16];
     std::snprintf(suffix, sizeof suffix, "%04X", number);
+    return kNtfsNameFolderPrefix + std::string(suffix);
+}
+
+std::string NtfsNameFileLeaf(uint32_t number) {
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, "%08X", number);
+    return std::string(kNameZeros, '0') + suffix;
+}
+
+}  // namespace
+
+std::string NtfsNameFolder(const std::string& root, uint32_t number) {
     std::string base = root;
     if (base.empty() || base.back() != '/') base += '/';
-    return base + kNtfsNameFolderPrefix + suffix;
+    return base + NtfsNameFolderLeaf(number);
 }
 
 std::string NtfsNameFile(const std::string& folder, uint32_t number) {
-    char suffix[16];
-    std::snprintf(suffix, sizeof suffix, "%08X", number);
-    return folder + "/" + std::string(kNameZeros, '0') + suffix;
+    return folder + "/" + NtfsNameFileLeaf(number);
 }
 
 int32_t WipeNtfsFileNames(CVXShredder& engine, const std::string& root, const std::string& device) {
@@ -164,26 +177,45 @@ int32_t WipeNtfsFileNames(CVXShredder& engine, const std::string& root, const st
     // grow means its length is not read right, and the loop must not run on forever.
     const uint64_t limit = remembered / layout.BytesPerRecord + 2 * kNtfsFilesPerFolder;
 
-    const int rootFd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // The folders are made in the root as opened here and then used only through their own
+    // descriptors: a folder moved or swapped for a link meanwhile (the root is open to every
+    // user of the volume) cannot lead the files elsewhere or hide them from the clean-up.
+    const Descriptor rootFd(open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    struct stat rootStat {};
+    if (!rootFd.ok() || fstat(rootFd.get(), &rootStat) != 0) {
+        ReportSystemError(errno);
+        return -1;
+    }
     int32_t result = 0;
     bool grown = false;
     uint32_t created = 0;
     std::vector<std::string> folders;
+    std::vector<Descriptor> folderFds;
     // Running out of memory must not leave the files behind: the removal below still runs.
     try {
         for (uint32_t i = 0;; ++i) {
             if (i % kNtfsFilesPerFolder == 0) {
                 const std::string folder = NtfsNameFolder(root, i / kNtfsFilesPerFolder);
+                const std::string leaf = NtfsNameFolderLeaf(i / kNtfsFilesPerFolder);
                 DeleteFolder(&engine, folder, true, true);
-                if (mkdir(folder.c_str(), 0700) != 0) {
+                if (mkdirat(rootFd.get(), leaf.c_str(), 0700) != 0) {
                     ReportSystemError(errno);
                     result = -1;
                     break;
                 }
+                Descriptor made = OpenMadeFolder(rootFd.get(), leaf, rootStat.st_dev);
+                if (!made.ok()) {
+                    // Not the folder just made: nothing in it is this job's to write or delete.
+                    engine.ReportError("Der Ordner " + folder + " ist nicht der eben angelegte", 1,
+                                       SHRED_FAILED);
+                    result = -1;
+                    break;
+                }
                 folders.push_back(folder);
+                folderFds.push_back(std::move(made));
             }
-            const int fd = open(NtfsNameFile(folders.back(), i).c_str(),
-                                O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            const int fd = openat(folderFds.back().get(), NtfsNameFileLeaf(i).c_str(),
+                                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
             if (fd < 0) {
                 ReportSystemError(errno);
                 result = -1;
@@ -193,7 +225,7 @@ int32_t WipeNtfsFileNames(CVXShredder& engine, const std::string& root, const st
             ++created;
             if (created % kNtfsVolumeDataInterval != 0) continue;
             // A kernel file system keeps the table's own record in memory until it syncs.
-            if (rootFd >= 0) syncfs(rootFd);
+            syncfs(rootFd.get());
             NtfsMftLayout now;
             const bool read = ReadNtfsMftLayout(volume.fd(), now);
             if (StopRequested()) break;
@@ -229,21 +261,26 @@ int32_t WipeNtfsFileNames(CVXShredder& engine, const std::string& root, const st
     engine.ReportProgress("Lösche temporäre Daten", 0, 0, 0);
     uint32_t deleted = 0;
     for (size_t f = 0; f < folders.size(); ++f) {
+        // A folder without a descriptor (memory ran out on the way) never received a file.
+        if (f >= folderFds.size()) {
+            DeleteFolder(&engine, folders[f], true, true);
+            continue;
+        }
         const uint32_t first = static_cast<uint32_t>(f) * kNtfsFilesPerFolder;
         const uint32_t end = std::min<uint32_t>(first + kNtfsFilesPerFolder, created);
         for (uint32_t n = first; n < end; ++n) {
-            if (unlink(NtfsNameFile(folders[f], n).c_str()) == 0) ++deleted;
+            if (unlinkat(folderFds[f].get(), NtfsNameFileLeaf(n).c_str(), 0) == 0) ++deleted;
             if (!StopRequested())
                 engine.ReportProgress("Lösche temporäre Daten", 0, 0,
                                       created ? static_cast<uint32_t>(uint64_t{deleted} * 100 / created) : 100);
         }
+        // Whatever else came into the folder it made is the job's as well; then its name goes
+        // (a link put in its place is removed as a link).
+        DeleteFolderContentsAt(&engine, folderFds[f].get(), folders[f], true);
         DeleteFolder(&engine, folders[f], true, true);
     }
     if (!StopRequested()) engine.ReportProgress("Lösche temporäre Daten", 0, 0, 100);
-    if (rootFd >= 0) {
-        syncfs(rootFd);
-        close(rootFd);
-    }
+    syncfs(rootFd.get());
     return StopRequested() ? SHRED_STOPPED : result;
 }
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -168,6 +169,57 @@ TEST(NtfsNameWipe, SecondFolderAfter3000Files) {
         EXPECT_EQ(entry.rfind("~SUERM.", 0), std::string::npos) << entry;
     ASSERT_TRUE(image.unmount());
     EXPECT_EQ(recordsHolding(mftRecords(image.image()), utf16le(marker)), 0u);
+}
+
+// The first folder is swapped for a link to a folder off the volume once the fill has begun (at
+// the first progress report, after 20 files): the fill goes on in the folder it made, where the
+// table fills up, nothing lands behind the link, and the clean-up still finds every file.
+TEST(NtfsNameWipe, AFolderSwappedForALinkKeepsTheFillInTheFolderItMade) {
+    VX_SKIP_UNLESS_NTFS();
+    vxtest::VolumeImage image(vxtest::ImageFs::Ntfs, 64u << 20);
+    ASSERT_TRUE(image.ok()) << image.error();
+    // Freed records, so that the fill runs past the swap before the table grows.
+    const std::string dir = image.mountPoint() + "/viele";
+    ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+    for (int i = 0; i < 1000; ++i) {
+        const int fd = open((dir + "/f" + std::to_string(i)).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        close(fd);
+    }
+    for (int i = 0; i < 1000; ++i) ASSERT_EQ(unlink((dir + "/f" + std::to_string(i)).c_str()), 0);
+    static std::string folder, moved, elsewhere;
+    static size_t landedElsewhere = 0;
+    static bool swapped = false;
+    folder = vx::wipe::NtfsNameFolder(image.mountPoint(), 0);
+    moved = image.mountPoint() + "/verschoben";
+    elsewhere = vxtest::Sandbox::current().makeDir("anderswo");
+    landedElsewhere = 0;
+    swapped = false;
+    vxtest::ShredCall call;
+    call.onProgress = [](vxtest::ShredCall& c, size_t index) {
+        if (c.progress[index].name != "Dateinamen") return;
+        if (!swapped) {
+            swapped = rename(folder.c_str(), moved.c_str()) == 0 &&
+                      symlink(elsewhere.c_str(), folder.c_str()) == 0;
+        } else {
+            landedElsewhere = std::max(landedElsewhere, rootEntries(elsewhere).size() - 2);
+        }
+    };
+    EXPECT_EQ(call.run(image.mountPoint(), SHRED_METHOD_DELETED_NAMES), SHRED_OK);
+    ASSERT_TRUE(swapped);
+    EXPECT_EQ(landedElsewhere, 0u);
+    EXPECT_EQ(rootEntries(elsewhere).size(), 2u);  // "." and ".."
+    // The folder that was made stays where it was moved to (that name is not the job's), but
+    // empty.
+    EXPECT_EQ(rootEntries(moved).size(), 2u);
+    // The link is not the job's: it stays, and is neither followed nor taken for the folder.
+    struct stat st {};
+    ASSERT_EQ(lstat(folder.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    for (const auto& entry : rootEntries(image.mountPoint())) {
+        if (image.mountPoint() + "/" + entry == folder) continue;
+        EXPECT_EQ(entry.rfind("~SUERM.", 0), std::string::npos) << entry;
+    }
 }
 
 // A failure in the middle of the fill (the second folder cannot be made: a file of the user holds
