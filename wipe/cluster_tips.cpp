@@ -16,6 +16,7 @@
 #include "wipe/engine.h"
 #include "wipe/folder_removal.h"
 #include "wipe/jobs.h"
+#include "wipe/overwrite_notice.h"
 
 namespace vx::wipe {
 namespace {
@@ -241,6 +242,12 @@ int32_t WipeClusterTips(CVXShredder& engine, const std::string& path, int32_t me
     info.AllocationUnit = unit;
     info.SectorSize = sector;
     info.Path = path;
+    // The tip is rewritten in place; where that lands elsewhere, the old block keeps its remnant.
+    platform::Volume volume;
+    if (platform::volumeOfPath(path, volume))
+        ReportOverwriteMayMissOldBlocks(engine, volume,
+                                        "die Cluster-Tips werden überschrieben, so weit das "
+                                        "Laufwerk es zulässt");
     const int32_t result = WipeTipsInFolder(engine, method);
     if (StopRequested()) return SHRED_STOPPED;
     return result != 0 ? SHRED_OK : SHRED_FAILED;

@@ -22,6 +22,7 @@
 #include "wipe/cluster_tips.h"
 #include "wipe/engine.h"
 #include "wipe/include/Rirozere.h"
+#include "wipe/overwrite_notice.h"
 
 namespace {
 
@@ -249,7 +250,8 @@ TEST(ClusterTipWipe, MissingPathsFilesAndSparseFiles) {
     ASSERT_EQ(stat(sparse.c_str(), &before), 0);
     ShredCall walk;
     EXPECT_EQ(walk.run(folder, SHRED_METHOD_DEFAULT, 1, 0, 1), SHRED_OK);
-    EXPECT_TRUE(walk.errors.empty());
+    // (A solid-state drive under the temp folder adds its one drive notice.)
+    for (const auto& e : walk.errors) EXPECT_EQ(e.text.find(sparse), std::string::npos) << e.text;
     ASSERT_EQ(stat(sparse.c_str(), &after), 0);
     EXPECT_TRUE(sameTime(after.st_ctim, before.st_ctim));
 }
@@ -326,6 +328,87 @@ TEST(ClusterTipWipe, AFolderSwappedForALinkMidWayDoesNotLeadTheWalkElsewhere) {
     EXPECT_TRUE(untouched(before, t.statOf(t.outside + "/f2")));
     EXPECT_EQ(vxtest::readFile(t.outside + "/f2"), "outside, with a tip");
     EXPECT_EQ(vxtest::readFile(swapMoved + "/f2"), "second");
+}
+
+// Where rewriting a file's last block does not reach the old one (copy-on-write, solid state), the
+// tip wipe says so once, as the free-space wipe does, and still handles every file.
+TEST(OverwriteNotice, CopyOnWriteVolumesAreNamedOnce) {
+    vx::platform::Volume btrfs;
+    btrfs.fsName = "btrfs";
+    btrfs.mountPoint = "/mnt/cow/";
+    vx::platform::Volume ext4;
+    ext4.fsName = "ext4";
+    ext4.mountPoint = vxtest::Sandbox::current().tmpDir() + "/nicht/eingehaengt/";
+    EXPECT_TRUE(vx::wipe::OverwriteMayMissOldBlocks(btrfs));
+    EXPECT_FALSE(vx::wipe::OverwriteMayMissOldBlocks(ext4));
+
+    vx::wipe::CVXShredder engine(false, false);
+    ASSERT_EQ(engine.InitEngine(), 0);
+    ShredCall call;
+    ShredCall::current() = &call;
+    engine.SetCallbacks(nullptr, ShredCall::errorCallback, 0, 0);
+    vx::wipe::ReportOverwriteMayMissOldBlocks(engine, btrfs, "weiter");
+    vx::wipe::ReportOverwriteMayMissOldBlocks(engine, ext4, "weiter");
+    ShredCall::current() = nullptr;
+    ASSERT_EQ(call.errors.size(), 1u);
+    EXPECT_EQ(call.errors[0].kind, 0);
+    EXPECT_EQ(call.errors[0].code, 0);
+    EXPECT_EQ(call.errors[0].text,
+              "Laufwerk /mnt/cow/: Copy-on-Write-Dateisysteme und SSDs legen neu geschriebene Daten "
+              "nicht sicher über jeden freien Block; weiter");
+}
+
+// A made-up sysfs tells the drive of the image apart: solid state, then rotational.
+TEST(ClusterTipWipe, ASolidStateDriveIsNamedOnceAndItsFilesAreStillHandled) {
+    VX_SKIP_UNLESS_MOUNT();
+    TipTree t;
+    ASSERT_TRUE(t.prepare()) << t.image.error();
+    ASSERT_TRUE(vxtest::writeSynced(t.tree + "/f1", "first"));
+    ASSERT_TRUE(vxtest::writeSynced(t.tree + "/f2", "second"));
+    vx::platform::Volume volume;
+    ASSERT_TRUE(vx::platform::volumeOfPath(t.image.mountPoint(), volume));
+    ASSERT_NE(volume.major, 0u);
+    const auto& box = vxtest::Sandbox::current();
+    const std::string sys = box.makeDir("sys");
+    box.makeDir("sys/dev");
+    box.makeDir("sys/dev/block");
+    const std::string id = std::to_string(volume.major) + ":" + std::to_string(volume.minor);
+    ASSERT_EQ(symlink("../../block/disk", (sys + "/dev/block/" + id).c_str()), 0);
+    struct SysfsRoot {
+        explicit SysfsRoot(const std::string& root) { setenv("VELLUMTREX_SYSFS_ROOT", root.c_str(), 1); }
+        ~SysfsRoot() { unsetenv("VELLUMTREX_SYSFS_ROOT"); }
+    } sysfs(sys);
+    auto driveNotices = [&](const ShredCall& call) {
+        int n = 0;
+        for (const auto& e : call.errors) {
+            if (e.text.find("Copy-on-Write-Dateisysteme und SSDs") == std::string::npos) continue;
+            ++n;
+            EXPECT_EQ(e.kind, 0);
+            EXPECT_EQ(e.code, 0);
+            EXPECT_EQ(e.text.rfind("Laufwerk " + t.image.mountPoint(), 0), 0u) << e.text;
+            EXPECT_NE(e.text.find("Cluster-Tips"), std::string::npos) << e.text;
+        }
+        return n;
+    };
+    auto announced = [](const ShredCall& call, const std::string& file) {
+        int n = 0;
+        for (const auto& e : call.errors) n += e.text == file && e.kind == 0 && e.code == 0;
+        return n;
+    };
+
+    box.writeFile(sys + "/block/disk/queue/rotational", "0\n");
+    ShredCall ssd;
+    EXPECT_EQ(ssd.run(t.tree, SHRED_METHOD_DEFAULT, 1, 0, 1), SHRED_OK);
+    EXPECT_EQ(driveNotices(ssd), 1);
+    EXPECT_EQ(announced(ssd, t.tree + "/f1"), 1);
+    EXPECT_EQ(announced(ssd, t.tree + "/f2"), 1);
+    EXPECT_EQ(vxtest::readFile(t.tree + "/f2"), "second");
+
+    box.writeFile(sys + "/block/disk/queue/rotational", "1\n");
+    ShredCall disk;
+    EXPECT_EQ(disk.run(t.tree, SHRED_METHOD_DEFAULT, 1, 0, 1), SHRED_OK);
+    EXPECT_EQ(driveNotices(disk), 0);
+    EXPECT_EQ(announced(disk, t.tree + "/f1"), 1);
 }
 
 TEST(ClusterTipWipe, LeavesOtherMountsHardLinkedSystemFilesAndProgramCapabilitiesAlone) {
