@@ -330,7 +330,7 @@ int TThemeAdaptor::Tag(const QObject* object) {
 bool TThemeAdaptor::IsExcludedFromTheming(const QObject* object) {
     return object &&
            (Tag(object) == TagKeepOut ||
-            object->objectName().endsWith(QLatin1String("_notheming"), Qt::CaseSensitive));
+            object->objectName().endsWith(QLatin1String("_notheming"), Qt::CaseInsensitive));
 }
 
 void TThemeAdaptor::AdaptFormToCurrentTheme(QWidget* form) {

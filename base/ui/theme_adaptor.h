@@ -2,9 +2,10 @@
 // Brings the colours of our widgets in line with the active visual style: every colour is read
 // from the style's colour roles at the moment of the call (TStyleManager::ActiveStyle), nothing is
 // cached. Two markers steer it: a widget whose dynamic property "tag" is 99, or whose object name
-// ends with "_notheming" (exact case), is left alone; tag 11 gives a widget its alternative colours
-// (and a group box, the suite's captioned panel, is adapted only with tag 11). Qt's own inner parts
-// of composite widgets (object names beginning "qt_") are never touched.
+// ends with "_notheming" in any case (form names spell it either way, e.g. `aopMain_noTheming`),
+// is left alone; tag 11 gives a widget its alternative colours (and a group box, the suite's
+// captioned panel, is adapted only with tag 11). Qt's own inner parts of composite widgets (object
+// names beginning "qt_") are never touched.
 //
 // Kinds, in the order they are tested (the first match applies):
 //   QPushButton, QToolButton        glow button: the button-state rule

@@ -169,9 +169,9 @@ TEST_F(ThemeTest, AdaptationHonoursTagsNamesAndKinds) {
     EXPECT_EQ(role(f.radio, QPalette::WindowText), QColor("#F0F0F0"));
     EXPECT_EQ(role(f.exact, QPalette::ButtonText), kPreset);
     EXPECT_TRUE(f.exact->styleSheet().isEmpty());
-    EXPECT_EQ(role(f.otherCase, QPalette::ButtonText), QColor("#F0F0F0"));
-    EXPECT_TRUE(
-        f.otherCase->styleSheet().contains("QPushButton:hover { background-color: #6a6a6a"));
+    // Form names are written in any case: the main pager is `aopMain_noTheming`.
+    EXPECT_EQ(role(f.otherCase, QPalette::ButtonText), kPreset);
+    EXPECT_TRUE(f.otherCase->styleSheet().isEmpty());
     EXPECT_EQ(role(f.edit11, QPalette::Base), QColor("#2B2B2B"));  // scPanel, not scEdit
     EXPECT_FALSE(f.edit11->styleSheet().contains("border"));
     EXPECT_EQ(role(f.onPage, QPalette::WindowText), QColor("#F0F0F0"));
@@ -182,12 +182,13 @@ TEST_F(ThemeTest, AdaptationHonoursTagsNamesAndKinds) {
 
     EXPECT_TRUE(TThemeAdaptor::IsExcludedFromTheming(f.keepOut));
     EXPECT_TRUE(TThemeAdaptor::IsExcludedFromTheming(f.exact));
-    EXPECT_FALSE(TThemeAdaptor::IsExcludedFromTheming(f.otherCase));
+    EXPECT_TRUE(TThemeAdaptor::IsExcludedFromTheming(f.otherCase));
 }
 
 TEST_F(ThemeTest, ReadaptingAfterASwitchGivesTheNewColoursAndKeepsOwnSheets) {
     ASSERT_TRUE(TStyleManager::TrySetStyle("Windows10 Dark"));
     Form f;
+    f.otherCase->setObjectName("btnPlain");  // an ordinary button here
     f.otherCase->setStyleSheet("QPushButton { font-weight: bold; }");
     TThemeAdaptor::AdaptFormToCurrentTheme(&f.form);
     const QString darkSheet = f.otherCase->styleSheet();
