@@ -75,6 +75,21 @@ std::vector<std::string> rootEntries(const std::string& dir) {
     return names;
 }
 
+// Creates the folder `dir` with `count` empty files named prefix + number and deletes the files
+// again: that many freed records of the table, for a fill that must run that far.
+bool freeRecords(const std::string& dir, const std::string& prefix, int count) {
+    if (mkdir(dir.c_str(), 0755) != 0) return false;
+    auto name = [&](int i) { return dir + "/" + prefix + std::to_string(i); };
+    for (int i = 0; i < count; ++i) {
+        const int fd = open(name(i).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+        if (fd < 0) return false;
+        close(fd);
+    }
+    for (int i = 0; i < count; ++i)
+        if (unlink(name(i).c_str()) != 0) return false;
+    return true;
+}
+
 TEST(NtfsNameWipe, NamesOfDeletedFilesLeaveEveryFileRecord) {
     VX_SKIP_UNLESS_NTFS();
     vxtest::VolumeImage image(vxtest::ImageFs::Ntfs, 64u << 20);
@@ -143,14 +158,7 @@ TEST(NtfsNameWipe, SecondFolderAfter3000Files) {
     // reserved tail of the table first, so its valid length grows long before these are reused.
     const std::string dir = image.mountPoint() + "/viele";
     const std::string marker = "Viele" + vxtest::uniqueMarker().substr(9, 10);
-    ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
-    auto name = [&](int i) { return dir + "/" + marker + std::to_string(i); };
-    for (int i = 0; i < 3100; ++i) {
-        const int fd = open(name(i).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
-        ASSERT_GE(fd, 0);
-        close(fd);
-    }
-    for (int i = 0; i < 3100; ++i) ASSERT_EQ(unlink(name(i).c_str()), 0);
+    ASSERT_TRUE(freeRecords(dir, marker, 3100));
 
     bool sawSecond = false;
     static bool* seen = nullptr;
@@ -179,14 +187,7 @@ TEST(NtfsNameWipe, AFolderSwappedForALinkKeepsTheFillInTheFolderItMade) {
     vxtest::VolumeImage image(vxtest::ImageFs::Ntfs, 64u << 20);
     ASSERT_TRUE(image.ok()) << image.error();
     // Freed records, so that the fill runs past the swap before the table grows.
-    const std::string dir = image.mountPoint() + "/viele";
-    ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
-    for (int i = 0; i < 1000; ++i) {
-        const int fd = open((dir + "/f" + std::to_string(i)).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
-        ASSERT_GE(fd, 0);
-        close(fd);
-    }
-    for (int i = 0; i < 1000; ++i) ASSERT_EQ(unlink((dir + "/f" + std::to_string(i)).c_str()), 0);
+    ASSERT_TRUE(freeRecords(image.mountPoint() + "/viele", "f", 1000));
     static std::string folder, moved, elsewhere;
     static size_t landedElsewhere = 0;
     static bool swapped = false;
@@ -228,15 +229,7 @@ TEST(NtfsNameWipe, FailureInTheMiddleRemovesTheFillAndKeepsTheUsersFile) {
     VX_SKIP_UNLESS_NTFS();
     vxtest::VolumeImage image(vxtest::ImageFs::Ntfs, 64u << 20);
     ASSERT_TRUE(image.ok()) << image.error();
-    const std::string dir = image.mountPoint() + "/viele";
-    ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
-    auto name = [&](int i) { return dir + "/f" + std::to_string(i); };
-    for (int i = 0; i < 3100; ++i) {
-        const int fd = open(name(i).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
-        ASSERT_GE(fd, 0);
-        close(fd);
-    }
-    for (int i = 0; i < 3100; ++i) ASSERT_EQ(unlink(name(i).c_str()), 0);
+    ASSERT_TRUE(freeRecords(image.mountPoint() + "/viele", "f", 3100));
     const std::string blocker = vx::wipe::NtfsNameFolder(image.mountPoint(), 1);
     ASSERT_TRUE(vxtest::writeSynced(blocker, "gehoert dem Benutzer"));
 
