@@ -1,5 +1,7 @@
 #include "platform/files.h"
 
+#include <atomic>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -68,8 +70,18 @@ AlignedBuffer& AlignedBuffer::operator=(AlignedBuffer&& other) noexcept {
     return *this;
 }
 
+namespace {
+std::atomic<long> g_allocationsLeft{-1};
+}  // namespace
+
+void AlignedBuffer::failAllocationsAfterForTesting(long count) { g_allocationsLeft = count; }
+
 bool AlignedBuffer::allocate(size_t bytes, size_t alignment) {
     release();
+    for (long left = g_allocationsLeft.load(); left >= 0;) {
+        if (left == 0) return false;
+        if (g_allocationsLeft.compare_exchange_weak(left, left - 1)) break;
+    }
     if (alignment < sizeof(void*)) alignment = sizeof(void*);
     size_t rounded = (bytes + kPage - 1) / kPage * kPage;
     if (rounded == 0) rounded = kPage;

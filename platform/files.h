@@ -15,6 +15,10 @@ namespace vx::platform {
 // A zeroed, page-aligned allocation (O_DIRECT needs aligned buffers). Move-only.
 class AlignedBuffer {
 public:
+    // Tests: let the next `count` allocations succeed and fail every one after that, as a system
+    // short of memory would; a negative count ends it.
+    static void failAllocationsAfterForTesting(long count);
+
     AlignedBuffer() = default;
     ~AlignedBuffer();
     AlignedBuffer(AlignedBuffer&& other) noexcept;

@@ -1,5 +1,4 @@
 #include <dlfcn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <sys/stat.h>
@@ -13,6 +12,7 @@
 #include "tests/support/command.h"
 #include "tests/support/images.h"
 #include "tests/support/sandbox.h"
+#include "platform/files.h"
 #include "platform/volumes.h"
 #include "tests/wipe/wipe_test_support.h"
 #include "wipe/engine.h"
@@ -214,25 +214,12 @@ TEST(SeekPenalty, ExportAnswersFromTheLeafDevicesOfTheDrive) {
 
 // Pattern buffers that cannot be allocated fail the job with 230; nothing is written.
 TEST(OneJobAtATime, MissingPatternBuffersFailTheJobWith230) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
-#endif
     const std::string path = vxtest::Sandbox::current().writeFile("knapp.txt", "bleibt");
-    pid_t child = fork();
-    if (child == 0) {
-        std::u16string wide = vx::platform::utf8ToUtf16(path);
-        // Room for what the process has now and a little more, not for four 256 KiB buffers.
-        std::ifstream statm("/proc/self/statm");
-        unsigned long pages = 0;
-        statm >> pages;
-        const rlim_t limit = pages * sysconf(_SC_PAGESIZE) + (384 << 10);
-        struct rlimit rl = {limit, limit};
-        if (setrlimit(RLIMIT_AS, &rl) != 0) _exit(100);
-        _exit(fnShredder(wide.c_str(), 1, 0, 0, 0, 0, 0, nullptr, nullptr, 0, 0) & 0xFF);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 230);
+    const std::u16string wide = vx::platform::utf8ToUtf16(path);
+    // The two stream buffers come first; memory runs out at the pattern buffers.
+    vx::platform::AlignedBuffer::failAllocationsAfterForTesting(2);
+    const int32_t result = fnShredder(wide.c_str(), 1, 0, 0, 0, 0, 0, nullptr, nullptr, 0, 0);
+    vx::platform::AlignedBuffer::failAllocationsAfterForTesting(-1);
+    EXPECT_EQ(result, 230);
     EXPECT_EQ(vxtest::readFile(path), "bleibt");
 }
