@@ -13,6 +13,7 @@
 #include "platform/streams.h"
 #include "tests/support/command.h"
 #include "tests/support/images.h"
+#include "tests/support/qt_files.h"
 #include "tests/support/sandbox.h"
 
 using namespace vx::base;
@@ -61,21 +62,9 @@ struct ScriptedUser : FileOpInteraction {
     }
 };
 
-QString put(const QString& rel, const QByteArray& content) {
-    return QString::fromStdString(
-        vxtest::Sandbox::current().writeFile(rel.toStdString(), content.toStdString()));
-}
-
-QString dir(const QString& rel) {
-    const QString path = QString::fromStdString(vxtest::Sandbox::current().tmpDir()) + "/" + rel;
-    QDir().mkpath(path);
-    return path;
-}
-
-QByteArray content(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
+QString put(const QString& rel, const QByteArray& data) { return vxtest::putFile(rel, data); }
+QString dir(const QString& rel) { return vxtest::makeFolder(rel); }
+QByteArray content(const QString& path) { return vxtest::fileContent(path); }
 
 bool exists(const QString& path) {
     return QFileInfo::exists(path) || QFileInfo(path).isSymLink();

@@ -13,27 +13,16 @@
 #include <QTimer>
 
 #include "base/ui/yes_no_dlg.h"
+#include "tests/support/qt_files.h"
 #include "tests/support/sandbox.h"
 
 using namespace vx::ui;
 
 namespace {
 
-QString put(const QString& rel, const QByteArray& content) {
-    return QString::fromStdString(
-        vxtest::Sandbox::current().writeFile(rel.toStdString(), content.toStdString()));
-}
-
-QString folder(const QString& rel) {
-    const QString path = QString::fromStdString(vxtest::Sandbox::current().tmpDir()) + "/" + rel;
-    QDir().mkpath(path);
-    return path;
-}
-
-QByteArray content(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
+QString put(const QString& rel, const QByteArray& data) { return vxtest::putFile(rel, data); }
+QString folder(const QString& rel) { return vxtest::makeFolder(rel); }
+QByteArray content(const QString& path) { return vxtest::fileContent(path); }
 
 QString plain(const QString& html) {
     QTextDocument doc;

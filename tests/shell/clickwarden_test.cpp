@@ -283,18 +283,45 @@ TEST_F(ClickwardenTest, MoveNeverCopiesOntoAnotherFileOfTheSelection) {
     EXPECT_EQ(run->FLastError, 100u);
 }
 
-struct ReceivedDeletes {
-    std::vector<std::u16string> paths;
-};
+// A stand-in for the service's delete-at-restart queue in a system folder of the sandbox; it
+// records what it was asked to delete and answers "scheduled". Stop() ends it before the checks.
+class DelayedDeleteService {
+public:
+    explicit DelayedDeleteService(const std::string& runDir)
+        : runDir_(prepare(runDir)), systemRun_("VELLUMTREX_SYSTEM_RUN_DIR", runDir_) {
+        vx::platform::IpcQueueOptions options;
+        options.scope = vx::platform::IpcScope::System;
+        options.acceptAnyUser = true;
+        options.requestSize = 520;
+        serving_ = vx::platform::createIpcQueue("VXMoFiEx8", &onRequest, this, options);
+    }
+    ~DelayedDeleteService() { Stop(); }
 
-void onDelayedDelete(const char*, const void* message, uint32_t length, void* answer, uint32_t,
-                     const vx::platform::IpcPeer&, void* context) {
-    const auto* units = static_cast<const char16_t*>(message);
-    std::u16string path(units, units + length / 2);
-    path.resize(path.find(u'\0'));
-    static_cast<ReceivedDeletes*>(context)->paths.push_back(path);
-    *static_cast<uint8_t*>(answer) = 1;
-}
+    bool serving() const { return serving_; }
+    void Stop() {
+        if (serving_) vx::platform::destroyIpcQueue("VXMoFiEx8", vx::platform::IpcScope::System);
+        serving_ = false;
+    }
+    std::vector<std::u16string> paths;
+
+private:
+    static std::string prepare(const std::string& dir) {
+        chmod(dir.c_str(), 0755);
+        return dir;
+    }
+    static void onRequest(const char*, const void* message, uint32_t length, void* answer,
+                          uint32_t, const vx::platform::IpcPeer&, void* context) {
+        const auto* units = static_cast<const char16_t*>(message);
+        std::u16string path(units, units + length / 2);
+        path.resize(path.find(u'\0'));
+        static_cast<DelayedDeleteService*>(context)->paths.push_back(path);
+        *static_cast<uint8_t*>(answer) = 1;
+    }
+
+    std::string runDir_;
+    vxtest::ScopedEnv systemRun_;
+    bool serving_ = false;
+};
 
 TEST_F(ClickwardenTest, MoveNeverWipesASourceThatChangedAfterItsCopy) {
     // What a program writes into a source while the move runs is in no copy: that source stays.
@@ -321,15 +348,8 @@ TEST_F(ClickwardenTest, MoveNeverWipesASourceThatChangedAfterItsCopy) {
     EXPECT_EQ(ui_.shownLists.size(), 1);
 
     // As administrator such a source is not offered to the service for deletion at restart.
-    const std::string runDir = box.makeDir("run-changed");
-    chmod(runDir.c_str(), 0755);
-    vxtest::ScopedEnv systemRun("VELLUMTREX_SYSTEM_RUN_DIR", runDir);
-    ReceivedDeletes received;
-    vx::platform::IpcQueueOptions options;
-    options.scope = vx::platform::IpcScope::System;
-    options.acceptAnyUser = true;
-    options.requestSize = 520;
-    ASSERT_TRUE(vx::platform::createIpcQueue("VXMoFiEx8", &onDelayedDelete, &received, options));
+    DelayedDeleteService received(box.makeDir("run-changed"));
+    ASSERT_TRUE(received.serving());
     ui_ = FakeUi{};
     ui_.target = q(box.tmpDir() + "/T2");
     ui_.afterCopy = [&] {
@@ -339,7 +359,7 @@ TEST_F(ClickwardenTest, MoveNeverWipesASourceThatChangedAfterItsCopy) {
     };
     auto admin = makeRun(true);
     admin->Run({q(writeList("mov", {log}))});
-    vx::platform::destroyIpcQueue("VXMoFiEx8", vx::platform::IpcScope::System);
+    received.Stop();
     EXPECT_EQ(vxtest::readFile(log), "alt und neu!");
     EXPECT_TRUE(received.paths.empty());
     ASSERT_EQ(ui_.messages.size(), 1u);
@@ -478,21 +498,14 @@ TEST_F(ClickwardenTest, MoveKeepsASourceFolderThatStillHoldsAFileItCouldNotWipe)
 
 TEST_F(ClickwardenTest, DeleteAtRestartGoesToTheServiceQueueWhenItIsThere) {
     const auto& box = Sandbox::current();
-    const std::string runDir = box.makeDir("run-system");
-    chmod(runDir.c_str(), 0755);
-    vxtest::ScopedEnv systemRun("VELLUMTREX_SYSTEM_RUN_DIR", runDir);
-    ReceivedDeletes received;
-    vx::platform::IpcQueueOptions options;
-    options.scope = vx::platform::IpcScope::System;
-    options.acceptAnyUser = true;
-    options.requestSize = 520;
-    ASSERT_TRUE(vx::platform::createIpcQueue("VXMoFiEx8", &onDelayedDelete, &received, options));
+    DelayedDeleteService received(box.makeDir("run-system"));
+    ASSERT_TRUE(received.serving());
 
     const std::string stuck = box.writeFile("sel/offen.txt", "bleibt");
     HeldOpen held(stuck);
     auto run = makeRun(true);
     run->Run({q(writeList("del", {stuck}))});
-    vx::platform::destroyIpcQueue("VXMoFiEx8", vx::platform::IpcScope::System);
+    received.Stop();
 
     ASSERT_EQ(received.paths.size(), 1u);
     EXPECT_EQ(received.paths[0], q(stuck).toStdU16String());

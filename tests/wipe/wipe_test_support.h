@@ -48,6 +48,14 @@ struct ShredCall {
         current()->errors.push_back({vx::platform::utf16ToUtf8(text), kind, code, ctx1, ctx2});
     }
 
+    // The error calls as lines "kind code text", for a child process to hand back as text.
+    std::string errorLines() const {
+        std::string lines;
+        for (const auto& e : errors)
+            lines += std::to_string(e.kind) + " " + std::to_string(e.code) + " " + e.text + "\n";
+        return lines;
+    }
+
     int32_t run(const std::string& path, int32_t method, int32_t repeat = 1, int32_t freeSpace = 0,
                 int32_t clusterTips = 0, int32_t skipPostPass = 0, int32_t postPassOnly = 0,
                 intptr_t ctx1 = 0, intptr_t ctx2 = 0) {

@@ -493,9 +493,7 @@ TEST(ClusterTipWipe, AsAnOrdinaryUserReportsFoldersItCannotEnterAndKeepsReadOnly
     const auto run = vxtest::runAsUser(vxtest::kNobody, [&] {
         ShredCall call;
         std::string report = std::to_string(call.run(tree, SHRED_METHOD_DEFAULT, 1, 0, 1)) + "\n";
-        for (const auto& e : call.errors)
-            report += std::to_string(e.kind) + " " + std::to_string(e.code) + " " + e.text + "\n";
-        return report;
+        return report + call.errorLines();
     });
     const std::string& report = run.output;
     ASSERT_TRUE(run.ran) << report;

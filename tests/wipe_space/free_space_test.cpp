@@ -156,9 +156,7 @@ TEST(FreeSpaceWipe, AnOrdinaryUserIsToldWhatTheRootReserveKeeps) {
         const int32_t b = blocked.run(hidden + "/inner/folder", SHRED_METHOD_RANDOM, 1, 1);
         std::string report = std::to_string(r) + "\n" + std::to_string(b) + " " +
                              (blocked.errors.empty() ? "" : blocked.errors[0].text) + "\n";
-        for (const auto& e : call.errors)
-            report += std::to_string(e.kind) + " " + std::to_string(e.code) + " " + e.text + "\n";
-        return report;
+        return report + call.errorLines();
     });
     const std::string& report = run.output;
     ASSERT_TRUE(run.ran) << report;
