@@ -5,8 +5,9 @@
 
 namespace vx::platform {
 
-// 0 on success, else the errno (EEXIST when the new name is taken). Where the file system cannot
-// refuse atomically (EINVAL), a check followed by a plain rename stands in.
+// 0 on success, else the errno (EEXIST when the new name is taken, ELOOP when a folder on either
+// path is a link). Where the file system cannot refuse atomically (EINVAL), a check followed by a
+// plain rename stands in. Both paths are walked with no link followed (descriptor_walk.h).
 int renameNoReplace(const std::string& from, const std::string& to);
 
 }  // namespace vx::platform

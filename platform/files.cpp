@@ -15,6 +15,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+
+#include "platform/descriptor_walk.h"
 
 namespace vx::platform {
 namespace {
@@ -35,9 +38,10 @@ bool readInodeFlags(int fd, int& flags) {
     return ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
 }
 
-bool readNtfsAttributes(const std::string& path, uint32_t& attrs) {
+// Of the object the descriptor holds (an O_PATH descriptor too).
+bool readNtfsAttributes(int fd, uint32_t& attrs) {
     uint32_t value = 0;
-    ssize_t n = lgetxattr(path.c_str(), kNtfsAttribXattr, &value, sizeof value);
+    ssize_t n = getxattr(descriptorPath(fd).c_str(), kNtfsAttribXattr, &value, sizeof value);
     if (n != static_cast<ssize_t>(sizeof value)) return false;
     attrs = value;  // little-endian on every platform we build for
     return true;
@@ -72,7 +76,23 @@ AlignedBuffer& AlignedBuffer::operator=(AlignedBuffer&& other) noexcept {
 
 namespace {
 std::atomic<long> g_allocationsLeft{-1};
+std::atomic<int> g_syncFailure{0};
+
+int failedSync() {
+    const int error = g_syncFailure.load();
+    if (error == 0) return 0;
+    errno = error;
+    return -1;
+}
 }  // namespace
+
+void failSyncsForTesting(int error) { g_syncFailure = error; }
+
+int syncData(int fd) { return failedSync() != 0 ? -1 : ::fdatasync(fd); }
+
+int syncAll(int fd) { return failedSync() != 0 ? -1 : ::fsync(fd); }
+
+int syncFileSystem(int fd) { return failedSync() != 0 ? -1 : ::syncfs(fd); }
 
 void AlignedBuffer::failAllocationsAfterForTesting(long count) { g_allocationsLeft = count; }
 
@@ -124,25 +144,33 @@ File& File::operator=(File&& other) noexcept {
     return *this;
 }
 
-bool File::open(const std::string& path, int flags, WriteMode mode, mode_t permissions) {
-    close();
-    path_ = path;
-    mode_ = mode;
-    direct_ = false;
+namespace {
+
+// Opens with the flags a write mode asks for: O_DIRECT for unbuffered writes, O_DSYNC where the
+// file system refuses O_DIRECT (tmpfs, some FUSE volumes) or for write-through.
+int openForMode(const std::function<int(int)>& opener, int flags, WriteMode mode, bool& direct) {
+    direct = false;
     flags |= O_CLOEXEC;
-    int fd = -1;
     if (mode == WriteMode::Unbuffered) {
-        fd = ::open(path.c_str(), flags | O_DIRECT, permissions);
+        const int fd = opener(flags | O_DIRECT);
         if (fd >= 0) {
-            direct_ = true;
-        } else if (errno == EINVAL) {
-            // tmpfs and some FUSE file systems refuse O_DIRECT: write-through is the next best.
-            fd = ::open(path.c_str(), flags | O_DSYNC, permissions);
+            direct = true;
+            return fd;
         }
-    } else {
-        fd = ::open(path.c_str(), flags | (mode == WriteMode::WriteThrough ? O_DSYNC : 0),
-                    permissions);
+        if (errno != EINVAL) return -1;
+        return opener(flags | O_DSYNC);
     }
+    return opener(flags | (mode == WriteMode::WriteThrough ? O_DSYNC : 0));
+}
+
+}  // namespace
+
+bool File::openWith(const std::string& shown, const std::function<int(int)>& opener, int flags,
+                    WriteMode mode) {
+    close();
+    path_ = shown;
+    mode_ = mode;
+    const int fd = openForMode(opener, flags, mode, direct_);
     if (fd < 0) {
         lastError_ = errno;
         return false;
@@ -152,14 +180,41 @@ bool File::open(const std::string& path, int flags, WriteMode mode, mode_t permi
     return true;
 }
 
-bool File::openUnshared(const std::string& path, int flags, WriteMode mode) {
-    if (!open(path, flags, mode)) return false;
+bool File::open(const std::string& path, int flags, WriteMode mode, mode_t permissions) {
+    return openWith(path, [&](int f) { return ::open(path.c_str(), f, permissions); }, flags, mode);
+}
+
+bool File::openNoFollow(const std::string& path, int flags, WriteMode mode, mode_t permissions) {
+    return openWith(path, [&](int f) { return vx::platform::openNoFollow(path, f, permissions); }, flags,
+                    mode);
+}
+
+bool File::openAt(int dirFd, const std::string& name, const std::string& shown, int flags,
+                  WriteMode mode, mode_t permissions) {
+    return openWith(shown, [&](int f) { return openEntry(dirFd, name, f, permissions); }, flags, mode);
+}
+
+bool File::reopen(int fd, const std::string& shown, int flags, WriteMode mode) {
+    // O_CREAT and O_EXCL mean nothing for an object that is already held.
+    flags &= ~(O_CREAT | O_EXCL | O_NOFOLLOW);
+    return openWith(shown, [&](int f) { return reopenDescriptor(fd, f); }, flags, mode);
+}
+
+bool File::refuseWhenShared() {
     if (otherHandlesOpen(fd_) == OpenByOthers::Yes) {
         close();
         lastError_ = ETXTBSY;
         return false;
     }
     return true;
+}
+
+bool File::openUnshared(const std::string& path, int flags, WriteMode mode) {
+    return open(path, flags, mode) && refuseWhenShared();
+}
+
+bool File::reopenUnshared(int fd, const std::string& shown, int flags, WriteMode mode) {
+    return reopen(fd, shown, flags, mode) && refuseWhenShared();
 }
 
 void File::adopt(int fd, WriteMode mode) {
@@ -194,7 +249,7 @@ int64_t File::writeUnaligned(const void* data, size_t length) {
     do n = ::write(fd_, data, length);
     while (n < 0 && errno == EINTR);
     int err = errno;
-    bool synced = n >= 0 && fdatasync(fd_) == 0;
+    bool synced = n >= 0 && syncData(fd_) == 0;
     if (n >= 0 && !synced) err = errno;
     fcntl(fd_, F_SETFL, fl);
     if (n < 0 || !synced) {
@@ -283,7 +338,7 @@ bool File::seek(int64_t offset, int whence) {
 int64_t File::position() const { return lseek(fd_, 0, SEEK_CUR); }
 
 bool File::flush() {
-    if (fdatasync(fd_) != 0) {
+    if (syncData(fd_) != 0) {
         lastError_ = errno;
         return false;
     }
@@ -328,8 +383,21 @@ bool File::truncate(uint64_t length) {
 
 bool readFileAttributes(const std::string& path, FileAttributes& out, int* error) {
     out = FileAttributes{};
+    // A plain query: links in the folders above are followed, as by lstat.
+    UniqueFd held(::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    if (!held.ok()) {
+        if (error) *error = errno;
+        return false;
+    }
+    const size_t slash = path.find_last_of('/');
+    return readFileAttributesOf(held.get(), slash == std::string::npos ? path : path.substr(slash + 1),
+                                out, error);
+}
+
+bool readFileAttributesOf(int fd, const std::string& name, FileAttributes& out, int* error) {
+    out = FileAttributes{};
     struct stat st {};
-    if (lstat(path.c_str(), &st) != 0) {
+    if (fstat(fd, &st) != 0) {
         if (error) *error = errno;
         return false;
     }
@@ -343,18 +411,17 @@ bool readFileAttributes(const std::string& path, FileAttributes& out, int* error
     out.inode = st.st_ino;
     out.owner = st.st_uid;
     out.mode = st.st_mode;
-    size_t slash = path.find_last_of('/');
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     out.hidden = !name.empty() && name[0] == '.' && name != "." && name != "..";
     // A hole cannot be smaller than a page-sized block; fewer allocated bytes than the whole
     // blocks of the size means the file has holes.
     out.sparse = out.regular && out.allocatedBytes < out.size / kPage * kPage;
+    if (out.symlink) return true;  // a link has no attributes of its own
 
     if (out.regular || out.directory) {
-        int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
-        if (fd >= 0) {
+        UniqueFd opened(reopenDescriptor(fd, O_RDONLY | O_NONBLOCK | O_NOCTTY));
+        if (opened.ok()) {
             int flags = 0;
-            if (readInodeFlags(fd, flags)) {
+            if (readInodeFlags(opened.get(), flags)) {
                 out.compressed = flags & FS_COMPR_FL;
                 out.encrypted = flags & FS_ENCRYPT_FL;
                 out.immutable = flags & FS_IMMUTABLE_FL;
@@ -362,16 +429,15 @@ bool readFileAttributes(const std::string& path, FileAttributes& out, int* error
                 out.noCopyOnWrite = flags & FS_NOCOW_FL;
             }
             uint32_t fat = 0;
-            if (readFatAttributes(fd, fat)) {
+            if (readFatAttributes(opened.get(), fat)) {
                 out.readOnly = out.readOnly || (fat & ATTR_RO);
                 out.hidden = out.hidden || (fat & ATTR_HIDDEN);
                 out.system = fat & ATTR_SYS;
             }
-            ::close(fd);
         }
     }
     uint32_t ntfs = 0;
-    if (readNtfsAttributes(path, ntfs)) {
+    if (readNtfsAttributes(fd, ntfs)) {
         out.readOnly = out.readOnly || (ntfs & kDosReadOnly);
         out.hidden = out.hidden || (ntfs & kDosHidden);
         out.system = out.system || (ntfs & kDosSystem);
@@ -384,32 +450,35 @@ bool readFileAttributes(const std::string& path, FileAttributes& out, int* error
 }
 
 bool setAttributesNormal(const std::string& path) {
+    UniqueFd held(openNoFollow(path, O_PATH));
+    return held.ok() && setAttributesNormalOf(held.get());
+}
+
+bool setAttributesNormalOf(int fd) {
     struct stat st {};
-    if (lstat(path.c_str(), &st) != 0) return false;
+    if (fstat(fd, &st) != 0) return false;
     if (S_ISLNK(st.st_mode)) return true;  // a link has no attributes of its own
     bool ok = true;
-    if (!(st.st_mode & S_IWUSR) && chmod(path.c_str(), (st.st_mode & 07777) | S_IWUSR) != 0)
-        ok = false;
+    if (!(st.st_mode & S_IWUSR) && changeModeOf(fd, (st.st_mode & 07777) | S_IWUSR) != 0) ok = false;
     if (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) {
-        int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
-        if (fd >= 0) {
+        UniqueFd opened(reopenDescriptor(fd, O_RDONLY | O_NONBLOCK | O_NOCTTY));
+        if (opened.ok()) {
             int flags = 0;
-            if (readInodeFlags(fd, flags) && (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL))) {
+            if (readInodeFlags(opened.get(), flags) && (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL))) {
                 int cleared = flags & ~(FS_IMMUTABLE_FL | FS_APPEND_FL);
-                if (ioctl(fd, FS_IOC_SETFLAGS, &cleared) != 0) ok = false;
+                if (ioctl(opened.get(), FS_IOC_SETFLAGS, &cleared) != 0) ok = false;
             }
             uint32_t fat = 0;
-            if (readFatAttributes(fd, fat) && (fat & (ATTR_RO | ATTR_HIDDEN | ATTR_SYS))) {
+            if (readFatAttributes(opened.get(), fat) && (fat & (ATTR_RO | ATTR_HIDDEN | ATTR_SYS))) {
                 uint32_t cleared = fat & ~(ATTR_RO | ATTR_HIDDEN | ATTR_SYS);
-                if (ioctl(fd, FAT_IOCTL_SET_ATTRIBUTES, &cleared) != 0) ok = false;
+                if (ioctl(opened.get(), FAT_IOCTL_SET_ATTRIBUTES, &cleared) != 0) ok = false;
             }
-            ::close(fd);
         }
     }
     uint32_t ntfs = 0;
-    if (readNtfsAttributes(path, ntfs) && (ntfs & (kDosReadOnly | kDosHidden | kDosSystem))) {
+    if (readNtfsAttributes(fd, ntfs) && (ntfs & (kDosReadOnly | kDosHidden | kDosSystem))) {
         uint32_t cleared = ntfs & ~(kDosReadOnly | kDosHidden | kDosSystem);
-        if (lsetxattr(path.c_str(), kNtfsAttribXattr, &cleared, sizeof cleared, 0) != 0)
+        if (setxattr(descriptorPath(fd).c_str(), kNtfsAttribXattr, &cleared, sizeof cleared, 0) != 0)
             ok = false;
     }
     return ok;
@@ -422,7 +491,9 @@ bool setFileTimes(int fd, time_t when) {
 
 bool setFileTimes(const std::string& path, time_t when) {
     struct timespec times[2] = {{when, 0}, {when, 0}};
-    return utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
+    HeldEntry entry;
+    return holdEntry(path, entry) &&
+           utimensat(entry.folder.get(), entry.name.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 time_t fixedShredTime() {

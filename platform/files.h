@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <string>
 
 namespace vx::platform {
@@ -87,6 +88,17 @@ public:
     // Opens like open(), then refuses (ETXTBSY, closed again) when another descriptor of this or
     // any process holds the file: the "no sharing" open of a file that must not be in use.
     bool openUnshared(const std::string& path, int flags, WriteMode mode = WriteMode::Buffered);
+    // Opens like open(), but with no link followed anywhere in the path (see descriptor_walk.h).
+    bool openNoFollow(const std::string& path, int flags, WriteMode mode = WriteMode::Buffered,
+                      mode_t permissions = 0600);
+    // Opens the entry `name` of the held folder `dirFd` (a final link refused); `shown` is the
+    // path for messages.
+    bool openAt(int dirFd, const std::string& name, const std::string& shown, int flags,
+                WriteMode mode = WriteMode::Buffered, mode_t permissions = 0600);
+    // Opens the object a descriptor (an O_PATH one too) holds, with the access it needs now.
+    bool reopen(int fd, const std::string& shown, int flags, WriteMode mode = WriteMode::Buffered);
+    bool reopenUnshared(int fd, const std::string& shown, int flags,
+                        WriteMode mode = WriteMode::Buffered);
     // Takes over an open descriptor.
     void adopt(int fd, WriteMode mode);
     void close();
@@ -114,6 +126,9 @@ public:
 
 private:
     int64_t writeUnaligned(const void* data, size_t length);
+    bool openWith(const std::string& shown, const std::function<int(int)>& opener, int flags,
+                  WriteMode mode);
+    bool refuseWhenShared();
 
     int fd_ = -1;
     std::string path_;
@@ -148,11 +163,17 @@ struct FileAttributes {
 // Reads the attributes without following a final symlink. False with *error set when the path
 // cannot be examined (does not exist, no access).
 bool readFileAttributes(const std::string& path, FileAttributes& out, int* error = nullptr);
+// The same for the object a descriptor holds (an O_PATH descriptor too); `name` is its last
+// path component, for the hidden attribute.
+bool readFileAttributesOf(int fd, const std::string& name, FileAttributes& out, int* error = nullptr);
 
 // "Set the attributes to normal": gives the owner write access, clears the immutable and
 // append-only flags (needs CAP_LINUX_IMMUTABLE) and the DOS read-only/hidden/system attributes of
-// NTFS (ntfs-3g) and FAT volumes. False when something that was set could not be cleared.
+// NTFS (ntfs-3g) and FAT volumes. False when something that was set could not be cleared. The
+// path is walked with no link followed anywhere; a link itself is left as it is.
 bool setAttributesNormal(const std::string& path);
+// The same for the object a descriptor (an O_PATH one too) holds.
+bool setAttributesNormalOf(int fd);
 
 // Sets last-access and last-write time (creation and change times cannot be set on Linux).
 // `when` is a UTC time_t.
@@ -167,6 +188,14 @@ enum class OpenByOthers { No, Yes, Unknown };
 // lease is refused for another reason (not the owner without CAP_LEASE, a file system without
 // leases) the /proc/*/fd tables are scanned instead. `fd` is our own open descriptor of the file.
 OpenByOthers otherHandlesOpen(int fd);
+
+// Every sync of written data goes through these, so that a medium that fails on write-back can be
+// played in tests: 0, or -1 with errno set.
+int syncData(int fd);  // fdatasync
+int syncAll(int fd);   // fsync (also folders and metadata)
+int syncFileSystem(int fd);  // syncfs: everything of the volume that holds fd
+// Tests: make every later syncData/syncAll fail with `error` (EIO, say); 0 ends it.
+void failSyncsForTesting(int error);
 
 // The text of an errno value, for diagnostics.
 std::string errorText(int error);

@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
+
+#include "platform/descriptor_walk.h"
 
 namespace vx::platform {
 namespace {
@@ -21,18 +24,23 @@ void setError(int* error, int value) {
 
 }  // namespace
 
-bool listNamedStreams(const std::string& path, std::vector<NamedStream>& out, int* error) {
+namespace {
+
+// The listing, through either a path (a final link not followed) or a descriptor.
+bool listStreams(const std::function<ssize_t(char*, size_t)>& list,
+                 const std::function<ssize_t(const char*)>& sizeOf, std::vector<NamedStream>& out,
+                 int* error) {
     out.clear();
     std::string names;
     for (int attempt = 0; attempt < 8; ++attempt) {
-        ssize_t need = llistxattr(path.c_str(), nullptr, 0);
+        ssize_t need = list(nullptr, 0);
         if (need < 0) {
             if (errno == ENOTSUP) return true;  // no named data on this volume
             setError(error, errno);
             return false;
         }
         names.assign(static_cast<size_t>(need), '\0');
-        ssize_t got = need == 0 ? 0 : llistxattr(path.c_str(), names.data(), names.size());
+        ssize_t got = need == 0 ? 0 : list(names.data(), names.size());
         if (got >= 0) {
             names.resize(static_cast<size_t>(got));
             break;
@@ -48,11 +56,24 @@ bool listNamedStreams(const std::string& path, std::vector<NamedStream>& out, in
         std::string full = names.substr(pos, end - pos);
         pos = end + 1;
         if (full.compare(0, kUserPrefix.size(), kUserPrefix) != 0) continue;
-        ssize_t size = lgetxattr(path.c_str(), full.c_str(), nullptr, 0);
+        ssize_t size = sizeOf(full.c_str());
         if (size < 0) continue;  // vanished meanwhile
         out.push_back({full.substr(kUserPrefix.size()), static_cast<uint64_t>(size)});
     }
     return true;
+}
+
+}  // namespace
+
+bool listNamedStreams(const std::string& path, std::vector<NamedStream>& out, int* error) {
+    return listStreams([&](char* b, size_t n) { return llistxattr(path.c_str(), b, n); },
+                       [&](const char* a) { return lgetxattr(path.c_str(), a, nullptr, 0); }, out, error);
+}
+
+bool listNamedStreamsOf(int fd, std::vector<NamedStream>& out, int* error) {
+    const std::string at = descriptorPath(fd);
+    return listStreams([&](char* b, size_t n) { return listxattr(at.c_str(), b, n); },
+                       [&](const char* a) { return getxattr(at.c_str(), a, nullptr, 0); }, out, error);
 }
 
 bool readNamedStream(const std::string& path, const std::string& name, std::string& value,
@@ -79,7 +100,9 @@ bool readNamedStream(const std::string& path, const std::string& name, std::stri
 
 bool writeNamedStream(const std::string& path, const std::string& name, const void* data,
                       size_t size, int* error) {
-    if (lsetxattr(path.c_str(), attrName(name).c_str(), data, size, 0) != 0) {
+    UniqueFd held(openNoFollow(path, O_PATH));
+    if (!held.ok() ||
+        setxattr(descriptorPath(held.get()).c_str(), attrName(name).c_str(), data, size, 0) != 0) {
         setError(error, errno);
         return false;
     }
@@ -87,7 +110,8 @@ bool writeNamedStream(const std::string& path, const std::string& name, const vo
 }
 
 bool removeNamedStream(const std::string& path, const std::string& name, int* error) {
-    if (lremovexattr(path.c_str(), attrName(name).c_str()) != 0) {
+    UniqueFd held(openNoFollow(path, O_PATH));
+    if (!held.ok() || removexattr(descriptorPath(held.get()).c_str(), attrName(name).c_str()) != 0) {
         setError(error, errno);
         return false;
     }
@@ -97,29 +121,56 @@ bool removeNamedStream(const std::string& path, const std::string& name, int* er
 // ---- NamedStreamTarget ----
 
 bool NamedStreamTarget::open(const std::string& path, const std::string& name) {
-    path_ = path;
-    name_ = name;
-    position_ = 0;
-    int err = 0;
-    if (!readNamedStream(path, name, value_, &err)) {
-        lastError_ = err;
+    if (!file_.openNoFollow(path, O_RDONLY | O_NONBLOCK)) {
+        lastError_ = file_.lastError();
         return false;
     }
-    if (!file_.open(path, O_RDONLY | O_NOFOLLOW)) {
+    return load(name);
+}
+
+bool NamedStreamTarget::openOf(int fd, const std::string& shown, const std::string& name) {
+    if (!file_.reopen(fd, shown, O_RDONLY | O_NONBLOCK)) {
         lastError_ = file_.lastError();
+        return false;
+    }
+    return load(name);
+}
+
+bool NamedStreamTarget::readValue(std::string& value) {
+    value.clear();
+    const std::string attr = attrName(name_);
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        ssize_t need = fgetxattr(file_.fd(), attr.c_str(), nullptr, 0);
+        if (need < 0) break;
+        value.assign(static_cast<size_t>(need), '\0');
+        ssize_t got = need == 0 ? 0 : fgetxattr(file_.fd(), attr.c_str(), value.data(), value.size());
+        if (got >= 0) {
+            value.resize(static_cast<size_t>(got));
+            return true;
+        }
+        if (errno != ERANGE) break;
+    }
+    lastError_ = errno;
+    return false;
+}
+
+bool NamedStreamTarget::load(const std::string& name) {
+    name_ = name;
+    position_ = 0;
+    if (!readValue(value_)) {
+        file_.close();
         return false;
     }
     return true;
 }
 
 bool NamedStreamTarget::commit() {
-    int err = 0;
-    if (!writeNamedStream(path_, name_, value_.data(), value_.size(), &err)) {
-        lastError_ = err;
+    if (fsetxattr(file_.fd(), attrName(name_).c_str(), value_.data(), value_.size(), 0) != 0) {
+        lastError_ = errno;
         return false;
     }
     // fsync, not fdatasync: the value is metadata of the file.
-    if (fsync(file_.fd()) != 0) {
+    if (syncAll(file_.fd()) != 0) {
         lastError_ = errno;
         return false;
     }
@@ -140,11 +191,7 @@ int64_t NamedStreamTarget::write(const void* data, size_t length) {
 
 int64_t NamedStreamTarget::read(void* data, size_t length) {
     std::string current;
-    int err = 0;
-    if (!readNamedStream(path_, name_, current, &err)) {
-        lastError_ = err;
-        return -1;
-    }
+    if (!readValue(current)) return -1;
     const int64_t size = static_cast<int64_t>(current.size());
     if (position_ >= size) return 0;
     size_t n = static_cast<size_t>(std::min<int64_t>(size - position_, static_cast<int64_t>(length)));
@@ -170,7 +217,7 @@ bool NamedStreamTarget::seek(int64_t offset, int whence) {
 }
 
 bool NamedStreamTarget::flush() {
-    if (fsync(file_.fd()) != 0) {
+    if (syncAll(file_.fd()) != 0) {
         lastError_ = errno;
         return false;
     }
@@ -178,9 +225,8 @@ bool NamedStreamTarget::flush() {
 }
 
 bool NamedStreamTarget::remove() {
-    int err = 0;
-    if (!removeNamedStream(path_, name_, &err)) {
-        lastError_ = err;
+    if (fremovexattr(file_.fd(), attrName(name_).c_str()) != 0) {
+        lastError_ = errno;
         return false;
     }
     value_.clear();

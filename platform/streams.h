@@ -19,9 +19,12 @@ struct NamedStream {
 // The file's named streams in the order the file system lists them. False with *error set when
 // they cannot be listed (an empty list is not a failure; ENOTSUP means the volume has none).
 bool listNamedStreams(const std::string& path, std::vector<NamedStream>& out, int* error = nullptr);
+// The same for the object a descriptor (an O_PATH one too) holds.
+bool listNamedStreamsOf(int fd, std::vector<NamedStream>& out, int* error = nullptr);
 bool readNamedStream(const std::string& path, const std::string& name, std::string& value,
                      int* error = nullptr);
-// Creates or replaces a stream. Values beyond what the volume takes (64 KiB for the VFS, about
+// Creates or replaces a stream; writing and removing reach the file with no link followed
+// anywhere in its path. Values beyond what the volume takes (64 KiB for the VFS, about
 // one block on ext4) fail with E2BIG or ENOSPC; nothing is ever cut short.
 bool writeNamedStream(const std::string& path, const std::string& name, const void* data,
                       size_t size, int* error = nullptr);
@@ -37,6 +40,8 @@ public:
     NamedStreamTarget() = default;
     // Opens the stream for overwriting: the file is opened to sync it. False with lastError().
     bool open(const std::string& path, const std::string& name);
+    // The same for the file a descriptor (an O_PATH one too) holds; `shown` is its path.
+    bool openOf(int fd, const std::string& shown, const std::string& name);
     uint64_t size() const { return value_.size(); }
     const std::string& name() const { return name_; }
 
@@ -50,9 +55,11 @@ public:
     bool remove();
 
 private:
+    bool load(const std::string& name);
+    bool readValue(std::string& value);
     bool commit();
 
-    std::string path_, name_;
+    std::string name_;
     std::string value_;
     int64_t position_ = 0;
     File file_;

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <vector>
 
+#include "platform/descriptor_walk.h"
+#include "platform/files.h"
 #include "platform/ipc.h"
 #include "platform/registry.h"
 #include "platform/unicode.h"
@@ -40,8 +42,9 @@ std::string logonName(uid_t uid) {
 
 int32_t WipeIndexDat(const std::string& path) {
     const std::vector<char> zeros(kIndexWriteBytes, 0);
-    // Non-blocking: a pipe without a reader must fail here instead of waiting forever.
-    const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    // Non-blocking: a pipe without a reader must fail here instead of waiting forever. No link is
+    // followed on the way: the file written is the one named.
+    const int fd = platform::openNoFollow(path, O_WRONLY | O_NONBLOCK);
     if (fd < 0) return -1;
     struct Closer {
         int fd;
@@ -49,7 +52,7 @@ int32_t WipeIndexDat(const std::string& path) {
     } closer{fd};
     // Only a file: a device node or a pipe given here must not be overwritten or waited on.
     struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || platform::onKernelFileSystem(fd)) return -1;
     const uint64_t size = static_cast<uint64_t>(st.st_size);
     if (lseek(fd, static_cast<off_t>(kIndexHeaderBytes), SEEK_SET) < 0) return -1;
     uint64_t left = size > kIndexHeaderBytes ? size - kIndexHeaderBytes : 0;
@@ -60,7 +63,7 @@ int32_t WipeIndexDat(const std::string& path) {
         if (n <= 0) return -1;
         left -= static_cast<uint64_t>(n);
     }
-    if (size > kIndexHeaderBytes && fdatasync(fd) != 0) return -1;
+    if (size > kIndexHeaderBytes && platform::syncData(fd) != 0) return -1;
     return 0;
 }
 

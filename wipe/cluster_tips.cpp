@@ -36,25 +36,23 @@ bool startsWithFolder(const std::string& path, const char* folder) {
 bool WipeFileTip(CVXShredder& engine, int dirFd, const std::string& name,
                  const platform::FileAttributes& attributes, int32_t method) {
     CShredderInfo& info = engine.Info();
-    const std::string entry = PathBelowFolder(dirFd, name);
     platform::File file;
     bool madeWritable = false;
-    if (!file.open(entry, O_RDWR | O_NOFOLLOW, platform::WriteMode::WriteThrough)) {
+    if (!file.openAt(dirFd, name, info.Path, O_RDWR, platform::WriteMode::WriteThrough)) {
         // A read-only file of the caller's own: give the owner write access for the duration,
         // through a descriptor of the examined file itself, and open that same file for writing.
         if (file.lastError() != EACCES || attributes.owner != geteuid() ||
             (attributes.mode & S_IWUSR))
             return false;
-        Descriptor handle(::openat(dirFd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        Descriptor handle(platform::openEntry(dirFd, name, O_PATH));
         struct stat st {};
         if (!handle.ok() || ::fstat(handle.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
             st.st_ino != attributes.inode)
             return false;
-        const std::string self = "/proc/self/fd/" + std::to_string(handle.get());
-        if (::chmod(self.c_str(), (attributes.mode & 07777) | S_IWUSR) != 0) return false;
+        if (platform::changeModeOf(handle.get(), (attributes.mode & 07777) | S_IWUSR) != 0) return false;
         madeWritable = true;
-        if (!file.open(self, O_RDWR, platform::WriteMode::WriteThrough)) {
-            ::chmod(self.c_str(), attributes.mode & 07777);
+        if (!file.reopen(handle.get(), info.Path, O_RDWR, platform::WriteMode::WriteThrough)) {
+            platform::changeModeOf(handle.get(), attributes.mode & 07777);
             return false;
         }
     }
@@ -176,9 +174,9 @@ int32_t tipsAt(CVXShredder& engine, int dirFd, const std::string& folder,
     return result;
 }
 
-// Opens the folder a walk starts in (as the caller named it) and the mount the walk stays on.
+// Opens the folder a walk starts in (no link followed on the way) and the mount the walk stays on.
 Descriptor openWalkStart(const std::string& folder, platform::MountIdentity& volume) {
-    Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    Descriptor dir(platform::openNoFollow(folder, O_RDONLY | O_DIRECTORY));
     if (!dir.ok() || !platform::mountIdentityOf(dir.get(), "", volume)) return Descriptor();
     return dir;
 }
@@ -224,7 +222,18 @@ int32_t WipeTipsInFolder(CVXShredder& engine, int32_t method) {
     const std::string folder = info.Path;
     platform::MountIdentity volume;
     Descriptor dir = openWalkStart(folder, volume);
+    if (!dir.ok() && errno == ELOOP) {
+        engine.ReportError("Der Pfad führt über eine Verknüpfung und wird nicht bearbeitet: " + folder, 1,
+                           SHRED_FILE_PROTECTED);
+        return 0;
+    }
     if (!dir.ok()) return 1;  // a file, or nothing to list: nothing below it to handle
+    if (platform::onKernelFileSystem(dir.get())) {
+        // proc, sysfs and their kin: their files are the running system, and have no tips.
+        engine.ReportError("Keine Dateien eines Datenträgers, sondern eine Schnittstelle des Systems: " + folder, 1,
+                           SHRED_FILE_PROTECTED);
+        return 0;
+    }
     return tipsAt(engine, dir.get(), folder, volume, method);
 }
 

@@ -15,6 +15,7 @@
 
 #include "platform/unicode.h"
 #include "platform/volumes.h"
+#include "wipe/jobs.h"
 
 namespace vx::wipe {
 namespace {
@@ -454,10 +455,18 @@ int32_t OpenRawVolume(const std::string& path, platform::File& device, platform:
     return 0;
 }
 
-void ReportSystemError(int error) {
+void WriteSystemError(int error) {
     std::string text = platform::errorText(error) + "\n";
     fwrite(text.data(), 1, text.size(), stdout);
     fflush(stdout);
+}
+
+void ReportSystemError(int error, int32_t code) {
+    WriteSystemError(error);
+    // Callers with a window never see standard output: the reason goes to the job's error
+    // callback as well.
+    if (const CVXShredder* engine = CurrentEngine())
+        engine->ReportError("Systemfehler: " + platform::errorText(error), 1, code);
 }
 
 }  // namespace vx::wipe

@@ -155,7 +155,10 @@ bool IsNtfsVolume(const std::string& path);
 // 0 opened, -1 the device cannot be opened (or there is none), 702 the file-system kind is 0.
 int32_t OpenRawVolume(const std::string& path, platform::File& device, platform::Volume* volume,
                       uint64_t* offset = nullptr);
-// Writes the text of an errno value and a line end to standard output (diagnostics only).
-void ReportSystemError(int error);
+// Writes the text of an errno value and a line end to standard output, and hands it to the
+// error callback of the job that runs (kind 1, `code`).
+void ReportSystemError(int error, int32_t code = -1);
+// Only the standard-output line (diagnostics of what the caller is not to be told about).
+void WriteSystemError(int error);
 
 }  // namespace vx::wipe

@@ -11,6 +11,7 @@
 #include <climits>
 #include <random>
 
+#include "platform/descriptor_walk.h"
 #include "platform/extents.h"
 #include "platform/file_rename.h"
 #include "platform/files.h"
@@ -39,21 +40,6 @@ uint32_t alignmentOf(const CShredderInfo& info) {
 
 uint32_t percentOf(uint64_t done, uint64_t total) {
     return total == 0 ? 0 : static_cast<uint32_t>(std::min<uint64_t>(done * 100 / total, 100));
-}
-
-std::string parentOf(const std::string& path) {
-    size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// Makes a rename or delete in the folder durable.
-void syncFolder(const std::string& path) {
-    int fd = open(parentOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        fsync(fd);
-        close(fd);
-    }
 }
 
 // Writes [offset, offset + length) of the current handle block by block with the method.
@@ -97,51 +83,96 @@ bool openedPlainFile(int fd, FileIdentity& id) {
     return true;
 }
 
-bool nameLeadsTo(const std::string& path, const FileIdentity& id) {
-    struct stat st {};
-    return lstat(path.c_str(), &st) == 0 && static_cast<uint64_t>(st.st_dev) == id.device &&
-           static_cast<uint64_t>(st.st_ino) == id.inode;
+bool nameLeadsTo(int dirFd, const std::string& name, const FileIdentity& id) {
+    return platform::entryIs(dirFd, name, static_cast<dev_t>(id.device), static_cast<ino_t>(id.inode));
 }
 
 // Moves a file back to its former name, never over a file that took that name meanwhile.
-void moveBack(CVXShredder& engine, const std::string& randomPath, const std::string& path) {
-    if (randomPath != path && platform::renameNoReplace(randomPath, path) != 0)
+void moveBack(CVXShredder& engine, int dirFd, const std::string& randomName, const std::string& name) {
+    if (randomName != name && platform::renameEntryNoReplace(dirFd, randomName, dirFd, name) != 0)
         engine.ReportError("Move File Fehler", 1, 0);
 }
 
 // Deletes the file under a random name; moves it back when the delete fails. 0, 240 or 600.
-// With `expected`, only that file is renamed and deleted: another file that took the name while
-// the overwrite ran was never overwritten and stays.
-int32_t renameAndDelete(CVXShredder& engine, const std::string& path, const FileIdentity* expected) {
+// Everything happens in the folder held since the file was first examined; with `expected`, only
+// that file is renamed and deleted: another file that took the name while the overwrite ran was
+// never overwritten and stays.
+int32_t renameAndDelete(CVXShredder& engine, int dirFd, const std::string& name, const std::string& shown,
+                        const FileIdentity* expected) {
     auto replaced = [&] {
         engine.ReportError("Die Datei wurde während des Überschreibens durch eine andere ersetzt, "
-                           "die erhalten bleibt: " + path,
+                           "die erhalten bleibt: " + shown,
                            1, SHRED_DELETE_FAILED);
         return SHRED_DELETE_FAILED;
     };
-    if (expected && !nameLeadsTo(path, *expected)) return replaced();
-    std::string randomPath;
-    RandomRename(path, randomPath);
-    if (expected && !nameLeadsTo(randomPath, *expected)) {
-        moveBack(engine, randomPath, path);
+    struct stat st {};
+    if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        ReportSystemError(errno, SHRED_DELETE_FAILED);
+        engine.ReportError("Fehler beim Löschen", 1, SHRED_DELETE_FAILED);
+        return SHRED_DELETE_FAILED;
+    }
+    FileIdentity now{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+    if (expected && (now.device != expected->device || now.inode != expected->inode)) return replaced();
+    std::string randomName;
+    RandomRenameAt(dirFd, name, randomName);
+    if (!nameLeadsTo(dirFd, randomName, now)) {
+        moveBack(engine, dirFd, randomName, name);
         return replaced();
     }
     if (StopRequested()) return SHRED_STOPPED;
-    if (unlink(randomPath.c_str()) == 0) {
-        syncFolder(randomPath);
+    const int removed = platform::removeEntryIf(dirFd, randomName, static_cast<dev_t>(now.device),
+                                                static_cast<ino_t>(now.inode));
+    if (removed == 0) {
+        if (const int synced = platform::syncFolder(dirFd); synced != 0) {
+            // The data is overwritten, but the delete may not have reached the medium.
+            ReportSystemError(synced, SHRED_DELETE_FAILED);
+            engine.ReportError("Fehler beim Löschen", 1, SHRED_DELETE_FAILED);
+            return SHRED_DELETE_FAILED;
+        }
+        if (st.st_nlink > 1) {
+            engine.ReportError("Die Datei hatte " + std::to_string(st.st_nlink - 1) +
+                                   " weitere Namen, die bestehen bleiben (die Daten sind überschrieben): " + shown,
+                               0, 0);
+        }
         return 0;
     }
-    ReportSystemError(errno);
-    moveBack(engine, randomPath, path);
+    ReportSystemError(removed, SHRED_DELETE_FAILED);
+    if (removed != ESTALE) moveBack(engine, dirFd, randomName, name);
     engine.ReportError("Fehler beim Löschen", 1, SHRED_DELETE_FAILED);
     return SHRED_DELETE_FAILED;
 }
 
 // Whether another handle holds the file open; asked before anything about the file changes.
-bool heldByOthers(const std::string& path) {
+bool heldByOthers(int heldFd) {
     platform::File probe;
-    if (!probe.open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK)) return false;  // the open decides
+    if (!probe.reopen(heldFd, std::string(), O_RDONLY | O_NONBLOCK)) return false;  // the open decides
     return platform::otherHandlesOpen(probe.fd()) == platform::OpenByOthers::Yes;
+}
+
+// A file the shred holds from its first examination to its delete: the folder reached with no
+// link followed anywhere in the path, and the file itself.
+struct HeldFile {
+    platform::HeldEntry entry;
+    platform::UniqueFd object;  // O_PATH, a final link not followed
+};
+
+// False with the reason reported: a link on the way, or the file cannot be reached.
+bool holdFile(CVXShredder* engine, const std::string& path, HeldFile& held) {
+    if (platform::holdEntry(path, held.entry))
+        held.object.reset(platform::openEntry(held.entry.folder.get(), held.entry.name, O_PATH));
+    if (!held.object.ok()) {
+        const int error = errno;
+        if (engine && error == ELOOP)
+            engine->ReportError("Der Pfad führt über eine Verknüpfung und wird nicht bearbeitet: " + path, 1,
+                                SHRED_FAILED);
+        // What does not exist is answered by the result alone.
+        if (error == ENOENT)
+            WriteSystemError(error);
+        else
+            ReportSystemError(error);
+        return false;
+    }
+    return true;
 }
 
 // The ranges of the main stream to overwrite, rounded out to the alignment.
@@ -186,29 +217,37 @@ std::string MakeRandomName(size_t d, size_t e, uint32_t stamp) {
     return platform::utf16ToUtf8(name);
 }
 
-bool RandomRename(const std::string& path, std::string& newPath) {
-    newPath = path;
-    std::string trimmed = path;
-    while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
-    size_t slash = trimmed.find_last_of('/');
-    if (slash == std::string::npos) return false;
-    const std::string folder = trimmed.substr(0, slash + 1);
-    const size_t d = platform::utf8ToUtf16(trimmed.substr(slash + 1)).size() + 1;
+bool RandomRenameAt(int dirFd, const std::string& name, std::string& newName) {
+    newName = name;
+    const size_t d = platform::utf8ToUtf16(name).size() + 1;
     for (int attempt = 0; attempt < 4; ++attempt) {
         // A name takes at most NAME_MAX bytes, and each umlaut of the alphabet takes two: a long
         // name gets a shorter random one rather than keeping its own.
-        std::string name = MakeRandomName(d, 3, 15);
-        for (size_t shorter = d; name.size() > NAME_MAX && shorter > 1;)
-            name = MakeRandomName(--shorter, 3, 15);
-        const std::string candidate = folder + name;
+        std::string candidate = MakeRandomName(d, 3, 15);
+        for (size_t shorter = d; candidate.size() > NAME_MAX && shorter > 1;)
+            candidate = MakeRandomName(--shorter, 3, 15);
         // Never replace another file that happens to carry the random name.
-        const int error = platform::renameNoReplace(trimmed, candidate);
+        const int error = platform::renameEntryNoReplace(dirFd, name, dirFd, candidate);
         if (error == 0) {
-            newPath = candidate;
+            newName = candidate;
             return true;
         }
         if (error != EEXIST) break;
     }
+    return false;
+}
+
+bool RandomRename(const std::string& path, std::string& newPath) {
+    newPath = path;
+    std::string trimmed = path;
+    while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
+    const size_t slash = trimmed.find_last_of('/');
+    if (slash == std::string::npos) return false;
+    platform::HeldEntry entry;
+    if (!platform::holdEntry(trimmed, entry)) return true;
+    std::string renamed;
+    if (RandomRenameAt(entry.folder.get(), entry.name, renamed))
+        newPath = trimmed.substr(0, slash + 1) + renamed;
     return true;
 }
 
@@ -218,6 +257,17 @@ bool EnumerateStreams(const std::string& path, std::vector<AlternateDataStream>&
     std::vector<platform::NamedStream> named;
     if (!platform::listNamedStreams(path, named)) return false;
     for (const auto& s : named) streams.push_back({path, s.name, s.size, false});
+    return true;
+}
+
+bool EnumerateStreamsOf(int heldFd, const std::string& path, std::vector<AlternateDataStream>& streams) {
+    std::vector<platform::NamedStream> named;
+    if (!platform::listNamedStreamsOf(heldFd, named)) return false;
+    for (const auto& s : named) {
+        AlternateDataStream stream{path, s.name, s.size, false};
+        stream.Held = heldFd;
+        streams.push_back(stream);
+    }
     return true;
 }
 
@@ -233,8 +283,13 @@ int32_t OverwriteStreams(CVXShredder& engine, int32_t method,
         platform::WipeTarget* target = nullptr;
         if (stream.Main) {
             // Without sharing: a file another program holds open stays untouched.
-            if (!file.openUnshared(stream.Path, O_RDWR | O_NOFOLLOW, platform::WriteMode::Unbuffered)) {
-                ReportSystemError(file.lastError());
+            const bool reached =
+                stream.Held >= 0
+                    ? file.reopenUnshared(stream.Held, stream.Path, O_RDWR, platform::WriteMode::Unbuffered)
+                    : file.openNoFollow(stream.Path, O_RDWR, platform::WriteMode::Unbuffered) &&
+                          platform::otherHandlesOpen(file.fd()) != platform::OpenByOthers::Yes;
+            if (!reached) {
+                ReportSystemError(file.isOpen() ? ETXTBSY : file.lastError());
                 return SHRED_STREAM_OPEN;
             }
             FileIdentity opened;
@@ -251,8 +306,8 @@ int32_t OverwriteStreams(CVXShredder& engine, int32_t method,
             }
             size = static_cast<uint64_t>(length);
             platform::FileAttributes attributes;
-            const bool sparse =
-                platform::readFileAttributes(stream.Path, attributes) && attributes.sparse;
+            const bool sparse = platform::readFileAttributesOf(file.fd(), std::string(), attributes) &&
+                                attributes.sparse;
             if (size > 0) ranges = mainStreamRanges(file.fd(), size, alignment, sparse);
             // NTFS keeps small contents inside the file record; growing them to the allocation
             // unit moves them out and leaves the old bytes in the record. Overwrite them where
@@ -261,7 +316,8 @@ int32_t OverwriteStreams(CVXShredder& engine, int32_t method,
                 ranges.insert(ranges.begin(), {0, size});
             target = &file;
         } else {
-            if (!named.open(stream.Path, stream.StreamName)) {
+            if (!(stream.Held >= 0 ? named.openOf(stream.Held, stream.Path, stream.StreamName)
+                                   : named.open(stream.Path, stream.StreamName))) {
                 ReportSystemError(named.lastError());
                 return SHRED_STREAM_OPEN;
             }
@@ -299,7 +355,10 @@ int32_t OverwriteStreams(CVXShredder& engine, int32_t method,
                     return SHRED_VOLUME_WRITE;
                 }
                 SetFixedFileTime(file.fd());
-                file.flush();
+                if (!file.flush()) {
+                    ReportSystemError(file.lastError());
+                    return SHRED_VOLUME_WRITE;
+                }
             } else if (!named.remove()) {
                 ReportSystemError(named.lastError());
                 return SHRED_VOLUME_WRITE;
@@ -311,14 +370,21 @@ int32_t OverwriteStreams(CVXShredder& engine, int32_t method,
 
 int32_t OverwriteRenameDelete(CVXShredder& engine, int32_t method,
                               std::vector<AlternateDataStream>& streams) {
+    HeldFile held;
+    if (!holdFile(&engine, engine.Info().Path, held)) return SHRED_DELETE_FAILED;
+    return OverwriteRenameDeleteAt(engine, method, streams, held.entry.folder.get(), held.entry.name);
+}
+
+int32_t OverwriteRenameDeleteAt(CVXShredder& engine, int32_t method, std::vector<AlternateDataStream>& streams,
+                                int dirFd, const std::string& name) {
     const int32_t result = OverwriteStreams(engine, method, streams);
     if (result != 0) return result;
     for (const AlternateDataStream& stream : streams) {
         if (!stream.Main) continue;
         const FileIdentity opened{stream.Device, stream.Inode};
-        return renameAndDelete(engine, engine.Info().Path, &opened);
+        return renameAndDelete(engine, dirFd, name, engine.Info().Path, &opened);
     }
-    return renameAndDelete(engine, engine.Info().Path, nullptr);
+    return renameAndDelete(engine, dirFd, name, engine.Info().Path, nullptr);
 }
 
 bool WipeFileExtents(CVXShredder& engine, int fileFd, int deviceFd, uint64_t deviceOffset,
@@ -382,6 +448,15 @@ bool WipeFileExtents(CVXShredder& engine, int fileFd, int deviceFd, uint64_t dev
 
 int32_t ShredInPlace(CVXShredder& engine, const std::string& path, int32_t method,
                      const platform::Volume& volume, OverwriteRoute route) {
+    HeldFile held;
+    if (!holdFile(&engine, path, held)) return SHRED_FAILED;
+    return ShredInPlaceAt(engine, held.entry.folder.get(), held.entry.name, held.object.get(), path, method, volume,
+                          route);
+}
+
+int32_t ShredInPlaceAt(CVXShredder& engine, int dirFd, const std::string& name, int heldFd,
+                       const std::string& path, int32_t method, const platform::Volume& volume,
+                       OverwriteRoute route) {
     CShredderInfo& info = engine.Info();
     const std::string why = "Die Daten von " + path + " konnten nicht überschrieben werden: ";
     if (route == OverwriteRoute::Impossible) {
@@ -392,7 +467,7 @@ int32_t ShredInPlace(CVXShredder& engine, const std::string& path, int32_t metho
     }
 
     platform::File file;
-    if (!file.openUnshared(path, O_RDONLY | O_NOFOLLOW)) {
+    if (!file.reopenUnshared(heldFd, path, O_RDONLY)) {
         ReportSystemError(file.lastError());
         return SHRED_FAILED;
     }
@@ -409,7 +484,7 @@ int32_t ShredInPlace(CVXShredder& engine, const std::string& path, int32_t metho
     auto deleteWithoutOverwrite = [&](const std::string& reason) {
         file.close();
         engine.ReportError(why + reason, 1, SHRED_FAILED);
-        if (renameAndDelete(engine, path, &identity) == 0)
+        if (renameAndDelete(engine, dirFd, name, path, &identity) == 0)
             engine.ReportError("Die Datei wurde ohne Überschreiben gelöscht: " + path, 1, SHRED_FAILED);
         return SHRED_FAILED;
     };
@@ -427,7 +502,10 @@ int32_t ShredInPlace(CVXShredder& engine, const std::string& path, int32_t metho
     std::string failure;
     const bool listed = WipeFileExtents(engine, file.fd(), device.fd(), deviceOffset, method, anyExtent,
                                         complete, failure);
-    device.flush();
+    if (listed && failure.empty() && !device.flush()) {
+        ReportSystemError(device.lastError());
+        failure = "das Schreiben auf den Datenträger ist fehlgeschlagen";
+    }
     device.close();
     if (!listed) return deleteWithoutOverwrite("die Lage der Daten auf dem Datenträger ist nicht lesbar");
     if (!failure.empty()) {
@@ -440,7 +518,7 @@ int32_t ShredInPlace(CVXShredder& engine, const std::string& path, int32_t metho
         return SHRED_FAILED;
     }
     file.close();
-    const int32_t deleted = renameAndDelete(engine, path, &identity);
+    const int32_t deleted = renameAndDelete(engine, dirFd, name, path, &identity);
     if (deleted == 0 && !complete) {
         info.ExtentWalkIncomplete = 1;
         SetPostPassRequest(1);
@@ -449,43 +527,58 @@ int32_t ShredInPlace(CVXShredder& engine, const std::string& path, int32_t metho
 }
 
 int32_t ShredFile(CVXShredder& engine, const std::string& path, int32_t method) {
+    HeldFile held;
+    if (!holdFile(&engine, path, held)) return SHRED_FAILED;
     platform::FileAttributes attributes;
-    if (!platform::readFileAttributes(path, attributes)) return SHRED_FAILED;
+    if (!platform::readFileAttributesOf(held.object.get(), held.entry.name, attributes)) return SHRED_FAILED;
     if (attributes.symlink || (!attributes.regular && !attributes.directory)) {
         // A link, device or pipe holds no data of its own here; writing through it would destroy
         // something the caller did not name.
         engine.ReportError("Keine gewöhnliche Datei: " + path, 1, SHRED_FAILED);
         return SHRED_FAILED;
     }
-    if (attributes.regular && heldByOthers(path)) {
+    if (platform::onKernelFileSystem(held.object.get())) {
+        // proc, sysfs and their kin: a write there changes the running system.
+        engine.ReportError("Keine Datei eines Datenträgers, sondern eine Schnittstelle des Systems: " + path, 1,
+                           SHRED_FAILED);
+        return SHRED_FAILED;
+    }
+    if (attributes.regular && heldByOthers(held.object.get())) {
         // In use: the shred fails, and the file keeps even its attributes.
         ReportSystemError(ETXTBSY);
         return SHRED_FAILED;
     }
-    platform::setAttributesNormal(path);
+    platform::setAttributesNormalOf(held.object.get());
 
     CShredderInfo& info = engine.Info();
-    info.Path = path;  // the name the progress reports and the rename use
+    info.Path = path;  // the name the progress reports
     platform::Volume volume;
     if (platform::volumeOfPath(path, volume)) {
         if (volume.sectorSize) info.SectorSize = volume.sectorSize;
         info.AllocationUnit = volume.clusterSize;
     }
 
+    const int dirFd = held.entry.folder.get();
     std::vector<AlternateDataStream> streams;
     if (attributes.regular) {
-        EnumerateStreams(path, streams);
+        EnumerateStreamsOf(held.object.get(), path, streams);
         const OverwriteRoute route = ChooseOverwriteRoute(attributes, volume);
         if (route == OverwriteRoute::Extents) {
             // The named streams are not in the file's extents: they go through the file first.
             if (OverwriteStreams(engine, method, streams) != 0) return SHRED_FAILED;
-            return ShredInPlace(engine, path, method, volume, route) == 0 ? 0 : SHRED_FAILED;
+            return ShredInPlaceAt(engine, dirFd, held.entry.name, held.object.get(), path, method, volume, route) == 0
+                       ? 0
+                       : SHRED_FAILED;
         }
         if (route == OverwriteRoute::Impossible)
-            return ShredInPlace(engine, path, method, volume, route) == 0 ? 0 : SHRED_FAILED;
+            return ShredInPlaceAt(engine, dirFd, held.entry.name, held.object.get(), path, method, volume, route) == 0
+                       ? 0
+                       : SHRED_FAILED;
     }
-    streams.push_back({path, std::string(), 0, true});
-    return OverwriteRenameDelete(engine, method, streams) == 0 ? 0 : SHRED_FAILED;
+    AlternateDataStream mainStream{path, std::string(), 0, true};
+    mainStream.Held = held.object.get();
+    streams.push_back(mainStream);
+    return OverwriteRenameDeleteAt(engine, method, streams, dirFd, held.entry.name) == 0 ? 0 : SHRED_FAILED;
 }
 
 VX_REGISTER_JOB(JobKind::FileShred, ShredFile);

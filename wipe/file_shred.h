@@ -27,6 +27,9 @@ struct AlternateDataStream {
     // The file that was opened for the main stream (set by OverwriteStreams): only that file is
     // renamed and deleted, never one that took its name meanwhile.
     uint64_t Device = 0, Inode = 0;
+    // An O_PATH descriptor of the file, held since it was first examined; -1 to open Path (walked
+    // with no link followed).
+    int Held = -1;
 };
 
 // The alphabet of random names: ten digits, the three upper-case umlauts, A to Z.
@@ -47,6 +50,8 @@ int32_t ShredFile(CVXShredder& engine, const std::string& path, int32_t method);
 
 // The named streams of the file (empty where the volume has none or they cannot be listed).
 bool EnumerateStreams(const std::string& path, std::vector<AlternateDataStream>& streams);
+// The same for the file the descriptor holds; the streams are opened through it.
+bool EnumerateStreamsOf(int heldFd, const std::string& path, std::vector<AlternateDataStream>& streams);
 
 // Overwrites, truncates and stamps (or, for a named stream, removes) each stream in list order:
 // 0, 210 (a stream cannot be opened or sized), 220 (a write failed), 600 (stopped).
@@ -56,11 +61,18 @@ int32_t OverwriteStreams(CVXShredder& engine, int32_t method, std::vector<Altern
 // deleted), 600 (stopped).
 int32_t OverwriteRenameDelete(CVXShredder& engine, int32_t method,
                               std::vector<AlternateDataStream>& streams);
+// The same with the file's entry `name` in the held folder `dirFd`.
+int32_t OverwriteRenameDeleteAt(CVXShredder& engine, int32_t method, std::vector<AlternateDataStream>& streams,
+                                int dirFd, const std::string& name);
 
 // The in-place shred through the file's extents: 0 overwritten and deleted; -1 otherwise (the
 // reason goes to the error callback); 600 handling is left to the caller (the stop flag).
 int32_t ShredInPlace(CVXShredder& engine, const std::string& path, int32_t method,
                      const platform::Volume& volume, OverwriteRoute route);
+// The same for the entry `name` of the held folder `dirFd`, whose file `heldFd` holds.
+int32_t ShredInPlaceAt(CVXShredder& engine, int dirFd, const std::string& name, int heldFd,
+                       const std::string& path, int32_t method, const platform::Volume& volume,
+                       OverwriteRoute route);
 
 // Overwrites the file's extents on `device`. False when the extent list could not be read;
 // `anyExtent` tells whether allocated data was found, `complete` whether the walk reached the end,
@@ -75,7 +87,11 @@ std::string MakeRandomName(size_t d, size_t e, uint32_t stamp);
 // Renames the file or folder to a random name five characters longer in the same folder.
 // False (newPath = path) when the path has no "/"; otherwise true, with newPath the new path or,
 // when the rename failed, the old one.
+// The path is walked with no link followed.
 bool RandomRename(const std::string& path, std::string& newPath);
+// Renames the entry `name` of the held folder to a random name; true with `newName` set, false
+// (newName = name) when no rename succeeded.
+bool RandomRenameAt(int dirFd, const std::string& name, std::string& newName);
 // Gives an open file the fixed time stamp (1 January 1980, local time).
 bool SetFixedFileTime(int fd);
 

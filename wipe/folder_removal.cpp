@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/file_rename.h"
+#include "platform/descriptor_walk.h"
 #include "platform/files.h"
 #include "platform/mount_identity.h"
 #include "platform/unicode.h"
@@ -37,20 +37,14 @@ bool stillThere(int dirFd, const std::string& name, const struct stat& expected)
     return ::fstatat(dirFd, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && sameObject(now, expected);
 }
 
-// "Attributes normal" for the entry, without ever acting on what a link points to: the owner's
-// write bit is given through a descriptor of the entry itself; what else is set (immutable,
-// DOS read-only, hidden, system) is cleared by the platform routine, which does not follow a
-// final link.
+// "Attributes normal" for the entry, without ever acting on what a link points to: everything is
+// done through a descriptor of the entry itself, after checking it is the one examined.
 void normalizeAttributes(int dirFd, const std::string& name, const struct stat& expected) {
     if (S_ISLNK(expected.st_mode)) return;  // a link has no attributes of its own
-    if (!(expected.st_mode & S_IWUSR)) {
-        Descriptor entry(::openat(dirFd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
-        struct stat st {};
-        if (entry.ok() && ::fstat(entry.get(), &st) == 0 && sameObject(st, expected))
-            ::chmod(("/proc/self/fd/" + std::to_string(entry.get())).c_str(),
-                    (st.st_mode & 07777) | S_IWUSR);
-    }
-    if (stillThere(dirFd, name, expected)) platform::setAttributesNormal(PathBelowFolder(dirFd, name));
+    Descriptor entry(platform::openEntry(dirFd, name, O_PATH));
+    struct stat st {};
+    if (entry.ok() && ::fstat(entry.get(), &st) == 0 && sameObject(st, expected))
+        platform::setAttributesNormalOf(entry.get());
 }
 
 // Gives the entry a random name (when asked), removes it under that name, and gives it its name
@@ -59,14 +53,11 @@ void normalizeAttributes(int dirFd, const std::string& name, const struct stat& 
 bool removeRenamed(int dirFd, const std::string& name, const struct stat& expected, bool rename,
                    int unlinkFlags) {
     std::string current = name;
-    if (rename && stillThere(dirFd, name, expected)) {
-        std::string renamed;
-        RandomRename(PathBelowFolder(dirFd, name), renamed);
-        current = renamed.substr(renamed.rfind('/') + 1);
-    }
-    if (!stillThere(dirFd, current, expected)) return false;
-    if (::unlinkat(dirFd, current.c_str(), unlinkFlags) == 0) return true;
-    if (current != name) platform::renameNoReplace(PathBelowFolder(dirFd, current), PathBelowFolder(dirFd, name));
+    if (rename && stillThere(dirFd, name, expected)) RandomRenameAt(dirFd, name, current);
+    const int removed = platform::removeEntryIf(dirFd, current, expected.st_dev, expected.st_ino,
+                                                unlinkFlags == AT_REMOVEDIR);
+    if (removed == 0) return true;
+    if (current != name && removed != ESTALE) platform::renameEntryNoReplace(dirFd, current, dirFd, name);
     return false;
 }
 
@@ -128,26 +119,16 @@ void deleteContentsAt(CVXShredder* engine, int dirFd, const std::string& shown, 
     }
 }
 
-// The folder that holds `path` (opened as the caller named it) and the last component.
+// The folder that holds `path`, reached with no link followed anywhere, and the last component.
 Descriptor openParent(const std::string& path, std::string& name) {
-    const auto slash = path.rfind('/');
-    std::string parent;
-    if (slash == std::string::npos) {
-        parent = ".";
-        name = path;
-    } else {
-        parent = slash == 0 ? "/" : path.substr(0, slash);
-        name = path.substr(slash + 1);
-    }
+    platform::HeldEntry entry;
+    if (!platform::holdEntry(path, entry)) return Descriptor();
+    name = entry.name;
     if (name.empty() || name == "." || name == "..") return Descriptor();
-    return Descriptor(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return std::move(entry.folder);
 }
 
 }  // namespace
-
-Descriptor::~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-}
 
 std::vector<std::string> FolderEntryNamesAt(int dirFd) {
     std::vector<std::string> names;
@@ -210,7 +191,7 @@ bool DeleteFileRenamed(const std::string& file, bool rename) {
 
 void DeleteFolderContents(CVXShredder* engine, const std::string& folder, bool rename) {
     const std::string path = withoutTrailingSlashes(folder);
-    Descriptor dir(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    Descriptor dir(platform::openNoFollow(path, O_RDONLY | O_DIRECTORY));
     if (dir.ok()) DeleteFolderContentsAt(engine, dir.get(), path, rename);
 }
 
@@ -224,7 +205,8 @@ int32_t DeleteFolder(CVXShredder* engine, const std::string& folder, bool recurs
     const std::string path = withoutTrailingSlashes(folder);
     std::string name;
     Descriptor parent = openParent(path, name);
-    if (!parent.ok()) return 0;
+    // The folders of proc, sysfs and their kin are the running system, not data to remove.
+    if (!parent.ok() || platform::onKernelFileSystem(parent.get())) return 0;
     return deleteFolderAt(engine, parent.get(), name, path, recurse, rename, nullptr);
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/descriptor_walk.h"
 #include "platform/mount_identity.h"
 
 namespace vx::wipe {
@@ -23,20 +24,7 @@ std::string JoinPath(const std::string& folder, const std::string& name);
 // swapped for a link meanwhile cannot lead a walk anywhere else.
 
 // An open descriptor, closed with the object.
-class Descriptor {
-  public:
-    explicit Descriptor(int fd = -1) : fd_(fd) {}
-    ~Descriptor();
-    Descriptor(Descriptor&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    Descriptor& operator=(Descriptor&&) = delete;
-    int get() const { return fd_; }
-    bool ok() const { return fd_ >= 0; }
-
-  private:
-    int fd_;
-};
+using Descriptor = platform::UniqueFd;
 
 // The names in an open folder without "." and "..", sorted.
 std::vector<std::string> FolderEntryNamesAt(int dirFd);

@@ -2,9 +2,12 @@
 
 #include "tests/support/sandbox.h"
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 namespace vxtest {
 
@@ -40,6 +43,22 @@ OtherUserRun runAsUser(uid_t uid, const std::function<std::string()>& body) {
     }
     run.ran = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return run;
+}
+
+pid_t startAsUser(uid_t uid, const std::function<void()>& body) {
+    const pid_t child = fork();
+    if (child != 0) return child;
+    if (setgid(uid) != 0 || setuid(uid) != 0) _exit(3);
+    body();
+    _exit(0);
+}
+
+void stopProcess(pid_t pid) {
+    if (pid <= 0) return;
+    kill(pid, SIGKILL);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
 }
 
 bool letOthersReach(const std::string& path) {

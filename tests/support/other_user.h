@@ -16,6 +16,12 @@ struct OtherUserRun {
 
 OtherUserRun runAsUser(uid_t uid, const std::function<std::string()>& body);
 
+// Starts `body` as another user in a child process that keeps running beside the test (a hostile
+// user's loop); the child ends when `body` returns or at stopProcess. -1 when it cannot start.
+pid_t startAsUser(uid_t uid, const std::function<void()>& body);
+// Kills and reaps such a child.
+void stopProcess(pid_t pid);
+
 // Lets other users pass through every folder from the sandbox root down to path (the sandbox's
 // folders are private); true when each could be changed.
 bool letOthersReach(const std::string& path);
