@@ -10,9 +10,10 @@
 //
 // Export: "[ROOT\path]" key lines ("[ROOT]" for the root itself, "[-...]" with Remove), then
 // "name"= or @= with "text" for a REG_SZ that is plain text with one terminator, dword:hhhhhhhh
-// for a four-byte REG_DWORD, and hex: / hex(t): byte lists for everything else (t in hexadecimal,
-// lists wrapped before column 80 with "\" and two blanks), empty values included, so that an
-// export imported again gives back every key and value byte for byte.
+// for a four-byte REG_DWORD, and hex: / hex(t): byte lists for everything else (t in decimal:
+// hex(7) for a multi-string, hex(11) for a REG_QWORD; lists wrapped before column 80 with "\" and
+// two blanks), empty values included, so that an export imported again gives back every key and
+// value byte for byte.
 //
 // Import rules (registry-editor text):
 // - the first line that is not empty and not a ";" comment is exactly
@@ -21,12 +22,13 @@
 //   key with everything below it (values after such a line are skipped); root names as written
 //   by the export, upper case;
 // - "name"=... and @=... set a value: "text" (REG_SZ; \\ and \" escaped), dword:hhhhhhhh,
-//   hex:bytes (REG_BINARY), hex(t):bytes (type t in hexadecimal as the registry editor writes it,
-//   "hex(b)" for REG_QWORD; "$t" also accepted); "name"=- deletes the value; names take the
+//   hex:bytes (REG_BINARY), hex(t):bytes (type t in decimal as the export writes it, "hex(11)"
+//   for REG_QWORD; "$t" and "0xt" in hexadecimal); "name"=- deletes the value; names take the
 //   same \\ and \" escapes the export writes;
 // - a line ending in "\" continues on the next; ";" lines are comments.
 // The whole text is checked before anything changes; a syntax error raises "Syntax error at line
-// %d" naming the line and changes nothing. The changes are then made in one transaction: a
+// %d" naming the line and changes nothing, and so does a key line more than 512 levels deep
+// (EExRegistryException 87, "Key deeper than 512 levels at line %d"). The changes are then made in one transaction: a
 // refusal (a key that cannot be created, HKEY_LOCAL_MACHINE without administrator rights) raises
 // EExRegistryException and leaves the registry as it was.
 #include <QString>
@@ -74,10 +76,11 @@ private:
     unsigned bits_ = 0;
 };
 
-// One key on the search path.
+// One key on the search path. Its names are read through a key of its own, opened below the
+// parent node's key when there is one (the parent stays on the path as long as its child).
 class TSearchNode {
 public:
-    TSearchNode(HKEY root, const QString& path, uint32_t viewFlags);
+    TSearchNode(HKEY root, const QString& path, uint32_t viewFlags, const TSearchNode* parent = nullptr);
     void LoadValueNames();
     void LoadKeyNames();
 
@@ -91,7 +94,12 @@ public:
     uint32_t viewFlags() const { return viewFlags_; }
 
 private:
+    const reg::Key& OpenedKey();
+
     uint32_t viewFlags_;
+    const TSearchNode* parent_;
+    reg::Key key_;
+    bool keyTried_ = false;
 };
 
 class TExRegistry : public TRegistry {
@@ -134,8 +142,8 @@ private:
     using RawWalk = std::function<void(const QString& keyName, const QString& valueName, uint32_t type,
                                        const uint8_t* data, int len, bool announce)>;
     void WalkTree(const RawWalk& visit, bool valuesRequired, bool b64BITAccess);
-    void VisitKey(const QString& path, const RawWalk& visit, bool valuesRequired, bool b64BITAccess,
-                  std::vector<uint8_t>& buffer);
+    bool VisitKey(const reg::Key& key, const QString& path, const RawWalk& visit, bool valuesRequired,
+                  std::vector<uint8_t>& buffer, std::vector<std::string>& subKeys);
     void ExportValue(QStringList& lines, const QString& keyPath, const QString& valueName, uint32_t type,
                      const uint8_t* data, int len, bool announce, bool Remove);
     HKEY ExportRoot() const { return fLocalRoot != 0 ? fLocalRoot : RootKey(); }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <unordered_set>
 
 #include "platform/registry_store.h"
 #include "platform/system_info.h"
@@ -24,6 +25,18 @@ struct Key::State {
     uint32_t access = 0;
     bool view32 = false;
     bool isRoot = false;
+    // Where each layer's path was found last: the number of its components that existed and the
+    // id of the deepest of them. The next operation checks that this key still exists (one
+    // lookup) instead of following the whole path again; ids are never reused within one
+    // generation of a hive, and rows never move. Guarded by store::lock().
+    struct Found {
+        const Hive* hive = nullptr;
+        const char* tree = nullptr;
+        uint64_t generation = 0;
+        size_t reached = 0;
+        int64_t id = 0;
+    };
+    mutable std::vector<Found> found;
 };
 
 struct Access {
@@ -34,6 +47,8 @@ struct Access {
 namespace {
 
 constexpr size_t kMaxKeyNameUnits = 255;
+// Levels of keys below a root (and below a hive's top in the store), as the registry allows.
+constexpr size_t kMaxKeyDepth = 512;
 constexpr size_t kMaxValueNameUnits = 16383;
 constexpr bool kDefaultView32 = sizeof(void*) == 4;
 
@@ -68,6 +83,11 @@ struct Layer {
     const char* tree = nullptr;
     std::vector<std::string> comps;
     int64_t id = 0;  // filled by locate()
+    // Filled by locate(): how many components exist, and the id of the deepest of them.
+    size_t reached = 0;
+    int64_t reachedId = 0;
+    // Where locate() may start: comps[0, hint.reached) are known as hint.id (when still there).
+    Key::State::Found hint;
 };
 
 struct Resolved {
@@ -200,12 +220,29 @@ public:
         if (s == ERROR_SUCCESS) begun_.push_back(&h);
         return s;
     }
-    // Finds every layer's key id (0 when the layer has no such key).
+    // Finds every layer's key id (0 when the layer has no such key), from its hint when that
+    // still holds.
     Status locate(Resolved& r) {
+        size_t unreachable = 0;
         for (Layer& l : r.layers) {
             Status s = use(*l.hive);
-            if (s == ERROR_SUCCESS) s = l.hive->findPath(l.tree, l.comps, l.id);
+            if (s != ERROR_SUCCESS && r.merged && ++unreachable < r.layers.size()) {
+                // A hive that cannot be opened hides only its own part of a merged view.
+                l.id = l.reachedId = 0;
+                l.reached = 0;
+                continue;
+            }
+            size_t from = 0;
+            int64_t fromId = 0;
+            if (s == ERROR_SUCCESS && l.hint.id != 0 && l.hint.hive == l.hive &&
+                l.hint.generation == l.hive->generation() && l.hint.reached <= l.comps.size()) {
+                bool still = false;
+                s = l.hive->keyExists(l.hint.id, still);
+                if (still) from = l.hint.reached, fromId = l.hint.id;
+            }
+            if (s == ERROR_SUCCESS) s = l.hive->findFrom(l.tree, l.comps, from, fromId, l.reached, l.reachedId);
             if (s != ERROR_SUCCESS) return s;
+            l.id = l.reached == l.comps.size() ? l.reachedId : 0;
         }
         return ERROR_SUCCESS;
     }
@@ -261,13 +298,53 @@ bool viewOf(const Key::State& parent, uint32_t flags) {
     return parent.view32;
 }
 
+// Where a key's layers were found, for its next operation.
+void remember(const Key::State& s, const Resolved& r) {
+    s.found.clear();
+    for (const Layer& l : r.layers)
+        s.found.push_back({l.hive, l.tree, l.hive->generation(), l.reached, l.reachedId});
+}
+
+// The key's own last finding for the same layers.
+void hintFromOwn(const Key::State& s, Resolved& r) {
+    for (size_t i = 0; i < r.layers.size() && i < s.found.size(); ++i)
+        if (s.found[i].hive == r.layers[i].hive && s.found[i].tree == r.layers[i].tree)
+            r.layers[i].hint = s.found[i];
+}
+
+// A parent's finding for the layers of a key below it: usable where the parent's layer path
+// begins the child's (a view can put Wow6432Node between them).
+void hintFromParent(const Key::State& p, Resolved& child) {
+    if (p.found.empty()) return;
+    Resolved pr;
+    if (resolve(p.root, p.comps, p.view32, pr) != ERROR_SUCCESS) return;
+    for (Layer& l : child.layers) {
+        for (size_t j = 0; j < pr.layers.size() && j < p.found.size(); ++j) {
+            const Key::State::Found& f = p.found[j];
+            const Layer& pl = pr.layers[j];
+            if (f.id == 0 || f.hive != l.hive || f.tree != l.tree || pl.hive != l.hive || pl.tree != l.tree ||
+                f.reached > pl.comps.size() || f.reached > l.comps.size())
+                continue;
+            if (!std::equal(pl.comps.begin(), pl.comps.begin() + static_cast<std::ptrdiff_t>(f.reached),
+                            l.comps.begin()))
+                continue;
+            l.hint = f;
+            break;
+        }
+    }
+}
+
 // Resolves an open key inside an operation; ERROR_KEY_DELETED when it is gone.
 Status openedKey(Operation& op, const Key& key, uint32_t needed, Resolved& r) {
     const Key::State* s = stateOf(key);
     if (!s) return ERROR_INVALID_HANDLE;
     if ((s->access & needed) != needed) return ERROR_ACCESS_DENIED;
     Status st = resolve(s->root, s->comps, s->view32, r);
-    if (st == ERROR_SUCCESS) st = op.locate(r);
+    if (st == ERROR_SUCCESS) {
+        hintFromOwn(*s, r);
+        st = op.locate(r);
+        if (st == ERROR_SUCCESS) remember(*s, r);
+    }
     if (st == ERROR_SUCCESS && !exists(r)) {
         // A root whose tree was never written is simply empty.
         st = s->isRoot ? ERROR_SUCCESS : ERROR_KEY_DELETED;
@@ -285,8 +362,10 @@ Status childPath(const Key& parent, std::string_view subKey, std::vector<std::st
     return s;
 }
 
-Key makeKey(const Key::State& parent, std::vector<std::string> comps, uint32_t access, bool view32) {
+Key makeKey(const Key::State& parent, std::vector<std::string> comps, uint32_t access, bool view32,
+            const Resolved& found) {
     auto s = std::make_shared<Key::State>();
+    remember(*s, found);
     s->root = parent.root;
     s->comps = std::move(comps);
     s->path = joinPath(s->comps);
@@ -314,6 +393,7 @@ Status mergedChildren(Operation& op, const Resolved& r, std::vector<std::string>
         return ERROR_SUCCESS;
     }
     std::vector<std::pair<std::string, std::string>> all;  // fold, name
+    std::unordered_set<std::string> seen;  // names within one layer are unique already
     for (const Layer& l : r.layers) {
         if (l.id == 0) continue;
         Status s = op.use(*l.hive);
@@ -321,8 +401,8 @@ Status mergedChildren(Operation& op, const Resolved& r, std::vector<std::string>
         if (s == ERROR_SUCCESS) s = l.hive->children(l.id, kids);
         if (s != ERROR_SUCCESS) return s;
         for (auto& k : kids) {
-            bool dup = std::any_of(all.begin(), all.end(), [&](auto& e) { return e.first == k.fold; });
-            if (!dup) all.emplace_back(k.fold, k.name);
+            if (r.layers.size() > 1 && !seen.insert(k.fold).second) continue;
+            all.emplace_back(std::move(k.fold), std::move(k.name));
         }
     }
     if (r.layers.size() > 1)
@@ -335,6 +415,7 @@ Status mergedChildren(Operation& op, const Resolved& r, std::vector<std::string>
 Status mergedValues(Operation& op, const Resolved& r, bool withData,
                     std::vector<store::PhysicalValue>& out) {
     out.clear();
+    std::unordered_set<std::string> seen;  // names within one layer are unique already
     for (const Layer& l : r.layers) {
         if (l.id == 0) continue;
         std::vector<store::PhysicalValue> vals;
@@ -342,8 +423,8 @@ Status mergedValues(Operation& op, const Resolved& r, bool withData,
         if (s == ERROR_SUCCESS) s = l.hive->values(l.id, withData, vals);
         if (s != ERROR_SUCCESS) return s;
         for (auto& v : vals) {
-            bool dup = std::any_of(out.begin(), out.end(), [&](auto& e) { return e.fold == v.fold; });
-            if (!dup) out.push_back(std::move(v));
+            if (r.layers.size() > 1 && !seen.insert(v.fold).second) continue;
+            out.push_back(std::move(v));
         }
     }
     return ERROR_SUCCESS;
@@ -395,14 +476,16 @@ Status locateChild(Operation& op, const Key& parent, std::string_view subKey, ui
     if (s != ERROR_SUCCESS) return s;
     c.view32 = viewOf(*c.parent, access);
     s = resolve(c.parent->root, c.comps, c.view32, c.r);
-    return s == ERROR_SUCCESS ? op.locate(c.r) : s;
+    if (s != ERROR_SUCCESS) return s;
+    hintFromParent(*c.parent, c.r);
+    return op.locate(c.r);
 }
 
 Status opened(Operation& op, Status s, uint32_t access, Child& c, Key& result) {
     s = op.finish(s);
     if (s == ERROR_SUCCESS) {
         if (access & MAXIMUM_ALLOWED) access = (access & ~MAXIMUM_ALLOWED) | KEY_ALL_ACCESS;
-        result = makeKey(*c.parent, std::move(c.comps), access, c.view32);
+        result = makeKey(*c.parent, std::move(c.comps), access, c.view32, c.r);
     }
     return s;
 }
@@ -461,9 +544,17 @@ Status createKey(const Key& parent, std::string_view subKey, uint32_t access, Ke
             s = ERROR_ACCESS_DENIED;
         } else {
             Layer& target = r.layers.front();  // merged classes: new keys go to the user's
-            s = checkWrite(target);
+            // Deeper than the registry nests keys, by the caller's path or where it lies in a hive.
+            const bool tooDeep = c.comps.size() > kMaxKeyDepth || target.comps.size() > kMaxKeyDepth;
+            s = tooDeep ? ERROR_INVALID_PARAMETER : checkWrite(target);
             if (s == ERROR_SUCCESS) s = op.use(*target.hive);
-            if (s == ERROR_SUCCESS) s = target.hive->createPath(target.tree, target.comps, target.id, made);
+            if (s == ERROR_SUCCESS)
+                s = target.hive->createPath(target.tree, target.comps, target.id, made, target.reached,
+                                            target.reachedId);
+            if (s == ERROR_SUCCESS) {
+                target.reached = target.comps.size();
+                target.reachedId = target.id;
+            }
         }
     }
     if (created && s == ERROR_SUCCESS) *created = made;
@@ -615,101 +706,6 @@ Status deleteValue(const Key& key, std::string_view name) {
     return op.finish(s);
 }
 
-std::string stringFromData(const std::vector<uint8_t>& data) {
-    std::u16string units = leBytesToUtf16(data.data(), data.size());
-    size_t zero = units.find(u'\0');
-    if (zero != std::u16string::npos) units.resize(zero);
-    return utf16ToUtf8(units);
-}
-
-std::vector<uint8_t> dataFromString(std::string_view utf8) {
-    return utf16ToLeBytes(utf8ToUtf16(utf8), true);
-}
-
-Status setString(const Key& key, std::string_view name, std::string_view utf8, uint32_t type) {
-    return setValue(key, name, type, dataFromString(utf8));
-}
-
-Status setDword(const Key& key, std::string_view name, uint32_t value) {
-    uint8_t b[4];
-    for (int i = 0; i < 4; ++i) b[i] = static_cast<uint8_t>(value >> (8 * i));
-    return setValue(key, name, REG_DWORD, b, sizeof b);
-}
-
-Status setQword(const Key& key, std::string_view name, uint64_t value) {
-    uint8_t b[8];
-    for (int i = 0; i < 8; ++i) b[i] = static_cast<uint8_t>(value >> (8 * i));
-    return setValue(key, name, REG_QWORD, b, sizeof b);
-}
-
-Status setMultiString(const Key& key, std::string_view name, const std::vector<std::string>& items) {
-    std::u16string all;
-    for (const auto& item : items) {
-        all += utf8ToUtf16(item);
-        all += u'\0';
-    }
-    all += u'\0';
-    return setValue(key, name, REG_MULTI_SZ, utf16ToLeBytes(all, false));
-}
-
-namespace {
-// The data of a value that must have one of the given types.
-Status queryOfType(const Key& key, std::string_view name, std::initializer_list<uint32_t> types,
-                   uint32_t& type, std::vector<uint8_t>& data) {
-    Status s = queryValue(key, name, &type, &data);
-    if (s != ERROR_SUCCESS) return s;
-    return std::find(types.begin(), types.end(), type) != types.end() ? ERROR_SUCCESS : ERROR_UNSUPPORTED_TYPE;
-}
-}  // namespace
-
-Status getString(const Key& key, std::string_view name, std::string& utf8) {
-    uint32_t type = 0;
-    std::vector<uint8_t> d;
-    Status s = queryOfType(key, name, {REG_SZ, REG_EXPAND_SZ, REG_LINK}, type, d);
-    if (s == ERROR_SUCCESS) utf8 = stringFromData(d);
-    return s;
-}
-
-Status getDword(const Key& key, std::string_view name, uint32_t& value) {
-    uint32_t type = 0;
-    std::vector<uint8_t> d;
-    Status s = queryOfType(key, name, {REG_DWORD, REG_DWORD_BIG_ENDIAN}, type, d);
-    if (s != ERROR_SUCCESS) return s;
-    if (d.size() != 4) return ERROR_UNSUPPORTED_TYPE;
-    value = type == REG_DWORD ? (uint32_t(d[0]) | uint32_t(d[1]) << 8 | uint32_t(d[2]) << 16 | uint32_t(d[3]) << 24)
-                              : (uint32_t(d[3]) | uint32_t(d[2]) << 8 | uint32_t(d[1]) << 16 | uint32_t(d[0]) << 24);
-    return ERROR_SUCCESS;
-}
-
-Status getQword(const Key& key, std::string_view name, uint64_t& value) {
-    uint32_t type = 0;
-    std::vector<uint8_t> d;
-    Status s = queryOfType(key, name, {REG_QWORD}, type, d);
-    if (s != ERROR_SUCCESS) return s;
-    if (d.size() != 8) return ERROR_UNSUPPORTED_TYPE;
-    value = 0;
-    for (int i = 7; i >= 0; --i) value = value << 8 | d[static_cast<size_t>(i)];
-    return ERROR_SUCCESS;
-}
-
-Status getMultiString(const Key& key, std::string_view name, std::vector<std::string>& items) {
-    uint32_t type = 0;
-    std::vector<uint8_t> d;
-    Status s = queryOfType(key, name, {REG_MULTI_SZ}, type, d);
-    if (s != ERROR_SUCCESS) return s;
-    items.clear();
-    std::u16string units = leBytesToUtf16(d.data(), d.size());
-    size_t pos = 0;
-    while (pos < units.size()) {
-        size_t zero = units.find(u'\0', pos);
-        if (zero == std::u16string::npos) zero = units.size();
-        if (zero == pos) break;  // the empty string ends the list
-        items.push_back(utf16ToUtf8(units.substr(pos, zero - pos)));
-        pos = zero + 1;
-    }
-    return ERROR_SUCCESS;
-}
-
 // ---- Enumeration and information --------------------------------------------------------------
 
 Status subKeyNames(const Key& key, std::vector<std::string>& names) {
@@ -798,24 +794,6 @@ Status queryInfo(const Key& key, KeyInfo& info) {
     return op.finish(s);
 }
 
-bool keyExists(const Key& parent, std::string_view subKey, uint32_t viewFlags) {
-    Key k;
-    return openKey(parent, subKey, KEY_QUERY_VALUE | (viewFlags & (KEY_WOW64_32KEY | KEY_WOW64_64KEY)), k) ==
-           ERROR_SUCCESS;
-}
-
-bool valueExists(const Key& key, std::string_view name) {
-    return queryValue(key, name, nullptr, nullptr) == ERROR_SUCCESS;
-}
-
-int64_t fileTimeFromUnix(double seconds) {
-    return static_cast<int64_t>(seconds * 1e7) + 116444736000000000LL;
-}
-
-double unixFromFileTime(int64_t fileTime) {
-    return static_cast<double>(fileTime - 116444736000000000LL) / 1e7;
-}
-
 // ---- Groups, unsupported parts, administration ------------------------------------------------
 
 Status runInTransaction(const std::function<Status()>& body) {
@@ -824,11 +802,9 @@ Status runInTransaction(const std::function<Status()>& body) {
     std::vector<Hive*> begun;
     Status s = ERROR_SUCCESS;
     for (Hive* h : hives) {
-        // A hive that cannot be opened now is left out: an operation on it fails by itself,
-        // while a group that only touches the other hive still runs.
-        if (h->ensureOpen() != ERROR_SUCCESS) continue;
-        s = h->begin(true);
-        if (s != ERROR_SUCCESS) break;
+        // A hive that cannot be opened or begun now is left out: an operation on it fails by
+        // itself, while a group that only touches the other hive still runs.
+        if (h->ensureOpen() != ERROR_SUCCESS || h->begin(true) != ERROR_SUCCESS) continue;
         begun.push_back(h);
     }
     if (s == ERROR_SUCCESS) {
@@ -851,27 +827,6 @@ Status runInTransaction(const std::function<Status()>& body) {
     return result;
 }
 
-Status getKeySecurity(const Key&, uint32_t, std::vector<uint8_t>&) { return ERROR_NOT_SUPPORTED; }
-Status setKeySecurity(const Key&, uint32_t, const std::vector<uint8_t>&) { return ERROR_NOT_SUPPORTED; }
-
-Status connectRegistry(std::string_view machineName, RootKey root, Key& result) {
-    result.close();
-    std::string_view name = machineName;
-    while (!name.empty() && name.front() == '\\') name.remove_prefix(1);
-    char host[256] = {};
-    gethostname(host, sizeof host - 1);
-    if (!name.empty() && name != "." && store::foldName(name) != store::foldName(host))
-        return ERROR_NOT_SUPPORTED;
-    if (root != HKEY_LOCAL_MACHINE && root != HKEY_USERS && root != HKEY_CURRENT_USER &&
-        root != HKEY_CLASSES_ROOT && root != HKEY_CURRENT_CONFIG)
-        return root == HKEY_PERFORMANCE_DATA || root == HKEY_DYN_DATA ? ERROR_NOT_SUPPORTED
-                                                                     : ERROR_INVALID_HANDLE;
-    result = Key::root(root);
-    return ERROR_SUCCESS;
-}
-
-std::string userHivePath() { return store::userHiveFile(); }
-std::string machineHivePath() { return store::machineHiveFile(); }
 bool mayWriteMachineHives() { return machineWriteAllowed(); }
 
 void closeConnections() {
@@ -887,31 +842,6 @@ Status backupHive(RootKey which, const std::string& targetFile) {
     if (!h) return ERROR_INVALID_PARAMETER;
     Status s = h->ensureOpen();
     return s == ERROR_SUCCESS ? h->backupTo(targetFile) : s;
-}
-
-std::string errorText(Status code) {
-    switch (code) {
-        case ERROR_SUCCESS: return "The operation completed successfully.\r\n";
-        case ERROR_FILE_NOT_FOUND: return "The system cannot find the file specified.\r\n";
-        case ERROR_ACCESS_DENIED: return "Access is denied.\r\n";
-        case ERROR_INVALID_HANDLE: return "The handle is invalid.\r\n";
-        case 8: return "Not enough memory resources are available to process this command.\r\n";
-        case ERROR_NOT_SUPPORTED: return "The request is not supported.\r\n";
-        case ERROR_BAD_NETPATH: return "The network path was not found.\r\n";
-        case ERROR_INVALID_PARAMETER: return "The parameter is incorrect.\r\n";
-        case ERROR_BAD_PATHNAME: return "The specified path is invalid.\r\n";
-        case ERROR_MORE_DATA: return "More data is available.\r\n";
-        case ERROR_NO_MORE_ITEMS: return "No more data is available.\r\n";
-        case ERROR_BADDB: return "The configuration registry database is corrupt.\r\n";
-        case ERROR_CANTOPEN: return "The configuration registry key could not be opened.\r\n";
-        case ERROR_CANTWRITE: return "The configuration registry key could not be written.\r\n";
-        case ERROR_REGISTRY_IO_FAILED:
-            return "An I/O operation initiated by the registry failed unrecoverably.\r\n";
-        case ERROR_KEY_DELETED:
-            return "Illegal operation attempted on a registry key that has been marked for deletion.\r\n";
-        case ERROR_UNSUPPORTED_TYPE: return "Data of this type is not supported.\r\n";
-        default: return {};
-    }
 }
 
 }  // namespace vx::platform::registry

@@ -7,7 +7,9 @@
 //   HKEY_CURRENT_CONFIG. HKEY_PERFORMANCE_DATA and HKEY_DYN_DATA answer ERROR_NOT_SUPPORTED.
 // - Paths are key names joined by "\" (never "/"); leading and trailing "\" are ignored, an empty
 //   name inside a path ("a\\b") is ERROR_BAD_PATHNAME. A key name holds at most 255 UTF-16 units,
-//   a value name at most 16383.
+//   a value name at most 16383. Keys nest at most 512 levels, counted below the root the caller
+//   names and below the top of the hive that holds them (HKEY_CLASSES_ROOT\x lies two levels
+//   deeper, in ...\Software\Classes\x): creating a deeper key answers ERROR_INVALID_PARAMETER.
 // - Names are UTF-8 at this interface. Keys and value names compare case-insensitively (Unicode
 //   upper case per UTF-16 unit, as the registry does) and keep the case they were created with.
 // - Values are typed raw bytes, stored and returned byte for byte: REG_SZ and REG_EXPAND_SZ as
@@ -108,7 +110,7 @@ constexpr Status ERROR_ACCESS_DENIED = 5;        // right not granted, or machin
 constexpr Status ERROR_INVALID_HANDLE = 6;       // closed key, unknown root
 constexpr Status ERROR_NOT_SUPPORTED = 50;       // key security, remote registry, HKPD, HKDD
 constexpr Status ERROR_BAD_NETPATH = 53;         // remote machine name not found
-constexpr Status ERROR_INVALID_PARAMETER = 87;   // name too long, bad argument
+constexpr Status ERROR_INVALID_PARAMETER = 87;   // name too long, key too deep, bad argument
 constexpr Status ERROR_BAD_PATHNAME = 161;       // empty name inside a path
 constexpr Status ERROR_MORE_DATA = 234;          // buffer of queryValueInto() too small
 constexpr Status ERROR_NO_MORE_ITEMS = 259;      // enumeration index past the end
@@ -126,8 +128,10 @@ std::string errorText(Status code);
 // ---- Keys -------------------------------------------------------------------------------------
 
 // An open key: a root, a path below it, the view and the granted rights. Copies share the handle;
-// the key closes with its last copy or with close(). Operations resolve the path anew each time,
-// so a key deleted by another process answers ERROR_KEY_DELETED.
+// the key closes with its last copy or with close(). Every operation checks that the key still
+// exists, so a key deleted by another process answers ERROR_KEY_DELETED (and one made again at
+// the same path is found anew). A key remembers where it was found, and a key opened below an
+// open key starts from its parent: walking a tree key by key costs the same at every depth.
 class Key {
 public:
     Key() = default;

@@ -18,7 +18,6 @@
 namespace vx::platform::registry::store {
 namespace {
 
-constexpr int kBusyTimeoutMs = 30000;
 constexpr int64_t kUnixEpochAsFileTime = 116444736000000000LL;
 
 const char* const kSchema =
@@ -152,6 +151,12 @@ Hive& machineHive() {
     return hive;
 }
 
+// Shared by both hives, so that a generation never repeats across a reopen.
+uint64_t nextGeneration() {
+    static uint64_t counter = 0;
+    return ++counter;
+}
+
 std::recursive_mutex& lock() {
     static std::recursive_mutex mutex;
     return mutex;
@@ -167,13 +172,21 @@ void Hive::close() {
     if (db_ && pid_ == getpid()) {
         for (auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);
         sqlite3_close_v2(db_);
+        if (!snapshotDir_.empty()) {
+            for (const char* suffix : {"", "-wal", "-shm"}) unlink((snapshotDir_ + "/machine.db" + suffix).c_str());
+            rmdir(snapshotDir_.c_str());
+        }
     }
+    snapshotDir_.clear();
+    mode_ = Mode::Direct;
     // A connection inherited through fork() belongs to the parent: leave it alone.
     statements_.clear();
     db_ = nullptr;
     path_.clear();
     writable_ = false;
     depth_ = 0;
+    wrote_ = false;
+    generation_ = nextGeneration();
 }
 
 Status Hive::fail(int rc) const {
@@ -227,7 +240,9 @@ Status Hive::createSchema() {
 Status Hive::ensureOpen() {
     if (depth_ > 0 && (!db_ || pid_ == getpid())) return ERROR_SUCCESS;  // never inside a transaction
     std::string path = wantedPath();
-    if (db_ && pid_ == getpid() && path == path_) return ERROR_SUCCESS;
+    // A stand-in holds what the files held when it was made: it is made again once they change.
+    if (db_ && pid_ == getpid() && path == path_ && (mode_ == Mode::Direct || standInCurrent()))
+        return ERROR_SUCCESS;
     close();
 
     const bool machine = id_ == HiveId::Machine;
@@ -259,11 +274,13 @@ Status Hive::ensureOpen() {
     if (rc != SQLITE_OK) {
         Status s = fail(rc);
         sqlite3_close_v2(db);
+        if (machine && !tryWrite) return openStandIn(path);
         return s == ERROR_REGISTRY_IO_FAILED ? ERROR_CANTOPEN : s;
     }
     db_ = db;
     path_ = path;
     pid_ = getpid();
+    generation_ = nextGeneration();
     writable_ = tryWrite;
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
     sqlite3_extended_result_codes(db_, 1);
@@ -292,7 +309,13 @@ Status Hive::ensureOpen() {
         if (prc == SQLITE_OK) prc = sqlite3_step(probe);
         sqlite3_finalize(probe);
         if (prc != SQLITE_ROW) s = (prc & 0xFF) == SQLITE_ERROR ? ERROR_BADDB : fail(prc);
+        // Its journal files missing and not to be made, or not readable: read it another way.
+        if (s != ERROR_SUCCESS && machine) {
+            close();
+            return openStandIn(path);
+        }
     }
+    wrote_ = false;
     if (s != ERROR_SUCCESS) close();
     return s;
 }
@@ -363,18 +386,29 @@ Status Hive::end(bool commit) {
     if (depth_ == 0) return ERROR_SUCCESS;
     --depth_;
     if (!db_) return ERROR_SUCCESS;
+    // Ids of keys made in a rolled-back transaction come back with the next keys made.
+    auto rolledBack = [this]() {
+        if (wrote_) generation_ = nextGeneration();
+    };
     if (depth_ == 0) {
+        Status s = ERROR_SUCCESS;
         if (commit) {
-            Status s = exec("COMMIT");
-            if (s == ERROR_SUCCESS) return s;
-            exec("ROLLBACK");
-            return s;
+            s = exec("COMMIT");
+            if (s != ERROR_SUCCESS) {
+                exec("ROLLBACK");
+                rolledBack();
+            }
+        } else {
+            s = exec("ROLLBACK");
+            rolledBack();
         }
-        return exec("ROLLBACK");
+        wrote_ = false;
+        return s;
     }
     std::string name = "s" + std::to_string(depth_);
     if (commit) return exec(("RELEASE " + name).c_str());
     exec(("ROLLBACK TO " + name).c_str());
+    rolledBack();
     return exec(("RELEASE " + name).c_str());
 }
 
@@ -385,6 +419,7 @@ Status Hive::treeRoot(const char* tree, bool create, int64_t& id) {
     if (!db_) return ERROR_SUCCESS;
     Status s = findChild(0, tree, id);
     if (s != ERROR_SUCCESS || id != 0 || !create) return s;
+    wrote_ = true;
     sqlite3_stmt* raw = prepare("INSERT INTO keys(parent, name, fold, written) VALUES(0, ?, ?, ?)");
     if (!raw) return fail(sqlite3_errcode(db_));
     Statement st(raw);
@@ -414,24 +449,53 @@ Status Hive::findChild(int64_t parent, std::string_view name, int64_t& id) {
 }
 
 Status Hive::findPath(const char* tree, const std::vector<std::string>& comps, int64_t& id) {
-    Status s = treeRoot(tree, false, id);
-    for (size_t i = 0; s == ERROR_SUCCESS && id != 0 && i < comps.size(); ++i)
-        s = findChild(id, comps[i], id);
+    size_t reached = 0;
+    Status s = findFrom(tree, comps, 0, 0, reached, id);
+    if (reached < comps.size()) id = 0;
+    return s;
+}
+
+Status Hive::findFrom(const char* tree, const std::vector<std::string>& comps, size_t from,
+                      int64_t fromId, size_t& reached, int64_t& reachedId) {
+    reached = 0;
+    reachedId = 0;
+    Status s = ERROR_SUCCESS;
+    if (fromId == 0 || from > comps.size()) {
+        from = 0;
+        s = treeRoot(tree, false, fromId);
+        if (s != ERROR_SUCCESS || fromId == 0) return s;
+    }
+    reached = from;
+    reachedId = fromId;
+    for (size_t i = from; i < comps.size(); ++i) {
+        int64_t child = 0;
+        s = findChild(reachedId, comps[i], child);
+        if (s != ERROR_SUCCESS || child == 0) break;
+        reached = i + 1;
+        reachedId = child;
+    }
     return s;
 }
 
 Status Hive::createPath(const char* tree, const std::vector<std::string>& comps, int64_t& id,
-                        bool& created) {
+                        bool& created, size_t from, int64_t fromId) {
     created = false;
     if (!db_) return ERROR_CANTOPEN;
     if (!writable_) return ERROR_ACCESS_DENIED;
-    Status s = treeRoot(tree, true, id);
+    Status s = ERROR_SUCCESS;
+    if (fromId != 0 && from <= comps.size()) {
+        id = fromId;
+    } else {
+        from = 0;
+        s = treeRoot(tree, true, id);
+    }
     const int64_t now = nowFileTime();
-    for (size_t i = 0; s == ERROR_SUCCESS && i < comps.size(); ++i) {
+    for (size_t i = from; s == ERROR_SUCCESS && i < comps.size(); ++i) {
         int64_t child = 0;
         s = findChild(id, comps[i], child);
         if (s != ERROR_SUCCESS) break;
         if (child == 0) {
+            wrote_ = true;
             sqlite3_stmt* raw =
                 prepare("INSERT INTO keys(parent, name, fold, written) VALUES(?, ?, ?, ?)");
             if (!raw) return fail(sqlite3_errcode(db_));
@@ -486,6 +550,7 @@ Status Hive::deleteSubtree(int64_t id, bool keepRoot) {
     const char* keysSql =
         "WITH RECURSIVE t(id) AS (SELECT ?1 UNION ALL SELECT k.id FROM keys k JOIN t ON k.parent = t.id)"
         " DELETE FROM keys WHERE id IN (SELECT id FROM t) AND id <> ?2";
+    wrote_ = true;
     for (const char* sql : {valuesSql, keysSql}) {
         sqlite3_stmt* raw = prepare(sql);
         if (!raw) return fail(sqlite3_errcode(db_));
@@ -500,6 +565,7 @@ Status Hive::deleteSubtree(int64_t id, bool keepRoot) {
 
 Status Hive::touch(int64_t id, int64_t when) {
     if (!db_) return ERROR_CANTOPEN;
+    wrote_ = true;
     sqlite3_stmt* raw = prepare("UPDATE keys SET written = ? WHERE id = ?");
     if (!raw) return fail(sqlite3_errcode(db_));
     Statement st(raw);
@@ -591,6 +657,7 @@ Status Hive::setValue(int64_t key, std::string_view name, uint32_t type, const v
     if (!db_) return ERROR_CANTOPEN;
     if (!writable_) return ERROR_ACCESS_DENIED;
     // An existing value keeps its row (and so its place in the enumeration) and its name's case.
+    wrote_ = true;
     sqlite3_stmt* raw = prepare(
         "INSERT INTO vals(key, name, fold, type, data) VALUES(?1, ?2, ?3, ?4, ?5)"
         " ON CONFLICT(key, fold) DO UPDATE SET type = excluded.type, data = excluded.data");
@@ -612,6 +679,7 @@ Status Hive::deleteValue(int64_t key, std::string_view name, bool& found) {
     found = false;
     if (!db_) return ERROR_CANTOPEN;
     if (!writable_) return ERROR_ACCESS_DENIED;
+    wrote_ = true;
     sqlite3_stmt* raw = prepare("DELETE FROM vals WHERE key = ? AND fold = ?");
     if (!raw) return fail(sqlite3_errcode(db_));
     {

@@ -76,6 +76,7 @@ TEST(ExRegistry, ExportThenImportIsTheIdentity) {
         {"empty binary", reg::REG_BINARY, {}},
         {"none", reg::REG_NONE, {}},
         {"odd type", 0x4321, {7}},
+        {"high type", 0xFFFFFFF0u, {1}},
     };
     reg::Key k;
     ASSERT_EQ(reg::createKey(HKEY_CURRENT_USER, "Software\\RT\\Sub\\Leer", reg::KEY_ALL_ACCESS, k), 0);
@@ -107,6 +108,7 @@ TEST(ExRegistry, ExportFormatOfEachKind) {
     reg::setString(k, "Na\"me", "C:\\x");
     reg::setDword(k, "n", 26);
     reg::setQword(k, "q", 0x0807060504030201ULL);
+    reg::setMultiString(k, "m", {"a"});
     reg::setValue(k, "b", reg::REG_BINARY, seq(100));
     reg::setString(k, "", "def");
     reg::Key empty;
@@ -119,7 +121,8 @@ TEST(ExRegistry, ExportFormatOfEachKind) {
     EXPECT_EQ(out[1], QStringLiteral("[HKEY_CURRENT_USER\\Software\\Fmt]"));
     EXPECT_TRUE(out.contains(QStringLiteral("\"Na\\\"me\"=\"C:\\\\x\"")));
     EXPECT_TRUE(out.contains(QStringLiteral("\"n\"=dword:0000001a")));
-    EXPECT_TRUE(out.contains(QStringLiteral("\"q\"=hex(b):01,02,03,04,05,06,07,08")));
+    EXPECT_TRUE(out.contains(QStringLiteral("\"q\"=hex(11):01,02,03,04,05,06,07,08")));  // decimal type
+    EXPECT_TRUE(out.contains(QStringLiteral("\"m\"=hex(7):61,00,00,00,00,00")));
     EXPECT_TRUE(out.contains(QStringLiteral("@=\"def\"")));
     // A key without values is its key line alone, followed by the closing empty line.
     EXPECT_EQ(out.mid(out.size() - 3),
@@ -163,8 +166,9 @@ TEST(ExRegistry, ImportFixtureWithCommentsContinuationsAndDeletions) {
         "  03\n"
         "\"Expand\"=hex(2):25,00,54,00,00,00\n"
         "\"Multi\"=hex(7):61,00,00,00,00,00\n"
-        "\"Wide\"=hex(b):01,00,00,00,00,00,00,00\n"
+        "\"Wide\"=hex(11):01,00,00,00,00,00,00,00\n"
         "\"Dollar\"=hex($b):02,00,00,00,00,00,00,00\n"
+        "\"Minus\"=hex(-1):05\n"
         "[HKEY_LOCAL_MACHINE\\Software\\Vellumtrex\\Quillmark]\n"
         "\"RootDir\"=\"/opt/vx/\"\n"));
     EXPECT_FALSE(reg::keyExists(reg::Key::root(HKEY_CURRENT_USER), "Software\\Old"));
@@ -182,6 +186,8 @@ TEST(ExRegistry, ImportFixtureWithCommentsContinuationsAndDeletions) {
     EXPECT_EQ(type, reg::REG_QWORD);
     raw(HKEY_CURRENT_USER, "Software\\Fix", "Dollar", &type);
     EXPECT_EQ(type, reg::REG_QWORD);
+    raw(HKEY_CURRENT_USER, "Software\\Fix", "Minus", &type);
+    EXPECT_EQ(type, 0xFFFFFFFFu);
     EXPECT_EQ(raw(HKEY_LOCAL_MACHINE, "Software\\Vellumtrex\\Quillmark", "RootDir"), reg::dataFromString("/opt/vx/"));
 }
 
@@ -206,6 +212,8 @@ TEST(ExRegistry, SyntaxErrorsNameTheLineAndChangeNothing) {
         {"\"a\"=hex:01,\\\n  02,0g\n", 3},
         {"\"a\"=hex:123\n", 2},
         {"\"a\"=hex(z):01\n", 2},
+        {"\"a\"=hex(b):01\n", 2},  // the type is decimal
+        {"\"a\"=hex(4294967296):01\n", 2},
         {"\"a\"=hex(2)01\n", 2},
         {"\"a\"=dword 5\n", 2},
     };
@@ -367,7 +375,7 @@ TEST(ExRegistry, SearchResumesAndClimbsOut) {
 
 TEST(ExRegistry, CopyAndMoveKeysBetweenObjects) {
     import(QString::fromLatin1(kHeader) + "[HKEY_CURRENT_USER\\Software\\Src\\Tree]\n\"s\"=\"1\"\n\"n\"=dword:00000007\n"
-                                          "[HKEY_CURRENT_USER\\Software\\Src\\Tree\\Kid]\n\"q\"=hex(b):01,00,00,00,00,00,00,00\n");
+                                          "[HKEY_CURRENT_USER\\Software\\Src\\Tree\\Kid]\n\"q\"=hex(11):01,00,00,00,00,00,00,00\n");
     TExRegistry src, dst;
     ASSERT_TRUE(src.OpenKey(QStringLiteral("\\Software\\Src"), false));
     ASSERT_TRUE(dst.OpenKey(QStringLiteral("\\Software\\Dst"), true));

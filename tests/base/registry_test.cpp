@@ -130,3 +130,22 @@ TEST(TRegistry, ReadOnlyKeysAndTheMachineHive) {
     EXPECT_FALSE(plain.RegistryConnect(QStringLiteral("\\\\elsewhere")));
     EXPECT_TRUE(plain.RegistryConnect(QString()));
 }
+
+// Keys nest at most 512 levels below the root, also when created step by step below the current
+// key; a refused key leaves the current key where it was.
+TEST(TRegistry, KeysDeeperThan512LevelsAreRefused) {
+    QString path = QStringLiteral("\\Software");
+    for (int d = 2; d <= 511; ++d) path += QStringLiteral("\\k");
+    TRegistry r;
+    ASSERT_TRUE(r.OpenKey(path, true));  // 511 levels
+    ASSERT_TRUE(r.OpenKey(QStringLiteral("last"), true));
+    EXPECT_EQ(r.CurrentPath().count(QLatin1Char('\\')) + 1, 512);
+    const QString at512 = r.CurrentPath();
+    EXPECT_FALSE(r.OpenKey(QStringLiteral("beyond"), true));
+    EXPECT_EQ(r.LastError(), vx::platform::registry::ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(r.CurrentPath(), at512);
+    EXPECT_THROW(r.CreateKey(QStringLiteral("beyond")), ERegistryException);
+    EXPECT_FALSE(r.KeyExists(QStringLiteral("beyond")));
+    r.WriteInteger(QStringLiteral("v"), 512);
+    EXPECT_EQ(r.ReadInteger(QStringLiteral("v")), 512);
+}
