@@ -29,6 +29,15 @@ std::string shortName(const uint8_t* entry) {
     return extension.empty() ? name : name + "." + extension;
 }
 
+// The path of a sub-folder. It only names the folder (no folder is opened by its path here), and
+// a crafted tree thousands of folders deep would otherwise give every pending folder a path as
+// long as the tree is deep (memory growing with the square of the depth): past the bound, a
+// folder keeps its parent's path.
+std::string childPath(const std::string& path, const uint8_t* entry) {
+    std::string child = path + shortName(entry) + "\\";
+    return child.size() <= kLongestFolderPath ? child : path;
+}
+
 bool isDotEntry(const uint8_t* entry) {
     static const uint8_t dot[11] = {'.', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
     static const uint8_t dotDot[11] = {'.', '.', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
@@ -91,27 +100,47 @@ bool readFolderChain(FatVolume& volume, const std::vector<uint32_t>& chain, bool
     return true;
 }
 
-// The folder tree read once, before anything is written: every folder chain must be whole, begin
-// with the folder's own "." and ".." entries and belong to no other folder, and no chain that an
-// entry starts may be the continuation of another chain. A folder chain that ran on into a file's
-// clusters would otherwise have the file's data cleared as if it were directory entries.
-// 0 consistent; 704 chains cross; -1 a chain is broken or a folder unreadable; 600 stopped.
+// The folder tree read once, before anything is written. Every chain that a live entry starts,
+// files as well as folders, is claimed cluster by cluster in one bitmap: a cluster claimed twice
+// belongs to two chains (a folder sharing a file's clusters, two files or two folders sharing
+// theirs) or to a chain that runs back into itself. Writing a folder that shares a cluster with a
+// file would clear the file's data as if it were directory entries. Every cluster is claimed at
+// most once and every folder read at most once, so a crafted FAT or tree costs at most one step
+// per cluster and one pending folder per folder chain.
+// 0 consistent; 704 chains cross or loop; -1 a chain is broken or a folder unreadable; 600 stopped.
 int32_t checkFolderTree(FatVolume& volume) {
     const bool fat32 = volume.Type == FatType::Fat32;
     const uint32_t end = kFirstDataCluster + volume.ClusterCount;
-    std::vector<bool> continued(end, false);  // the cluster is some cluster's successor
+    // Clusters that are some cluster's successor: a chain may not start there (it would start in
+    // the middle of another chain or inside a loop), even when what leads there is lost.
+    std::vector<bool> continued(end, false);
     for (uint32_t c = kFirstDataCluster; c < end; ++c) {
         const uint32_t next = volume.NextCluster(c);
         if (!volume.IsDataCluster(next)) continue;
         if (continued[next]) return kFatInconsistent;  // two chains run into one
         continued[next] = true;
     }
-    auto startsChain = [&](uint32_t cluster) { return volume.IsDataCluster(cluster) && !continued[cluster]; };
 
-    std::vector<FatFolder> stack;
-    std::vector<bool> inFolder(end, false);
+    std::vector<bool> claimed(end, false);
+    // Claims the chain from `first`; collects its clusters into `clusters` when given.
+    auto claimChain = [&](uint32_t first, std::vector<uint32_t>* clusters) -> int32_t {
+        if (!volume.IsDataCluster(first)) return -1;
+        if (continued[first]) return kFatInconsistent;
+        uint32_t cluster = first;
+        while (cluster <= volume.Limits().firstReserved) {
+            if (!volume.IsDataCluster(cluster)) return -1;  // a link to cluster 0 or 1: broken
+            if (claimed[cluster]) return kFatInconsistent;
+            claimed[cluster] = true;
+            if (clusters) clusters->push_back(cluster);
+            cluster = volume.NextCluster(cluster);
+        }
+        return cluster <= volume.Limits().badCluster ? -1 : 0;  // reserved values or a bad cluster
+    };
+
+    // Folders claimed and still to read, each with its chain.
+    std::vector<std::vector<uint32_t>> pending;
     std::vector<uint8_t> buffer;
-    auto checkEntries = [&](const std::string& path) -> int32_t {
+    auto checkEntries = [&]() -> int32_t {
         bool ended = false;
         for (size_t at = 0; at + kDirEntrySize <= buffer.size(); at += kDirEntrySize) {
             const uint8_t* entry = buffer.data() + at;
@@ -120,36 +149,34 @@ int32_t checkFolderTree(FatVolume& volume) {
                 isDotEntry(entry) || (entry[kDirAttributes] & kAttrVolumeLabel))
                 continue;
             const uint32_t first = firstClusterOf(entry, fat32);
-            if ((entry[kDirAttributes] & kAttrDirectory) && !ended)
-                stack.push_back({first, path + shortName(entry) + "\\"});  // checked when taken
-            else if (first != 0 && !startsChain(first))  // 0: an empty file
-                return kFatInconsistent;
+            const bool folder = entry[kDirAttributes] & kAttrDirectory;
+            if (!folder && first == 0) continue;  // an empty file owns no cluster
+            // A folder behind the end entry is live for the kernel but is not visited: its own
+            // chain is claimed all the same, so that nothing the walk writes is part of it.
+            std::vector<uint32_t> chain;
+            if (const int32_t r = claimChain(first, folder ? &chain : nullptr); r != 0) return r;
+            if (folder && !ended) pending.push_back(std::move(chain));
         }
         return 0;
     };
 
+    bool root = fat32;
     if (fat32) {
-        stack.push_back({volume.RootStart, "\\"});
+        std::vector<uint32_t> chain;
+        if (const int32_t r = claimChain(volume.RootStart, &chain); r != 0) return r;
+        pending.push_back(std::move(chain));
     } else {
         buffer.assign(static_cast<size_t>(volume.RootSectors) * volume.BytesPerSector, 0);
         if (!volume.ReadSectors(volume.RootStart, volume.RootSectors, buffer.data())) return -1;
-        if (const int32_t r = checkEntries("\\"); r != 0) return r;
+        if (const int32_t r = checkEntries(); r != 0) return r;
     }
-    bool root = fat32;
-    while (!stack.empty()) {
+    while (!pending.empty()) {
         if (StopRequested()) return SHRED_STOPPED;
-        const FatFolder folder = stack.back();
-        stack.pop_back();
-        const std::vector<uint32_t> chain = volume.Chain(folder.FirstCluster);
-        if (chain.empty()) return -1;
-        if (continued[folder.FirstCluster]) return kFatInconsistent;
-        for (uint32_t c : chain) {
-            if (inFolder[c]) return kFatInconsistent;  // a cluster of two folders, or a loop
-            inFolder[c] = true;
-        }
+        const std::vector<uint32_t> chain = std::move(pending.back());
+        pending.pop_back();
         if (!readFolderChain(volume, chain, root, buffer)) return -1;
         root = false;
-        if (const int32_t r = checkEntries(folder.Path); r != 0) return r;
+        if (const int32_t r = checkEntries(); r != 0) return r;
     }
     return 0;
 }
@@ -286,7 +313,7 @@ int32_t ClearDirectoryBuffer(uint8_t* data, size_t size, const std::string& path
         // Volume labels never carry the folder bit together with real contents; a label with it
         // set is corrupt and is not followed either.
         if (entry[kDirAttributes] & kAttrVolumeLabel) continue;
-        stack.push_back({firstClusterOf(entry, fat32), path + shortName(entry) + "\\"});
+        stack.push_back({firstClusterOf(entry, fat32), childPath(path, entry)});
     }
     return result;
 }

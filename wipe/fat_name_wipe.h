@@ -13,19 +13,25 @@ class CVXShredder;
 class FatVolume;
 struct FatFolder;
 
-constexpr int32_t kFatInconsistent = 704;  // the FAT points outside the volume: nothing written
+// The FAT points outside the volume, or chains cross or loop: nothing written.
+constexpr int32_t kFatInconsistent = 704;
+// The longest folder path the walk keeps: paths only label folders, and a bound keeps the pending
+// folders of a very deep tree small.
+constexpr size_t kLongestFolderPath = 260;
 
 // `path` names the volume (see FatVolume::Open). 0 done; 705 the one directory that held deleted
 // entries could not be written back (no volume lock); -1 the volume cannot be opened or read, is
 // no FAT volume (exFAT too), a chain is broken, or two or more directories could not be written
-// back; 704 the FAT fails its consistency check; 600 stopped (polled between folders).
+// back; 704 the FAT points outside the volume, a cluster belongs to two chains (folders or files)
+// or a chain runs back into itself; 600 stopped (polled between folders).
 int32_t WipeFatFileNames(CVXShredder& engine, const std::string& path);
 
-// One attempt on an opened volume: boot sector, FAT, consistency check and folder walk.
+// One attempt on an opened volume: boot sector, FAT, the check of every chain and the folder walk.
 int32_t FatAttempt(FatVolume& volume);
 
 // Clears the deleted entries of one directory buffer and zeroes everything after its end entry;
-// pushes every sub-folder (never "." or "..") onto `stack` with its path below `path`.
+// pushes every sub-folder (never "." or "..") onto `stack` with its path below `path` (a path
+// that would grow past kLongestFolderPath characters stays `path`).
 // 705 when a deleted entry was cleared, otherwise 0.
 // `fat32`: the first cluster's high 16 bits count (on FAT12/16 that field means something else).
 // `deletedFolders` (when given) receives the first cluster of every deleted folder entry.

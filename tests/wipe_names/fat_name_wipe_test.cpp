@@ -287,7 +287,7 @@ TEST_P(FatNameWipeTest, DamagedStructuresAreRefusedWithoutWriting) {
     };
     const Case cases[] = {
         {"a FAT entry past the last cluster", clusters + 2, vx::wipe::kFatInconsistent},
-        {"a folder chain that loops on itself", folderCluster, -1},
+        {"a folder chain that loops on itself", folderCluster, vx::wipe::kFatInconsistent},
         {"a folder chain that ends in a free cluster", 0, -1},
     };
     for (const Case& c : cases) {
