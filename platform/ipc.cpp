@@ -1,7 +1,9 @@
 #include "platform/ipc.h"
 
+#include "platform/descriptor_walk.h"
 #include "platform/percent_encoding.h"
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -37,17 +39,24 @@ std::string envOr(const char* name, const char* fallback) {
     return v && *v ? std::string(v) : std::string(fallback);
 }
 
-// A folder we may keep named objects in: a real folder (no link), owned by an accepted user,
-// with no write access for others (and for a user folder no access at all).
-bool folderIsSafe(const std::string& path, IpcScope scope) {
-    struct stat st {};
-    if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+// A folder we may keep named objects in: a folder (the caller opened it without following a
+// link), owned by an accepted user, with no write access for others (and for a user folder no
+// access at all).
+bool folderIsSafe(const struct stat& st, IpcScope scope) {
+    if (!S_ISDIR(st.st_mode)) return false;
     if (scope == IpcScope::User) {
         if (st.st_uid != geteuid() && st.st_uid != invokingUserId()) return false;
         return (st.st_mode & 077) == 0;
     }
     if (st.st_uid != 0 && st.st_uid != geteuid()) return false;
     return (st.st_mode & 022) == 0;
+}
+
+std::string scopeFolderPath(IpcScope scope) {
+    if (scope == IpcScope::System) return envOr("VELLUMTREX_SYSTEM_RUN_DIR", "/run/vellumtrex");
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && *runtime) return std::string(runtime) + "/vellumtrex";
+    return "/tmp/vellumtrex-" + std::to_string(invokingUserId());
 }
 
 uint64_t fnv1a64(std::string_view text) {
@@ -87,52 +96,88 @@ uid_t invokingUserId() {
 bool isTrustedPeer(uid_t uid) { return uid == 0 || uid == geteuid() || uid == invokingUserId(); }
 
 void giveToInvokingUser(const std::string& path) {
-    if (geteuid() != 0 || path.empty()) return;
-    uid_t uid = invokingUserId();
-    if (uid == 0) return;
-    // lchown: never follow a link someone placed in the user's space
-    if (lchown(path.c_str(), uid, static_cast<gid_t>(-1)) != 0) {
-        std::fprintf(stderr, "vellumtrex: cannot give %s back to uid %u: %s\n", path.c_str(),
-                     static_cast<unsigned>(uid), std::strerror(errno));
+    if (geteuid() != 0 || path.empty() || invokingUserId() == 0) return;
+    // Reached with no link followed anywhere on the way: a link someone placed in the user's
+    // space, or a folder swapped for one, never hands another file to the user.
+    UniqueFd held(openNoFollow(path, O_PATH));
+    if (!held.ok()) {
+        std::fprintf(stderr, "vellumtrex: cannot give %s back: %s\n", path.c_str(), std::strerror(errno));
+        return;
     }
+    giveFdToInvokingUser(held.get());
 }
 
-void giveSessionObjectToInvokingUser(const std::string& path) {
-    if (geteuid() != 0 || path.empty()) return;
-    const std::string dir = ipcDirectory(IpcScope::User);
-    if (dir.empty() || path.compare(0, dir.size() + 1, dir + "/") != 0) return;
-    giveToInvokingUser(path);
+bool giveFdToInvokingUser(int fd) {
+    if (geteuid() != 0 || fd < 0) return false;
+    uid_t uid = invokingUserId();
+    if (uid == 0) return false;
+    struct stat st {};
+    // What the suite makes has one name; a file with more may be another's, linked in.
+    if (fstat(fd, &st) != 0 || (!S_ISDIR(st.st_mode) && st.st_nlink > 1)) {
+        std::fprintf(stderr, "vellumtrex: an object with further names is not given to uid %u\n",
+                     static_cast<unsigned>(uid));
+        return false;
+    }
+    // AT_EMPTY_PATH: the object the descriptor holds (an O_PATH one too), never a name.
+    if (fchownat(fd, "", uid, static_cast<gid_t>(-1), AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW) != 0) {
+        std::fprintf(stderr, "vellumtrex: cannot give an object back to uid %u: %s\n",
+                     static_cast<unsigned>(uid), std::strerror(errno));
+        return false;
+    }
+    return true;
+}
+
+int openIpcDirectory(IpcScope scope, std::string* path) {
+    const std::string dir = scopeFolderPath(scope);
+    const mode_t mode = scope == IpcScope::User ? 0700 : 0755;
+    const bool made = mkdir(dir.c_str(), mode) == 0;
+    // Held from here on: whatever is renamed or linked at the folder's name later, the objects go
+    // into the folder that was checked.
+    int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (fstat(fd, &st) != 0) {
+        close(fd);
+        return -1;
+    }
+    if (made && S_ISDIR(st.st_mode) && st.st_uid == geteuid()) {
+        // the umask must not narrow the service's folder nor widen the user's
+        if ((st.st_mode & 07777) != mode && fchmod(fd, mode) == 0) st.st_mode = S_IFDIR | mode;
+        if (scope == IpcScope::User && giveFdToInvokingUser(fd)) st.st_uid = invokingUserId();
+    }
+    if (!folderIsSafe(st, scope)) {
+        close(fd);
+        return -1;
+    }
+    if (path) *path = dir;
+    return fd;
 }
 
 std::string ipcDirectory(IpcScope scope) {
     std::string dir;
-    if (scope == IpcScope::User) {
-        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-        if (runtime && *runtime) {
-            dir = std::string(runtime) + "/vellumtrex";
-        } else {
-            dir = "/tmp/vellumtrex-" + std::to_string(invokingUserId());
-        }
-        if (mkdir(dir.c_str(), 0700) == 0) giveToInvokingUser(dir);
-    } else {
-        dir = envOr("VELLUMTREX_SYSTEM_RUN_DIR", "/run/vellumtrex");
-        mkdir(dir.c_str(), 0755);
-    }
-    return folderIsSafe(dir, scope) ? dir : std::string();
+    int fd = openIpcDirectory(scope, &dir);
+    if (fd < 0) return {};
+    close(fd);
+    return dir;
+}
+
+std::string ipcObjectLeaf(const std::string& dir, std::string_view kind, std::string_view name) {
+    std::string escaped = escapeName(name);
+    std::string leaf = std::string(kind) + "." + escaped;
+    if (dir.size() + 1 + leaf.size() <= kMaxObjectPath) return leaf;
+    char digest[20];
+    std::snprintf(digest, sizeof digest, "~%016llx", static_cast<unsigned long long>(fnv1a64(name)));
+    std::string head = std::string(kind) + ".";
+    const size_t fixed = dir.size() + 1 + head.size() + (sizeof digest - 1);
+    if (fixed > kMaxObjectPath) return {};  // the folder itself is too deep
+    return head + escaped.substr(0, kMaxObjectPath - fixed) + digest;
 }
 
 std::string ipcObjectPath(IpcScope scope, std::string_view kind, std::string_view name) {
     std::string dir = ipcDirectory(scope);
     if (dir.empty()) return {};
-    std::string escaped = escapeName(name);
-    std::string path = dir + "/" + std::string(kind) + "." + escaped;
-    if (path.size() <= kMaxObjectPath) return path;
-    char digest[20];
-    std::snprintf(digest, sizeof digest, "~%016llx", static_cast<unsigned long long>(fnv1a64(name)));
-    std::string head = dir + "/" + std::string(kind) + ".";
-    if (head.size() + sizeof digest > kMaxObjectPath) return {};  // the folder itself is too deep
-    size_t room = kMaxObjectPath - head.size() - (sizeof digest - 1);
-    return head + escaped.substr(0, room) + digest;
+    std::string leaf = ipcObjectLeaf(dir, kind, name);
+    return leaf.empty() ? std::string() : dir + "/" + leaf;
 }
 
 void setMessagePump(MessagePump pump) { g_pump.store(pump); }

@@ -28,11 +28,16 @@ struct IpcPeer {
 // The folder of the scope, created when missing. Empty when it cannot be made or is not safe (not
 // a folder, a link, owned by another user, or open to others).
 std::string ipcDirectory(IpcScope scope);
+// The same folder opened (O_DIRECTORY, never through a link) after the same checks; -1 when
+// unusable. Objects are made, opened and removed relative to it (ipc_files.h).
+int openIpcDirectory(IpcScope scope, std::string* path = nullptr);
 
 // Path of a named object of one kind ("queue", "mutex", ...) in the scope's folder. Names are kept
 // as given where they are plain; other bytes are escaped, and overlong names end in a digest, so
 // every name maps to its own path that fits a socket address. Empty when the folder is unusable.
 std::string ipcObjectPath(IpcScope scope, std::string_view kind, std::string_view name);
+// The object's file name inside the folder dir (what ipcObjectPath puts after dir + "/").
+std::string ipcObjectLeaf(const std::string& dir, std::string_view kind, std::string_view name);
 
 // The socket address of an object path; false when the path is empty or does not fit.
 bool ipcSocketAddress(const std::string& path, sockaddr_un& addr);
@@ -48,9 +53,9 @@ bool isTrustedPeer(uid_t uid);
 
 // Gives a file that an elevated process created in the user's space back to that user.
 void giveToInvokingUser(const std::string& path);
-// The same for a named object, but only for one in the user's session folder: the objects of the
-// system folder (the service's) stay root's whoever started the process.
-void giveSessionObjectToInvokingUser(const std::string& path);
+// The same for an object this process holds open (no path that could be swapped meanwhile); true
+// when it now belongs to that user.
+bool giveFdToInvokingUser(int fd);
 
 // The pump a sender runs while it waits with "handle messages": a Qt program installs
 // QCoreApplication::processEvents (base/ipc_qt.h). Without one, waiting just waits.

@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <string>
+
+#include "platform/ipc_files.h"
 
 namespace vx::platform {
 namespace {
@@ -50,14 +53,13 @@ bool holdAlive(int fd) {
 
 std::unique_ptr<NamedEvent> NamedEvent::create(const std::string& name, bool manualReset,
                                                bool initialState, IpcScope scope) {
-    std::string path = ipcObjectPath(scope, "event", name);
-    if (path.empty()) return nullptr;
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    IpcFolder folder(scope);
+    const std::string leaf = folder.leaf("event", name);
+    int fd = openIpcFile(folder, leaf, true);
     if (fd < 0) return nullptr;
-    giveSessionObjectToInvokingUser(path);
     std::unique_ptr<NamedEvent> e(new NamedEvent);
     e->fd_ = fd;
-    e->path_ = path;
+    e->path_ = folder.pathOf(leaf);
     FileLock lock(fd);
     if (heldByOthers(fd)) {
         // it exists: take it as it is
@@ -73,13 +75,13 @@ std::unique_ptr<NamedEvent> NamedEvent::create(const std::string& name, bool man
 }
 
 std::unique_ptr<NamedEvent> NamedEvent::open(const std::string& name, IpcScope scope) {
-    std::string path = ipcObjectPath(scope, "event", name);
-    if (path.empty()) return nullptr;
-    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    IpcFolder folder(scope);
+    const std::string leaf = folder.leaf("event", name);
+    int fd = openIpcFile(folder, leaf, false);
     if (fd < 0) return nullptr;
     std::unique_ptr<NamedEvent> e(new NamedEvent);
     e->fd_ = fd;
-    e->path_ = path;
+    e->path_ = folder.pathOf(leaf);
     FileLock lock(fd);
     if (!heldByOthers(fd)) return nullptr;  // no handle is open any more
     char kind[2] = {};
@@ -103,7 +105,11 @@ bool NamedEvent::reset() { return writeState('0'); }
 bool NamedEvent::wait(uint32_t timeoutMs) {
     uint64_t deadline = timeoutMs == kIpcInfinite ? UINT64_MAX : ipcNowMs() + timeoutMs;
     int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-    if (watch >= 0) inotify_add_watch(watch, path_.c_str(), IN_MODIFY | IN_CLOSE_WRITE);
+    // Watches the file this handle holds, not whatever carries its name by now.
+    if (watch >= 0 &&
+        inotify_add_watch(watch, ("/proc/self/fd/" + std::to_string(fd_)).c_str(),
+                          IN_MODIFY | IN_CLOSE_WRITE) < 0)
+        inotify_add_watch(watch, path_.c_str(), IN_MODIFY | IN_CLOSE_WRITE | IN_DONT_FOLLOW);
     bool signalled = false;
     for (;;) {
         {

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/ipc_files.h"
 #include "platform/ipc_mutex.h"
 
 namespace vx::platform {
@@ -34,29 +35,25 @@ std::string computerName() {
 
 std::unique_ptr<MailslotReceiver> MailslotReceiver::open(const std::string& name) {
     std::string lower = slotName(name);
-    auto owner = NamedMutex::tryAcquirePath(ipcObjectPath(IpcScope::User, "mailslot-owner", lower));
+    IpcFolder folder(IpcScope::User);
+    auto owner = NamedMutex::tryAcquireObject(folder, "mailslot-owner", lower);
     if (!owner) return nullptr;
     std::unique_ptr<MailslotReceiver> r(new MailslotReceiver);
     r->owner_ = std::move(owner);
-    r->path_ = ipcObjectPath(IpcScope::User, "mailslot", lower);
+    const std::string leaf = folder.leaf("mailslot", lower);
     sockaddr_un addr;
-    if (!ipcSocketAddress(r->path_, addr)) return nullptr;
-    unlink(r->path_.c_str());  // left by an owner that died
-    r->fd_ = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (!ipcSocketAddress(folder.pathOf(leaf), addr)) return nullptr;
+    // a socket left by an owner that died is replaced
+    r->fd_ = bindIpcSocket(folder, leaf, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0600,
+                           &r->socketFile_, true);
     if (r->fd_ < 0) return nullptr;
-    int on = 1;
-    if (setsockopt(r->fd_, SOL_SOCKET, SO_PASSCRED, &on, sizeof on) != 0 ||
-        bind(r->fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-        r->path_.clear();
-        return nullptr;
-    }
-    giveToInvokingUser(r->path_);
+    r->folder_ = std::make_unique<IpcFolder>(std::move(folder));
     return r;
 }
 
 MailslotReceiver::~MailslotReceiver() {
     if (fd_ >= 0) close(fd_);
-    if (!path_.empty()) unlink(path_.c_str());
+    if (folder_) removeIpcSocket(*folder_, socketFile_);
 }
 
 bool MailslotReceiver::read(MailslotMessage& out) {

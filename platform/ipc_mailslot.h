@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/ipc.h"
+#include "platform/ipc_files.h"
 
 namespace vx::platform {
 
@@ -34,7 +35,8 @@ public:
 private:
     MailslotReceiver() = default;
     int fd_ = -1;
-    std::string path_;
+    std::unique_ptr<IpcFolder> folder_;
+    IpcSocketFile socketFile_;
     std::unique_ptr<class NamedMutex> owner_;
 };
 

@@ -6,16 +6,10 @@
 
 #include <cerrno>
 
+#include "platform/ipc_files.h"
+
 namespace vx::platform {
 namespace {
-
-int openLockFile(const std::string& path) {
-    if (path.empty()) return -1;
-    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    // a lock file made by an elevated process in the session stays usable for the user
-    if (fd >= 0) giveSessionObjectToInvokingUser(path);
-    return fd;
-}
 
 bool lockFd(int fd) {
     struct flock lk {};
@@ -26,27 +20,29 @@ bool lockFd(int fd) {
 
 }  // namespace
 
-std::unique_ptr<NamedMutex> NamedMutex::tryAcquirePath(const std::string& path) {
-    int fd = openLockFile(path);
+std::unique_ptr<NamedMutex> NamedMutex::tryAcquireObject(const IpcFolder& folder,
+                                                         std::string_view kind,
+                                                         std::string_view name) {
+    const std::string leaf = folder.leaf(kind, name);
+    int fd = openIpcFile(folder, leaf, true);
     if (fd < 0) return nullptr;
     if (!lockFd(fd)) {
         close(fd);
         return nullptr;
     }
-    return std::unique_ptr<NamedMutex>(new NamedMutex(fd, path));
+    return std::unique_ptr<NamedMutex>(new NamedMutex(fd, folder.pathOf(leaf)));
 }
 
 std::unique_ptr<NamedMutex> NamedMutex::tryAcquire(const std::string& name, IpcScope scope) {
-    return tryAcquirePath(ipcObjectPath(scope, "mutex", name));
+    return tryAcquireObject(IpcFolder(scope), "mutex", name);
 }
 
 std::unique_ptr<NamedMutex> NamedMutex::acquire(const std::string& name, uint32_t timeoutMs,
                                                 bool handleMessages, IpcScope scope) {
-    std::string path = ipcObjectPath(scope, "mutex", name);
     uint64_t deadline = timeoutMs == kIpcInfinite ? UINT64_MAX : ipcNowMs() + timeoutMs;
     for (;;) {
-        if (auto m = tryAcquirePath(path)) return m;
-        if (path.empty() || ipcNowMs() >= deadline) return nullptr;
+        if (auto m = tryAcquire(name, scope)) return m;
+        if (ipcDirectory(scope).empty() || ipcNowMs() >= deadline) return nullptr;
         if (handleMessages) pumpMessages();
         poll(nullptr, 0, 10);
     }
@@ -57,10 +53,10 @@ NamedMutex::~NamedMutex() {
     if (fd_ >= 0) close(fd_);
 }
 
-bool lockPathHeld(const std::string& path) {
-    if (path.empty()) return false;
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) return false;  // never made: nobody holds it
+bool objectLockHeld(IpcScope scope, std::string_view kind, std::string_view name) {
+    IpcFolder folder(scope);
+    int fd = openIpcFile(folder, folder.leaf(kind, name), false);
+    if (fd < 0) return false;  // never made (or not a lock file of ours): nobody holds it
     struct flock lk {};
     lk.l_type = F_WRLCK;
     lk.l_whence = SEEK_SET;
@@ -70,7 +66,7 @@ bool lockPathHeld(const std::string& path) {
 }
 
 bool namedMutexExists(const std::string& name, IpcScope scope) {
-    return lockPathHeld(ipcObjectPath(scope, "mutex", name));
+    return objectLockHeld(scope, "mutex", name);
 }
 
 }  // namespace vx::platform

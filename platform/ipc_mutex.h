@@ -4,10 +4,13 @@
 // crashed program never leaves its mutex behind. "Exists" means: someone holds it.
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/ipc.h"
 
 namespace vx::platform {
+
+class IpcFolder;
 
 class NamedMutex {
 public:
@@ -20,8 +23,11 @@ public:
     static std::unique_ptr<NamedMutex> acquire(const std::string& name, uint32_t timeoutMs,
                                                bool handleMessages = false,
                                                IpcScope scope = IpcScope::User);
-    // The same on a lock file given by path (the queues and mailslots guard their names so).
-    static std::unique_ptr<NamedMutex> tryAcquirePath(const std::string& path);
+    // The same on the lock file of an object of another kind (the queues and mailslots guard their
+    // names so).
+    static std::unique_ptr<NamedMutex> tryAcquireObject(const IpcFolder& folder,
+                                                        std::string_view kind,
+                                                        std::string_view name);
 
     ~NamedMutex();
     NamedMutex(const NamedMutex&) = delete;
@@ -37,6 +43,6 @@ private:
 
 // Whether someone holds the mutex, without taking it.
 bool namedMutexExists(const std::string& name, IpcScope scope = IpcScope::User);
-bool lockPathHeld(const std::string& path);
+bool objectLockHeld(IpcScope scope, std::string_view kind, std::string_view name);
 
 }  // namespace vx::platform

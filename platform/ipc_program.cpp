@@ -14,6 +14,8 @@
 #include <set>
 #include <thread>
 
+#include "platform/ipc_files.h"
+
 namespace vx::platform {
 namespace {
 
@@ -80,6 +82,8 @@ struct ProgramEndpoint::State {
     int listenFd = -1;
     int wakeFd = -1;
     std::string path;
+    IpcFolder folder;
+    IpcSocketFile socketFile;
     std::thread thread;
 
     std::string answer(const std::string& req, const IpcPeer& peer) {
@@ -180,35 +184,41 @@ bool ProgramEndpoint::open() {
     close();
     std::lock_guard lock(s->m);
     if (s->listenFd >= 0) return true;  // another thread opened it meanwhile
+    IpcFolder folder(IpcScope::User);
+    const std::string leaf = folder.leaf("program", std::to_string(getpid()));
     sockaddr_un addr;
-    if (!ipcSocketAddress(path, addr)) return false;
-    unlink(path.c_str());  // a process of our pid that died before us left it
-    // non-blocking: an asker that is gone again must not leave accept() waiting
-    int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (folder.pathOf(leaf) != path || !ipcSocketAddress(path, addr)) return false;
+    // A socket that a process of our pid left when it died is replaced. Non-blocking: an asker
+    // that is gone again must not leave accept() waiting.
+    IpcSocketFile placed;
+    int fd = bindIpcSocket(folder, leaf, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0600,
+                           &placed);
     int wake = eventfd(0, EFD_CLOEXEC);
-    if (fd < 0 || wake < 0 || bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        ::listen(fd, 64) != 0) {
+    if (fd < 0 || wake < 0 || ::listen(fd, 64) != 0) {
+        if (fd >= 0) removeIpcSocket(folder, placed);
         if (fd >= 0) ::close(fd);
         if (wake >= 0) ::close(wake);
         return false;
     }
-    giveToInvokingUser(path);
     s->listenFd = fd;
     s->wakeFd = wake;
     s->path = path;
+    s->folder = std::move(folder);
+    s->socketFile = placed;
     try {
         s->thread = std::thread([s] { s->serve(); });
     } catch (const std::system_error&) {
-        unlink(path.c_str());
+        removeIpcSocket(s->folder, s->socketFile);
         ::close(fd);
         ::close(wake);
         s->listenFd = s->wakeFd = -1;
+        s->path.clear();
         return false;
     }
     static bool once = [] {
         std::atexit([] {
             State* st = instance().state();
-            if (!st->path.empty()) unlink(st->path.c_str());
+            if (!st->path.empty()) removeIpcSocket(st->folder, st->socketFile);
         });
         return true;
     }();
@@ -222,7 +232,7 @@ void ProgramEndpoint::close() {
     {
         std::lock_guard lock(s->m);
         if (s->listenFd < 0) return;
-        unlink(s->path.c_str());
+        removeIpcSocket(s->folder, s->socketFile);
         s->path.clear();
         uint64_t one = 1;
         if (write(s->wakeFd, &one, sizeof one) < 0) return;

@@ -33,6 +33,10 @@ struct IpcQueueOptions {
     bool acceptAnyUser = false;
 };
 
+// Called by a callback that does not take its request (its owner has no room for it): the sender's
+// send then fails at once, whatever the callback wrote into the answer.
+void refuseIpcRequest();
+
 // Creates the queue and starts serving it. False when the name is taken by a running owner (in
 // this process or another), or the socket cannot be made.
 bool createIpcQueue(const std::string& name, IpcQueueCallback callback, void* context,
@@ -53,12 +57,14 @@ bool sendIpcMessage(const std::string& name, const void* request, uint32_t reque
                     bool handleMessages = false, IpcScope scope = IpcScope::User);
 
 // Wire format, shared by both sides. A request is one packet: this header, then the request. An
-// answer is one packet: one status byte (0 = answered), then exactly answerLength bytes.
+// answer is one packet: one status byte (0 = answered), then exactly answerLength bytes; a refusal
+// is the status byte kIpcRefused alone.
 struct IpcRequestHeader {
     uint32_t magic;
     uint32_t requestLength;
     uint32_t answerLength;
 };
 constexpr uint32_t kIpcRequestMagic = 0x31515856;  // "VXQ1"
+constexpr unsigned char kIpcRefused = 1;
 
 }  // namespace vx::platform

@@ -5,7 +5,6 @@
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
-#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -19,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/ipc_files.h"
 #include "platform/ipc_mutex.h"
 #include "platform/ipc_queue.h"
 
@@ -39,7 +39,8 @@ struct Queue {
     IpcQueueCallback callback = nullptr;
     void* context = nullptr;
     IpcQueueOptions options;
-    std::string socketPath;
+    IpcFolder folder;
+    IpcSocketFile socketFile;
     std::unique_ptr<NamedMutex> owner;
     int listenFd = -1;
     int wakeFd = -1;
@@ -56,6 +57,9 @@ struct Queue {
 };
 
 using QueueKey = std::pair<int, std::string>;
+
+// Set by refuseIpcRequest() during the callback that runs on this worker.
+thread_local bool t_refused = false;
 
 std::mutex& registryMutex() {
     static std::mutex* m = new std::mutex;
@@ -90,17 +94,19 @@ void serveOne(Queue& q, const Waiting& w) {
     // aligned for any field, not pointers into the packet.
     std::vector<unsigned char> request(packet.begin() + sizeof header, packet.end());
     std::vector<unsigned char> answer(header.answerLength, 0);
+    t_refused = false;
     try {
         q.callback(q.name.c_str(), request.data(), length, answer.data(), header.answerLength,
                    w.peer, q.context);
     } catch (...) {
         return;  // the sender sees a failed request
     }
-    unsigned char status = 0;
+    unsigned char status = t_refused ? kIpcRefused : 0;
     iovec parts[2] = {{&status, 1}, {answer.data(), answer.size()}};
     msghdr reply{};
     reply.msg_iov = parts;
-    reply.msg_iovlen = 2;
+    reply.msg_iovlen = t_refused ? 1 : 2;
+    t_refused = false;
     sendmsg(w.fd, &reply, MSG_NOSIGNAL);
 }
 
@@ -228,6 +234,8 @@ void closeFd(int& fd) {
 
 }  // namespace
 
+void refuseIpcRequest() { t_refused = true; }
+
 bool createIpcQueue(const std::string& name, IpcQueueCallback callback, void* context,
                     const IpcQueueOptions& options) {
     if (!callback || name.empty() || options.maxThreads == 0 || options.maxQueueLength == 0)
@@ -241,29 +249,22 @@ bool createIpcQueue(const std::string& name, IpcQueueCallback callback, void* co
     q->callback = callback;
     q->context = context;
     q->options = options;
-    q->socketPath = ipcObjectPath(options.scope, "queue", name);
+    q->folder = IpcFolder(options.scope);
+    const std::string leaf = q->folder.leaf("queue", name);
     sockaddr_un addr;
-    if (!ipcSocketAddress(q->socketPath, addr)) return false;
+    if (!ipcSocketAddress(q->folder.pathOf(leaf), addr)) return false;
 
     // Whoever holds the owner lock owns the name; a socket file without it is left from an owner
     // that died and is replaced.
-    q->owner = NamedMutex::tryAcquirePath(ipcObjectPath(options.scope, "queue-owner", name));
+    q->owner = NamedMutex::tryAcquireObject(q->folder, "queue-owner", name);
     if (!q->owner) return false;
-    unlink(q->socketPath.c_str());
 
     // non-blocking: a sender that is gone again must not leave accept() waiting
-    q->listenFd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    q->listenFd = bindIpcSocket(q->folder, leaf, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK,
+                                options.acceptAnyUser ? 0666 : 0600, &q->socketFile);
     q->wakeFd = eventfd(0, EFD_CLOEXEC);
-    if (q->listenFd < 0 || q->wakeFd < 0 ||
-        bind(q->listenFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-        closeFd(q->listenFd);
-        closeFd(q->wakeFd);
-        return false;
-    }
-    chmod(q->socketPath.c_str(), options.acceptAnyUser ? 0666 : 0600);
-    giveSessionObjectToInvokingUser(q->socketPath);
-    if (listen(q->listenFd, SOMAXCONN) != 0) {
-        unlink(q->socketPath.c_str());
+    if (q->listenFd < 0 || q->wakeFd < 0 || listen(q->listenFd, SOMAXCONN) != 0) {
+        removeIpcSocket(q->folder, q->socketFile);
         closeFd(q->listenFd);
         closeFd(q->wakeFd);
         return false;
@@ -271,7 +272,7 @@ bool createIpcQueue(const std::string& name, IpcQueueCallback callback, void* co
     try {
         q->acceptor = std::thread(acceptLoop, q);
     } catch (const std::system_error&) {
-        unlink(q->socketPath.c_str());
+        removeIpcSocket(q->folder, q->socketFile);
         closeFd(q->listenFd);
         closeFd(q->wakeFd);
         return false;
@@ -290,7 +291,7 @@ bool destroyIpcQueue(const std::string& name, IpcScope scope) {
         registry().erase(it);
     }
     // First the name disappears, so new senders fail at once; then the waiting ones are let go.
-    unlink(q->socketPath.c_str());
+    removeIpcSocket(q->folder, q->socketFile);
     uint64_t one = 1;
     if (write(q->wakeFd, &one, sizeof one) < 0) {
         // the acceptor also ends when its socket goes away below

@@ -271,3 +271,23 @@ TEST(IpcQueue, IdleConnectionsCannotHoldTheWorkersFromRealRequests) {
     for (int s : idle) close(s);
     EXPECT_TRUE(destroyIpcQueue("VXMoFiEx8"));
 }
+
+TEST(IpcQueue, ARefusedRequestFailsItsSenderAtOnce) {
+    // The owner takes even bytes only; an odd one is refused although the callback wrote an answer.
+    auto evenOnly = [](const char*, const void* msg, uint32_t, void* answer, uint32_t answerLen,
+                       const IpcPeer&, void*) {
+        const unsigned char first = *static_cast<const unsigned char*>(msg);
+        if (answerLen) *static_cast<unsigned char*>(answer) = 0x55;
+        if (first % 2) refuseIpcRequest();
+    };
+    ASSERT_TRUE(createIpcQueue("VXS_EVEN", evenOnly, nullptr));
+    for (uint32_t answerLength : {0u, 1u}) {
+        unsigned char odd = 3, even = 4, ans = 0;
+        EXPECT_FALSE(sendIpcMessage("VXS_EVEN", &odd, 1, &ans, answerLength, 5000));
+        EXPECT_EQ(ans, 0) << "a refusal carries no answer";
+        EXPECT_TRUE(sendIpcMessage("VXS_EVEN", &even, 1, &ans, answerLength, 5000))
+            << "the refusal does not stick to the worker";
+        EXPECT_EQ(ans, answerLength ? 0x55 : 0);
+    }
+    EXPECT_TRUE(destroyIpcQueue("VXS_EVEN"));
+}
