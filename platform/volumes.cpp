@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/statvfs.h>
+#include <sys/xattr.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
@@ -69,8 +70,17 @@ void probeFileSystem(const std::string& source, std::string& type, std::string& 
     blkid_free_probe(pr);
 }
 
+bool answersNtfsAttributes(const std::string& mountPoint) {
+    uint32_t attributes = 0;
+    return !mountPoint.empty() &&
+           getxattr(mountPoint.c_str(), "system.ntfs_attrib", &attributes, sizeof attributes) ==
+               static_cast<ssize_t>(sizeof attributes);
+}
+
 int kindOfFileSystem(const std::string& fs) {
-    if (oneOf(fs, {"ntfs", "ntfs3", "ntfs-3g"})) return FsNtfs;
+    if (oneOf(fs, {"ntfs", "ntfs3", "ntfs-3g", "fuse.ntfs-3g", "fuseblk.ntfs-3g", "fuse.lowntfs-3g",
+                   "fuseblk.lowntfs-3g"}))
+        return FsNtfs;
     if (fs == "vfat" || fs == "msdos" || fs == "fat") return FsFat;  // refined by the FAT size
     if (oneOf(fs, {"ext2", "ext3", "ext4"})) return FsExt;
     if (fs == "xfs") return FsXfs;
@@ -154,14 +164,20 @@ void fillVolumeFacts(Volume& v, const std::string& sysRoot) {
     // Label and UUID from the device (or image file) itself; for FUSE mounts (ntfs-3g shows up as
     // fuse/fuseblk) the probe also tells what the file system really is.
     const bool fuse = v.fsType == "fuseblk" || v.fsType == "fuse";
+    bool probed = false;
     if ((!v.device.empty() || fuse) && !v.source.empty() && v.source[0] == '/' &&
         v.label.empty() && v.uuid.empty()) {
         std::string type, label, uuid;
         probeFileSystem(v.source, type, label, uuid);
         if (!type.empty() && (fuse || v.fsName.empty())) v.fsName = type;
+        probed = !type.empty();
         v.label = label;
         v.uuid = uuid;
     }
+    // An ordinary user cannot read the device behind a FUSE mount, so the probe above tells such
+    // a caller nothing; the file system itself still answers: ntfs-3g gives every file, the root
+    // included, its NTFS attributes as an extended attribute.
+    if (fuse && !probed && answersNtfsAttributes(v.mountPoint)) v.fsName = "ntfs";
     v.fileSystemKind = kindOfFileSystem(v.fsName);
     if (v.fileSystemKind == FsFat && !v.source.empty()) v.fileSystemKind = fatKind(v.source);
     if (v.major != 0) v.sectorSize = sectorSizeOf(v.major, v.minor, sysRoot);

@@ -30,7 +30,13 @@ int32_t WipeDeletedNames(CVXShredder& engine, const std::string& path, int32_t /
         case platform::FsFat32:
             return WipeFatFileNames(engine, path);
         default:
-            // exFAT and every other file system: the wipe knows no deleted entries there.
+            // exFAT and every other file system: the wipe knows no deleted entries there. Said,
+            // also for a volume whose file system could not be told (a FUSE mount whose device
+            // the caller may not read), so that no name is left in silence.
+            engine.ReportError("Auf dem Laufwerk " + (target.MountPoint.empty() ? path : target.MountPoint) +
+                                   " lassen sich gelöschte Dateinamen nicht bereinigen: das "
+                                   "Dateisystem ist weder NTFS noch FAT",
+                               1, SHRED_FAILED);
             return SHRED_FAILED;
     }
 }

@@ -14,6 +14,7 @@
 #include "platform/disk_quota.h"
 #include "platform/files.h"
 #include "platform/fs_reserve.h"
+#include "platform/termination_signals.h"
 #include "platform/volumes.h"
 #include "wipe/engine.h"
 #include "wipe/file_shred.h"
@@ -57,6 +58,13 @@ struct FillProgress {
     // The errno of a write that failed for another reason than a full volume (EIO, EROFS, a
     // quota ...): the fill cannot be complete then. 0 while every refusal meant "full".
     int writeError = 0;
+    // The errno of the first sync that failed: what was written may never have reached the
+    // medium, and the blocks may keep what they held.
+    int syncError = 0;
+
+    void noteSync(bool ok, int error) {
+        if (!ok && syncError == 0) syncError = error != 0 ? error : EIO;
+    }
 
     void report() {
         const uint64_t percent = totalFree == 0 ? 100 : std::min<uint64_t>(100, done * 100 / totalFree);
@@ -128,8 +136,7 @@ uint64_t WriteFiller(CVXShredder& engine, platform::File& file, const std::strin
         if (tail > 0 && !StopRequested() && file.seek(static_cast<int64_t>(written - tail), SEEK_SET))
             engine.WriteWithMethod(static_cast<uint32_t>(tail), 1);
     }
-    if (!file.flush() && progress.writeError == 0 && file.lastError() != ENOSPC)
-        progress.writeError = file.lastError();
+    if (!file.flush()) progress.noteSync(false, file.lastError());
     info.CurrentHandle = nullptr;
     return written;
 }
@@ -173,7 +180,7 @@ void SweepFreeFileRecords(CVXShredder& engine, const std::string& folder, const 
 // The MFT phase: once the clusters are full, NTFS still keeps small files inside their file
 // records, so new files written until no record is left overwrite the records of deleted files.
 void FillFileRecords(CVXShredder& engine, const std::string& folder, const std::string& root,
-                     uint32_t& number, uint32_t lastBlock, int32_t method) {
+                     uint32_t& number, uint32_t lastBlock, int32_t method, FillProgress& progress) {
     CShredderInfo& info = engine.Info();
     auto nextFile = [&](platform::File& file) {
         const std::string path = JoinPath(folder, MakeRandomName(10, 3, ++number));
@@ -197,7 +204,8 @@ void FillFileRecords(CVXShredder& engine, const std::string& folder, const std::
             if (start >= 0) file.seek(start, SEEK_SET);
             length /= 2;
         }
-        file.flush();
+        // A record file that never reached the medium did not overwrite the record it took.
+        if (wroteAny && !file.flush()) progress.noteSync(false, file.lastError());
         info.CurrentHandle = nullptr;
         return longest;
     };
@@ -268,6 +276,10 @@ int32_t WipeFreeSpace(CVXShredder& engine, const std::string& path, int32_t meth
         return SHRED_FAILED;
     }
     const std::string root = volume.mountPoint;
+    // From here on the wipe takes the volume's free space and may lower its reserve: a request
+    // to end the process stops the fill like fnShredderStop, and both are given back before the
+    // process ends.
+    platform::TerminationSignalGuard signals([] { SetStopFlag(1); });
 
     const std::string folder = FreeSpaceTempFolder(volume);
     if (folder.empty()) {
@@ -291,52 +303,55 @@ int32_t WipeFreeSpace(CVXShredder& engine, const std::string& path, int32_t meth
         const auto quotaLeft = platform::quotaBytesLeft(volume.device, geteuid(), getegid());
         if (quotaLeft && *quotaLeft < available) return SHRED_QUOTA;
     }
+    int32_t result = SHRED_OK;
+    auto failWith = [&](const std::string& text) {
+        engine.ReportError(text, 1, SHRED_FAILED);
+        result = SHRED_FAILED;
+    };
     // Only root may write into the blocks ext4 reserves for root; what an ordinary user cannot
     // reach is said afterwards instead of being passed over in silence.
     const bool callerIsRoot = geteuid() == 0;
     const uint64_t unreachable = !callerIsRoot && free > available ? free - available : 0;
-    platform::ReservedClustersLift lift(volume.major || volume.minor
-                                            ? makedev(volume.major, volume.minor)
-                                            : 0);
+    platform::ReservedClustersLift lift(
+        volume.major || volume.minor ? makedev(volume.major, volume.minor) : 0, volume.uuid);
+    if (lift.error() != 0)
+        failWith("Laufwerk " + root + ": Die Reserve des Dateisystems kann nicht freigegeben werden (" +
+                 lift.recordPath() + "): " + platform::errorText(lift.error()));
     ReportOverwriteMayMissOldBlocks(engine, volume,
                                     "der Freispeicher wird überschrieben, so weit das Laufwerk es "
                                     "zulässt");
 
     FillProgress progress{engine, format1("Freispeicher Laufwerk %s", root), free, 0};
 
-    if (mkdir(folder.c_str(), 0700) != 0) {
-        const int err = errno;
-        if (StopRequested()) return SHRED_STOPPED;
-        engine.ReportError("Der Ordner " + folder + " kann nicht angelegt werden: " +
-                               platform::errorText(err),
-                           1, SHRED_FAILED);
-        return SHRED_FAILED;
-    }
+    int folderError = 0;
     // Everything below goes through the folder as it was made: were its name moved or swapped
     // for a link meanwhile (a mount root others may write to), the fillers still land on this
     // volume, in this folder, and are found again for the clean-up.
-    const Descriptor folderFd = OpenMadeFolder(AT_FDCWD, folder, volume.mountDevice);
+    const Descriptor folderFd = MakeJobFolder(AT_FDCWD, folder, volume.mountDevice,
+                                              OwnersMappedOn(volume.fileSystemKind), &folderError);
     if (!folderFd.ok()) {
-        // Not the folder just made: nothing in it is this job's to write or delete.
-        engine.ReportError("Der Ordner " + folder + " ist nicht der eben angelegte", 1,
-                           SHRED_FAILED);
+        if (StopRequested()) return SHRED_STOPPED;
+        if (folderError == EXDEV || folderError == EPERM || folderError == ENOTEMPTY)
+            // Not the folder just made: nothing in it is this job's to write or delete.
+            engine.ReportError("Der Ordner " + folder + " ist nicht der eben angelegte", 1,
+                               SHRED_FAILED);
+        else
+            engine.ReportError("Der Ordner " + folder + " kann nicht angelegt werden: " +
+                                   platform::errorText(folderError),
+                               1, SHRED_FAILED);
         return SHRED_FAILED;
     }
     const std::string inFolder = PathBelowFolder(folderFd.get(), "");
 
     const uint32_t unit = std::max<uint32_t>(cluster, 1);
     const uint64_t alignment = std::max<uint64_t>({cluster, info.SectorSize, 512});
-    if (volume.fileSystemKind == platform::FsNtfs) SweepFreeFileRecords(engine, inFolder, root);
+    const bool ntfs = volume.fileSystemKind == platform::FsNtfs;
+    if (ntfs) SweepFreeFileRecords(engine, inFolder, root);
     const FillerPlan plan = planFillers(callerIsRoot ? free : available, alignment);
     progress.report();
 
-    int32_t result = SHRED_OK;
     uint32_t number = 0;
     uint32_t lastBlock = 0;
-    auto failWith = [&](const std::string& text) {
-        engine.ReportError(text, 1, SHRED_FAILED);
-        result = SHRED_FAILED;
-    };
     for (uint64_t i = 1; i <= plan.count && !StopRequested(); ++i) {
         const bool last = i == plan.count;
         const std::string name = MakeRandomName(10, 3, ++number);
@@ -383,8 +398,10 @@ int32_t WipeFreeSpace(CVXShredder& engine, const std::string& path, int32_t meth
     }
     // Data the kernel still holds in its cache has no place on the medium yet; once the fillers
     // are deleted it never gets one, and the blocks would keep what they held.
-    platform::syncVolume(folder);
-    if (result == SHRED_OK && !StopRequested() && !platform::isCopyOnWrite(volume)) {
+    int syncError = 0;
+    progress.noteSync(platform::syncVolume(folder, &syncError), syncError);
+    if (result == SHRED_OK && progress.syncError == 0 && !StopRequested() &&
+        !platform::isCopyOnWrite(volume)) {
         // What stayed free was not overwritten: a volume that ran out of file records or names
         // before its clusters, or space freed by another program meanwhile. A copy-on-write volume
         // cannot be judged this way (its notice above says so).
@@ -396,14 +413,29 @@ int32_t WipeFreeSpace(CVXShredder& engine, const std::string& path, int32_t meth
                          " Bytes des Freispeichers konnten nicht überschrieben werden");
         }
     }
-    lift.restore();
+    if (!lift.restore())
+        failWith("Laufwerk " + root + ": Die Reserve des Dateisystems kann nicht auf " +
+                 lift.oldValue() + " zurückgesetzt werden (" + platform::errorText(lift.error()) +
+                 "); der nächste Lauf setzt sie aus " + lift.recordPath() + " zurück");
 
-    if (result == SHRED_OK && !StopRequested() && volume.fileSystemKind == platform::FsNtfs) {
+    if (result == SHRED_OK && progress.syncError == 0 && !StopRequested() && ntfs) {
         progress.caption = format1("Bereinige Dateisystemstruktur(MFT) Laufwerk %s", root);
-        FillFileRecords(engine, inFolder, root, number, lastBlock, method);
+        FillFileRecords(engine, inFolder, root, number, lastBlock, method, progress);
     }
     engine.ReportProgress(progress.caption, 100, 100, 100);
-    platform::syncVolume(folder);
+    progress.noteSync(platform::syncVolume(folder, &syncError), syncError);
+    if (progress.syncError != 0)
+        failWith("Laufwerk " + root +
+                 ": Schreibfehler beim Füllen des Freispeichers, die Füllerdaten sind nicht "
+                 "sicher auf dem Laufwerk (Synchronisieren fehlgeschlagen): " +
+                 platform::errorText(progress.syncError));
+    // A FUSE volume whose file system could not be told may be NTFS, whose file records keep the
+    // data of small deleted files; the record phase cannot run for it blindly.
+    if (!ntfs && volume.fsType == "fuseblk" && !StopRequested() &&
+        (volume.fileSystemKind == platform::FsUnknown || volume.fileSystemKind == platform::FsOther))
+        failWith("Laufwerk " + root +
+                 ": Das Dateisystem ist nicht erkannt; die Dateisätze (MFT) eines NTFS-Laufwerks "
+                 "wurden nicht überschrieben");
 
     if (engine.HasProgress())
         engine.ReportProgress(format2("Beseitige temporäre Dateien Laufwerk %s - %s", root, folder),
@@ -421,6 +453,7 @@ int32_t WipeFreeSpace(CVXShredder& engine, const std::string& path, int32_t meth
                            1, SHRED_FAILED);
         result = SHRED_FAILED;
     }
+    signals.release();
 
     if (StopRequested()) return SHRED_STOPPED;
     if (result == SHRED_OK && unreachable > 0) {

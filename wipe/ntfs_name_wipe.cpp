@@ -67,9 +67,9 @@ bool decodeRuns(const uint8_t* p, const uint8_t* end, uint32_t cluster,
     return true;
 }
 
-bool readLayoutOnce(int fd, NtfsMftLayout& out) {
-    uint8_t boot[512];
-    if (!ReadFully(fd, 0, boot, sizeof boot) || std::memcmp(boot + 3, "NTFS    ", 8) != 0) return false;
+// The sizes of the boot sector; false when it is no NTFS boot sector or a damaged one.
+bool parseBootSector(const uint8_t* boot, NtfsMftLayout& out) {
+    if (std::memcmp(boot + 3, "NTFS    ", 8) != 0) return false;
     out = NtfsMftLayout{};
     out.BytesPerSector = le16(boot + kBootBytesPerSector);
     const uint8_t spc = boot[kBootSectorsPerCluster];
@@ -79,9 +79,13 @@ bool readLayoutOnce(int fd, NtfsMftLayout& out) {
     const int8_t perRecord = static_cast<int8_t>(boot[kBootClustersPerRecord]);
     out.BytesPerRecord = perRecord > 0 ? static_cast<uint32_t>(perRecord) * out.BytesPerCluster
                                        : (perRecord > -31 ? 1u << -perRecord : 0);
-    if (out.BytesPerSector < 256 || out.BytesPerCluster == 0 || out.BytesPerRecord < 256 ||
-        out.BytesPerRecord > 65536 || out.BytesPerRecord % out.BytesPerSector != 0)
-        return false;
+    return out.BytesPerSector >= 256 && out.BytesPerCluster != 0 && out.BytesPerRecord >= 256 &&
+           out.BytesPerRecord <= 65536 && out.BytesPerRecord % out.BytesPerSector == 0;
+}
+
+bool readLayoutOnce(int fd, NtfsMftLayout& out) {
+    uint8_t boot[512];
+    if (!ReadFully(fd, 0, boot, sizeof boot) || !parseBootSector(boot, out)) return false;
     const uint64_t mftOffset = le64(boot + kBootMftCluster) * out.BytesPerCluster;
 
     std::vector<uint8_t> record(out.BytesPerRecord);
@@ -127,6 +131,34 @@ bool ApplyNtfsFixups(uint8_t* record, size_t size, uint32_t bytesPerSector) {
     return true;
 }
 
+bool ReadNtfsMftLayoutThroughMount(int rootFd, NtfsMftLayout& out) {
+    uint8_t boot[512];
+    const int fd = openat(rootFd, "$Boot", O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool read = ReadFully(fd, 0, boot, sizeof boot);
+    const int err = errno;
+    close(fd);
+    if (!read) {
+        errno = err;
+        return false;
+    }
+    struct stat mft {};
+    if (!parseBootSector(boot, out)) {
+        errno = EINVAL;
+        return false;
+    }
+    if (fstatat(rootFd, "$MFT", &mft, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    if (!S_ISREG(mft.st_mode) || mft.st_size <= 0) {
+        errno = EINVAL;
+        return false;
+    }
+    // The table's initialised length follows its size: records are initialised as they are
+    // added.
+    out.DataSize = out.ValidDataLength = static_cast<uint64_t>(mft.st_size);
+    out.AllocatedSize = std::max<uint64_t>(out.DataSize, static_cast<uint64_t>(mft.st_blocks) * 512);
+    return true;
+}
+
 bool ReadNtfsMftLayout(int fd, NtfsMftLayout& out) {
     // The file system may be rewriting the record at this moment (a torn read fails its check).
     for (int attempt = 0; attempt < 5; ++attempt) {
@@ -163,10 +195,39 @@ std::string NtfsNameFile(const std::string& folder, uint32_t number) {
 }
 
 int32_t WipeNtfsFileNames(CVXShredder& engine, const std::string& root, const std::string& device) {
+    // The folders are made in the root as opened here and then used only through their own
+    // descriptors: a folder moved or swapped for a link meanwhile (the root is open to every
+    // user of the volume) cannot lead the files elsewhere or hide them from the clean-up.
+    const Descriptor rootFd(open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    struct stat rootStat {};
+    if (!rootFd.ok() || fstat(rootFd.get(), &rootStat) != 0) {
+        const int err = errno;
+        ReportSystemError(err);
+        engine.ReportError("Das Laufwerk " + root + " ist nicht zugänglich: " + platform::errorText(err),
+                           1, SHRED_FAILED);
+        return -1;
+    }
+    // The table's length comes from the device where the caller may read it; an ordinary user
+    // asks the mount instead (ntfs-3g answers everyone).
     platform::File volume;
-    if (device.empty() || !volume.open(device, O_RDONLY)) return -1;
+    if (!device.empty()) volume.open(device, O_RDONLY);
+    const bool viaDevice = volume.isOpen();
+    int syncError = 0;
+    auto readLayout = [&](NtfsMftLayout& out) {
+        if (!viaDevice) return ReadNtfsMftLayoutThroughMount(rootFd.get(), out);
+        // A kernel file system keeps the table's own record in memory until it syncs.
+        if (platform::syncFileSystem(rootFd.get()) != 0 && syncError == 0) syncError = errno;
+        return syncError == 0 && ReadNtfsMftLayout(volume.fd(), out);
+    };
     NtfsMftLayout layout;
-    if (!ReadNtfsMftLayout(volume.fd(), layout)) return -1;
+    if (!readLayout(layout)) {
+        const int err = syncError != 0 ? syncError : errno;
+        engine.ReportError("Die Dateisystemstruktur(MFT) von " + root +
+                               " kann nicht gelesen werden; die gelöschten Dateinamen sind nicht "
+                               "überschrieben: " + platform::errorText(err),
+                           1, SHRED_FAILED);
+        return -1;
+    }
     const uint64_t records = std::max<uint64_t>(1, layout.ValidDataLength / layout.BytesPerRecord);
     // The file system may first hand out the reserved but never initialised records behind the
     // valid data (they never held a name), so the valid data length can grow while freed records
@@ -177,20 +238,15 @@ int32_t WipeNtfsFileNames(CVXShredder& engine, const std::string& root, const st
     // grow means its length is not read right, and the loop must not run on forever.
     const uint64_t limit = remembered / layout.BytesPerRecord + 2 * kNtfsFilesPerFolder;
 
-    // The folders are made in the root as opened here and then used only through their own
-    // descriptors: a folder moved or swapped for a link meanwhile (the root is open to every
-    // user of the volume) cannot lead the files elsewhere or hide them from the clean-up.
-    const Descriptor rootFd(open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    struct stat rootStat {};
-    if (!rootFd.ok() || fstat(rootFd.get(), &rootStat) != 0) {
-        ReportSystemError(errno);
-        return -1;
-    }
     int32_t result = 0;
     bool grown = false;
     uint32_t created = 0;
     std::vector<std::string> folders;
     std::vector<Descriptor> folderFds;
+    auto fail = [&](const std::string& text) {
+        engine.ReportError(text, 1, SHRED_FAILED);
+        result = -1;
+    };
     // Running out of memory must not leave the files behind: the removal below still runs.
     try {
         for (uint32_t i = 0;; ++i) {
@@ -198,17 +254,17 @@ int32_t WipeNtfsFileNames(CVXShredder& engine, const std::string& root, const st
                 const std::string folder = NtfsNameFolder(root, i / kNtfsFilesPerFolder);
                 const std::string leaf = NtfsNameFolderLeaf(i / kNtfsFilesPerFolder);
                 DeleteFolder(&engine, folder, true, true);
-                if (mkdirat(rootFd.get(), leaf.c_str(), 0700) != 0) {
-                    ReportSystemError(errno);
-                    result = -1;
-                    break;
-                }
-                Descriptor made = OpenMadeFolder(rootFd.get(), leaf, rootStat.st_dev);
+                int err = 0;
+                // NTFS keeps no Linux owners: a mount with uid= shows its owner on everything.
+                Descriptor made = MakeJobFolder(rootFd.get(), leaf, rootStat.st_dev, true, &err);
                 if (!made.ok()) {
-                    // Not the folder just made: nothing in it is this job's to write or delete.
-                    engine.ReportError("Der Ordner " + folder + " ist nicht der eben angelegte", 1,
-                                       SHRED_FAILED);
-                    result = -1;
+                    ReportSystemError(err);
+                    if (err == EXDEV || err == EPERM || err == ENOTEMPTY)
+                        // Not the folder just made: nothing in it is this job's to write or delete.
+                        fail("Der Ordner " + folder + " ist nicht der eben angelegte");
+                    else
+                        fail("Der Ordner " + folder + " kann nicht angelegt werden: " +
+                             platform::errorText(err));
                     break;
                 }
                 folders.push_back(folder);
@@ -217,22 +273,26 @@ int32_t WipeNtfsFileNames(CVXShredder& engine, const std::string& root, const st
             const int fd = openat(folderFds.back().get(), NtfsNameFileLeaf(i).c_str(),
                                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
             if (fd < 0) {
-                ReportSystemError(errno);
-                result = -1;
+                const int err = errno;
+                ReportSystemError(err);
+                fail("Die Datei " + NtfsNameFile(folders.back(), i) + " kann nicht angelegt werden: " +
+                     platform::errorText(err));
                 break;
             }
             close(fd);
             ++created;
             if (created % kNtfsVolumeDataInterval != 0) continue;
-            // A kernel file system keeps the table's own record in memory until it syncs.
-            syncfs(rootFd.get());
             NtfsMftLayout now;
-            const bool read = ReadNtfsMftLayout(volume.fd(), now);
+            const bool read = readLayout(now);
+            const int readError = errno;
             if (StopRequested()) break;
             engine.ReportProgress("Dateinamen", records, created,
                                   static_cast<uint32_t>(std::min<uint64_t>(uint64_t{created} * 100 / records, 100)));
             if (!read) {
                 // Without the table's length the wipe cannot tell whether it is complete.
+                if (syncError == 0)
+                    fail("Die Dateisystemstruktur(MFT) von " + root + " kann nicht gelesen werden: " +
+                         platform::errorText(readError));
                 result = -1;
                 break;
             }
@@ -241,11 +301,8 @@ int32_t WipeNtfsFileNames(CVXShredder& engine, const std::string& root, const st
                 break;
             }
             if (created >= limit) {
-                engine.ReportError("Die Dateisystemstruktur(MFT) von " + root +
-                                       " wächst nicht; die gelöschten Dateinamen sind nicht sicher "
-                                       "überschrieben",
-                                   1, SHRED_FAILED);
-                result = -1;
+                fail("Die Dateisystemstruktur(MFT) von " + root +
+                     " wächst nicht; die gelöschten Dateinamen sind nicht sicher überschrieben");
                 break;
             }
         }
@@ -253,7 +310,7 @@ int32_t WipeNtfsFileNames(CVXShredder& engine, const std::string& root, const st
         engine.ReportError(folders.empty() ? root : folders.back(), 1, SHRED_FAILED);
         result = -1;
     }
-    if (grown) {
+    if (grown && syncError == 0) {
         result = 0;
         engine.ReportProgress("Dateinamen", 0, 0, 100);
     }
@@ -280,7 +337,12 @@ int32_t WipeNtfsFileNames(CVXShredder& engine, const std::string& root, const st
         DeleteFolder(&engine, folders[f], true, true);
     }
     if (!StopRequested()) engine.ReportProgress("Lösche temporäre Daten", 0, 0, 100);
-    syncfs(rootFd.get());
+    // The names written over the old ones count only once they are on the medium.
+    if (platform::syncFileSystem(rootFd.get()) != 0 && syncError == 0) syncError = errno;
+    if (syncError != 0)
+        fail("Die Dateisystemstruktur(MFT) von " + root +
+             " konnte nicht auf das Laufwerk geschrieben werden (Synchronisieren fehlgeschlagen): " +
+             platform::errorText(syncError));
     return StopRequested() ? SHRED_STOPPED : result;
 }
 

@@ -2,7 +2,8 @@
 // The deleted-name wipe of NTFS volumes: empty files with long names are created until every free
 // record of the master file table has been reused (the table's valid data length grows), then
 // they are removed again. The valid data length is read from the volume itself, read-only: the
-// boot sector and the master file table's own record through the block device or image file.
+// boot sector and the master file table's own record through the block device or image file, or,
+// where the caller may not read those, as the mount shows it.
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -32,6 +33,11 @@ struct NtfsMftLayout {
 // volume's first byte). False when the volume is no NTFS volume or the record is damaged.
 bool ReadNtfsMftLayout(int fd, NtfsMftLayout& out);
 
+// The same sizes as ntfs-3g shows them to every user of the mount (`rootFd` its root): the boot
+// sector from "$Boot", the table's size and allocation from "$MFT"; no runs. For a caller who
+// may not read the device. False with errno set.
+bool ReadNtfsMftLayoutThroughMount(int rootFd, NtfsMftLayout& out);
+
 // Applies the update sequence of a multi-sector record in place; false when a sector's check
 // value does not match (a torn or damaged record).
 bool ApplyNtfsFixups(uint8_t* record, size_t size, uint32_t bytesPerSector);
@@ -40,7 +46,8 @@ bool ApplyNtfsFixups(uint8_t* record, size_t size, uint32_t bytesPerSector);
 std::string NtfsNameFolder(const std::string& root, uint32_t number);
 std::string NtfsNameFile(const std::string& folder, uint32_t number);
 
-// `root` is the mount point (with "/"), `device` what holds the volume's bytes. 0, -1 or 600.
+// `root` is the mount point (with "/"), `device` what holds the volume's bytes (may be empty).
+// 0, -1 or 600; every failure is also told through the error callback.
 int32_t WipeNtfsFileNames(CVXShredder& engine, const std::string& root, const std::string& device);
 
 }  // namespace vx::wipe

@@ -15,6 +15,7 @@
 #include "wipe/folder_removal.h"
 #include "wipe/free_space.h"
 #include "wipe/jobs.h"
+#include "wipe/made_folder.h"
 
 namespace vx::wipe {
 namespace {
@@ -66,13 +67,10 @@ int32_t FillMftRecords(CVXShredder& engine, const platform::Volume& volume, uint
     const std::string folder = FreeSpaceTempFolder(volume);
     if (folder.empty()) return SHRED_FAILED;
     DeleteFolder(&engine, folder, true, true);
-    if (mkdir(folder.c_str(), 0700) != 0) return SHRED_FAILED;
     // The files go into the folder as it was made, whatever its name leads to meanwhile.
-    Descriptor folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    struct stat made {};
-    if (!folderFd.ok() || ::fstat(folderFd.get(), &made) != 0 || made.st_dev != volume.mountDevice ||
-        made.st_uid != geteuid())
-        return SHRED_FAILED;
+    const Descriptor folderFd = MakeJobFolder(AT_FDCWD, folder, volume.mountDevice,
+                                              OwnersMappedOn(volume.fileSystemKind));
+    if (!folderFd.ok()) return SHRED_FAILED;
 
     platform::WipeTarget* previous = info.CurrentHandle;
     std::vector<platform::File> held;
@@ -128,14 +126,16 @@ int32_t RunNtfsPostPass(CVXShredder& engine, const std::string& root, int32_t me
 
     const int32_t freeSpace = info.FreeSpace;
     info.FreeSpace = 1;
-    WipeFreeSpace(engine, volume.mountPoint, 0);
+    const int32_t inner = WipeFreeSpace(engine, volume.mountPoint, 0);
     info.FreeSpace = freeSpace;
     reserve.close();
 
     engine.RefillRandomBuffer();
     FillMftRecords(engine, volume, 4096, 50, 1);
     DeleteFolder(&engine, folder, true, true);
-    return SHRED_OK;
+    // The inner wipe has told the caller what went wrong (a write or sync that failed, fillers
+    // that stayed); calling the pass done would hide it.
+    return inner == SHRED_FAILED ? SHRED_FAILED : SHRED_OK;
 }
 
 VX_REGISTER_JOB(JobKind::NtfsPostPass, RunNtfsPostPass);

@@ -13,7 +13,8 @@ namespace vx::wipe {
 
 class CVXShredder;
 
-// Always 0 (also for a volume that is not NTFS, where nothing is written).
+// 0 (also for a volume that is not NTFS, where nothing is written), or -1 when its free-space
+// wipe failed (that wipe has reported why through the error callback).
 int32_t RunNtfsPostPass(CVXShredder& engine, const std::string& root, int32_t method);
 
 // Creates up to `count` (at most 100) files in the temporary folder, each deleted when closed,

@@ -37,7 +37,12 @@ TEST(DeletedNamesDispatch, VolumesWithoutDeletedEntriesToClearGiveMinusOne) {
     VX_SKIP_UNLESS_MOUNT();
     vxtest::VolumeImage ext4(vxtest::ImageFs::Ext4, 16u << 20);
     ASSERT_TRUE(ext4.ok()) << ext4.error();
-    EXPECT_EQ(call.run(ext4.mountPoint(), SHRED_METHOD_DELETED_NAMES), SHRED_FAILED);
+    vxtest::ShredCall onExt4;
+    EXPECT_EQ(onExt4.run(ext4.mountPoint(), SHRED_METHOD_DELETED_NAMES), SHRED_FAILED);
+    // The caller learns why nothing was cleared.
+    ASSERT_EQ(onExt4.errors.size(), 1u);
+    EXPECT_EQ(onExt4.errors[0].kind, 1);
+    EXPECT_NE(onExt4.errors[0].text.find(ext4.mountPoint()), std::string::npos);
 }
 
 }  // namespace

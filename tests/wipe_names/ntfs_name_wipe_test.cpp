@@ -8,13 +8,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/unicode.h"
 #include "tests/support/images.h"
+#include "tests/support/other_user.h"
 #include "tests/support/sandbox.h"
+#include "tests/wipe_space/ntfs_loop_volume.h"
 #include "tests/wipe_names/name_test_support.h"
 #include "tests/wipe/wipe_test_support.h"
 #include "wipe/include/Rirozere.h"
@@ -265,6 +269,90 @@ TEST(NtfsNameWipe, UnmountedNtfsImageIsRefused) {
     ASSERT_EQ(call.errors.size(), 1u);
     EXPECT_EQ(call.errors[0].kind, 1);
     EXPECT_EQ(vxtest::readFile(image.image()), before);
+}
+
+// Names of deleted files in `root` and its folder "Akten", deleted again and synced.
+std::string plantDeletedNames(const std::string& root) {
+    const std::string marker = "Geheim" + vxtest::uniqueMarker().substr(9, 12);
+    if (mkdir((root + "/Akten").c_str(), 0777) != 0) return {};
+    for (int i = 0; i < 60; ++i) {
+        const std::string f = root + (i % 2 ? "/Akten/" : "/") + marker + "-" + std::to_string(i) + ".txt";
+        if (!vxtest::writeSynced(f, "x") || unlink(f.c_str()) != 0) return {};
+    }
+    sync();
+    return marker;
+}
+
+bool noJobFolderLeft(const std::string& root) {
+    for (const auto& name : rootEntries(root))
+        if (name.rfind("~SUERM.", 0) == 0) return false;
+    return true;
+}
+
+// An ordinary user cannot read the device behind an ntfs-3g mount; the table's length comes from
+// what the mount shows every user, and the names still leave every record.
+TEST(NtfsNameWipe, AnOrdinaryUserClearsTheNamesThroughTheMount) {
+    VX_SKIP_UNLESS_NTFS_LOOP();
+    vxtest::NtfsLoopVolume volume(64u << 20);
+    if (!volume.ok()) GTEST_SKIP() << volume.why;
+    const std::string marker = plantDeletedNames(volume.mountPoint);
+    ASSERT_FALSE(marker.empty());
+    ASSERT_TRUE(vxtest::letOthersReach(volume.mountPoint));
+    const auto run = vxtest::runAsUser(vxtest::kNobody, [&] {
+        const bool deviceReadable = access(volume.loop.c_str(), R_OK) == 0;
+        vxtest::ShredCall call;
+        const int32_t r = call.run(volume.mountPoint + "/Akten", SHRED_METHOD_DELETED_NAMES);
+        return std::to_string(r) + (deviceReadable ? " readable" : " closed") + "\n" + call.errorLines();
+    });
+    ASSERT_TRUE(run.ran) << run.output;
+    EXPECT_EQ(run.output.substr(0, run.output.find('\n')), "0 closed") << run.output;
+    EXPECT_TRUE(noJobFolderLeft(volume.mountPoint));
+    ASSERT_TRUE(volume.unmount());
+    EXPECT_EQ(recordsHolding(mftRecords(volume.image), utf16le(marker)), 0u);
+}
+
+// Root on a mount where every file shows the user's uid: the folders are the job's all the same,
+// and a stopped run removes them with every file in them.
+TEST(NtfsNameWipe, RootOnAUidMappedMountWipesAndAStoppedRunLeavesNothing) {
+    VX_SKIP_UNLESS_NTFS_LOOP();
+    vxtest::NtfsLoopVolume volume(64u << 20, "uid=1000,gid=1000");
+    if (!volume.ok()) GTEST_SKIP() << volume.why;
+    const std::string marker = plantDeletedNames(volume.mountPoint);
+    ASSERT_FALSE(marker.empty());
+    vxtest::ShredCall call;
+    EXPECT_EQ(call.run(volume.mountPoint, SHRED_METHOD_DELETED_NAMES), SHRED_OK) << call.errorLines();
+    EXPECT_TRUE(noJobFolderLeft(volume.mountPoint));
+
+    vxtest::ShredCall stopped;
+    stopped.onProgress = [](vxtest::ShredCall&, size_t index) {
+        if (index == 0) fnShredderStop(-1);
+    };
+    EXPECT_EQ(stopped.run(volume.mountPoint, SHRED_METHOD_DELETED_NAMES), SHRED_STOPPED);
+    EXPECT_TRUE(noJobFolderLeft(volume.mountPoint));
+    ASSERT_TRUE(volume.unmount());
+    EXPECT_EQ(recordsHolding(mftRecords(volume.image), utf16le(marker)), 0u);
+}
+
+// Names written over the old ones count only once they are on the medium: a sync that fails
+// makes the wipe a failure the caller is told about, and the folders still go.
+TEST(NtfsNameWipe, AFailedSyncIsAFailureTheCallerIsToldAbout) {
+    VX_SKIP_UNLESS_NTFS();
+    vxtest::VolumeImage image(vxtest::ImageFs::Ntfs, 32u << 20);
+    ASSERT_TRUE(image.ok()) << image.error();
+    struct SyncFailure {
+        SyncFailure() { vx::platform::failSyncsForTesting(EIO); }
+        ~SyncFailure() { vx::platform::failSyncsForTesting(0); }
+    };
+    vxtest::ShredCall call;
+    {
+        SyncFailure failing;
+        EXPECT_EQ(call.run(image.mountPoint(), SHRED_METHOD_DELETED_NAMES), SHRED_FAILED);
+    }
+    bool told = false;
+    for (const auto& e : call.errors)
+        if (e.kind == 1 && e.text.find(vx::platform::errorText(EIO)) != std::string::npos) told = true;
+    EXPECT_TRUE(told) << call.errorLines();
+    EXPECT_TRUE(noJobFolderLeft(image.mountPoint()));
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 
+#include "platform/files.h"
 #include "tests/support/images.h"
 #include "tests/support/sandbox.h"
 #include "tests/wipe/wipe_test_support.h"
@@ -70,6 +72,33 @@ TEST(NtfsPostPass, FillsRecordsWipesTheLastMebibyteAndLeavesNothingBehind) {
     EXPECT_NE(lstat((image.mountPoint() + "/~SUMER.TMP").c_str(), &st), 0);
     // Everything taken is given back (the file table may have grown by a few records).
     EXPECT_GE(freeBytes(image.mountPoint()) + kMiB, before);
+}
+
+// The pass's own free-space wipe fails when its data cannot be synced; the pass does not call
+// itself done then.
+TEST(NtfsPostPass, AFailedSyncIsNotReportedAsSuccess) {
+    VX_SKIP_UNLESS_MOUNT();
+    VX_SKIP_UNLESS_NTFS();
+    VolumeImage image(ImageFs::Ntfs, 16 << 20);
+    ASSERT_TRUE(image.ok()) << image.error();
+    const std::string file = image.mountPoint() + "/kept.txt";
+    ASSERT_TRUE(vxtest::writeSynced(file, "kept"));
+    struct SyncFailure {
+        SyncFailure() { vx::platform::failSyncsForTesting(EIO); }
+        ~SyncFailure() { vx::platform::failSyncsForTesting(0); }
+    };
+    ShredCall call;
+    {
+        SyncFailure failing;
+        EXPECT_EQ(call.run(file, SHRED_METHOD_RANDOM, 1, 0, 0, 0, /*postPassOnly=*/1), SHRED_FAILED);
+    }
+    bool told = false;
+    for (const auto& e : call.errors)
+        if (e.kind == 1 && e.text.find(vx::platform::errorText(EIO)) != std::string::npos) told = true;
+    EXPECT_TRUE(told) << call.errorLines();
+    struct stat st {};
+    EXPECT_NE(lstat((image.mountPoint() + "/~SUMER.TMP").c_str(), &st), 0);
+    EXPECT_EQ(vxtest::readFile(file), "kept");
 }
 
 }  // namespace
