@@ -2,8 +2,8 @@
 
 #include <QDebug>
 #include <QFile>
+#include <cstring>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <optional>
@@ -13,6 +13,7 @@
 #include "base/date_time.h"
 #include "base/in_out_error.h"
 #include "base/text_utils.h"
+#include "platform/file_save.h"
 
 namespace vx::base {
 
@@ -57,6 +58,47 @@ QStringList splitFileLines(const QString& text) {
 
 EInOutError ioError(const QString& what, const QString& fileName, const QString& reason) {
     return EInOutError(QStringLiteral("%1 %2: %3").arg(what, fileName, reason).toStdString());
+}
+
+const QByteArray kUtf8Bom("\xEF\xBB\xBF", 3);
+
+bool startsWithByteOrderMark(const QByteArray& bytes) {
+    return bytes.startsWith(kUtf8Bom) || bytes.startsWith(QByteArrayView("\xFF\xFE", 2)) ||
+           bytes.startsWith(QByteArrayView("\xFE\xFF", 2));
+}
+
+// Valid UTF-8 holding at least one multi-byte sequence (pure ASCII reads the same either way).
+bool isMultiByteUtf8(const QByteArray& bytes) {
+    if (std::none_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) != 0; }))
+        return false;
+    // Invalid sequences (stray bytes, overlong forms, surrogates, a cut-off end) decode to
+    // replacement characters and so never encode back to the same bytes.
+    return QString::fromUtf8(bytes).toUtf8() == bytes;
+}
+
+// How the bytes of a file without a line transform are taken:
+//  - a byte-order mark decides (UTF-8; UTF-16 as other programs may save a settings file);
+//  - without one the file is Windows-1252, as the suite and earlier versions write it, unless
+//    the bytes are valid UTF-8 with multi-byte sequences: that is a file saved in UTF-8 by an
+//    editor or another program (or by an earlier version for characters outside Windows-1252).
+//    Windows-1252 text of that shape needs each character from "Â" to "ô" to be followed by
+//    symbols from the range 0x80-0xBF ("Â°", "Ã¤") and no other high character anywhere in the
+//    file; ordinary text never has that, and encodePlainText below never writes it unmarked, so
+//    what the suite writes always reads back as it was written.
+QString decodePlainText(const QByteArray& bytes) {
+    if (startsWithByteOrderMark(bytes)) return TStringList::decodeText(bytes, TextEncoding::Auto);
+    if (isMultiByteUtf8(bytes)) return QString::fromUtf8(bytes);
+    return fromAnsi(bytes);
+}
+
+// Windows-1252 whenever that gives back the same text on reading (what other readers of these
+// files expect); otherwise UTF-8 with a byte-order mark, so that nothing is guessed.
+QByteArray encodePlainText(const QString& text) {
+    if (canEncodeCodePage(CodePage::Ansi1252, text)) {
+        QByteArray bytes = toAnsi(text);
+        if (decodePlainText(bytes) == text) return bytes;
+    }
+    return kUtf8Bom + text.toUtf8();
 }
 
 }  // namespace
@@ -295,7 +337,12 @@ void TEncIniFile::FlushFile() {
     if (!FFileName.isEmpty()) {
         QString text;
         auto addLine = [&](const QString& line) {
-            text += FEnDecryptFunction ? FEnDecryptFunction(line, true) : line;
+            const QString stored = FEnDecryptFunction ? FEnDecryptFunction(line, true) : line;
+            // A line break inside a line would read back as lines of their own (even sections).
+            if (stored.contains(QLatin1Char('\n')))
+                throw ioError(QStringLiteral("Cannot write"), FFileName,
+                              QStringLiteral("a line holds a line break"));
+            text += stored;
             text += QStringLiteral("\r\n");
         };
         for (int i = 0; i < FSectionList.Count(); ++i) {
@@ -305,17 +352,24 @@ void TEncIniFile::FlushFile() {
             for (int j = 0; j < entries->Count(); ++j) addLine(entries->Strings(j));
             text += QStringLiteral("\r\n");
         }
-        // Windows-1252 as always; UTF-8 only where that code page would lose characters.
-        const QByteArray bytes = canEncodeCodePage(CodePage::Ansi1252, text)
-                                     ? toAnsi(text)
-                                     : TStringList::encodeText(text, TextEncoding::Utf8, false);
+        QByteArray bytes;
+        if (FEnDecryptFunction) {
+            // Enciphered lines are bytes in Windows-1252, never guessed on reading: a transform
+            // whose output that code page cannot hold would leave a file it cannot decipher.
+            if (!canEncodeCodePage(CodePage::Ansi1252, text))
+                throw ioError(
+                    QStringLiteral("Cannot write"), FFileName,
+                    QStringLiteral("the line transform gave characters outside Windows-1252"));
+            bytes = toAnsi(text);
+        } else {
+            bytes = encodePlainText(text);
+        }
         // The old file stays whole until the new one is complete on the disk.
-        QSaveFile file(FFileName);
-        file.setDirectWriteFallback(true);
-        if (!file.open(QIODevice::WriteOnly))
-            throw ioError(QStringLiteral("Cannot create"), FFileName, file.errorString());
-        if (file.write(bytes) != bytes.size() || !file.commit())
-            throw ioError(QStringLiteral("Cannot write"), FFileName, file.errorString());
+        if (const int error = vx::platform::saveFile(QFile::encodeName(FFileName).toStdString(),
+                                                     bytes.constData(), static_cast<size_t>(bytes.size()));
+            error != 0)
+            throw ioError(QStringLiteral("Cannot write"), FFileName,
+                          QString::fromLocal8Bit(std::strerror(error)));
     }
     FHasChanged = false;
 }
@@ -361,7 +415,8 @@ void TEncIniFile::AppendFromFile(const QString& aName) {
         throw ioError(QStringLiteral("Cannot read"), aName, file.errorString());
 
     TStringList* current = nullptr;
-    for (QString line : splitFileLines(TStringList::decodeText(bytes, TextEncoding::Auto))) {
+    const QString text = FEnDecryptFunction ? fromAnsi(bytes) : decodePlainText(bytes);
+    for (QString line : splitFileLines(text)) {
         if (FEnDecryptFunction) line = FEnDecryptFunction(line, false);
         if (line.size() == 1 && line.at(0).unicode() == 26) line.clear();
         if (FFlagDropCommentLines && line.startsWith(QLatin1Char(';'))) line.clear();

@@ -5,9 +5,14 @@
 // can be enciphered line-wise while all access works on plain text. The trace-cleaning engine
 // reads its catalogue and plug-in files through TEncBigIniFile with the load filters switched on.
 //
-// Files are 8-bit Windows-1252 text with CR LF. A file that is valid UTF-8 (or starts with a
-// byte-order mark) is read as such, and a document holding characters Windows-1252 cannot store
-// is written as UTF-8, so no character is ever replaced on the way to the disk.
+// Files are text with CR LF, and what is written reads back exactly:
+//  - With a line transform the file is Windows-1252 bytes both ways, never guessed (enciphered
+//    lines may look like anything); a transform whose output that code page cannot hold, or that
+//    holds a line break, makes FlushFile fail rather than write a file that cannot be read back.
+//  - Without one, a document is written in Windows-1252 when every character fits and the bytes
+//    cannot be taken for UTF-8, otherwise in UTF-8 with a byte-order mark. Reading takes a
+//    byte-order mark as it says; an unmarked file is Windows-1252 unless it is valid UTF-8 with
+//    multi-byte sequences, which is how editors and other programs save (see decodePlainText).
 //
 // Changes stay in memory until FlushFile (also run by assigning FileName, by WriteString with an
 // empty section, key and value, and by the destructor). Call FlushFile yourself where a failure

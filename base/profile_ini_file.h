@@ -13,7 +13,9 @@
 // Booleans are written "1"/"0" and read as integers (any value other than 0 is True); integers
 // are decimal and read also as "0x" hexadecimal; dates are written in ISO 8601 and read in that
 // form or in the user's regional short-date and long-time format. Section and key names compare
-// without regard to case.
+// without regard to case. The file's characters follow TEncIniFile without a line transform:
+// Windows-1252 where that holds the text unambiguously, else UTF-8 with a byte-order mark, and a
+// file another program saved in UTF-8 without a mark is still read as UTF-8.
 #include <QString>
 #include <QStringList>
 
