@@ -1,33 +1,14 @@
 #include "app/fm_main.h"
 
-#include <QAction>
-#include <QActionGroup>
 #include <QApplication>
-#include <QCheckBox>
 #include <QCloseEvent>
-#include <QCursor>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFrame>
-#include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QLabel>
-#include <QMenu>
-#include <QMouseEvent>
 #include <QProcess>
-#include <QPushButton>
-#include <QSaveFile>
-#include <QScreen>
-#include <QStyle>
 #include <QSettings>
-#include <QTabBar>
-#include <QTabWidget>
-#include <QToolButton>
-#include <QToolTip>
 #include <QUrl>
-#include <QVBoxLayout>
 
 #include <cstring>
 
@@ -47,6 +28,8 @@
 #include "app/pages/task_planer_page.h"
 #include "app/pages/treesize_page.h"
 #include "app/execute_file.h"
+#include "app/frame/office_pager.h"
+#include "app/frame/placement.h"
 #include "app/start_switches.h"
 #include "app/users_folder.h"
 #include "base/ui/style_manager.h"
@@ -63,6 +46,7 @@
 #include "base/registry.h"
 #include "base/simple_timer.h"
 #include "base/text_utils.h"
+#include "platform/file_save.h"
 #include "platform/ipc_mutex.h"
 #include "platform/ipc_queue.h"
 #include "platform/shell_folders.h"
@@ -91,22 +75,6 @@ const char* const kCustomScanKeys[] = {
     "strBrowserHelper",    "strDrivers",
 };
 
-// Captions of the overwrite methods, in the order the method name is looked for.
-QString methodCaption(TEraseMethod method) {
-    switch (method) {
-        case TEraseMethod::DoD: return QStringLiteral("DOD 5220.22-M (E) )(*)");
-        case TEraseMethod::CryptoRandom: return QStringLiteral("kryptografische Zufallsdaten");
-        case TEraseMethod::CryptoRandomPlus:
-            return QStringLiteral("kryptografische Zufallsdaten PLUS");
-        case TEraseMethod::Gutmann:
-            return QStringLiteral("Peter Gutman (gilt nicht für Sichere Zonen)");
-        case TEraseMethod::ECE: return QStringLiteral("DOD 5220.22-M (ECE) (*)");
-        case TEraseMethod::VSITR: return QStringLiteral("ehemaliger Deutscher Standard, VSITR (*)");
-        case TEraseMethod::BSI2011VS: return QStringLiteral("BSI-2011-VS (modifiziert)");
-    }
-    return QStringLiteral("unknown");
-}
-
 void writeRegistryString(HKEY root, const QString& key, const QString& name, const QString& value) {
     try {
         TRegistry reg;
@@ -120,7 +88,8 @@ void writeRegistryString(HKEY root, const QString& key, const QString& name, con
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
-// Creation of the window and its pager
+// Creation of the window (its pager: frame/navigation.cpp, the description panel:
+// frame/description_panel.cpp, placement: frame/placement.cpp)
 
 TfmMain::TfmMain(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("fmMain"));
@@ -130,150 +99,6 @@ TfmMain::TfmMain(QWidget* parent) : QMainWindow(parent) {
 }
 
 TfmMain::~TfmMain() { FormDestroy(); }
-
-void TfmMain::buildPager() {
-    auto* central = new QWidget(this);
-    auto* layout = new QVBoxLayout(central);
-    layout->setContentsMargins(0, 0, 0, 0);
-    aopMain_noTheming = new QTabWidget(central);
-    aopMain_noTheming->setObjectName(QStringLiteral("aopMain_noTheming"));
-    aopMain_noTheming->setUsesScrollButtons(true);
-    layout->addWidget(aopMain_noTheming, 1);
-    hlblIdentifiedSystem = new QLabel(central);
-    hlblIdentifiedSystem->setObjectName(QStringLiteral("hlblIdentifiedSystem"));
-    hlblIdentifiedSystem->setTextFormat(Qt::RichText);
-    hlblIdentifiedSystem->setWordWrap(true);
-    hlblIdentifiedSystem->setContentsMargins(10, 2, 10, 2);
-    layout->addWidget(hlblIdentifiedSystem);
-    setCentralWidget(central);
-
-    aopHome = new THomePage(*this);
-    aopExplorer = new TExplorerPage(*this);
-    aopOnlineTraces = new TOnlineTracesPage(*this);
-    aopRegistryCleaner = new TRegistryCleanerPage(*this);
-    aopPlugins = new TPluginsPage(*this);
-    aopDiskAndPartition = new TDiskAndPartitionPage(*this);
-    aopDirectories = new TDirectoriesPage(*this);
-    aopDuplicateFinder = new TDuplicateFinderPage(*this);
-    aopTreesize = new TTreesizePage(*this);
-    aopADSScanner = new TADSScannerPage(*this);
-    aopSecureZones = new TSecureZonesPage(*this);
-    aopMobileUsage = new TMobileUsagePage(*this);
-    aopTaskPlaner = new TTaskPlanerPage(*this);
-    aopLogbook = new TLogbookPage(*this);
-    aopSettings = new TSettingsPage(*this);
-    pages_ = {aopHome,        aopExplorer,   aopOnlineTraces,   aopRegistryCleaner,
-              aopPlugins,     aopDiskAndPartition, aopDirectories, aopDuplicateFinder,
-              aopTreesize,    aopADSScanner, aopSecureZones,    aopMobileUsage,
-              aopTaskPlaner,  aopLogbook,    aopSettings};
-
-    for (int i = 0; i < PageCount; ++i) {
-        const TPageInfo& info = PageTable()[size_t(i)];
-        FCaptionHolder << QString::fromUtf8(info.Caption);
-        FDescriptionHolder << QString::fromUtf8(info.Hint);
-        FCategoryManagers[size_t(i)] = {info.Level, info.HasPanel};
-        aopMain_noTheming->addTab(pages_[size_t(i)], FCaptionHolder.last());
-        aopMain_noTheming->setTabToolTip(i, FDescriptionHolder.last());
-        aopMain_noTheming->setTabVisible(i, info.TabVisible);
-        pages_[size_t(i)]->installEventFilter(this);
-    }
-
-    // The pager's two buttons: the page menu and the settings page.
-    auto* corner = new QWidget(aopMain_noTheming);
-    auto* cornerLayout = new QHBoxLayout(corner);
-    cornerLayout->setContentsMargins(0, 0, 0, 0);
-    auto* pageList = new QToolButton(corner);
-    pageList->setObjectName(QStringLiteral("btnPageList"));
-    pageList->setText(QStringLiteral("⚙"));
-    pageList->setToolTip(QStringLiteral("Einstellungen"));
-    auto* menuButton = new QToolButton(corner);
-    menuButton->setObjectName(QStringLiteral("btnPageMenu"));
-    menuButton->setText(QStringLiteral("☰"));
-    menuButton->setToolTip(QStringLiteral("Menü öffnen"));
-    cornerLayout->addWidget(pageList);
-    cornerLayout->addWidget(menuButton);
-    aopMain_noTheming->setCornerWidget(corner, Qt::TopRightCorner);
-    connect(pageList, &QToolButton::clicked, this, [this] { aopMain_noThemingPageListClick(); });
-    connect(menuButton, &QToolButton::clicked, this, [this] {
-        if (!FbIsBusy) ShowCategoriesMenu();
-    });
-
-    pmCategories = new QMenu(this);
-    pmCategories->setObjectName(QStringLiteral("pmCategories"));
-
-    aopMain_noTheming->tabBar()->installEventFilter(this);
-    aopMain_noTheming->tabBar()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(aopMain_noTheming->tabBar(), &QTabBar::customContextMenuRequested, this, [this] {
-        if (!FbIsBusy) ShowCategoriesMenu();
-    });
-    connect(aopMain_noTheming, &QTabWidget::currentChanged, this, &TfmMain::onCurrentChanged);
-    connect(aopLogbook, &TLogbookPage::gotoBackClicked, this, &TfmMain::lblGotoClick);
-
-    for (const TGotoAction& entry : GotoActions()) {
-        auto* action = new QAction(QString::fromUtf8(entry.Caption), this);
-        action->setObjectName(QString::fromLatin1(entry.Name));
-        action->setEnabled(entry.EnabledAtDesign);
-        connect(action, &QAction::triggered, this,
-                [this, page = entry.Page] { GotoPage(page, false, false); });
-        addAction(action);
-    }
-    auto* help = new QAction(QStringLiteral("actHelp"), this);
-    help->setObjectName(QStringLiteral("Action1"));
-    help->setShortcut(Qt::Key_F1);
-    connect(help, &QAction::triggered, this, &TfmMain::ShowContextHelp);
-    addAction(help);
-}
-
-QAction* TfmMain::Action(const QString& Name) const {
-    for (QAction* action : actions())
-        if (action->objectName() == Name) return action;
-    return nullptr;
-}
-
-void TfmMain::buildDescriptionPanel() {
-    pnlDescriptionMain = new QFrame(this);
-    pnlDescriptionMain->setObjectName(QStringLiteral("pnlDescriptionMain"));
-    pnlDescriptionMain->setFrameShape(QFrame::StyledPanel);
-    pnlDescriptionMain->setAutoFillBackground(true);
-    auto* layout = new QVBoxLayout(pnlDescriptionMain);
-    auto* header = new QHBoxLayout;
-    imgDescription = new QLabel(pnlDescriptionMain);
-    imgDescription->setObjectName(QStringLiteral("imgDescription"));
-    lblDescriptionTitle = new QLabel(pnlDescriptionMain);
-    lblDescriptionTitle->setObjectName(QStringLiteral("lblDescriptionTitle"));
-    QFont titleFont = lblDescriptionTitle->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.6);
-    titleFont.setBold(true);
-    lblDescriptionTitle->setFont(titleFont);
-    cbDescriptionDoNotShow =
-        new QCheckBox(QStringLiteral("Diesen Hinweis nicht mehr anzeigen"), pnlDescriptionMain);
-    cbDescriptionDoNotShow->setObjectName(QStringLiteral("cbDescriptionDoNotShow"));
-    header->addWidget(imgDescription);
-    header->addWidget(lblDescriptionTitle, 1);
-    header->addWidget(cbDescriptionDoNotShow);
-    layout->addLayout(header);
-    hstDescriptionText = new QLabel(pnlDescriptionMain);
-    hstDescriptionText->setObjectName(QStringLiteral("hstDescriptionText"));
-    hstDescriptionText->setTextFormat(Qt::RichText);
-    hstDescriptionText->setWordWrap(true);
-    hstDescriptionText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    layout->addWidget(hstDescriptionText, 1);
-    auto* buttons = new QHBoxLayout;
-    btnCloseDescription = new QPushButton(QStringLiteral("OK"), pnlDescriptionMain);
-    btnCloseDescription->setObjectName(QStringLiteral("btnCloseDescription"));
-    buttons->addStretch(1);
-    buttons->addWidget(btnCloseDescription);
-    layout->addLayout(buttons);
-    pnlDescriptionMain->hide();
-    connect(btnCloseDescription, &QPushButton::clicked, this, &TfmMain::btnCloseDescription_Click);
-    connect(hstDescriptionText, &QLabel::linkActivated, this,
-            &TfmMain::hstDescriptionTextAnchorClick);
-}
-
-TMainPage* TfmMain::Page(int PageIndex) const {
-    if (PageIndex < 0 || PageIndex >= PageCount) return nullptr;
-    return pages_[size_t(PageIndex)];
-}
 
 // ---------------------------------------------------------------------------------------------
 // Program start
@@ -590,89 +415,6 @@ QStringList TfmMain::GetDefaultShortcutDirs() {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Task queue (its records are executed by the task tick, which comes with the task execution)
-
-void TfmMain::taskQueueCallback(const char*, const void* message, uint32_t messageLength, void*,
-                                uint32_t, const vx::platform::IpcPeer& sender, void* context) {
-    auto* self = static_cast<TfmMain*>(context);
-    if (messageLength != sizeof(TShredderTask)) return;
-    TShredderTask task;
-    std::memcpy(&task, message, sizeof task);
-    {
-        std::lock_guard<std::mutex> lock(self->FTaskQueueLock);
-        self->FTaskQueue.push_back(task);
-    }
-    qInfo("Aufgabe empfangen (Prozess %d): %s", int(sender.pid),
-          qPrintable(task.KommandoText().left(200)));
-}
-
-void TfmMain::createTaskQueue() {
-    vx::platform::IpcQueueOptions options;
-    options.maxThreads = 16;
-    options.requestSize = sizeof(TShredderTask);
-    FTaskQueueChanelInitialized = vx::platform::createIpcQueue(
-        TaskQueueName.toStdString(), &TfmMain::taskQueueCallback, this, options);
-    if (!FTaskQueueChanelInitialized)
-        qWarning("Die Aufgabenwarteschlange %s konnte nicht angelegt werden",
-                 qPrintable(TaskQueueName));
-}
-
-void TfmMain::destroyTaskQueue() {
-    if (FTaskQueueChanelInitialized) {
-        vx::platform::destroyIpcQueue(TaskQueueName.toStdString());
-        FTaskQueueChanelInitialized = false;
-    }
-}
-
-void TfmMain::ProcessTaskQueue() {
-    // The records wait until the task execution takes them.
-}
-
-std::size_t TfmMain::WaitingTaskCount() {
-    std::lock_guard<std::mutex> lock(FTaskQueueLock);
-    return FTaskQueue.size();
-}
-
-// ---------------------------------------------------------------------------------------------
-// The hand-over of a second start
-
-void TfmMain::receiverNewMessage(TALMailSlot*, const QString& Computer, const QString& UserName,
-                                 const QString& Text) {
-    if (!receiver || Computer != receiver->Computer() || UserName != receiver->UserName()) return;
-    const QString text = Text.left(Text.size() - 2);
-    if (text.startsWith(ToFrontText)) RestoreMainWindow();
-}
-
-void TfmMain::RestoreMainWindow() {
-    ++FToFrontCount;
-    if (isVisible()) {
-        if (isMinimized()) showNormal();
-    } else {
-        BringMainFormToFront();
-    }
-    SetStayOnTop(true);
-    SetStayOnTop(false);
-}
-
-void TfmMain::BringMainFormToFront() {
-    if (isMinimized())
-        showNormal();
-    else
-        show();
-    raise();
-    activateWindow();
-}
-
-bool TfmMain::SetStayOnTop(bool OnTop) {
-    // Lifting is all that is needed: the window comes above the others without staying there.
-    if (OnTop) {
-        raise();
-        activateWindow();
-    }
-    return true;
-}
-
-// ---------------------------------------------------------------------------------------------
 // Show, private messages, keys
 
 void TfmMain::showEvent(QShowEvent* event) {
@@ -796,371 +538,11 @@ void TfmMain::WMFirstStartNotice() {
     // The setup wizard and the new-version notice decide here (with the setup wizard).
 }
 
-void TfmMain::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) {
-        FormKeyDown(Qt::Key_Escape);
-        event->accept();
-        return;
-    }
-    QMainWindow::keyPressEvent(event);
-}
-
-void TfmMain::FormKeyDown(int Key) {
-    if (Key == Qt::Key_Escape && !FbIsBusy) GotoPage(FLastActivePanelIndex, false, false);
-}
-
-void TfmMain::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::BackButton) {
-        WMAppCommand(0x8001);
-        return;
-    }
-    if (event->button() == Qt::ForwardButton) {
-        WMAppCommand(0x8002);
-        return;
-    }
-    QMainWindow::mousePressEvent(event);
-}
-
-void TfmMain::WMAppCommand(int Command) {
-    if (ActivePageIndex() != pgTreesize) return;
-    if (Command == 0x8001) aopTreesize->MoveTreeSelection(-1);
-    if (Command == 0x8002) aopTreesize->MoveTreeSelection(1);
-}
-
-void TfmMain::resizeEvent(QResizeEvent* event) { QMainWindow::resizeEvent(event); }
-
 void TfmMain::closeEvent(QCloseEvent* event) {
     // Closing the main window ends the program, also while other windows (message boxes of a
     // hidden start) are open; the end itself runs when the window is destroyed.
     event->accept();
     QCoreApplication::quit();
-}
-
-bool TfmMain::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == aopMain_noTheming->tabBar() && event->type() == QEvent::MouseButtonPress) {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::LeftButton) {
-            const int target = aopMain_noTheming->tabBar()->tabAt(mouse->position().toPoint());
-            if (target >= 0 && target != ActivePageIndex()) {
-                // Barred pages have a disabled tab, which the tab bar ignores; the changing
-                // rules still tell the user why. A tab that is merely disabled stays silent.
-                if ((Page(target)->Tag() == 2 || FbIsBusy) &&
-                    !aopMain_noThemingChanging(ActivePageIndex(), target))
-                    return true;
-                if (!PageEnabled(target)) return true;
-            }
-        }
-    }
-    if (event->type() == QEvent::Resize && pnlDescriptionMain->parentWidget() == watched &&
-        pnlDescriptionMain->isVisible())
-        pnlDescriptionMain->setGeometry(static_cast<QWidget*>(watched)->rect());
-    return QMainWindow::eventFilter(watched, event);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Navigation
-
-int TfmMain::ActivePageIndex() const { return aopMain_noTheming->currentIndex(); }
-
-bool TfmMain::PageEnabled(int PageIndex) const {
-    return PageIndex >= 0 && PageIndex < PageCount && aopMain_noTheming->isTabEnabled(PageIndex);
-}
-
-void TfmMain::GotoPage(int PageIndex, bool SkipEnterAction, bool SkipLeaveProcessing) {
-    if (FFormCreated && !isVisible()) BringMainFormToFront();
-    if (PageIndex < 0 || PageIndex >= PageCount || PageIndex == ActivePageIndex() ||
-        !PageEnabled(PageIndex))
-        return;
-    if (!SkipLeaveProcessing && PageIndex != FLastActivePanelIndex) PreparePageChange(PageIndex);
-    // The changing rules record the page that is left (and may refuse, while busy).
-    if (!aopMain_noThemingChanging(ActivePageIndex(), PageIndex)) return;
-    setActivePage(PageIndex, SkipEnterAction);
-    if (!SkipEnterAction) ShowPageDescription(PageIndex);
-}
-
-void TfmMain::setActivePage(int PageIndex, bool SkipEnterAction) {
-    changeVetted_ = true;
-    skipEnterActionOnChange_ = SkipEnterAction;
-    aopMain_noTheming->setCurrentIndex(PageIndex);
-    changeVetted_ = false;
-    skipEnterActionOnChange_ = false;
-}
-
-void TfmMain::onCurrentChanged(int index) {
-    if (revertingChange_) return;
-    keepTabsInPlace();
-    const int from = currentPage_;
-    if (!changeVetted_ && !aopMain_noThemingChanging(from, index)) {
-        revertingChange_ = true;
-        aopMain_noTheming->setCurrentIndex(from);
-        revertingChange_ = false;
-        keepTabsInPlace();
-        return;
-    }
-    currentPage_ = index;
-    aopMain_noThemingChange(index);
-}
-
-void TfmMain::keepTabsInPlace() {
-    // With hidden tabs (task planner, settings) the tab bar of this Qt scrolls the wrong way when
-    // a tab near the start becomes current: the first tab then starts right of its place and the
-    // bar shows little more than the current tab at its end. Showing and hiding a hidden tab that
-    // is not current lays the bar out afresh from its start, where such a tab is in view.
-    QTabBar* bar = aopMain_noTheming->tabBar();
-    if (bar->count() == 0 || bar->tabRect(0).left() <= 0) return;
-    const int hidden = ActivePageIndex() == pgSettings ? pgTaskPlaner : pgSettings;
-    if (aopMain_noTheming->isTabVisible(hidden)) return;
-    aopMain_noTheming->setTabVisible(hidden, true);
-    aopMain_noTheming->setTabVisible(hidden, false);
-}
-
-bool TfmMain::aopMain_noThemingChanging(int FromPage, int ToPage) {
-    const bool allow = !FbIsBusy || FbAniCalls;
-    if (!allow) return false;
-    TMainPage* target = Page(ToPage);
-    if (target && target->Tag() == 2) {
-        if (ToPage == pgMobileUsage && !IsPortable())
-            ShowInfoMessage(QStringLiteral(
-                "Die Daten, die zum Erstellen einer mobilen Version nötig sind, wurden entfernt! "
-                "Sie müssen Vellumtrex Rirozere <b>neu installieren</b>!"));
-        else
-            ShowInfoMessage(QStringLiteral("Diese Funktion ist in der Portable Version nicht verfügbar"),
-                            0);
-        return false;
-    }
-    if (FInitialized) SetLastActivePanelIndex(FromPage);
-    return true;
-}
-
-// Steps 1 to 4 of the page-change processing; false when the scanner page ended it early.
-bool TfmMain::pageChangeProcessing(int NewPage) {
-    aopLogbook->lblGoto->hide();
-    if (aopRegistryCleaner->FRegScanIgnoreListChanged)
-        aopRegistryCleaner->SaveRegScanIgnoreList(false);
-    if (aopRegistryCleaner->FShortCutChanged) aopRegistryCleaner->SaveShortcutDirList();
-    if (NewPage == pgRegistryCleaner) {
-        constexpr int asScanRegistry = 0, asScanSummary = 1;
-        if (aopRegistryCleaner->FAnalyseFinished) {
-            aopRegistryCleaner->SetApplicationStatus(asScanSummary);
-            return false;
-        }
-        aopRegistryCleaner->SetApplicationStatus(asScanRegistry);
-        if (aopRegistryCleaner->CategoryGridFilled()) return false;
-        aopRegistryCleaner->FillCategoryGrid();
-        aopRegistryCleaner->ApplyRegScanMode();
-    }
-    RefreshEraseMethodLabels();
-    return true;
-}
-
-void TfmMain::PreparePageChange(int ToPage) { pageChangeProcessing(ToPage); }
-
-void TfmMain::aopMain_noThemingChange(int NewPage) {
-    ++FPageChangeCount;
-    if (!pageChangeProcessing(NewPage)) return;
-    if (NewPage == pgSettings && !FTaskAlreadyInitialized) {
-        FTaskAlreadyInitialized = true;
-        aopSettings->RefreshLogonTaskButtons();
-    }
-    if (!skipEnterActionOnChange_) ShowPageDescription(NewPage);
-}
-
-void TfmMain::SetLastActivePanelIndex(int Value) {
-    if (!FInitialized) return;
-    FLastActivePanelIndex = Value;
-    if (isVisible() && FRookie <= 10 && aopSettings->cbShortHelp->isChecked() && Value >= 0 &&
-        Value < PageCount) {
-        FRookie = std::min(FRookie + 1, 10);
-        FLastBackHint = QStringLiteral("Mit ESC gelangen Sie zurück zu ") +
-                        StripAccelerator(FCaptionHolder[Value]);
-        QToolTip::showText(mapToGlobal(QPoint(width() / 2, 0)), FLastBackHint, this, QRect(), 3000);
-    }
-}
-
-void TfmMain::ShowPageDescription(int PageIndex) {
-    if (PageIndex < 1 || PageIndex > TQuillmarkSettings::InfoPanelCount || !PageEnabled(PageIndex))
-        return;
-    if (!FCategoryManagers[size_t(PageIndex)].bHasPanelInfo ||
-        !FSettings.CategoryInfoShowArray[size_t(PageIndex - 1)])
-        return;
-    lblDescriptionTitle->setText(StripAccelerator(FCaptionHolder[PageIndex]));
-    imgDescription->setPixmap(
-        style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(QSize(32, 32)));
-    hstDescriptionText->setText(PageDescriptionText(PageIndex));
-    cbDescriptionDoNotShow->setChecked(false);
-    descriptionPage_ = PageIndex;
-    QWidget* page = Page(PageIndex);
-    pnlDescriptionMain->setParent(page);
-    pnlDescriptionMain->setGeometry(page->rect());
-    pnlDescriptionMain->raise();
-    pnlDescriptionMain->show();
-    btnCloseDescription->setFocus();
-}
-
-void TfmMain::btnCloseDescription_Click() {
-    const int index = descriptionPage_;
-    if (index >= 1 && index <= TQuillmarkSettings::InfoPanelCount) {
-        FSettings.CategoryInfoShowArray[size_t(index - 1)] = !cbDescriptionDoNotShow->isChecked();
-        FCategoryManagers[size_t(index)].bHasPanelInfo = false;
-    }
-    pnlDescriptionMain->lower();
-    pnlDescriptionMain->hide();
-}
-
-void TfmMain::hstDescriptionTextAnchorClick(const QString& Link) {
-    if (Link == QLatin1String("diskspartitions") || Link == QLatin1String("boot") ||
-        Link == QLatin1String("structures"))
-        GotoPage(pgDiskAndPartition, false, false);
-    else if (Link == QLatin1String("recycler"))
-        GotoPage(pgPlugins, false, false);
-}
-
-QMenu* TfmMain::BuildCategoriesMenu() {
-    pmCategories->clear();
-    auto* group = new QActionGroup(pmCategories);
-    auto addPageItem = [&](int page, const QString& caption) {
-        QAction* action = pmCategories->addAction(caption);
-        action->setCheckable(true);
-        action->setChecked(page == ActivePageIndex());
-        action->setData(page);
-        group->addAction(action);
-    };
-    for (int i = 0; i < PageCount; ++i)
-        if (aopMain_noTheming->isTabVisible(i)) addPageItem(i, FCaptionHolder[i]);
-    addPageItem(pgSettings, QStringLiteral("Einstellungen"));
-    pmCategories->addSeparator();
-    pmCategories->addAction(QStringLiteral("Hilfe"))->setData(100);
-    pmCategories->addAction(QStringLiteral("Exit"))->setData(95);
-    for (QAction* action : pmCategories->actions())
-        if (!action->isSeparator())
-            connect(action, &QAction::triggered, this,
-                    [this, tag = action->data().toInt()] { PageMenuItemClick(tag); });
-    return pmCategories;
-}
-
-void TfmMain::ShowCategoriesMenu() {
-    if (FbIsBusy) return;
-    BuildCategoriesMenu()->popup(QCursor::pos());
-}
-
-void TfmMain::PageMenuItemClick(int Tag) {
-    if (FbIsBusy) return;
-    if (Tag < 0 || Tag >= PageCount) {
-        if (Tag == 95) close();
-        // 100: the help of the active page comes with the help files.
-        return;
-    }
-    if (Tag == pgSettings) aopSettings->SelectTab(QStringLiteral("tsGeneral"));
-    FGoto = ActivePageIndex();
-    GotoPage(Tag, false, false);
-    aopLogbook->lblGoto->show();
-}
-
-void TfmMain::aopMain_noThemingPageListClick() {
-    if (FbIsBusy) return;
-    switch (ActivePageIndex()) {
-        case pgRegistryCleaner: aopSettings->SelectTab(QStringLiteral("tsRegScan")); break;
-        case pgDuplicateFinder: aopSettings->SelectTab(QStringLiteral("tsDupSettingsFinder")); break;
-        case pgADSScanner: aopSettings->SelectTab(QStringLiteral("tsADSScannerSettings")); break;
-        default: aopSettings->SelectTab(QStringLiteral("tsGeneral")); break;
-    }
-    GotoPage(pgSettings, false, false);
-    FGoto = 0;
-}
-
-void TfmMain::lblGotoClick() { GotoPage(FGoto, true, false); }
-
-void TfmMain::SetPageEnabled(int PageIndex, bool Enabled) {
-    if (PageIndex < 0 || PageIndex >= PageCount) return;
-    aopMain_noTheming->setTabEnabled(PageIndex, Enabled);
-    pageSwitchedOff_[size_t(PageIndex)] = !Enabled;
-    updateTabText(PageIndex);
-}
-
-void TfmMain::updateTabText(int PageIndex) {
-    QString text = FShowCaptions ? FCaptionHolder[PageIndex] : QString();
-    if (pageSwitchedOff_[size_t(PageIndex)]) text += QStringLiteral(" M ");
-    aopMain_noTheming->setTabText(PageIndex, text);
-}
-
-void TfmMain::ShowPageCaptions(bool Visible) {
-    FShowCaptions = Visible;
-    for (int i = 0; i < PageCount; ++i) updateTabText(i);
-}
-
-void TfmMain::ApplyPortableRestrictions() {
-    if (!FbWeAreUSB) {
-        aopMobileUsage->CheckStoredPortableBuilds();
-        return;
-    }
-    for (int page : {pgMobileUsage, pgSecureZones, pgTaskPlaner}) {
-        SetPageEnabled(page, false);
-        Page(page)->SetTag(2);
-    }
-}
-
-// ---------------------------------------------------------------------------------------------
-// Caption, method labels, placement
-
-QString TfmMain::GetEraseMethodName(bool ForFreeSpace) const {
-    if (ForFreeSpace && FSettings.UltrafastFreespace)
-        return QStringLiteral("Ultraschnelle Freispeicherbereinigung");
-    return StripHtmlTags(methodCaption(FSettings.Method));
-}
-
-void TfmMain::ShowIdentity() {
-    const QString edition = FbWeAreUSB ? QStringLiteral("  - Vellumtrex Rirozere USB-Version")
-                                       : QStringLiteral("  - Vellumtrex Rirozere PC-Version");
-    const QString portable = FbWeAreUSB ? QStringLiteral(" Mobile Version") : QString();
-    setWindowTitle(edition + QLatin1Char(' ') + portable);
-    hlblIdentifiedSystem->setText(
-        QStringLiteral("%1 %2 %3 - <a href=\"loesch\">Aktive Löschmethode:</a> "
-                       "<span style=\"font-size:8pt\"> %4 - Runden (Datei): %5</span>")
-            .arg(FOS.description.toHtmlEscaped(),
-                 FbIsAdmin ? QStringLiteral("(Administrator)")
-                           : QStringLiteral("(<b>kein Administrator</b>)"),
-                 sizeof(void*) == 8 ? QStringLiteral(" - 64 BIT") : QStringLiteral(" - 32 BIT"),
-                 GetEraseMethodName(false).toHtmlEscaped(), QString::number(FSettings.RoundsFile)));
-}
-
-void TfmMain::RefreshEraseMethodLabels() {
-    const QString rounds = FSettings.Method == TEraseMethod::BSI2011VS
-                               ? QStringLiteral("1")
-                               : QString::number(FSettings.RoundsFile);
-    FMethodPartitionText =
-        QStringLiteral("<a href=\"delete\">Aktive Löschmethode</a>: %1 Runden (<i>Partition</i>): %2")
-            .arg(GetEraseMethodName(false), rounds);
-    FMethodFreespaceText =
-        QStringLiteral("<a href=\"delete\">Aktive Löschmethode</a>: %1 Runden (<i>Freispeicher</i>): %2")
-            .arg(GetEraseMethodName(true), QString::number(FSettings.RoundsFReespace));
-    ShowIdentity();
-}
-
-void TfmMain::CenterOnWorkArea() {
-    QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen) return;
-    const QRect area = screen->availableGeometry();
-    move((area.width() - width()) / 2, (area.height() - height()) / 2);
-}
-
-void TfmMain::applyWindowPlacement() {
-    if (!FSettings.HasPosition) {
-        resize(800, 640);
-        CenterOnWorkArea();
-        return;
-    }
-    resize(FSettings.MainW, FSettings.MainH);
-    move(FSettings.Left, FSettings.Top);
-    // A position on a monitor that is gone: centred on the desktop.
-    const QRect frame(FSettings.Left, FSettings.Top, FSettings.MainW, FSettings.MainH);
-    bool onMonitor = false;
-    for (QScreen* screen : QGuiApplication::screens())
-        if (screen->geometry().intersects(frame)) onMonitor = true;
-    if (!onMonitor && QGuiApplication::primaryScreen()) {
-        const QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
-        move((desktop.width() - width()) / 2, (desktop.height() - height()) / 2);
-    }
-    if (FSettings.State == 2) setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1201,7 +583,8 @@ void TfmMain::SaveSettings() {
     FSettings.LastCheck = FLastCheckedIfNewMainVersion;
     FSettings.ShowMain = FbDoNeverShowNewMainVersion;
     FSettings.ToolbarCaptionsVisible = FShowCaptions;
-    const QRect restored = normalGeometry().isValid() ? normalGeometry() : geometry();
+    // The same rectangle the placement restores: the client area, without the frame.
+    const QRect restored = RestoredGeometry(*this);
     FSettings.MainW = restored.width();
     FSettings.MainH = restored.height();
     FSettings.Left = restored.x();
@@ -1231,8 +614,7 @@ void TfmMain::writeRegistryMarks() {
     if (IsLinkAnElevatedRunMustNotFollow(entry)) return;
     if (FSettings.AutoSecureZone) {
         MakeUsersFolder(folder);
-        QSaveFile file(entry);
-        if (file.open(QIODevice::WriteOnly)) {
+        {
             const QString program = ProgramFolder + QStringLiteral("VXWipezone");
             QString quoted = program;
             quoted.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
@@ -1243,11 +625,13 @@ void TfmMain::writeRegistryMarks() {
                                      "[Desktop Entry]\nType=Application\nName=Vellumtrex Wipezone\n"
                                      "Exec=\"%1\"\nX-GNOME-Autostart-enabled=true\n")
                                      .arg(quoted);
-            file.write(text.toUtf8());
-            if (file.commit()) GiveBackInUsersFolder(entry);
+            const QByteArray bytes = text.toUtf8();
+            if (vx::platform::saveFile(QFile::encodeName(entry).toStdString(), bytes.constData(),
+                                       static_cast<size_t>(bytes.size())) == 0)
+                GiveBackInUsersFolder(entry);
         }
     } else if (QFileInfo::exists(entry)) {
-        QFile::remove(entry);
+        RemoveUsersFile(entry);
     }
 }
 
@@ -1369,10 +753,7 @@ void TfmMain::DeInitialize() {
 
     FTaskQueueTimer.reset();
     destroyTaskQueue();
-    {
-        std::lock_guard<std::mutex> lock(FTaskQueueLock);
-        FTaskQueue.clear();  // waiting records are dropped unexecuted
-    }
+    FTaskQueue.Clear();  // waiting records are dropped unexecuted
     for (const QString& error : std::as_const(FDeInitErrors))
         qWarning("Beim Beenden nicht gespeichert: %s", qPrintable(error));
 }

@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 
+#include "app/frame/task_queue.h"
 #include "app/main_frame.h"
 #include "app/page_table.h"
 #include "app/settings_model.h"
@@ -25,7 +26,6 @@ class QFrame;
 class QLabel;
 class QMenu;
 class QPushButton;
-class QTabWidget;
 
 namespace vx::base {
 class TALMailSlot;
@@ -38,6 +38,8 @@ class NamedMutex;
 
 namespace vx::app {
 
+class TBalloonHint;
+class TOfficePager;
 class TMainPage;
 class THomePage;
 class TExplorerPage;
@@ -169,7 +171,7 @@ public:
     void ShowInfoMessage(const QString& Text, int MessageId = -1) override;
 
     // ---- pages ----
-    QTabWidget* aopMain_noTheming = nullptr;
+    TOfficePager* aopMain_noTheming = nullptr;
     TMainPage* Page(int PageIndex) const;
     THomePage* aopHome = nullptr;
     TExplorerPage* aopExplorer = nullptr;
@@ -196,6 +198,10 @@ public:
     QPushButton* btnCloseDescription = nullptr;
     QLabel* hlblIdentifiedSystem = nullptr;
     QMenu* pmCategories = nullptr;
+    // The back hint and its anchor, centred just above the window's top edge.
+    TBalloonHint* BalloonHint1 = nullptr;
+    QPushButton* btnDummyForHintPositioningNoFunction = nullptr;
+    void PlaceHintDummyButton();
     // The go-to actions ("GotoCategory") and "actHelp" (F1), by object name.
     QAction* Action(const QString& Name) const;
 
@@ -238,7 +244,7 @@ public:
 
     // What the end did not manage to save, one line per failed step (also logged).
     QStringList FDeInitErrors;
-    // The last back hint shown (the balloon itself vanishes after three seconds).
+    // The last back hint shown (the balloon itself goes after three seconds).
     QString FLastBackHint;
     // How often Save ran in this process (DeInitialize saves once).
     int FSaveCount = 0;
@@ -247,8 +253,9 @@ public:
     int FCheckElevationCount = 0;
     int FPageChangeCount = 0;
 
-    // Task records received on the task queue, waiting for execution.
+    // Task records received on the task queue, waiting for execution (app/frame/task_queue.cpp).
     std::size_t WaitingTaskCount();
+    TTaskQueue& TaskQueue() { return FTaskQueue; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -266,7 +273,6 @@ private:
     void setActivePage(int PageIndex, bool SkipEnterAction);
     bool pageChangeProcessing(int NewPage);
     void onCurrentChanged(int index);
-    void keepTabsInPlace();
     void readBrandingFile(const QString& ProgramFolder);
     void readStartFlags();
     void writeDefaultScanSettings();
@@ -282,9 +288,6 @@ private:
     TSettingsContext settingsContext() const;
     template <typename Fn>
     void deInitStep(const char* what, Fn&& fn);
-    static void taskQueueCallback(const char* name, const void* message, uint32_t messageLength,
-                                  void* answer, uint32_t answerLength,
-                                  const vx::platform::IpcPeer& sender, void* context);
 
     std::array<TMainPage*, PageCount> pages_{};
     std::array<bool, PageCount> pageSwitchedOff_{};
@@ -303,9 +306,9 @@ private:
     QString programFile_;
     std::unique_ptr<vx::platform::NamedMutex> FMutex;
     vx::base::TALMailSlot* receiver = nullptr;
+    // Before its timer: the timer goes first, so no tick runs while the channel closes.
+    TTaskQueue FTaskQueue;
     std::unique_ptr<vx::base::TTavoSimpleTimer> FTaskQueueTimer;
-    std::mutex FTaskQueueLock;
-    std::deque<vx::base::TShredderTask> FTaskQueue;
 };
 
 }  // namespace vx::app

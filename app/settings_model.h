@@ -66,7 +66,8 @@ struct TQuillmarkSettings {
     // [Settings]
     QString Style = QStringLiteral("Windows10 Dark");
 
-    // [Layout]; HasPosition is False when Left is absent (no saved position).
+    // [Layout]; HasPosition is False when Left is absent (no saved position). Left, Top, MainW and
+    // MainH are the window's client rectangle, saved and restored alike (frame/placement.h).
     int MainW = 800;
     int MainH = 640;
     bool HasPosition = false;

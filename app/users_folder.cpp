@@ -5,9 +5,11 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/descriptor_walk.h"
 #include "platform/ipc.h"
 
 namespace vx::app {
@@ -25,10 +27,18 @@ bool MakeUsersFolder(const QString& Folder) {
     for (QString path = QDir::cleanPath(Folder);
          !QFileInfo::exists(path) && path != QFileInfo(path).path(); path = QFileInfo(path).path())
         missing.prepend(path);
-    if (!QDir().mkpath(Folder)) return false;
+    if (vx::platform::makeFolders(QFile::encodeName(Folder).toStdString()) != 0) return false;
     // Top down: a folder given back makes its new child one in the user's folder.
     for (const QString& made : std::as_const(missing)) GiveBackInUsersFolder(made);
     return QFileInfo(Folder).isDir();
+}
+
+bool RemoveUsersFile(const QString& Path) {
+    vx::platform::HeldEntry entry;
+    struct stat st {};
+    return vx::platform::holdEntry(QFile::encodeName(Path).toStdString(), entry) &&
+           ::fstatat(entry.folder.get(), entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+           vx::platform::removeEntryIf(entry.folder.get(), entry.name, st.st_dev, st.st_ino) == 0;
 }
 
 bool IsLinkAnElevatedRunMustNotFollow(const QString& Path) {

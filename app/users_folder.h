@@ -13,6 +13,9 @@ void GiveBackInUsersFolder(const QString& Path);
 // Makes a folder with its missing parents, each given back as above; true when it is a folder.
 bool MakeUsersFolder(const QString& Folder);
 
+// Removes the file at Path (a link as itself), reached with no link followed on the way.
+bool RemoveUsersFile(const QString& Path);
+
 // True when this process runs elevated for a user and a link stands at Path: any program of the
 // user can put one there, and a write through it would replace whatever file it names.
 bool IsLinkAnElevatedRunMustNotFollow(const QString& Path);

@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "base/folder_entries.h"
+#include "platform/descriptor_walk.h"
 #include "platform/file_rename.h"
 #include "platform/mount_identity.h"
 #include "platform/streams.h"
@@ -28,8 +29,17 @@ QString sysText(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
+// What stands at a path, walked with no link followed anywhere on the way (ELOOP where one is):
+// everything an operation does afterwards goes the same way.
 bool lstatPath(const QString& path, struct stat& st) {
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+    platform::HeldEntry entry;
+    return platform::holdEntry(QFile::encodeName(path).toStdString(), entry) &&
+           ::fstatat(entry.folder.get(), entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+// The folder that holds the path, held, and the path's last name; false with errno set.
+bool holdPath(const QString& path, platform::HeldEntry& entry) {
+    return platform::holdEntry(QFile::encodeName(path).toStdString(), entry);
 }
 
 bool existsNoFollow(const QString& path) {
@@ -117,7 +127,9 @@ class Runner {
     bool openFolder(FolderFd& fd, const QString& path, Open open);
     void transfer(const QString& source, QString target, bool move);
     bool copyFile(const QString& source, const QString& target, const struct stat& st);
-    bool copyStreams(const QString& source, const QString& target);
+    bool copyStreams(int sourceFd, const std::string& target);
+    bool removeHeld(const QString& path, bool folder);
+    int removeExamined(const QString& path, const struct stat& examined, bool folder);
     bool ensureFolder(const QString& folder);
     void renameItem(const QString& source, QString target);
 
@@ -270,8 +282,9 @@ bool Runner::ensureFolder(const QString& folder) {
     }
     return attempt(QStringLiteral("Der Ordner %1 konnte nicht erstellt werden").arg(quoted(folder)),
                    [&](QString& why) {
-                       if (QDir().mkpath(folder)) return true;
-                       why = sysText(errno);
+                       const int error = platform::makeFolders(QFile::encodeName(folder).toStdString());
+                       if (error == 0) return true;
+                       why = sysText(error);
                        return false;
                    });
 }
@@ -306,7 +319,7 @@ void Runner::deleteItem(const QString& path) {
 
 bool Runner::removeTree(const QString& path) {
     if (cancelled_) return false;
-    if (!isDirNoFollow(path)) return removeEntry(AT_FDCWD, path, path, false);
+    if (!isDirNoFollow(path)) return removeHeld(path, false);
     // A volume mounted inside the tree (or the tree being a mount point or the root) is not part
     // of what the user chose to delete; nor is a folder bound into it from elsewhere, which only
     // its mount tells apart from the tree's own folders.
@@ -326,7 +339,20 @@ bool Runner::removeTree(const QString& path) {
     FolderFd fd;
     if (!openFolder(fd, path, [&] { return OpenStartFolder(path, volume, false); })) return false;
     if (!removeContents(fd.get(), path, volume) || cancelled_) return false;
-    return removeEntry(AT_FDCWD, path, path, true);
+    return removeHeld(path, true);
+}
+
+bool Runner::removeHeld(const QString& path, bool folder) {
+    platform::HeldEntry entry;
+    if (!holdPath(path, entry)) {
+        const int error = errno;
+        return attempt(QStringLiteral("%1 konnte nicht gelöscht werden").arg(quoted(path)),
+                       [&](QString& why) {
+                           why = sysText(error);
+                           return false;
+                       });
+    }
+    return removeEntry(entry.folder.get(), QFile::decodeName(entry.name.c_str()), path, folder);
 }
 
 // Deletes what the open folder holds; false when anything stayed (the folder then stays too).
@@ -367,8 +393,8 @@ bool Runner::removeContents(int fd, const QString& base, const FolderVolume& vol
     return complete;
 }
 
-// Removes one entry below the open folder dirFd (AT_FDCWD: name is a path): a folder that must
-// be empty, or anything else as itself, a link never followed.
+// Removes one entry below the open folder dirFd: a folder that must be empty, or anything else as
+// itself, a link never followed.
 bool Runner::removeEntry(int dirFd, const QString& name, const QString& path, bool folder) {
     if (cancelled_) return false;
     const QByteArray n8 = QFile::encodeName(name);
@@ -514,7 +540,11 @@ void Runner::transfer(const QString& source, QString target, bool move) {
         auto renameOnto = [&]() -> int {
             if (!replace)
                 return platform::renameNoReplace(s8.toStdString(), t8.toStdString());
-            return ::rename(s8.constData(), t8.constData()) == 0 ? 0 : errno;
+            platform::HeldEntry from, to;
+            if (!holdPath(source, from) || !holdPath(target, to)) return errno;
+            return ::renameat(from.folder.get(), from.name.c_str(), to.folder.get(), to.name.c_str()) == 0
+                       ? 0
+                       : errno;
         };
         const int error = renameOnto();
         if (error == 0) {
@@ -537,24 +567,31 @@ void Runner::transfer(const QString& source, QString target, bool move) {
         // A folder made here stays writable until it is filled (a read-only source folder would
         // refuse its own contents), then takes the source's permissions.
         bool madeHere = false;
+        platform::UniqueFd made;
         if (!merge && !isDirNoFollow(target)) {
             madeHere = attempt(
                 QStringLiteral("Der Ordner %1 konnte nicht erstellt werden").arg(quoted(target)),
                 [&](QString& why) {
-                    if (::mkdir(t8.constData(), (src.st_mode & 0777) | S_IRWXU) == 0) return true;
+                    platform::HeldEntry entry;
+                    if (holdPath(target, entry) &&
+                        ::mkdirat(entry.folder.get(), entry.name.c_str(), (src.st_mode & 0777) | S_IRWXU) == 0) {
+                        made.reset(platform::openEntry(entry.folder.get(), entry.name, O_PATH | O_DIRECTORY));
+                        return true;
+                    }
                     why = sysText(errno);
                     return false;
                 });
             if (!madeHere) return;
         }
+        // The permissions go to the folder that was made, whatever its name leads to by then.
         struct FinalMode {
-            const QByteArray& path;
+            const platform::UniqueFd& folder;
             mode_t mode;
             bool apply;
             ~FinalMode() {
-                if (apply) ::chmod(path.constData(), mode);
+                if (apply && folder.ok()) platform::changeModeOf(folder.get(), mode);
             }
-        } finalMode{t8, src.st_mode & 0777, madeHere && (src.st_mode & S_IRWXU) != S_IRWXU};
+        } finalMode{made, src.st_mode & 0777, madeHere && (src.st_mode & S_IRWXU) != S_IRWXU};
         const int before = result_.errors.size();
         const bool abortedBefore = result_.anyAborted;
         for (const QString& child : childrenOf(source)) {
@@ -567,8 +604,9 @@ void Runner::transfer(const QString& source, QString target, bool move) {
         if (move && complete && childrenOf(source).isEmpty())
             attempt(QStringLiteral("%1 konnte nicht gelöscht werden").arg(quoted(source)),
                     [&](QString& why) {
-                        if (::rmdir(s8.constData()) == 0) return true;
-                        why = sysText(errno);
+                        const int error = removeExamined(source, src, true);
+                        if (error == 0) return true;
+                        why = sysText(error);
                         return false;
                     });
         progress(target);
@@ -585,11 +623,19 @@ void Runner::transfer(const QString& source, QString target, bool move) {
         attempt(
             QStringLiteral("%1 konnte nach dem Kopieren nicht gelöscht werden").arg(quoted(source)),
             [&](QString& why) {
-                if (::unlink(s8.constData()) == 0) return true;
-                why = sysText(errno);
+                const int error = removeExamined(source, src, false);
+                if (error == 0) return true;
+                why = sysText(error);
                 return false;
             });
     progress(target);
+}
+
+// Removes the source that was examined, and only that: what took its name meanwhile stays.
+int Runner::removeExamined(const QString& path, const struct stat& examined, bool folder) {
+    platform::HeldEntry entry;
+    if (!holdPath(path, entry)) return errno;
+    return platform::removeEntryIf(entry.folder.get(), entry.name, examined.st_dev, examined.st_ino, folder);
 }
 
 bool Runner::copyFile(const QString& source, const QString& target, const struct stat& st) {
@@ -598,39 +644,57 @@ bool Runner::copyFile(const QString& source, const QString& target, const struct
         lastCopyError_ = QStringLiteral("keine gewöhnliche Datei");
         return false;
     }
+    // The source is read from the entry that was examined, reached with no link followed: a
+    // folder swapped for a link meanwhile cannot make a run with more rights copy someone
+    // else's file into the target.
+    platform::HeldEntry from;
+    if (!holdPath(source, from)) {
+        lastCopyError_ = sysText(errno);
+        return false;
+    }
     QByteArray linkText;
+    platform::UniqueFd in;
     if (S_ISLNK(st.st_mode)) {
         // A link is copied as a link.
         linkText = QByteArray(PATH_MAX + 1, '\0');
-        const ssize_t n =
-            ::readlink(QFile::encodeName(source).constData(), linkText.data(), linkText.size());
+        const ssize_t n = ::readlinkat(from.folder.get(), from.name.c_str(), linkText.data(), linkText.size());
         if (n < 0 || n >= linkText.size()) {
             lastCopyError_ = sysText(n < 0 ? errno : ENAMETOOLONG);
             return false;
         }
         linkText.truncate(static_cast<int>(n));
-    }
-    QFile in(source);
-    if (!S_ISLNK(st.st_mode) && !in.open(QIODevice::ReadOnly)) {
-        lastCopyError_ = in.errorString();
-        return false;
+    } else {
+        in.reset(platform::openEntry(from.folder.get(), from.name, O_RDONLY | O_NOCTTY | O_NONBLOCK));
+        struct stat opened {};
+        if (!in.ok() || ::fstat(in.get(), &opened) != 0) {
+            lastCopyError_ = sysText(errno);
+            return false;
+        }
+        if (opened.st_dev != st.st_dev || opened.st_ino != st.st_ino) {
+            lastCopyError_ = QStringLiteral("die Datei wurde inzwischen durch eine andere ersetzt");
+            return false;
+        }
     }
 
     // The copy is made under a fresh name beside the target and renamed onto it when complete:
     // a failed or cancelled copy leaves an existing target as it was, and the rename replaces the
     // target's own entry, so a link standing there is replaced, never written through. The
-    // temporary name is one nobody uses; a file of the user's is never taken for ours.
-    const QByteArray finalName = QFile::encodeName(target);
-    const QByteArray folder = QFile::encodeName(parentOf(target));
-    QByteArray temp;
+    // temporary name is one nobody uses; a file of the user's is never taken for ours. Every
+    // step is taken in the target's folder as it was reached, with no link followed.
+    platform::HeldEntry to;
+    if (!holdPath(target, to)) {
+        lastCopyError_ = sysText(errno);
+        return false;
+    }
+    const int folderFd = to.folder.get();
+    std::string temp;
     int fd = -1;
     for (int attempt = 0;; ++attempt) {
-        temp = folder + "/.vxpart-" + QByteArray::number(::getpid()) + "-" +
-               QByteArray::number(attempt);
+        temp = ".vxpart-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
         const bool made =
             S_ISLNK(st.st_mode)
-                ? ::symlink(linkText.constData(), temp.constData()) == 0
-                : (fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600)) >= 0;
+                ? ::symlinkat(linkText.constData(), folderFd, temp.c_str()) == 0
+                : (fd = platform::openEntry(folderFd, temp, O_WRONLY | O_CREAT | O_EXCL, 0600)) >= 0;
         if (made) break;
         if (errno != EEXIST || attempt >= 1000) {
             lastCopyError_ = sysText(errno);
@@ -641,61 +705,54 @@ bool Runner::copyFile(const QString& source, const QString& target, const struct
     auto fail = [&](const QString& why) {
         lastCopyError_ = why;
         if (fd >= 0) ::close(fd);
-        ::unlink(temp.constData());
+        ::unlinkat(folderFd, temp.c_str(), 0);
         doneBytes_ = startDone;
         return false;
     };
-    if (S_ISLNK(st.st_mode)) {
-        if (::rename(temp.constData(), finalName.constData()) != 0) return fail(sysText(errno));
-        return true;
-    }
+    auto swapIn = [&] { return ::renameat(folderFd, temp.c_str(), folderFd, to.name.c_str()) == 0; };
+    if (S_ISLNK(st.st_mode)) return swapIn() || fail(sysText(errno));
 
-    QByteArray buffer;
+    std::vector<char> buffer(kChunk);
     for (;;) {
-        buffer = in.read(kChunk);
-        if (buffer.isEmpty()) {
-            if (in.error() != QFileDevice::NoError) return fail(in.errorString());
-            break;
-        }
-        for (qsizetype done = 0; done < buffer.size();) {
-            const ssize_t n = ::write(fd, buffer.constData() + done,
-                                      static_cast<size_t>(buffer.size() - done));
+        const ssize_t got = ::read(in.get(), buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return fail(sysText(errno));
+        if (got == 0) break;
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t n = ::write(fd, buffer.data() + done, static_cast<size_t>(got - done));
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) return fail(sysText(n < 0 ? errno : EIO));
             done += n;
         }
-        doneBytes_ += buffer.size();
+        doneBytes_ += got;
         if (!progress(source)) return fail(QString());
     }
     // The copy keeps the source's permission bits (not set-id ones) and modification time.
     const struct timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
-    if (::fchmod(fd, st.st_mode & 0777) != 0 || ::futimens(fd, times) != 0 || ::fsync(fd) != 0)
+    if (::fchmod(fd, st.st_mode & 0777) != 0 || ::futimens(fd, times) != 0 || platform::syncAll(fd) != 0)
         return fail(sysText(errno));
     const int closed = ::close(fd);
     fd = -1;
     if (closed != 0) return fail(sysText(errno));
     // The named streams too arrive before the swap: a target is whole or untouched.
-    if (!copyStreams(source, QFile::decodeName(temp))) return fail(lastCopyError_);
-    if (::rename(temp.constData(), finalName.constData()) != 0) return fail(sysText(errno));
-    return true;
+    if (!copyStreams(in.get(), platform::entryPath(folderFd, temp))) return fail(lastCopyError_);
+    return swapIn() || fail(sysText(errno));
 }
 
 // The named streams travel with the file. A target volume that cannot hold them is an error, not
 // a silent loss: a caller that deletes the originals after copying must know.
-bool Runner::copyStreams(const QString& source, const QString& target) {
-    const std::string from = QFile::encodeName(source).toStdString();
-    const std::string to = QFile::encodeName(target).toStdString();
+bool Runner::copyStreams(int sourceFd, const std::string& target) {
     std::vector<platform::NamedStream> streams;
     int error = 0;
-    if (!platform::listNamedStreams(from, streams, &error)) {
+    if (!platform::listNamedStreamsOf(sourceFd, streams, &error)) {
         if (error == ENOTSUP) return true;  // the source volume has none
         lastCopyError_ = QStringLiteral("Datenströme nicht lesbar: ") + sysText(error);
         return false;
     }
     for (const platform::NamedStream& stream : streams) {
         std::string value;
-        if (!platform::readNamedStream(from, stream.name, value, &error) ||
-            !platform::writeNamedStream(to, stream.name, value.data(), value.size(), &error)) {
+        if (!platform::readNamedStreamOf(sourceFd, stream.name, value, &error) ||
+            !platform::writeNamedStream(target, stream.name, value.data(), value.size(), &error)) {
             lastCopyError_ = QStringLiteral("Datenstrom „%1“ nicht kopiert: %2")
                                  .arg(QString::fromStdString(stream.name), sysText(error));
             return false;

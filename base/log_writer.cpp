@@ -14,6 +14,7 @@
 
 #include "base/code_pages.h"
 #include "base/in_out_error.h"
+#include "platform/descriptor_walk.h"
 #include "platform/ipc.h"
 
 namespace vx::base {
@@ -56,7 +57,8 @@ void TLogit::SetActive(bool active) {
     // The log names the files the user destroyed: readable by the user alone.
     struct stat before;
     const bool existed = ::lstat(path.constData(), &before) == 0;
-    const int fd = ::open(path.constData(), flags, 0600);
+    // No link followed on the way: an elevated run writes into the user's data folder.
+    const int fd = vx::platform::openNoFollow(path.toStdString(), flags, 0600);
     if (fd < 0) {
         throw EInOutError(QStringLiteral("Cannot open log file %1: %2")
                               .arg(logName_, QString::fromLocal8Bit(std::strerror(errno)))

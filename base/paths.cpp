@@ -1,6 +1,7 @@
 #include "base/paths.h"
 
 #include "base/code_pages.h"
+#include "platform/descriptor_walk.h"
 #include "platform/files.h"
 #include "platform/ipc.h"
 #include "platform/shell_folders.h"
@@ -252,7 +253,7 @@ bool makeFolder(const QString& folder, const QString& userArea) {
     for (QString path = RemoveTrailingBackslash(folder); !path.isEmpty() && !QFileInfo::exists(path);
          path = RemoveTrailingBackslash(GetFileFolder(path)))
         missing.prepend(path);
-    if (!QDir().mkpath(folder)) return false;
+    if (vx::platform::makeFolders(native(folder)) != 0) return false;
     for (const QString& made : missing) {
         bool inUserArea = !userArea.isEmpty() &&
                           (made == userArea || made.startsWith(IncludeTrailingBackslash(userArea)));

@@ -1,10 +1,11 @@
 #include "base/string_list.h"
 
 #include "base/code_pages.h"
+#include "platform/file_save.h"
 
 #include <QFile>
+#include <cstring>
 #include <QIODevice>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -593,12 +594,13 @@ void TStringList::LoadFromStream(QIODevice& stream, TextEncoding encoding) {
 }
 
 void TStringList::SaveToFile(const QString& fileName, TextEncoding encoding) const {
-    QSaveFile file(fileName);
-    file.setDirectWriteFallback(true);  // a writable file in a folder we may not create files in
     const QByteArray bytes = encodeText(Text(), encoding, writeBom_);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    // Whole or not at all, and never through a link on the way.
+    if (const int error = vx::platform::saveFile(QFile::encodeName(fileName).toStdString(), bytes.constData(),
+                                                 static_cast<size_t>(bytes.size()));
+        error != 0)
         throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2")
-                                .arg(fileName, file.errorString())
+                                .arg(fileName, QString::fromLocal8Bit(std::strerror(error)))
                                 .toStdString());
 }
 

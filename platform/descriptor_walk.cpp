@@ -49,9 +49,7 @@ int openat2NoLinks(int dirFd, const char* rest, int flags, mode_t mode) {
     return static_cast<int>(::syscall(SYS_openat2, dirFd, rest, &how, sizeof how));
 }
 
-// One component after the other, each opened relative to the folder before it and refused when
-// it is a link: the same guarantee on kernels without openat2.
-int openByComponents(int dirFd, const std::string& rest, int flags, mode_t mode) {
+std::vector<std::string> componentsOf(const std::string& rest) {
     std::vector<std::string> parts;
     for (size_t pos = 0; pos <= rest.size();) {
         size_t slash = rest.find('/', pos);
@@ -60,6 +58,44 @@ int openByComponents(int dirFd, const std::string& rest, int flags, mode_t mode)
         if (!part.empty() && part != ".") parts.push_back(std::move(part));
         pos = slash + 1;
     }
+    return parts;
+}
+
+// Where a walk begins: a held descriptor for "/proc/self/fd/N/...", "/" for an absolute path,
+// the working folder otherwise; `rest` is what is left to walk. False with errno set.
+bool startOf(const std::string& path, UniqueFd& root, int& startFd, std::string& rest) {
+    startFd = AT_FDCWD;
+    rest = path;
+    if (path.empty()) {
+        errno = ENOENT;
+        return false;
+    }
+    if (path.compare(0, sizeof kHeldPrefix - 1, kHeldPrefix) == 0) {
+        const char* digits = path.c_str() + sizeof kHeldPrefix - 1;
+        char* end = nullptr;
+        errno = 0;
+        const long fd = std::strtol(digits, &end, 10);
+        if (end == digits || errno != 0 || fd < 0 || fd > 1 << 30 || (*end != '/' && *end != '\0')) {
+            errno = ENOENT;
+            return false;
+        }
+        startFd = static_cast<int>(fd);
+        rest = *end == '/' ? std::string(end + 1) : std::string();
+    } else if (path[0] == '/') {
+        root.reset(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (!root.ok()) return false;
+        startFd = root.get();
+        const size_t first = path.find_first_not_of('/');
+        rest = first == std::string::npos ? std::string() : path.substr(first);
+    }
+    if (rest.empty()) rest = ".";
+    return true;
+}
+
+// One component after the other, each opened relative to the folder before it and refused when
+// it is a link: the same guarantee on kernels without openat2.
+int openByComponents(int dirFd, const std::string& rest, int flags, mode_t mode) {
+    std::vector<std::string> parts = componentsOf(rest);
     if (parts.empty()) parts.push_back(".");
     UniqueFd current(dirFd == AT_FDCWD ? ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC)
                                        : ::fcntl(dirFd, F_DUPFD_CLOEXEC, 0));
@@ -86,33 +122,10 @@ void forceComponentWalkForTesting(bool on) { g_componentsOnly = on; }
 
 int openNoFollow(const std::string& path, int flags, mode_t mode) {
     flags |= O_NOFOLLOW | O_CLOEXEC;
-    if (path.empty()) {
-        errno = ENOENT;
-        return -1;
-    }
     int startFd = AT_FDCWD;
     UniqueFd root;
-    std::string rest = path;
-    if (path.compare(0, sizeof kHeldPrefix - 1, kHeldPrefix) == 0) {
-        // An entry below a folder this process holds: the walk starts at that descriptor.
-        const char* digits = path.c_str() + sizeof kHeldPrefix - 1;
-        char* end = nullptr;
-        errno = 0;
-        const long fd = std::strtol(digits, &end, 10);
-        if (end == digits || errno != 0 || fd < 0 || fd > 1 << 30 || (*end != '/' && *end != '\0')) {
-            errno = ENOENT;
-            return -1;
-        }
-        startFd = static_cast<int>(fd);
-        rest = *end == '/' ? std::string(end + 1) : std::string();
-    } else if (path[0] == '/') {
-        root.reset(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
-        if (!root.ok()) return -1;
-        startFd = root.get();
-        rest = path.substr(path.find_first_not_of('/') == std::string::npos ? path.size()
-                                                                               : path.find_first_not_of('/'));
-    }
-    if (rest.empty()) rest = ".";
+    std::string rest;
+    if (!startOf(path, root, startFd, rest)) return -1;
     auto open = [&](int withFlags) {
         if (!g_componentsOnly && g_openat2.load() != 0) {
             const int fd = openat2NoLinks(startFd, rest.c_str(), withFlags, mode);
@@ -132,6 +145,32 @@ int openNoFollow(const std::string& path, int flags, mode_t mode) {
         errno = found.ok() && ::fstat(found.get(), &st) == 0 && S_ISLNK(st.st_mode) ? ELOOP : ENOTDIR;
     }
     return fd;
+}
+
+int makeFolders(const std::string& path, mode_t mode, bool (*made)(int fd)) {
+    UniqueFd root;
+    int startFd = AT_FDCWD;
+    std::string rest;
+    if (!startOf(path, root, startFd, rest)) return errno;
+    UniqueFd current(startFd == AT_FDCWD ? ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC)
+                                         : ::fcntl(startFd, F_DUPFD_CLOEXEC, 0));
+    if (!current.ok()) return errno;
+    for (const std::string& part : componentsOf(rest)) {
+        UniqueFd next(::openat(current.get(), part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        bool madeHere = false;
+        if (!next.ok() && errno == ENOENT) {
+            madeHere = ::mkdirat(current.get(), part.c_str(), mode) == 0;
+            if (!madeHere && errno != EEXIST) return errno;
+            next.reset(::openat(current.get(), part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        }
+        if (!next.ok()) return errno;
+        struct stat st {};
+        if (::fstat(next.get(), &st) != 0) return errno;
+        if (!S_ISDIR(st.st_mode)) return S_ISLNK(st.st_mode) ? ELOOP : ENOTDIR;
+        if (madeHere && made) made(next.get());
+        current = std::move(next);
+    }
+    return 0;
 }
 
 bool holdEntry(const std::string& path, HeldEntry& out) {

@@ -38,6 +38,12 @@ private:
 // errno set: ELOOP where a component is a link, ENOTDIR, ENOENT, EACCES, ...
 int openNoFollow(const std::string& path, int flags, mode_t mode = 0);
 
+// Makes the folder `path` and every missing folder above it, walking with no link followed (a
+// link on the way is never made into a folder elsewhere); new folders get `mode` (less umask).
+// 0, or the errno (ELOOP where a link stands on the way, ENOTDIR where a file does).
+// `made`, when given, is called with an O_PATH descriptor of each folder that was made.
+int makeFolders(const std::string& path, mode_t mode = 0777, bool (*made)(int fd) = nullptr);
+
 // An entry reached through the walk: the open folder that holds it and its name there.
 struct HeldEntry {
     UniqueFd folder;    // O_PATH descriptor of the folder

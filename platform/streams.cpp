@@ -98,6 +98,24 @@ bool readNamedStream(const std::string& path, const std::string& name, std::stri
     return false;
 }
 
+bool readNamedStreamOf(int fd, const std::string& name, std::string& value, int* error) {
+    NamedStreamTarget stream;
+    if (!stream.openOf(fd, std::string(), name)) {
+        setError(error, stream.lastError());
+        return false;
+    }
+    value.assign(stream.size(), '\0');
+    for (size_t done = 0; done < value.size();) {
+        const int64_t n = stream.read(value.data() + done, value.size() - done);
+        if (n <= 0) {
+            setError(error, n < 0 ? stream.lastError() : EIO);
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
 bool writeNamedStream(const std::string& path, const std::string& name, const void* data,
                       size_t size, int* error) {
     UniqueFd held(openNoFollow(path, O_PATH));

@@ -23,6 +23,7 @@ bool listNamedStreams(const std::string& path, std::vector<NamedStream>& out, in
 bool listNamedStreamsOf(int fd, std::vector<NamedStream>& out, int* error = nullptr);
 bool readNamedStream(const std::string& path, const std::string& name, std::string& value,
                      int* error = nullptr);
+bool readNamedStreamOf(int fd, const std::string& name, std::string& value, int* error = nullptr);
 // Creates or replaces a stream; writing and removing reach the file with no link followed
 // anywhere in its path. Values beyond what the volume takes (64 KiB for the VFS, about
 // one block on ext4) fail with E2BIG or ENOSPC; nothing is ever cut short.

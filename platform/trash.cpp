@@ -10,7 +10,8 @@
 #include <cstdio>
 #include <ctime>
 
-#include "platform/file_rename.h"
+#include "platform/descriptor_walk.h"
+#include "platform/files.h"
 #include "platform/ipc.h"
 #include "platform/shell_folders.h"
 #include "platform/volumes.h"
@@ -34,50 +35,49 @@ std::string absolutePath(const std::string& path) {
 // theirs to open and empty.
 uid_t trashOwner() { return geteuid() == 0 ? invokingUserId() : geteuid(); }
 
-// A folder that exists (made with 0700 when missing), is no symbolic link and belongs to the
-// Trash's owner.
-bool ownPrivateDir(const std::string& path) {
-    if (mkdir(path.c_str(), 0700) == 0)
-        giveToInvokingUser(path);
-    else if (errno != EEXIST)
-        return false;
+// A Trash held open: its files/ and info/ folders as they were checked. Every later step is taken
+// through these, so a folder swapped for a link meanwhile (in a user's space, where an elevated
+// run may work) sends nothing anywhere else.
+struct HeldTrash {
+    UniqueFd files, info;
+};
+
+// The folder `name` below the held folder (made with 0700 when missing, and then given to the
+// Trash's owner): a folder, no link, belonging to the Trash's owner. Invalid otherwise.
+UniqueFd ownPrivateDirAt(int parentFd, const std::string& name) {
+    const bool made = mkdirat(parentFd, name.c_str(), 0700) == 0;
+    if (!made && errno != EEXIST) return UniqueFd();
+    UniqueFd dir(openEntry(parentFd, name, O_PATH | O_DIRECTORY));
+    if (!dir.ok()) return dir;
+    if (made) giveFdToInvokingUser(dir.get());
     struct stat st {};
-    if (lstat(path.c_str(), &st) != 0) return false;
-    return S_ISDIR(st.st_mode) && st.st_uid == trashOwner();
+    if (fstat(dir.get(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != trashOwner()) return UniqueFd();
+    return dir;
 }
 
-bool trashDirUsable(const std::string& trash, dev_t device) {
-    if (!ownPrivateDir(trash) || !ownPrivateDir(trash + "/files") ||
-        !ownPrivateDir(trash + "/info"))
-        return false;
+bool trashDirUsable(const std::string& trash, dev_t device, HeldTrash& held) {
+    HeldEntry entry;
+    if (!holdEntry(trash, entry)) return false;
+    UniqueFd top = ownPrivateDirAt(entry.folder.get(), entry.name);
+    if (!top.ok()) return false;
+    held.files = ownPrivateDirAt(top.get(), "files");
+    held.info = ownPrivateDirAt(top.get(), "info");
     struct stat st {};
-    return stat((trash + "/files").c_str(), &st) == 0 && st.st_dev == device;
-}
-
-bool makeDirs(const std::string& path) {
-    std::string partial;
-    for (size_t pos = 1; pos <= path.size(); ++pos) {
-        if (pos == path.size() || path[pos] == '/') {
-            partial = path.substr(0, pos);
-            if (mkdir(partial.c_str(), 0700) == 0)
-                giveToInvokingUser(partial);
-            else if (errno != EEXIST)
-                return false;
-        }
-    }
-    return true;
+    return held.files.ok() && held.info.ok() && fstat(held.files.get(), &st) == 0 && st.st_dev == device;
 }
 
 // The Trash for a path on `device`, and the prefix its records drop from "Path" (empty: absolute).
-bool findTrash(const std::string& path, dev_t device, std::string& trash, std::string& topdir) {
+bool findTrash(const std::string& path, dev_t device, std::string& trash, std::string& topdir,
+               HeldTrash& held) {
     const std::string home = homeTrashPath();
     const std::string dataHome = home.substr(0, home.rfind('/'));
-    if (!dataHome.empty() && makeDirs(dataHome)) {
+    if (!dataHome.empty() && makeFolders(dataHome, 0700, giveFdToInvokingUser) == 0) {
+        UniqueFd data(openNoFollow(dataHome, O_PATH | O_DIRECTORY));
         struct stat st {};
-        if (stat(dataHome.c_str(), &st) == 0 && st.st_dev == device) {
+        if (data.ok() && fstat(data.get(), &st) == 0 && st.st_dev == device) {
             trash = home;
             topdir.clear();
-            return trashDirUsable(trash, device);
+            return trashDirUsable(trash, device, held);
         }
     }
     std::string root = driveRootOf(path);
@@ -88,15 +88,16 @@ bool findTrash(const std::string& path, dev_t device, std::string& trash, std::s
 
     // An administrator's shared $topdir/.Trash: sticky, no link; each user keeps a folder in it.
     const std::string shared = base + "/.Trash";
+    UniqueFd sharedDir(openNoFollow(shared, O_PATH | O_DIRECTORY));
     struct stat st {};
-    if (lstat(shared.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX) &&
-        trashDirUsable(shared + "/" + uid, device)) {
+    if (sharedDir.ok() && fstat(sharedDir.get(), &st) == 0 && (st.st_mode & S_ISVTX) &&
+        trashDirUsable(entryPath(sharedDir.get(), uid), device, held)) {
         trash = shared + "/" + uid;
         topdir = root;
         return true;
     }
     const std::string own = base + "/.Trash-" + uid;
-    if (trashDirUsable(own, device)) {
+    if (trashDirUsable(own, device, held)) {
         trash = own;
         topdir = root;
         return true;
@@ -138,14 +139,18 @@ std::string trashInfoEncodePath(const std::string& path) { return percentEncode(
 TrashOutcome moveToTrash(const std::string& givenPath) {
     TrashOutcome outcome;
     const std::string path = absolutePath(givenPath);
+    // The item is reached with no link followed on the way, and moved from the folder held here.
+    HeldEntry item;
     struct stat st {};
-    if (path.empty() || lstat(path.c_str(), &st) != 0) {
+    if (path.empty() || !holdEntry(path, item) ||
+        fstatat(item.folder.get(), item.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
         outcome.error = TrashError::NotFound;
         outcome.sysError = errno;
         return outcome;
     }
     std::string trash, topdir;
-    if (!findTrash(path, st.st_dev, trash, topdir)) {
+    HeldTrash held;
+    if (!findTrash(path, st.st_dev, trash, topdir, held)) {
         outcome.error = TrashError::NoTrashOnVolume;
         return outcome;
     }
@@ -169,12 +174,12 @@ TrashOutcome moveToTrash(const std::string& givenPath) {
     const std::string stem = hasExtension ? name.substr(0, dot) : name;
     const std::string extension = hasExtension ? name.substr(dot) : std::string();
 
+    const int infoDir = held.info.get(), filesDir = held.files.get();
     for (int n = 1; n < 100000; ++n) {
         const std::string candidate = n == 1 ? name : stem + "." + std::to_string(n) + extension;
-        const std::string infoPath = trash + "/info/" + candidate + ".trashinfo";
-        const std::string filesPath = trash + "/files/" + candidate;
+        const std::string infoName = candidate + ".trashinfo";
         // The record is created exclusively first: it reserves the name against other programs.
-        const int fd = open(infoPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        const int fd = openEntry(infoDir, infoName, O_WRONLY | O_CREAT | O_EXCL, 0600);
         if (fd < 0) {
             if (errno == EEXIST) continue;
             outcome.error = TrashError::Failed;
@@ -182,30 +187,31 @@ TrashOutcome moveToTrash(const std::string& givenPath) {
             return outcome;
         }
         struct stat existing {};
-        if (lstat(filesPath.c_str(), &existing) == 0) {
+        if (fstatat(filesDir, candidate.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
             close(fd);
-            unlink(infoPath.c_str());
+            unlinkat(infoDir, infoName.c_str(), 0);
             continue;
         }
-        const bool written = writeAll(fd, info) && fsync(fd) == 0;
+        const bool written = writeAll(fd, info) && syncAll(fd) == 0;
         const int writeError = errno;
+        giveFdToInvokingUser(fd);
         close(fd);
-        giveToInvokingUser(infoPath);
         if (!written) {
-            unlink(infoPath.c_str());
+            unlinkat(infoDir, infoName.c_str(), 0);
             outcome.error = TrashError::Failed;
             outcome.sysError = writeError;
             return outcome;
         }
-        if (const int renameError = renameNoReplace(path, filesPath); renameError != 0) {
-            unlink(infoPath.c_str());
+        if (const int renameError = renameEntryNoReplace(item.folder.get(), item.name, filesDir, candidate);
+            renameError != 0) {
+            unlinkat(infoDir, infoName.c_str(), 0);
             if (renameError == EEXIST) continue;  // the name was taken meanwhile
             outcome.error = TrashError::Failed;
             outcome.sysError = renameError;
             return outcome;
         }
-        outcome.trashedPath = filesPath;
-        outcome.infoPath = infoPath;
+        outcome.trashedPath = trash + "/files/" + candidate;
+        outcome.infoPath = trash + "/info/" + infoName;
         return outcome;
     }
     outcome.error = TrashError::Failed;

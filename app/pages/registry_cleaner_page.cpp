@@ -3,7 +3,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QListWidget>
-#include <QSaveFile>
 
 #include <sys/stat.h>
 
@@ -13,6 +12,7 @@
 #include "app/users_folder.h"
 #include "base/profile_ini_file.h"
 #include "base/registry.h"
+#include "platform/file_save.h"
 #include "platform/ipc.h"
 
 namespace vx::app {
@@ -112,14 +112,12 @@ void TRegistryCleanerPage::LoadRegistryBackup(const QString& UserDataFolder) {
 
 bool TRegistryCleanerPage::SaveRegistryBackup(const QString& UserDataFolder) const {
     if (restoreDocument_.isEmpty()) return false;
-    QSaveFile file(UserDataFolder + QLatin1String(kBackupName));
-    if (IsLinkAnElevatedRunMustNotFollow(file.fileName())) return false;
-    if (!file.open(QIODevice::WriteOnly) || file.write(restoreDocument_) != restoreDocument_.size() ||
-        !file.commit())
-        return false;
-    // Written by an elevated run, the backup stays the user's.
-    vx::platform::giveToInvokingUser(QFile::encodeName(file.fileName()).toStdString());
-    return true;
+    // Written by an elevated run, the backup stays the user's; a link at its name is replaced.
+    vx::platform::SaveOptions options;
+    options.newFileToInvokingUser = true;
+    return vx::platform::saveFile(QFile::encodeName(UserDataFolder + QLatin1String(kBackupName)).toStdString(),
+                                  restoreDocument_.constData(), static_cast<size_t>(restoreDocument_.size()),
+                                  options) == 0;
 }
 
 void TRegistryCleanerPage::ApplySettings(const TQuillmarkSettings& settings) {

@@ -1,6 +1,7 @@
 #include "shell/ext/registration.h"
 
 #include "platform/registry.h"
+#include "platform/system_info.h"
 #include "shell/ext/file_manager_actions.h"
 
 namespace vx::shell {
@@ -13,14 +14,24 @@ const std::string& clsidText() {
     return text;
 }
 
+// The class and handler keys go to the registering user's classes, which the merged classes root
+// shows first: the file-manager actions that bring the menu are that user's too, so an ordinary
+// user registers for himself, and a machine-wide registration that someone left in the machine's
+// classes neither blocks that nor is changed by it.
+constexpr reg::RootKey kClassesRoot = reg::HKEY_CURRENT_USER;
+constexpr const char* kClassesPrefix = "Software\\Classes\\";
+constexpr size_t kClassesDepth = 2;  // "Software\Classes" itself is never pruned
+
+std::string classesPath(const std::string& path) { return kClassesPrefix + path; }
+
 std::string handlerListOf(const char* type) {
-    return std::string(type) + "\\shellex\\ContextMenuHandlers";
+    return classesPath(std::string(type) + "\\shellex\\ContextMenuHandlers");
 }
 
 // Writes the handler key "Vellumtrex Rirozere" below the handler list of a type.
 bool writeHandler(const char* type) {
     reg::Key list, handler;
-    if (reg::createKey(reg::HKEY_CLASSES_ROOT, handlerListOf(type),
+    if (reg::createKey(kClassesRoot, handlerListOf(type),
                        reg::KEY_SET_VALUE | reg::KEY_CREATE_SUB_KEY, list) != reg::ERROR_SUCCESS)
         return false;
     if (reg::createKey(list, kHandlerName, reg::KEY_SET_VALUE, handler) != reg::ERROR_SUCCESS)
@@ -30,29 +41,30 @@ bool writeHandler(const char* type) {
 
 bool removeHandler(const char* type) {
     reg::Key list;
-    if (reg::openKey(reg::HKEY_CLASSES_ROOT, handlerListOf(type),
+    if (reg::openKey(kClassesRoot, handlerListOf(type),
                      reg::KEY_SET_VALUE | reg::KEY_CREATE_SUB_KEY, list) != reg::ERROR_SUCCESS)
         return false;
     return reg::deleteKey(list, kHandlerName) == reg::ERROR_SUCCESS;
 }
 
 reg::Status deleteTreeIfPresent(const std::string& path) {
-    const reg::Status status = reg::deleteTree(reg::Key::root(reg::HKEY_CLASSES_ROOT), path);
+    const reg::Status status = reg::deleteTree(reg::Key::root(kClassesRoot), path);
     return status == reg::ERROR_FILE_NOT_FOUND ? reg::ERROR_SUCCESS : status;
 }
 
 reg::Status writeDefault(const std::string& path, const std::string& value, reg::Key* out = nullptr) {
     reg::Key key;
     reg::Status status =
-        reg::createKey(reg::HKEY_CLASSES_ROOT, path, reg::KEY_SET_VALUE | reg::KEY_CREATE_SUB_KEY, key);
+        reg::createKey(kClassesRoot, path, reg::KEY_SET_VALUE | reg::KEY_CREATE_SUB_KEY, key);
     if (status == reg::ERROR_SUCCESS) status = reg::setString(key, "", value);
     if (out) *out = key;
     return status;
 }
 
-std::string classKey() { return "CLSID\\" + clsidText(); }
+std::string classKey() { return classesPath("CLSID\\" + clsidText()); }
 std::string scriptHandlerKey(const char* type) {
-    return std::string(type) + "\\ShellEx\\ContextMenuHandlers\\" + kScriptHandlerName;
+    return classesPath(std::string(type) + "\\ShellEx\\ContextMenuHandlers\\" +
+                       kScriptHandlerName);
 }
 
 // The class registration and the second pair of handler keys, written anew each time.
@@ -113,13 +125,17 @@ std::string HostProgramBeside(const std::string& libraryPath) {
 }
 
 HRESULT RegisterServer(const std::string& libraryPath) {
-    // The approval list is a machine key; on this system nobody else makes it, so it is created.
-    reg::Key approved;
-    if (reg::createKey(reg::HKEY_LOCAL_MACHINE, kApprovedKey, reg::KEY_SET_VALUE, approved) !=
-            reg::ERROR_SUCCESS ||
-        reg::setString(approved, clsidText(), "Vellumtrex Rirozere Shell Extension") !=
-            reg::ERROR_SUCCESS)
-        return E_ACCESSDENIED;
+    // The approval list is a machine key, written by an elevated registration only; on this
+    // system nobody else makes it, so it is created. An ordinary user's registration goes without
+    // it: nothing here reads it, and the user's own keys and actions are all the menu needs.
+    if (platform::isAdministrator()) {
+        reg::Key approved;
+        if (reg::createKey(reg::HKEY_LOCAL_MACHINE, kApprovedKey, reg::KEY_SET_VALUE, approved) !=
+                reg::ERROR_SUCCESS ||
+            reg::setString(approved, clsidText(), "Vellumtrex Rirozere Shell Extension") !=
+                reg::ERROR_SUCCESS)
+            return E_ACCESSDENIED;
+    }
     if (!writeHandler("*") || !writeHandler("Directory")) return E_ACCESSDENIED;
     const reg::Status script = runScriptRegister(libraryPath);
     if (script != reg::ERROR_SUCCESS) return fromStatus(script);
@@ -140,8 +156,8 @@ HRESULT UnregisterServer() {
 
     pruneEmptyKeys(reg::HKEY_LOCAL_MACHINE, kApprovedKey, 1);
     for (const char* type : {"*", "Directory"})
-        pruneEmptyKeys(reg::HKEY_CLASSES_ROOT, handlerListOf(type), 0);
-    pruneEmptyKeys(reg::HKEY_CLASSES_ROOT, "CLSID", 0);
+        pruneEmptyKeys(kClassesRoot, handlerListOf(type), kClassesDepth);
+    pruneEmptyKeys(kClassesRoot, classesPath("CLSID"), kClassesDepth);
 
     if (script != reg::ERROR_SUCCESS) return fromStatus(script);
     return actionsRemoved ? S_OK : E_ACCESSDENIED;

@@ -1,7 +1,9 @@
 #pragma once
-// Registration of the extension: the approval value, the handler keys "Vellumtrex Rirozere" that
-// the main program tests for, the class registration with the library's path, and the
-// file-manager actions that reach the library through the host program beside it.
+// Registration of the extension for the registering user: the handler keys "Vellumtrex Rirozere"
+// that the main program tests for and the class registration with the library's path in that
+// user's classes, the file-manager actions in that user's data folder that reach the library
+// through the host program beside it, and, for an elevated caller only, the machine's approval
+// value.
 #include <string>
 
 #include "shell/ext/shell_ext_com.h"

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
 #include <QFrame>
 #include <QAction>
 #include <QMenu>
@@ -11,7 +12,12 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 
+#include <cstdlib>
+
+#include "app/frame/navigation.h"
+#include "app/frame/office_pager.h"
 #include "app/pages/logbook_page.h"
 #include "app/pages/settings_page.h"
 #include "app/start_switches.h"
@@ -228,18 +234,130 @@ TEST_F(Navigation, AClickOnADisabledTabChangesNothingAndSaysNothing) {
     EXPECT_TRUE(messages.empty());
 }
 
-TEST_F(Navigation, TheTabsStayInPlaceWhilePagesChange) {
-    // The tab bar scrolls only to bring the active tab into view; the first tab never moves to
-    // the right of its place (which left the bar empty but for two tabs at its end).
+// The widget a real click at the middle of a tab would reach: the tab bar only where the strip
+// shows that tab.
+QWidget* widgetUnderTab(TfmMain& frame, int page) {
+    QTabBar* bar = frame.aopMain_noTheming->tabBar();
+    return frame.childAt(frame.mapFromGlobal(bar->mapToGlobal(bar->tabRect(page).center())));
+}
+
+TEST_F(Navigation, TheScrollButtonsBringTheLaterTabsIntoViewAndBack) {
     auto frame = start();
     ASSERT_TRUE(frame->isVisible());
-    QTabBar* bar = frame->aopMain_noTheming->tabBar();
-    for (int page : {pgExplorer, pgOnlineTraces, pgLogbook, pgExplorer, pgHome, pgPlugins}) {
-        SCOPED_TRACE(page);
-        frame->GotoPage(page, true, false);
-        QCoreApplication::processEvents();
-        EXPECT_LE(bar->tabRect(pgHome).left(), 0);
-        EXPECT_GE(bar->tabRect(page).left(), 0);
-        EXPECT_LE(bar->tabRect(page).right(), bar->width());
+    TOfficePager* pager = frame->aopMain_noTheming;
+    QTabBar* bar = pager->tabBar();
+    // Narrow enough that a few tabs fit, whatever the font.
+    frame->setMinimumWidth(0);
+    pager->setFixedWidth(bar->tabRect(pgHome).width() * 4 + pager->btnScrollBack->width() * 6);
+    QCoreApplication::processEvents();
+    ASSERT_GT(pager->maxScrollOffset(), 0);
+    ASSERT_NE(widgetUnderTab(*frame, pgLogbook), bar) << "the logbook's tab starts out of view";
+    EXPECT_FALSE(pager->btnScrollBack->isEnabled());
+
+    // "vor" one tab at a time until the last visible tab is shown; the hidden last page (the
+    // settings) does not keep the row from scrolling.
+    int clicks = 0;
+    while (pager->visibleTabRect(pgLogbook) != bar->tabRect(pgLogbook) && clicks < PageCount) {
+        const int before = pager->scrollOffset();
+        QTest::mouseClick(pager->btnScrollForward, Qt::LeftButton);
+        ASSERT_GT(pager->scrollOffset(), before);
+        ++clicks;
+    }
+    EXPECT_GT(clicks, 1) << "one tab per click";
+    EXPECT_EQ(widgetUnderTab(*frame, pgLogbook), bar);
+    EXPECT_NE(widgetUnderTab(*frame, pgHome), bar);
+    EXPECT_FALSE(pager->btnScrollForward->isEnabled());
+    EXPECT_FALSE(pager->btnScrollEnd->isEnabled());
+
+    // A click on the tab that came into view opens its page.
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(pgLogbook).center());
+    EXPECT_EQ(frame->ActivePageIndex(), pgLogbook);
+
+    QTest::mouseClick(pager->btnScrollBack, Qt::LeftButton);
+    EXPECT_LT(pager->scrollOffset(), pager->maxScrollOffset());
+    QTest::mouseClick(pager->btnScrollHome, Qt::LeftButton);
+    EXPECT_EQ(pager->scrollOffset(), 0);
+    EXPECT_EQ(widgetUnderTab(*frame, pgHome), bar);
+    QTest::mouseClick(pager->btnScrollEnd, Qt::LeftButton);
+    EXPECT_EQ(pager->scrollOffset(), pager->maxScrollOffset());
+
+    // A page changed from code brings its tab into view; the settings page has no tab to show.
+    frame->GotoPage(pgExplorer, true, false);
+    EXPECT_EQ(widgetUnderTab(*frame, pgExplorer), bar);
+    frame->GotoPage(pgSettings, true, false);
+    EXPECT_EQ(widgetUnderTab(*frame, pgExplorer), bar);
+    for (QToolButton* button : {pager->btnScrollBack, pager->btnScrollForward,
+                                pager->btnScrollHome, pager->btnScrollEnd})
+        EXPECT_TRUE(button->isVisible()) << button->objectName().toStdString();
+    EXPECT_EQ(pager->btnScrollForward->toolTip(), "vor");
+    EXPECT_EQ(pager->btnScrollEnd->toolTip(), "Ende");
+}
+
+TEST_F(Navigation, TheBackHintStaysItsThreeSecondsThroughTheClickAndTheFocusChange) {
+    auto frame = start();
+    ASSERT_TRUE(frame->isVisible());
+    TBalloonHint* hint = frame->BalloonHint1;
+    ASSERT_NE(hint, nullptr);
+    EXPECT_FALSE(hint->isVisible());
+
+    // A real click on a tab: press changes the page, release and the focus follow.
+    clickTab(*frame, pgOnlineTraces);
+    ASSERT_EQ(frame->ActivePageIndex(), pgOnlineTraces);
+    QTest::keyClick(frame->btnCloseDescription, Qt::Key_Tab);
+    QTest::mouseClick(frame->aopMain_noTheming->tabBar(), Qt::LeftButton, {},
+                      frame->aopMain_noTheming->tabBar()->tabRect(pgOnlineTraces).center());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(hint->isVisible());
+    EXPECT_EQ(hint->text(), "Mit ESC gelangen Sie zurück zu Home");
+    EXPECT_TRUE(hint->HideTimer.isActive());
+    EXPECT_EQ(hint->HideTimer.interval(), 3000);
+    EXPECT_TRUE(hint->HideTimer.isSingleShot());
+    // Centred just above the window: its anchor sits right above the top edge.
+    const QRect window(frame->mapToGlobal(QPoint(0, 0)), frame->size());
+    EXPECT_LE(std::abs(hint->geometry().center().x() - window.center().x()), 2);
+    EXPECT_EQ(hint->geometry().top(), window.top());
+
+    // The three seconds are up.
+    QMetaObject::invokeMethod(&hint->HideTimer, "timeout");
+    EXPECT_FALSE(hint->isVisible());
+
+    // A window that goes takes its hint along.
+    frame->GotoPage(pgPlugins, true, false);
+    ASSERT_TRUE(hint->isVisible());
+    frame->hide();
+    EXPECT_FALSE(hint->isVisible());
+    EXPECT_FALSE(hint->HideTimer.isActive());
+}
+
+// The portable-version page of an installed copy needs a stored build beside the program.
+TEST_F(Navigation, ThePortableVersionPageIsBarredWithoutAStoredBuild) {
+    const struct {
+        const char* folder;
+        bool open;
+    } cases[] = {{nullptr, false}, {"install/ver32", true}, {"install/ver64", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder ? c.folder : "no stored build");
+        const auto& box = vxtest::Sandbox::current();
+        const QString stored = c.folder ? QString::fromStdString(box.makeDir(c.folder)) : QString();
+        messages.clear();
+        {
+            auto frame = start();
+            ASSERT_FALSE(frame->IsPortable());
+            clickTab(*frame, pgMobileUsage);
+            frame->PageMenuItemClick(pgMobileUsage);
+            frame->GotoPage(pgMobileUsage, false, false);
+            EXPECT_EQ(frame->ActivePageIndex() == pgMobileUsage, c.open);
+            EXPECT_EQ(frame->PageEnabled(pgMobileUsage), c.open);
+            if (c.open) {
+                EXPECT_TRUE(messages.empty());
+            } else {
+                ASSERT_EQ(messages.size(), 1u) << "only the click on the tab says why";
+                EXPECT_EQ(messages[0],
+                          "Die Daten, die zum Erstellen einer mobilen Version nötig sind, wurden "
+                          "entfernt! Sie müssen Vellumtrex Rirozere neu installieren!");
+                EXPECT_TRUE(frame->aopMain_noTheming->tabText(pgMobileUsage).endsWith(" M "));
+            }
+        }
+        if (!stored.isEmpty()) QDir(stored).removeRecursively();
     }
 }

@@ -372,7 +372,11 @@ TEST(SettingsFile, AnElevatedWriterDoesNotFollowALinkInTheUsersFolder) {
     qunsetenv("VELLUMTREX_INVOKING_UID");
     EXPECT_FALSE(QFileInfo::exists(target)) << "nothing was written through the link";
 
+    // The user's own run never writes through a link either: the settings take the link's place
+    // as a file of their own, and what the link named stays as it was.
     TProfileIniFile own(file);
-    own.WriteBool("Access", "Crash", true);  // the user's own runs may keep a linked file
-    EXPECT_TRUE(QFileInfo::exists(target));
+    own.WriteBool("Access", "Crash", true);
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_FALSE(QFileInfo(file).isSymLink());
+    EXPECT_TRUE(TProfileIniFile(file).ReadBool("Access", "Crash", false));
 }

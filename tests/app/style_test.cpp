@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "base/ui/style_manager.h"
+#include "app/frame/office_pager.h"
 #include "frame_fixture.h"
 
 using vx::ui::TStyleManager;
@@ -49,8 +50,9 @@ TEST_P(ShippedStyle, ThePageTabScrollButtonsShowTheirArrows) {
     // Too narrow for the tabs: the scroll buttons appear.
     frame->aopMain_noTheming->setFixedWidth(bar->tabRect(0).width() * 3);
     QCoreApplication::processEvents();
-    const QList<QToolButton*> buttons = bar->findChildren<QToolButton*>();
-    ASSERT_EQ(buttons.size(), 2);
+    const auto* pager = frame->aopMain_noTheming;
+    const QList<QToolButton*> buttons = {pager->btnScrollBack, pager->btnScrollForward,
+                                         pager->btnScrollHome, pager->btnScrollEnd};
     for (QToolButton* button : buttons) {
         ASSERT_TRUE(button->isVisible());
         const QImage image = button->grab().toImage();

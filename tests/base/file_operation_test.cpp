@@ -540,3 +540,37 @@ TEST(FileOperation, AFolderSwappedForALinkDuringItsDeletionLeadsNowhereElse) {
     EXPECT_TRUE(user.swapped);
     EXPECT_EQ(content(outside), "bleibt");
 }
+
+// A folder on the way to the source or the target that is a link: the operation does not follow
+// it, so a run with more rights neither reads nor writes behind it, and nothing there changes.
+TEST(FileOperation, ALinkOnTheWayToSourceOrTargetIsNotFollowed) {
+    const QString secret = put("way-secret/geheim.txt", "nur für root");
+    const QString elsewhere = dir("way-elsewhere");
+    const QString user = dir("way-user");
+    ASSERT_EQ(symlink(QFileInfo(secret).absolutePath().toUtf8().constData(),
+                      (user + "/src").toUtf8().constData()), 0);
+    ASSERT_EQ(symlink(elsewhere.toUtf8().constData(), (user + "/dst").toUtf8().constData()), 0);
+    const QString mine = put("way-user/real/mine.txt", "meins");
+
+    FileOpOptions quiet;
+    quiet.noConfirmation = true;
+    struct Case {
+        FileOpKind kind;
+        QString from, to;
+    } cases[] = {
+        {FileOpKind::Copy, user + "/src/geheim.txt", user + "/real"},
+        {FileOpKind::Move, user + "/src/geheim.txt", user + "/real"},
+        {FileOpKind::Copy, mine, user + "/dst/sub"},
+        {FileOpKind::Move, mine, user + "/dst"},
+        {FileOpKind::Delete, user + "/src/geheim.txt", QString()},
+    };
+    for (const auto& c : cases) {
+        ScriptedUser answers;
+        const auto result = run(c.kind, {c.from}, c.to.isEmpty() ? QStringList{} : QStringList{c.to}, quiet, answers);
+        EXPECT_FALSE(result.succeeded) << c.from.toStdString() << " -> " << c.to.toStdString();
+    }
+    EXPECT_EQ(content(secret), "nur für root");
+    EXPECT_FALSE(exists(user + "/real/geheim.txt"));
+    EXPECT_EQ(content(mine), "meins");
+    EXPECT_TRUE(QDir(elsewhere).isEmpty());
+}

@@ -22,7 +22,9 @@
 #include "shell/ext/shell_host.h"
 #include "tests/shell/shell_test_support.h"
 #include "tests/support/command.h"
+#include "tests/support/other_user.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/scoped_env.h"
 
 namespace {
 
@@ -335,16 +337,107 @@ TEST(DesktopExecArgument, QuotesWhatTheExecLineWouldOtherwiseSplitOrExpand) {
 
 namespace {
 
-TEST(ShellRegistration, WithoutAdministratorRightsNothingIsRegistered) {
+std::string classesDefault(reg::RootKey root, const std::string& path) {
+    reg::Key key;
+    std::string value;
+    if (reg::openKey(root, path, reg::KEY_READ, key) != reg::ERROR_SUCCESS) return "(none)";
+    reg::getString(key, "", value);
+    return value;
+}
+
+bool machineApproves() {
+    reg::Key key;
+    return reg::openKey(reg::HKEY_LOCAL_MACHINE, kApprovedKey, reg::KEY_READ, key) ==
+               reg::ERROR_SUCCESS &&
+           reg::valueExists(key, GuidToString(CLSID_SimpleShlExt));
+}
+
+const std::string kDirectoryHandler =
+    "Directory\\shellex\\ContextMenuHandlers\\Vellumtrex Rirozere";
+
+TEST(ShellRegistration, WithoutAdministratorRightsOnlyTheMachinesApprovalIsLeftOut) {
     vx::platform::setAdministratorForTesting(false);
     const HRESULT hr = vx::shell::RegisterServer("/opt/vx/libVXShredderShellExt.so");
     vx::platform::setAdministratorForTesting(std::nullopt);
-    EXPECT_EQ(hr, vx::shell::E_ACCESSDENIED);
+    EXPECT_EQ(hr, S_OK);
+    EXPECT_FALSE(machineApproves());
+    EXPECT_EQ(classesDefault(reg::HKEY_CLASSES_ROOT, kDirectoryHandler),
+              GuidToString(CLSID_SimpleShlExt));
     struct stat st {};
     for (const std::string& file : vx::shell::ActionFiles().all())
-        EXPECT_NE(stat(file.c_str(), &st), 0) << file;
-    EXPECT_FALSE(reg::keyExists(reg::Key::root(reg::HKEY_CLASSES_ROOT),
-                                "Directory\\shellex\\ContextMenuHandlers\\Vellumtrex Rirozere"));
+        EXPECT_EQ(stat(file.c_str(), &st), 0) << file;
+}
+
+// An ordinary user registers through the host program, as the README shows it, beside a
+// registration an administrator left in the machine's classes: the user's keys and action files
+// are written and removed again, the machine's keys are neither needed nor touched.
+TEST(ShellRegistration, AnOrdinaryUserRegistersAndUnregistersForHimself) {
+    VX_SKIP_UNLESS_ROOT();
+    const auto& box = vxtest::Sandbox::current();
+    const std::string clsid = GuidToString(CLSID_SimpleShlExt);
+    const std::string machineDir = box.makeDir("machine-registry");
+    const std::string userDir = box.makeDir("anna");
+    ASSERT_EQ(chmod(machineDir.c_str(), 0755), 0);
+    ASSERT_EQ(chown(userDir.c_str(), vxtest::kNobody, vxtest::kNobody), 0);
+    ASSERT_TRUE(vxtest::letOthersReach(machineDir));
+    ASSERT_TRUE(vxtest::letOthersReach(userDir));
+    ASSERT_EQ(symlink((machineDir + "/machine.db").c_str(), (userDir + "/machine.db").c_str()), 0);
+
+    const std::string machineHandler = "Software\\Classes\\" + kDirectoryHandler;
+    {
+        vxtest::ScopedEnv registry("VELLUMTREX_REGISTRY_DIR", machineDir);
+        reg::Key key;
+        ASSERT_EQ(reg::createKey(reg::HKEY_LOCAL_MACHINE, machineHandler, reg::KEY_ALL_ACCESS, key),
+                  reg::ERROR_SUCCESS);
+        ASSERT_EQ(reg::setString(key, "", "{machine}"), reg::ERROR_SUCCESS);
+        key.close();
+        reg::closeConnections();
+    }
+
+    auto asUser = [&](const char* verb) {
+        const auto run = vxtest::runAsUser(vxtest::kNobody, [&]() -> std::string {
+            setenv("HOME", userDir.c_str(), 1);
+            setenv("XDG_DATA_HOME", (userDir + "/data").c_str(), 1);
+            setenv("XDG_CONFIG_HOME", (userDir + "/config").c_str(), 1);
+            setenv("VELLUMTREX_REGISTRY_DIR", userDir.c_str(), 1);
+            for (const char* name : {"SUDO_UID", "PKEXEC_UID", "VELLUMTREX_INVOKING_UID"})
+                unsetenv(name);
+            const auto result = vxtest::runCommand({VX_SHELL_HOST, verb});
+            return std::to_string(result.exitCode) + "|" + result.output;
+        });
+        EXPECT_TRUE(run.ran) << run.output;
+        EXPECT_EQ(run.output.rfind("0|", 0), 0u) << verb << ": " << run.output;
+    };
+    vxtest::ScopedEnv registry("VELLUMTREX_REGISTRY_DIR", userDir);
+    vxtest::ScopedEnv data("XDG_DATA_HOME", userDir + "/data");
+    const ActionFileSet files = ActionFiles();
+    const std::string userHandler = "Software\\Classes\\" + kDirectoryHandler;
+
+    asUser("--register");
+    reg::closeConnections();
+    EXPECT_EQ(classesDefault(reg::HKEY_CURRENT_USER, userHandler), clsid);
+    EXPECT_EQ(classesDefault(reg::HKEY_CLASSES_ROOT, kDirectoryHandler), clsid)
+        << "the user's registration is what the user's programs see";
+    EXPECT_EQ(classesDefault(reg::HKEY_CLASSES_ROOT, "CLSID\\" + clsid + "\\InprocServer32"),
+              std::string(VX_SHELL_HOST).substr(0, std::string(VX_SHELL_HOST).rfind('/')) +
+                  "/libVXShredderShellExt.so");
+    EXPECT_EQ(classesDefault(reg::HKEY_LOCAL_MACHINE, machineHandler), "{machine}");
+    EXPECT_FALSE(machineApproves());
+    for (const std::string& file : files.all()) {
+        struct stat st {};
+        ASSERT_EQ(stat(file.c_str(), &st), 0) << file;
+        EXPECT_EQ(st.st_uid, vxtest::kNobody) << file;
+    }
+    reg::closeConnections();
+
+    asUser("--unregister");
+    reg::closeConnections();
+    EXPECT_EQ(classesDefault(reg::HKEY_CURRENT_USER, userHandler), "(none)");
+    EXPECT_EQ(classesDefault(reg::HKEY_CLASSES_ROOT, "CLSID\\" + clsid), "(none)");
+    EXPECT_EQ(classesDefault(reg::HKEY_LOCAL_MACHINE, machineHandler), "{machine}");
+    struct stat st {};
+    for (const std::string& file : files.all()) EXPECT_NE(stat(file.c_str(), &st), 0) << file;
+    reg::closeConnections();
 }
 
 }  // namespace

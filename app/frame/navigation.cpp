@@ -1,0 +1,466 @@
+// Page navigation of the main window: the pager and its menu, GotoPage with the processing of a
+// page change, the back paths (Escape, "Zurück", the mouse's back and forward buttons) and the
+// hint that announces the way back.
+#include "app/frame/navigation.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCheckBox>
+#include <QCursor>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTabBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/fm_main.h"
+#include "app/frame/office_pager.h"
+#include "app/pages/ads_scanner_page.h"
+#include "app/pages/directories_page.h"
+#include "app/pages/disk_and_partition_page.h"
+#include "app/pages/duplicate_finder_page.h"
+#include "app/pages/explorer_page.h"
+#include "app/pages/home_page.h"
+#include "app/pages/logbook_page.h"
+#include "app/pages/mobile_usage_page.h"
+#include "app/pages/online_traces_page.h"
+#include "app/pages/plugins_page.h"
+#include "app/pages/registry_cleaner_page.h"
+#include "app/pages/secure_zones_page.h"
+#include "app/pages/settings_page.h"
+#include "app/pages/task_planer_page.h"
+#include "app/pages/treesize_page.h"
+#include "base/quillmark_global_vars.h"
+
+namespace vx::app {
+
+using vx::base::ProgramFolder;
+
+TBalloonHint::TBalloonHint(QWidget* owner) : QLabel(owner, Qt::ToolTip | Qt::FramelessWindowHint) {
+    setObjectName(QStringLiteral("BalloonHint1"));
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setTextFormat(Qt::PlainText);
+    setMargin(8);
+    setFrameShape(QFrame::Box);
+    setAutoFillBackground(true);
+    setForegroundRole(QPalette::ToolTipText);
+    setBackgroundRole(QPalette::ToolTipBase);
+    HideTimer.setSingleShot(true);
+    connect(&HideTimer, &QTimer::timeout, this, &QWidget::hide);
+    // A hint of a hidden or closed window goes with it.
+    owner->installEventFilter(this);
+}
+
+void TBalloonHint::ShowHint(const QString& Text, const QWidget* Anchor, int Milliseconds) {
+    setText(Text);
+    adjustSize();
+    // Below the anchor, centred on it.
+    const QPoint anchor = Anchor->mapToGlobal(QPoint(Anchor->width() / 2, Anchor->height()));
+    move(anchor.x() - width() / 2, anchor.y());
+    show();
+    raise();
+    HideTimer.start(Milliseconds);
+}
+
+bool TBalloonHint::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parent() && (event->type() == QEvent::Hide || event->type() == QEvent::Close)) {
+        HideTimer.stop();
+        hide();
+    }
+    return QLabel::eventFilter(watched, event);
+}
+
+bool HasStoredPortableBuild(const QString& ProgramFolder) {
+    const QDir folder(ProgramFolder);
+    return QFileInfo(folder.filePath(QStringLiteral("ver32"))).isDir() ||
+           QFileInfo(folder.filePath(QStringLiteral("ver64"))).isDir();
+}
+
+void TfmMain::buildPager() {
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    aopMain_noTheming = new TOfficePager(central);
+    aopMain_noTheming->setObjectName(QStringLiteral("aopMain_noTheming"));
+    layout->addWidget(aopMain_noTheming, 1);
+    hlblIdentifiedSystem = new QLabel(central);
+    hlblIdentifiedSystem->setObjectName(QStringLiteral("hlblIdentifiedSystem"));
+    hlblIdentifiedSystem->setTextFormat(Qt::RichText);
+    hlblIdentifiedSystem->setWordWrap(true);
+    hlblIdentifiedSystem->setContentsMargins(10, 2, 10, 2);
+    layout->addWidget(hlblIdentifiedSystem);
+    setCentralWidget(central);
+
+    aopHome = new THomePage(*this);
+    aopExplorer = new TExplorerPage(*this);
+    aopOnlineTraces = new TOnlineTracesPage(*this);
+    aopRegistryCleaner = new TRegistryCleanerPage(*this);
+    aopPlugins = new TPluginsPage(*this);
+    aopDiskAndPartition = new TDiskAndPartitionPage(*this);
+    aopDirectories = new TDirectoriesPage(*this);
+    aopDuplicateFinder = new TDuplicateFinderPage(*this);
+    aopTreesize = new TTreesizePage(*this);
+    aopADSScanner = new TADSScannerPage(*this);
+    aopSecureZones = new TSecureZonesPage(*this);
+    aopMobileUsage = new TMobileUsagePage(*this);
+    aopTaskPlaner = new TTaskPlanerPage(*this);
+    aopLogbook = new TLogbookPage(*this);
+    aopSettings = new TSettingsPage(*this);
+    pages_ = {aopHome,       aopExplorer,         aopOnlineTraces, aopRegistryCleaner,
+              aopPlugins,    aopDiskAndPartition, aopDirectories,  aopDuplicateFinder,
+              aopTreesize,   aopADSScanner,       aopSecureZones,  aopMobileUsage,
+              aopTaskPlaner, aopLogbook,          aopSettings};
+
+    for (int i = 0; i < PageCount; ++i) {
+        const TPageInfo& info = PageTable()[size_t(i)];
+        FCaptionHolder << QString::fromUtf8(info.Caption);
+        FDescriptionHolder << QString::fromUtf8(info.Hint);
+        FCategoryManagers[size_t(i)] = {info.Level, info.HasPanel};
+        aopMain_noTheming->addTab(pages_[size_t(i)], FCaptionHolder.last());
+        aopMain_noTheming->setTabToolTip(i, FDescriptionHolder.last());
+        aopMain_noTheming->setTabVisible(i, info.TabVisible);
+        pages_[size_t(i)]->installEventFilter(this);
+    }
+
+    // The pager's two buttons: the page menu and the settings page.
+    auto* corner = new QWidget(aopMain_noTheming);
+    auto* cornerLayout = new QHBoxLayout(corner);
+    cornerLayout->setContentsMargins(0, 0, 0, 0);
+    auto* pageList = new QToolButton(corner);
+    pageList->setObjectName(QStringLiteral("btnPageList"));
+    pageList->setText(QStringLiteral("⚙"));
+    pageList->setToolTip(QStringLiteral("Einstellungen"));
+    auto* menuButton = new QToolButton(corner);
+    menuButton->setObjectName(QStringLiteral("btnPageMenu"));
+    menuButton->setText(QStringLiteral("☰"));
+    menuButton->setToolTip(QStringLiteral("Menü öffnen"));
+    cornerLayout->addWidget(pageList);
+    cornerLayout->addWidget(menuButton);
+    aopMain_noTheming->setCornerWidget(corner);
+    connect(pageList, &QToolButton::clicked, this, [this] { aopMain_noThemingPageListClick(); });
+    connect(menuButton, &QToolButton::clicked, this, [this] {
+        if (!FbIsBusy) ShowCategoriesMenu();
+    });
+
+    pmCategories = new QMenu(this);
+    pmCategories->setObjectName(QStringLiteral("pmCategories"));
+
+    aopMain_noTheming->tabBar()->installEventFilter(this);
+    aopMain_noTheming->tabBar()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(aopMain_noTheming->tabBar(), &QTabBar::customContextMenuRequested, this, [this] {
+        if (!FbIsBusy) ShowCategoriesMenu();
+    });
+    connect(aopMain_noTheming, &TOfficePager::currentChanged, this, &TfmMain::onCurrentChanged);
+    connect(aopLogbook, &TLogbookPage::gotoBackClicked, this, &TfmMain::lblGotoClick);
+
+    for (const TGotoAction& entry : GotoActions()) {
+        auto* action = new QAction(QString::fromUtf8(entry.Caption), this);
+        action->setObjectName(QString::fromLatin1(entry.Name));
+        action->setEnabled(entry.EnabledAtDesign);
+        connect(action, &QAction::triggered, this,
+                [this, page = entry.Page] { GotoPage(page, false, false); });
+        addAction(action);
+    }
+    auto* help = new QAction(QStringLiteral("actHelp"), this);
+    help->setObjectName(QStringLiteral("Action1"));
+    help->setShortcut(Qt::Key_F1);
+    connect(help, &QAction::triggered, this, &TfmMain::ShowContextHelp);
+    addAction(help);
+
+    // The back hint's anchor, kept centred just above the window's top edge.
+    btnDummyForHintPositioningNoFunction = new QPushButton(this);
+    btnDummyForHintPositioningNoFunction->setObjectName(
+        QStringLiteral("btnDummyForHintPositioningNoFunction"));
+    btnDummyForHintPositioningNoFunction->setFixedSize(1, 1);
+    btnDummyForHintPositioningNoFunction->setFocusPolicy(Qt::NoFocus);
+    btnDummyForHintPositioningNoFunction->lower();
+    BalloonHint1 = new TBalloonHint(this);
+    PlaceHintDummyButton();
+}
+
+void TfmMain::PlaceHintDummyButton() {
+    QWidget* button = btnDummyForHintPositioningNoFunction;
+    button->move((width() - button->width()) / 2, -button->height());
+}
+
+QAction* TfmMain::Action(const QString& Name) const {
+    for (QAction* action : actions())
+        if (action->objectName() == Name) return action;
+    return nullptr;
+}
+
+TMainPage* TfmMain::Page(int PageIndex) const {
+    if (PageIndex < 0 || PageIndex >= PageCount) return nullptr;
+    return pages_[size_t(PageIndex)];
+}
+
+void TfmMain::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        FormKeyDown(Qt::Key_Escape);
+        event->accept();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+void TfmMain::FormKeyDown(int Key) {
+    if (Key == Qt::Key_Escape && !FbIsBusy) GotoPage(FLastActivePanelIndex, false, false);
+}
+
+void TfmMain::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::BackButton) {
+        WMAppCommand(0x8001);
+        return;
+    }
+    if (event->button() == Qt::ForwardButton) {
+        WMAppCommand(0x8002);
+        return;
+    }
+    QMainWindow::mousePressEvent(event);
+}
+
+void TfmMain::WMAppCommand(int Command) {
+    if (ActivePageIndex() != pgTreesize) return;
+    if (Command == 0x8001) aopTreesize->MoveTreeSelection(-1);
+    if (Command == 0x8002) aopTreesize->MoveTreeSelection(1);
+}
+
+void TfmMain::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    PlaceHintDummyButton();
+}
+
+bool TfmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == aopMain_noTheming->tabBar() && event->type() == QEvent::MouseButtonPress) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton) {
+            const int target = aopMain_noTheming->tabBar()->tabAt(mouse->position().toPoint());
+            if (target >= 0 && target != ActivePageIndex()) {
+                // Barred pages have a disabled tab, which the tab bar ignores; the changing
+                // rules still tell the user why. A tab that is merely disabled stays silent.
+                if ((Page(target)->Tag() == 2 || FbIsBusy) &&
+                    !aopMain_noThemingChanging(ActivePageIndex(), target))
+                    return true;
+                if (!PageEnabled(target)) return true;
+            }
+        }
+    }
+    if (event->type() == QEvent::Resize && pnlDescriptionMain->parentWidget() == watched &&
+        pnlDescriptionMain->isVisible())
+        pnlDescriptionMain->setGeometry(static_cast<QWidget*>(watched)->rect());
+    return QMainWindow::eventFilter(watched, event);
+}
+
+int TfmMain::ActivePageIndex() const {
+    return aopMain_noTheming->currentIndex();
+}
+
+bool TfmMain::PageEnabled(int PageIndex) const {
+    return PageIndex >= 0 && PageIndex < PageCount && aopMain_noTheming->isTabEnabled(PageIndex);
+}
+
+void TfmMain::GotoPage(int PageIndex, bool SkipEnterAction, bool SkipLeaveProcessing) {
+    if (FFormCreated && !isVisible()) BringMainFormToFront();
+    if (PageIndex < 0 || PageIndex >= PageCount || PageIndex == ActivePageIndex() ||
+        !PageEnabled(PageIndex))
+        return;
+    if (!SkipLeaveProcessing && PageIndex != FLastActivePanelIndex) PreparePageChange(PageIndex);
+    // The changing rules record the page that is left (and may refuse, while busy).
+    if (!aopMain_noThemingChanging(ActivePageIndex(), PageIndex)) return;
+    setActivePage(PageIndex, SkipEnterAction);
+    if (!SkipEnterAction) ShowPageDescription(PageIndex);
+}
+
+void TfmMain::setActivePage(int PageIndex, bool SkipEnterAction) {
+    changeVetted_ = true;
+    skipEnterActionOnChange_ = SkipEnterAction;
+    aopMain_noTheming->setCurrentIndex(PageIndex);
+    changeVetted_ = false;
+    skipEnterActionOnChange_ = false;
+}
+
+void TfmMain::onCurrentChanged(int index) {
+    if (revertingChange_) return;
+    const int from = currentPage_;
+    if (!changeVetted_ && !aopMain_noThemingChanging(from, index)) {
+        revertingChange_ = true;
+        aopMain_noTheming->setCurrentIndex(from);
+        revertingChange_ = false;
+        return;
+    }
+    currentPage_ = index;
+    aopMain_noThemingChange(index);
+}
+
+bool TfmMain::aopMain_noThemingChanging(int FromPage, int ToPage) {
+    const bool allow = !FbIsBusy || FbAniCalls;
+    if (!allow) return false;
+    TMainPage* target = Page(ToPage);
+    if (target && target->Tag() == 2) {
+        if (ToPage == pgMobileUsage && !IsPortable())
+            ShowInfoMessage(QStringLiteral(
+                "Die Daten, die zum Erstellen einer mobilen Version nötig sind, wurden entfernt! "
+                "Sie müssen Vellumtrex Rirozere <b>neu installieren</b>!"));
+        else
+            ShowInfoMessage(
+                QStringLiteral("Diese Funktion ist in der Portable Version nicht verfügbar"), 0);
+        return false;
+    }
+    if (FInitialized) SetLastActivePanelIndex(FromPage);
+    return true;
+}
+
+// Steps 1 to 4 of the page-change processing; false when the scanner page ended it early.
+bool TfmMain::pageChangeProcessing(int NewPage) {
+    aopLogbook->lblGoto->hide();
+    if (aopRegistryCleaner->FRegScanIgnoreListChanged)
+        aopRegistryCleaner->SaveRegScanIgnoreList(false);
+    if (aopRegistryCleaner->FShortCutChanged) aopRegistryCleaner->SaveShortcutDirList();
+    if (NewPage == pgRegistryCleaner) {
+        constexpr int asScanRegistry = 0, asScanSummary = 1;
+        if (aopRegistryCleaner->FAnalyseFinished) {
+            aopRegistryCleaner->SetApplicationStatus(asScanSummary);
+            return false;
+        }
+        aopRegistryCleaner->SetApplicationStatus(asScanRegistry);
+        if (aopRegistryCleaner->CategoryGridFilled()) return false;
+        aopRegistryCleaner->FillCategoryGrid();
+        aopRegistryCleaner->ApplyRegScanMode();
+    }
+    RefreshEraseMethodLabels();
+    return true;
+}
+
+void TfmMain::PreparePageChange(int ToPage) {
+    pageChangeProcessing(ToPage);
+}
+
+void TfmMain::aopMain_noThemingChange(int NewPage) {
+    ++FPageChangeCount;
+    if (!pageChangeProcessing(NewPage)) return;
+    if (NewPage == pgSettings && !FTaskAlreadyInitialized) {
+        FTaskAlreadyInitialized = true;
+        aopSettings->RefreshLogonTaskButtons();
+    }
+    if (!skipEnterActionOnChange_) ShowPageDescription(NewPage);
+}
+
+void TfmMain::SetLastActivePanelIndex(int Value) {
+    if (!FInitialized) return;
+    FLastActivePanelIndex = Value;
+    if (isVisible() && FRookie <= 10 && aopSettings->cbShortHelp->isChecked() && Value >= 0 &&
+        Value < PageCount) {
+        FRookie = std::min(FRookie + 1, 10);
+        FLastBackHint = QStringLiteral("Mit ESC gelangen Sie zurück zu ") +
+                        StripAccelerator(FCaptionHolder[Value]);
+        BalloonHint1->ShowHint(FLastBackHint, btnDummyForHintPositioningNoFunction, BackHintTime);
+    }
+}
+
+QMenu* TfmMain::BuildCategoriesMenu() {
+    pmCategories->clear();
+    auto* group = new QActionGroup(pmCategories);
+    auto addPageItem = [&](int page, const QString& caption) {
+        QAction* action = pmCategories->addAction(caption);
+        action->setCheckable(true);
+        action->setChecked(page == ActivePageIndex());
+        action->setData(page);
+        group->addAction(action);
+    };
+    for (int i = 0; i < PageCount; ++i)
+        if (aopMain_noTheming->isTabVisible(i)) addPageItem(i, FCaptionHolder[i]);
+    addPageItem(pgSettings, QStringLiteral("Einstellungen"));
+    pmCategories->addSeparator();
+    pmCategories->addAction(QStringLiteral("Hilfe"))->setData(100);
+    pmCategories->addAction(QStringLiteral("Exit"))->setData(95);
+    for (QAction* action : pmCategories->actions())
+        if (!action->isSeparator())
+            connect(action, &QAction::triggered, this,
+                    [this, tag = action->data().toInt()] { PageMenuItemClick(tag); });
+    return pmCategories;
+}
+
+void TfmMain::ShowCategoriesMenu() {
+    if (FbIsBusy) return;
+    BuildCategoriesMenu()->popup(QCursor::pos());
+}
+
+void TfmMain::PageMenuItemClick(int Tag) {
+    if (FbIsBusy) return;
+    if (Tag < 0 || Tag >= PageCount) {
+        if (Tag == 95) close();
+        // 100: the help of the active page comes with the help files.
+        return;
+    }
+    if (Tag == pgSettings) aopSettings->SelectTab(QStringLiteral("tsGeneral"));
+    FGoto = ActivePageIndex();
+    GotoPage(Tag, false, false);
+    aopLogbook->lblGoto->show();
+}
+
+void TfmMain::aopMain_noThemingPageListClick() {
+    if (FbIsBusy) return;
+    switch (ActivePageIndex()) {
+        case pgRegistryCleaner:
+            aopSettings->SelectTab(QStringLiteral("tsRegScan"));
+            break;
+        case pgDuplicateFinder:
+            aopSettings->SelectTab(QStringLiteral("tsDupSettingsFinder"));
+            break;
+        case pgADSScanner:
+            aopSettings->SelectTab(QStringLiteral("tsADSScannerSettings"));
+            break;
+        default:
+            aopSettings->SelectTab(QStringLiteral("tsGeneral"));
+            break;
+    }
+    GotoPage(pgSettings, false, false);
+    FGoto = 0;
+}
+
+void TfmMain::lblGotoClick() {
+    GotoPage(FGoto, true, false);
+}
+
+void TfmMain::SetPageEnabled(int PageIndex, bool Enabled) {
+    if (PageIndex < 0 || PageIndex >= PageCount) return;
+    aopMain_noTheming->setTabEnabled(PageIndex, Enabled);
+    pageSwitchedOff_[size_t(PageIndex)] = !Enabled;
+    updateTabText(PageIndex);
+}
+
+void TfmMain::updateTabText(int PageIndex) {
+    QString text = FShowCaptions ? FCaptionHolder[PageIndex] : QString();
+    if (pageSwitchedOff_[size_t(PageIndex)]) text += QStringLiteral(" M ");
+    aopMain_noTheming->setTabText(PageIndex, text);
+}
+
+void TfmMain::ShowPageCaptions(bool Visible) {
+    FShowCaptions = Visible;
+    for (int i = 0; i < PageCount; ++i) updateTabText(i);
+}
+
+void TfmMain::ApplyPortableRestrictions() {
+    if (!FbWeAreUSB) {
+        aopMobileUsage->CheckStoredPortableBuilds();
+        // Without a stored build there is nothing to copy: the page is barred as in a portable
+        // copy, and a click on its tab says that a new installation is needed.
+        if (!HasStoredPortableBuild(ProgramFolder)) {
+            SetPageEnabled(pgMobileUsage, false);
+            Page(pgMobileUsage)->SetTag(2);
+        }
+        return;
+    }
+    for (int page : {pgMobileUsage, pgSecureZones, pgTaskPlaner}) {
+        SetPageEnabled(page, false);
+        Page(page)->SetTag(2);
+    }
+}
+
+}  // namespace vx::app

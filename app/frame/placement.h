@@ -1,0 +1,24 @@
+#pragma once
+// Where the main window stands: the rectangle [Layout] keeps for it, and how a saved one is put
+// back. Both use the window's client rectangle (geometry, without the frame of the window
+// manager): saving one and restoring the other moved the window by its frame on every start.
+#include <QRect>
+
+class QWidget;
+
+namespace vx::app {
+
+struct TQuillmarkSettings;
+
+// The rectangle the window has when it is neither maximised nor full screen.
+QRect RestoredGeometry(const QWidget& window);
+
+// Width and height from [Layout], placed at Left and Top; without a saved position 800 by 640
+// centred in the work area; a position on no monitor is centred on the desktop; then the state.
+void ApplyWindowPlacement(QWidget& window, const TQuillmarkSettings& settings);
+
+// The middle of the primary screen's work area, size unchanged; the work area's own left and top
+// are not added.
+void CenterOnWorkArea(QWidget& window);
+
+}  // namespace vx::app
