@@ -530,7 +530,12 @@ OpenByOthers scanProcForOpeners(int ownFd) {
         bool isSelf = self == p->d_name;
         while (dirent* f = readdir(fds)) {
             if (f->d_name[0] == '.') continue;
-            if (isSelf && std::atoi(f->d_name) == ownFd) continue;
+            if (isSelf) {
+                // Our own probe, and the O_PATH handles a walk holds: they read or write nothing.
+                const int fd = std::atoi(f->d_name);
+                const int flags = fcntl(fd, F_GETFL);
+                if (fd == ownFd || (flags >= 0 && (flags & O_PATH))) continue;
+            }
             struct stat st {};
             if (stat((fdDir + "/" + f->d_name).c_str(), &st) == 0 &&
                 st.st_dev == target.st_dev && st.st_ino == target.st_ino) {

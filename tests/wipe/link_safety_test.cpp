@@ -216,3 +216,22 @@ TEST(LinkSafety, FurtherNamesOfAShreddedFileAreReported) {
     for (const auto& e : call.errors) told = told || e.text.find("1 weitere Namen") != std::string::npos;
     EXPECT_TRUE(told) << call.errorLines();
 }
+
+// A file of another user in a folder open to all: the probe for other handles cannot take a lease
+// and looks through the process table, where the shred's own held handles must not count.
+TEST(LinkSafety, AUserShredsAnotherUsersFileInASharedFolder) {
+    VX_SKIP_UNLESS_ROOT();
+    const std::string folder = vxtest::Sandbox::current().makeDir("shared");
+    ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
+    ASSERT_TRUE(vxtest::letOthersReach(folder));
+    const std::string path = folder + "/fremd.txt";
+    writeOwned(path, std::string(5000, 'x'), 0666, 0);
+    const auto run = vxtest::runAsUser(kNobody, [&] {
+        vxtest::ShredCall call;
+        const int32_t result = call.run(path, 206);
+        return std::to_string(result) + "\n" + call.errorLines();
+    });
+    ASSERT_TRUE(run.ran);
+    EXPECT_EQ(run.output.substr(0, run.output.find('\n')), "0") << run.output;
+    EXPECT_NE(access(path.c_str(), F_OK), 0);
+}

@@ -18,7 +18,7 @@
 #include "tests/support/images.h"
 #include "tests/support/other_user.h"
 #include "tests/support/sandbox.h"
-#include "tests/wipe_space/ntfs_loop_volume.h"
+#include "tests/support/ntfs_loop_volume.h"
 #include "tests/wipe_names/name_test_support.h"
 #include "tests/wipe/wipe_test_support.h"
 #include "wipe/include/Rirozere.h"

@@ -14,7 +14,7 @@
 #include "tests/support/other_user.h"
 #include "tests/support/sandbox.h"
 #include "tests/wipe/wipe_test_support.h"
-#include "tests/wipe_space/ntfs_loop_volume.h"
+#include "tests/support/ntfs_loop_volume.h"
 #include "wipe/include/Rirozere.h"
 
 namespace {
