@@ -254,12 +254,17 @@ bool CShredderShlExt::GetTempListFileName(const std::string& prefix, std::string
     return false;
 }
 
-bool CShredderShlExt::GetClickwardenPath(std::string& path) {
+bool CShredderShlExt::GetClickwardenPath(std::string& path, bool elevated) {
     namespace reg = platform::registry;
     path.clear();
     reg::Key key;
-    if (reg::openKey(reg::HKEY_LOCAL_MACHINE, kInstallKey, reg::KEY_QUERY_VALUE, key) !=
-        reg::ERROR_SUCCESS)
+    // The machine's key first. A copy installed by a user for that user (no administrator ever
+    // wrote the machine's key) is found through the user's own key, but only for the commands
+    // that run with the user's rights: a key any program of the user can write never names what
+    // is started with administrator rights.
+    if (reg::openKey(reg::HKEY_LOCAL_MACHINE, kInstallKey, reg::KEY_QUERY_VALUE, key) != reg::ERROR_SUCCESS &&
+        (elevated ||
+         reg::openKey(reg::HKEY_CURRENT_USER, kInstallKey, reg::KEY_QUERY_VALUE, key) != reg::ERROR_SUCCESS))
         return false;
     uint32_t type = 0;
     std::vector<uint8_t> data;
@@ -300,7 +305,7 @@ bool CShredderShlExt::ShellExecuteHelper(const std::string& program, const std::
 bool CShredderShlExt::RunClickwarden(InvokeWindow* window, const std::string& listPath,
                                      bool elevated, bool wait) {
     std::string program;
-    if (!GetClickwardenPath(program)) return false;
+    if (!GetClickwardenPath(program, elevated)) return false;
     if (ShellExecuteHelper(program, listPath, 1, elevated, wait)) return true;
     showBox(window, LoadResString(IDS_START_FAILED));
     return false;

@@ -75,8 +75,9 @@ public:
     // lists the same way, with ".txt".
     static bool GetTempListFileName(const std::string& prefix, std::string& name, int& fd,
                                     const std::string& extension = ".tmp");
-    // The helper below the main program's RootDir in the machine's keys only.
-    static bool GetClickwardenPath(std::string& path);
+    // The helper below the main program's RootDir: the machine's key, else (not for an elevated
+    // start) the user's own.
+    static bool GetClickwardenPath(std::string& path, bool elevated = false);
     // Starts the helper with the list file; shows the start-failure box on the window when the
     // start fails (with wait: also when the elevation was refused). True when it was started.
     static bool RunClickwarden(InvokeWindow* window, const std::string& listPath, bool elevated,

@@ -206,7 +206,9 @@ TEST_F(ShellExtTest, ANameWithALineBreakIsNeverPassedOn) {
     EXPECT_TRUE(listFilesIn(box.tmpDir()).empty());
 }
 
-TEST_F(ShellExtTest, InstallKeyOnlyForTheUserStartsNothingAndSaysNothing) {
+// A copy a user installed for that user has only the user's key: it serves the commands that run
+// with the user's rights, never one that would start the program elevated.
+TEST_F(ShellExtTest, InstallKeyOnlyForTheUserServesTheUsersCommandsButNeverAnElevatedOne) {
     namespace reg = vx::platform::registry;
     const auto& box = Sandbox::current();
     const std::string helper = vxshelltest::makeRecordingHelper();
@@ -217,12 +219,17 @@ TEST_F(ShellExtTest, InstallKeyOnlyForTheUserStartsNothingAndSaysNothing) {
     ASSERT_EQ(reg::setString(key, "RootDir", helper), reg::ERROR_SUCCESS);
     Selection selection({box.writeFile("x.txt", "x")});
     ASSERT_EQ(ext_->Initialize(nullptr, &selection, nullptr), S_OK);
+
     Boxes boxes;
-    EXPECT_EQ(invoke(0, &boxes), S_OK);
+    EXPECT_EQ(invoke(1, &boxes, CMIC_MASK_NOASYNC), S_OK);  // "(Admin)"
     EXPECT_TRUE(boxes.texts.empty());
     EXPECT_FALSE(vxshelltest::waitForFile(helper + "/got.list", 300));
-    // Nobody will read the list, so it is not left behind.
+    // Nobody will read that list, so it is not left behind.
     EXPECT_TRUE(listFilesIn(box.tmpDir()).empty());
+
+    EXPECT_EQ(invoke(0, &boxes), S_OK);
+    EXPECT_TRUE(boxes.texts.empty());
+    EXPECT_TRUE(vxshelltest::waitForFile(helper + "/got.list", 5000));
 }
 
 TEST_F(ShellExtTest, StartFailuresShowTheErrorBox) {
