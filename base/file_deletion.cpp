@@ -20,6 +20,7 @@
 #include "base/folder_entries.h"
 #include "base/folder_walks.h"
 #include "base/paths.h"
+#include "platform/descriptor_walk.h"
 #include "platform/files.h"
 #include "platform/streams.h"
 
@@ -58,57 +59,101 @@ const uint8_t* sharedOverwriteBlock() {
     return block.empty() ? nullptr : block.data();
 }
 
+// A file (or the file that carries a stream) reached through the walk: the folder that holds it
+// stays open and every later step acts relative to it, so a folder on the way that is swapped for
+// a link (by another user while this runs as root) cannot lead a step anywhere else.
 struct Target {
-    QString path;       // the file (for a stream: the file that carries it)
-    QString stream;     // empty for a file
-    struct stat st {};  // of the file, not following a final link
+    vp::HeldEntry entry;
+    std::string stream;  // empty for a file
+    struct stat st {};   // of the file, a final link not followed
     bool exists = false;
+    int folder() const { return entry.folder.get(); }
+    const std::string& name() const { return entry.name; }
 };
+
+bool holdFile(const std::string& path, Target& t) {
+    return vp::holdEntry(path, t.entry) &&
+           ::fstatat(t.folder(), t.name().c_str(), &t.st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+// The entry opened as the object that was examined (O_PATH: no access needed yet); nothing when
+// its name leads to another object by now.
+vp::UniqueFd openExamined(const Target& t) {
+    vp::UniqueFd fd(vp::openEntry(t.folder(), t.name(), O_PATH));
+    struct stat st {};
+    if (!fd.ok() || ::fstat(fd.get(), &st) != 0 || st.st_dev != t.st.st_dev ||
+        st.st_ino != t.st.st_ino)
+        return vp::UniqueFd();
+    return fd;
+}
+
+bool openStream(const Target& t, vp::NamedStreamTarget& stream) {
+    vp::UniqueFd fd = openExamined(t);
+    return fd.ok() && stream.openOf(fd.get(), t.entry.shown, t.stream);
+}
 
 Target resolve(const QString& FileName) {
     Target t;
     if (FileName.isEmpty()) return t;
-    if (::lstat(native(FileName).c_str(), &t.st) == 0) {
-        t.path = FileName;
+    if (holdFile(native(FileName), t)) {
         t.exists = !S_ISDIR(t.st.st_mode);
         return t;
     }
     QString file, stream;
-    if (!SplitStreamPath(FileName, file, stream)) return t;
-    if (::lstat(native(file).c_str(), &t.st) != 0 || !S_ISREG(t.st.st_mode)) return t;
-    std::string value;
-    if (!vp::readNamedStream(native(file), stream.toStdString(), value)) return t;
-    t.path = file;
-    t.stream = stream;
-    t.exists = true;
+    Target s;
+    if (!SplitStreamPath(FileName, file, stream)) return s;
+    if (!holdFile(native(file), s) || !S_ISREG(s.st.st_mode)) return Target();
+    s.stream = stream.toStdString();
+    vp::NamedStreamTarget probe;
+    s.exists = openStream(s, probe);
+    return s;
+}
+
+// An entry of a folder the tree walk holds open, as a target of the single-file routines.
+Target entryOf(int dirFd, const std::string& name, const struct stat& st, const QString& shown) {
+    Target t;
+    t.entry.folder.reset(::fcntl(dirFd, F_DUPFD_CLOEXEC, 0));
+    t.entry.name = name;
+    t.entry.shown = native(shown);
+    t.st = st;
+    t.exists = t.entry.folder.ok();
     return t;
 }
 
+// Removes the file only while its name still leads to the object examined; a stream is removed
+// from that very file.
 bool deletePlain(const Target& t) {
-    if (!t.stream.isEmpty()) return vp::removeNamedStream(native(t.path), t.stream.toStdString());
-    return ::unlink(native(t.path).c_str()) == 0;
+    if (!t.stream.empty()) {
+        vp::NamedStreamTarget stream;
+        return openStream(t, stream) && stream.remove();
+    }
+    return vp::removeEntryIf(t.folder(), t.name(), t.st.st_dev, t.st.st_ino) == 0;
 }
 
 int64_t currentSize(const Target& t) {
-    if (!t.stream.isEmpty()) {
-        std::string value;
-        return vp::readNamedStream(native(t.path), t.stream.toStdString(), value)
-                   ? static_cast<int64_t>(value.size())
-                   : 0;
+    if (!t.stream.empty()) {
+        vp::NamedStreamTarget stream;
+        return openStream(t, stream) ? static_cast<int64_t>(stream.size()) : 0;
     }
-    struct stat st;
-    if (::lstat(native(t.path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+    vp::UniqueFd fd = openExamined(t);
+    struct stat st {};
+    if (!fd.ok() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
     return static_cast<int64_t>(st.st_size);
+}
+
+bool sameObject(int fd, const struct stat& expected) {
+    struct stat opened {};
+    return ::fstat(fd, &opened) == 0 && opened.st_dev == expected.st_dev &&
+           opened.st_ino == expected.st_ino;
 }
 
 // Opens the file for write-through overwriting, only when no other handle holds it open.
 bool openForOverwrite(const Target& t, vp::File& file) {
-    if (!file.open(native(t.path), O_WRONLY | O_NOFOLLOW | O_NONBLOCK, vp::WriteMode::WriteThrough))
+    if (!file.openAt(t.folder(), t.name(), t.entry.shown, O_WRONLY | O_NONBLOCK,
+                     vp::WriteMode::WriteThrough))
         return false;
     // The file looked at is the file opened: a name swapped for another file meanwhile is left.
-    struct stat opened;
-    if (::fstat(file.fd(), &opened) != 0 || opened.st_dev != t.st.st_dev ||
-        opened.st_ino != t.st.st_ino || vp::otherHandlesOpen(file.fd()) != vp::OpenByOthers::No) {
+    if (!sameObject(file.fd(), t.st) || vp::otherHandlesOpen(file.fd()) != vp::OpenByOthers::No) {
         file.close();
         return false;
     }
@@ -117,31 +162,29 @@ bool openForOverwrite(const Target& t, vp::File& file) {
 
 // Whether another handle holds the file open, asked before anything about it changes; a file
 // that cannot be opened for reading here is left to the write open to decide.
-bool heldByOthers(const std::string& path, const struct stat& expected) {
+bool heldByOthers(const Target& t) {
     vp::File probe;
-    if (!probe.open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK)) return false;
-    struct stat opened;
-    if (::fstat(probe.fd(), &opened) != 0 || opened.st_dev != expected.st_dev ||
-        opened.st_ino != expected.st_ino)
-        return true;  // not the file that was examined: treated as busy, left alone
+    if (!probe.openAt(t.folder(), t.name(), t.entry.shown, O_RDONLY | O_NONBLOCK)) return false;
+    // Not the file that was examined: treated as busy, left alone.
+    if (!sameObject(probe.fd(), t.st)) return true;
     return vp::otherHandlesOpen(probe.fd()) != vp::OpenByOthers::No;
 }
 
-// Moves the file to WipeRenameTarget, never replacing an entry that already has that name.
-QString renameBeforeDelete(const QString& path) {
-    QString target = WipeRenameTarget(path);
-    const std::string from = native(path), to = native(target);
+bool setNormal(const Target& t) {
+    vp::UniqueFd fd = openExamined(t);
+    return fd.ok() && vp::setAttributesNormalOf(fd.get());
+}
+
+// Renames the file within its held folder to the name WipeRenameTarget gives, never replacing an
+// entry that already has that name; the new name, or empty when it kept its own.
+std::string renameBeforeDelete(const Target& t, const QString& path) {
+    const std::string to = native(WipeRenameTarget(path).mid(GetFileFolder(path).size()));
     for (int attempt = 0; attempt < kTries; ++attempt) {
-        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-            return target;
-        // Where the file system knows no RENAME_NOREPLACE, a hard link cannot replace either.
-        if (errno == EINVAL && ::link(from.c_str(), to.c_str()) == 0) {
-            if (::unlink(from.c_str()) == 0) return target;
-            ::unlink(to.c_str());
-        }
+        if (!vp::entryIs(t.folder(), t.name(), t.st.st_dev, t.st.st_ino)) return {};
+        if (vp::renameEntryNoReplace(t.folder(), t.name(), t.folder(), to) == 0) return to;
         pause();
     }
-    return path;
+    return {};
 }
 
 struct WipeState {
@@ -153,23 +196,32 @@ struct WipeState {
     QString renamedTo;
 };
 
+// Renames the overwritten file first when asked (remembering its new name for a later try), then
+// deletes it.
+bool deleteAfterWipe(Target& t, const QString& FileName, bool renameFirst, WipeState& state) {
+    if (t.stream.empty() && renameFirst && state.renamedTo.isEmpty()) {
+        const std::string to = renameBeforeDelete(t, FileName);
+        if (!to.empty()) {
+            t.entry.name = to;
+            state.renamedTo = GetFileFolder(FileName) + QFile::decodeName(to.c_str());
+        }
+    }
+    return deletePlain(t);
+}
+
 // One try of WipeFileOfSize; true when the file was overwritten as asked and is gone.
 bool wipeTry(const QString& FileName, int64_t fixedSize, bool sizeFromFile, bool overwrite,
              bool renameFirst, const TWipeProgress& onProgress, WipeState& state) {
     if (state.overwritten) {
         Target t = resolve(state.renamedTo.isEmpty() ? FileName : state.renamedTo);
         if (!t.exists) return false;
-        if (!t.stream.isEmpty() || !renameFirst || !state.renamedTo.isEmpty())
-            return deletePlain(t);
-        QString path = renameBeforeDelete(t.path);
-        if (path != t.path) state.renamedTo = path;
-        return ::unlink(native(path).c_str()) == 0;
+        return deleteAfterWipe(t, FileName, renameFirst, state);
     }
     Target t = resolve(FileName);
     if (!t.exists) return false;
     int64_t size = sizeFromFile ? currentSize(t) : fixedSize;
     // Links, pipes and device nodes hold no data of their own to overwrite.
-    bool plainOnly = t.stream.isEmpty() && !S_ISREG(t.st.st_mode);
+    bool plainOnly = t.stream.empty() && !S_ISREG(t.st.st_mode);
     if (!overwrite || size <= 0 || plainOnly) return deletePlain(t);
 
     if (state.passesLeft <= 0) state.passesLeft = 2;
@@ -180,11 +232,9 @@ bool wipeTry(const QString& FileName, int64_t fixedSize, bool sizeFromFile, bool
         vp::File file;
         vp::NamedStreamTarget stream;
         vp::WipeTarget* out = nullptr;
-        if (t.stream.isEmpty()) {
-            if (!heldByOthers(native(t.path), t.st) && vp::setAttributesNormal(native(t.path)) &&
-                openForOverwrite(t, file))
-                out = &file;
-        } else if (stream.open(native(t.path), t.stream.toStdString())) {
+        if (t.stream.empty()) {
+            if (!heldByOthers(t) && setNormal(t) && openForOverwrite(t, file)) out = &file;
+        } else if (openStream(t, stream)) {
             out = &stream;
         }
         std::vector<uint8_t> buffer;
@@ -227,10 +277,7 @@ bool wipeTry(const QString& FileName, int64_t fixedSize, bool sizeFromFile, bool
     // A file that was not overwritten as asked stays where it is.
     if (!overwritten) return false;
     state.overwritten = true;
-    if (!t.stream.isEmpty()) return deletePlain(t);
-    QString path = renameFirst ? renameBeforeDelete(t.path) : t.path;
-    if (path != t.path) state.renamedTo = path;
-    return ::unlink(native(path).c_str()) == 0;
+    return deleteAfterWipe(t, FileName, renameFirst, state);
 }
 
 bool wipeWithRetries(const QString& FileName, int64_t fixedSize, bool sizeFromFile, int Passes,
@@ -251,6 +298,38 @@ bool wipeWithRetries(const QString& FileName, int64_t fixedSize, bool sizeFromFi
         if (!resolve(state.renamedTo.isEmpty() ? FileName : state.renamedTo).exists) return false;
     }
     return false;
+}
+
+// Overwrites the file (or stream) once with 0x3E and deletes it.
+bool overwriteAndDelete(const Target& t) {
+    // Without the overwrite block nothing can be overwritten, and a plain delete is not what was
+    // asked for: the file stays and the caller hears of it.
+    const uint8_t* block = sharedOverwriteBlock();
+    if (!block) return false;
+    bool plainOnly = t.stream.empty() && !S_ISREG(t.st.st_mode);
+    int64_t size = currentSize(t);
+    if (size == 0 || plainOnly) return deletePlain(t);
+
+    vp::File file;
+    vp::NamedStreamTarget stream;
+    vp::WipeTarget* out = nullptr;
+    if (t.stream.empty()) {
+        if (openForOverwrite(t, file)) out = &file;
+    } else if (openStream(t, stream)) {
+        out = &stream;
+    }
+    if (!out) return false;
+    bool ok = true;
+    for (int64_t i = 0; ok && i < size / kBlockSize; ++i)
+        ok = out->write(block, kBlockSize) == kBlockSize;
+    int64_t rest = size % kBlockSize;
+    if (ok && rest > 0) ok = out->write(block, static_cast<size_t>(rest)) == rest;
+    if (ok) ok = out->flush();
+    file.close();
+    // A failed write leaves the file: deleting it half-overwritten would report nothing useful
+    // and lose what the user may still need.
+    if (!ok) return false;
+    return deletePlain(t);
 }
 
 bool containsIgnoringCase(const QString& text, const QString& part) {
@@ -291,23 +370,24 @@ bool deleteTreeAt(int fd, const QString& base, const TreeArgs& a) {
             ok = false;
         } else if (entry.kind == FolderEntryKind::Folder) {
             FolderFd child = OpenChildFolder(fd, entry.name, a.volume);
-            ok = child.ok() && deleteTreeAt(child.get(), path, a);
+            // The folder entered is the folder listed: one swapped in meanwhile is not the tree's.
+            ok = child.ok() && sameObject(child.get(), entry.st) &&
+                 deleteTreeAt(child.get(), path, a);
             if (ok && a.removeFolder && !a.reportOnly)
-                ok = vp::setAttributesNormal(native(PathBelowFolderFd(fd, entry.name))) &&
-                     ::unlinkat(fd, name.c_str(), AT_REMOVEDIR) == 0;
+                ok = vp::setAttributesNormalOf(child.get()) &&
+                     vp::removeEntryIf(fd, name, entry.st.st_dev, entry.st.st_ino, true) == 0;
         } else {
             if (a.onFile) ok = a.onFile(path, fileCallbackAttributes(entry));
             if (ok && !a.reportOnly) {
                 if (containsIgnoringCase(a.excludeText, entry.name)) {
                     ok = false;
                 } else if (S_ISREG(entry.st.st_mode)) {
-                    QString at = PathBelowFolderFd(fd, entry.name);
-                    ok = !(a.wipe && heldByOthers(native(at), entry.st)) &&
-                         vp::setAttributesNormal(native(at)) &&
-                         (a.wipe ? OverwriteAndDeleteFile(at)
-                                 : ::unlinkat(fd, name.c_str(), 0) == 0);
+                    const Target t = entryOf(fd, name, entry.st, path);
+                    ok = t.exists && !(a.wipe && heldByOthers(t)) && setNormal(t) &&
+                         (a.wipe ? overwriteAndDelete(t) : deletePlain(t));
                 } else {
-                    ok = ::unlinkat(fd, name.c_str(), 0) == 0;  // a link itself, never its target
+                    // A link itself, never its target.
+                    ok = vp::removeEntryIf(fd, name, entry.st.st_dev, entry.st.st_ino) == 0;
                 }
             }
         }
@@ -379,35 +459,7 @@ bool IsExistingFile(const QString& FileName) {
 
 bool OverwriteAndDeleteFile(const QString& FileName) {
     Target t = resolve(FileName);
-    if (!t.exists) return false;
-    // Without the overwrite block nothing can be overwritten, and a plain delete is not what was
-    // asked for: the file stays and the caller hears of it.
-    const uint8_t* block = sharedOverwriteBlock();
-    if (!block) return false;
-    bool plainOnly = t.stream.isEmpty() && !S_ISREG(t.st.st_mode);
-    int64_t size = currentSize(t);
-    if (size == 0 || plainOnly) return deletePlain(t);
-
-    vp::File file;
-    vp::NamedStreamTarget stream;
-    vp::WipeTarget* out = nullptr;
-    if (t.stream.isEmpty()) {
-        if (openForOverwrite(t, file)) out = &file;
-    } else if (stream.open(native(t.path), t.stream.toStdString())) {
-        out = &stream;
-    }
-    if (!out) return false;
-    bool ok = true;
-    for (int64_t i = 0; ok && i < size / kBlockSize; ++i)
-        ok = out->write(block, kBlockSize) == kBlockSize;
-    int64_t rest = size % kBlockSize;
-    if (ok && rest > 0) ok = out->write(block, static_cast<size_t>(rest)) == rest;
-    if (ok) ok = out->flush();
-    file.close();
-    // A failed write leaves the file: deleting it half-overwritten would report nothing useful
-    // and lose what the user may still need.
-    if (!ok) return false;
-    return deletePlain(t);
+    return t.exists && overwriteAndDelete(t);
 }
 
 bool WipeFileOfSize(const QString& FileName, int64_t Size, int Passes, bool Overwrite,
@@ -434,11 +486,29 @@ bool ShellDelete(void* /*Owner*/, const QString& Path, int Flags) {
     // Never the whole root, whatever the mask.
     if (RemoveTrailingBackslash(mask ? folder : target).isEmpty()) return false;
     // "*.*" means every name to the shell, also one without a dot.
-    if (mask && name == QLatin1String("*.*")) target = folder + QLatin1Char('*');
+    if (mask && name == QLatin1String("*.*")) name = QStringLiteral("*");
+    if (mask) target = folder + name;
+    // The place is reached through the walk and held while the delete runs: a link on the way is
+    // refused, and a folder swapped for one meanwhile cannot redirect the delete. The operation
+    // is handed the held folder ("/proc/self/fd/N/..."), which the kernel resolves to exactly it.
+    vp::UniqueFd held;
+    QString heldFolder, heldName = name;
+    if (mask) {
+        held.reset(vp::openNoFollow(native(RemoveTrailingBackslash(folder)), O_PATH | O_DIRECTORY));
+        // A folder that is not there holds nothing the mask could match.
+        if (!held.ok()) return errno == ENOENT;
+    } else {
+        vp::HeldEntry entry;
+        if (!vp::holdEntry(native(target), entry)) return false;
+        held = std::move(entry.folder);
+        heldName = QFile::decodeName(entry.name.c_str());
+    }
+    heldFolder = QFile::decodeName(vp::descriptorPath(held.get()).c_str());
+    const QString heldTarget = heldFolder + QLatin1Char('/') + heldName;
     // Without the Trash nothing can be undone: a tree that reaches into another mount is left
     // whole rather than emptied up to it (and beyond it, for a bind mount of the same volume).
     if (!(Flags & sdAllowUndo) && !(mask && (Flags & sdFilesOnly)) &&
-        deleteWouldLeaveTheTree(folder, mask ? name : QString(), target))
+        deleteWouldLeaveTheTree(heldFolder, mask ? name : QString(), heldTarget))
         return false;
     FileOpOptions options;
     options.allowUndo = (Flags & sdAllowUndo) != 0;
@@ -446,7 +516,10 @@ bool ShellDelete(void* /*Owner*/, const QString& Path, int Flags) {
     options.noConfirmation = true;
     options.silent = true;
     SilentDelete interaction;
-    FileOpResult result = RunFileOperation(FileOpKind::Delete, {target}, {}, options, interaction);
+    // The Trash records where an item came from, so it is given the path as the user named it
+    // (checked by the walk above).
+    const QString item = options.allowUndo ? target : heldTarget;
+    FileOpResult result = RunFileOperation(FileOpKind::Delete, {item}, {}, options, interaction);
     return result.succeeded && !result.anyAborted;
 }
 
@@ -468,16 +541,18 @@ bool DeleteFolderTree(const QString& Folder, bool StopOnError, const TDeleteFile
     while (base.endsWith(QLatin1Char('/'))) base.chop(1);
     if (base.isEmpty()) return false;  // "" or "/": never the whole system
     TreeArgs args{StopOnError, OnFile, Wipe, ExcludeText, RemoveFolder, ReportOnly, {}};
-    // The folder named must be a folder itself, not a link to one.
-    FolderFd fd = OpenStartFolder(base, args.volume, false);
+    // No link anywhere on the way, and the folder named must be a folder itself.
+    vp::HeldEntry held;
+    if (!vp::holdEntry(native(base), held)) return false;
+    FolderFd fd = OpenStartFolderAt(held.folder.get(), held.name, args.volume);
     if (!fd.ok()) return false;
     bool result = deleteTreeAt(fd.get(), base, args);
     if (result && RemoveFolder && !ReportOnly) {
-        struct stat named, opened;
-        // Removed by its name only while the name still means the folder that was emptied.
-        result = ::lstat(native(base).c_str(), &named) == 0 && ::fstat(fd.get(), &opened) == 0 &&
-                 named.st_dev == opened.st_dev && named.st_ino == opened.st_ino &&
-                 vp::setAttributesNormal(native(base)) && ::rmdir(native(base).c_str()) == 0;
+        // Removed only while its name in the held parent still means the folder that was emptied.
+        struct stat opened {};
+        result = ::fstat(fd.get(), &opened) == 0 && vp::setAttributesNormalOf(fd.get()) &&
+                 vp::removeEntryIf(held.folder.get(), held.name, opened.st_dev, opened.st_ino,
+                                   true) == 0;
     }
     return result;
 }

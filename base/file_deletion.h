@@ -4,6 +4,9 @@
 // length through a write-through handle. A file that another handle holds open is never touched;
 // a file that could not be overwritten is never deleted. A stream is addressed as
 // "file:stream" (see SplitStreamPath). "Allow undo" moves to the freedesktop Trash.
+// Every routine that changes something reaches its file or folder with no link followed anywhere
+// in the path and acts through the folder it holds open: a path with a link on the way is refused
+// (False), and a folder swapped for a link meanwhile cannot lead a step outside.
 #include <QString>
 
 #include <cstdint>
@@ -19,7 +22,8 @@ using TDeleteFileCallback = std::function<bool(const QString& FullPath, int Attr
 // Flags of ShellDelete and ShellDeleteFolder.
 enum : int { sdSilent = 0x1, sdAllowUndo = 0x2, sdFilesOnly = 0x4 };
 
-// FileName names an existing file (or named stream) that is no folder.
+// FileName names an existing file (or named stream) that is no folder, reached with no link on
+// the way (what the routines below would act on).
 bool IsExistingFile(const QString& FileName);
 // Overwrites the file once with 0x3E and deletes it. False, with the file left as it was, when
 // it is missing, in use, cannot be opened, or a write fails; else the result of the delete.

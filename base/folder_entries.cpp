@@ -21,23 +21,18 @@ bool sameMount(int fd, const char* name, const FolderVolume& volume) {
 
 }  // namespace
 
-FolderFd::~FolderFd() {
-    if (fd_ >= 0) ::close(fd_);
-}
-
-FolderFd& FolderFd::operator=(FolderFd&& other) noexcept {
-    if (this != &other) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = other.fd_;
-        other.fd_ = -1;
-    }
-    return *this;
-}
-
 FolderFd OpenStartFolder(const QString& Folder, FolderVolume& Volume, bool FollowLink) {
     if (Folder.isEmpty()) return FolderFd();
-    int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (FollowLink ? 0 : O_NOFOLLOW);
-    FolderFd fd(::open(QFile::encodeName(Folder).constData(), flags));
+    // Not following links means none anywhere on the way, not only at the end.
+    const QByteArray path = QFile::encodeName(Folder);
+    FolderFd fd(FollowLink ? ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                           : vx::platform::openNoFollow(path.toStdString(), O_RDONLY | O_DIRECTORY));
+    if (!fd.ok() || !vx::platform::mountIdentityOf(fd.get(), "", Volume)) return FolderFd();
+    return fd;
+}
+
+FolderFd OpenStartFolderAt(int Parent, const std::string& Name, FolderVolume& Volume) {
+    FolderFd fd(::openat(Parent, Name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!fd.ok() || !vx::platform::mountIdentityOf(fd.get(), "", Volume)) return FolderFd();
     return fd;
 }

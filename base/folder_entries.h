@@ -8,27 +8,16 @@
 
 #include <QString>
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "platform/descriptor_walk.h"
 #include "platform/mount_identity.h"
 
 namespace vx::base {
 
 // An open folder descriptor, closed with the object. Move-only.
-class FolderFd {
-  public:
-    explicit FolderFd(int fd = -1) : fd_(fd) {}
-    ~FolderFd();
-    FolderFd(FolderFd&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-    FolderFd& operator=(FolderFd&& other) noexcept;
-    FolderFd(const FolderFd&) = delete;
-    FolderFd& operator=(const FolderFd&) = delete;
-    int get() const { return fd_; }
-    bool ok() const { return fd_ >= 0; }
-
-  private:
-    int fd_;
-};
+using FolderFd = vx::platform::UniqueFd;
 
 // The mount a walk started on (device and mount id: a bind mount of a folder of the same volume
 // has the same device but its own mount).
@@ -46,9 +35,12 @@ struct FolderEntry {
     struct stat st {};  // of the entry itself, a final link not followed
 };
 
-// Opens the walk's starting folder. FollowLink: whether Folder may itself be a symbolic link (the
-// caller named it). Fills Volume from the opened folder.
+// Opens the walk's starting folder. FollowLink: whether links may lead there (the caller named
+// it); without, no link is followed anywhere on the way. Fills Volume from the opened folder.
 FolderFd OpenStartFolder(const QString& Folder, FolderVolume& Volume, bool FollowLink = true);
+// Opens the folder Name of the held folder Parent as the start of a walk that changes things: a
+// link there is refused, not followed. Fills Volume from the opened folder.
+FolderFd OpenStartFolderAt(int Parent, const std::string& Name, FolderVolume& Volume);
 // Opens the sub-folder Name of Parent, never through a link; fails for another mount than Volume.
 FolderFd OpenChildFolder(int Parent, const QString& Name, const FolderVolume& Volume);
 // The entries of an open folder, "." and ".." left out, in name order. A symbolic link is a File

@@ -174,7 +174,8 @@ int makeFolders(const std::string& path, mode_t mode, bool (*made)(int fd)) {
 }
 
 bool holdEntry(const std::string& path, HeldEntry& out) {
-    out = HeldEntry{};
+    out.folder.reset();
+    out.name.clear();
     out.shown = path;
     std::string trimmed = path;
     while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();

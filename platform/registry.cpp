@@ -90,6 +90,14 @@ struct Layer {
     Key::State::Found hint;
 };
 
+Layer layerOf(Hive* hive, const char* tree, std::vector<std::string> comps) {
+    Layer layer;
+    layer.hive = hive;
+    layer.tree = tree;
+    layer.comps = std::move(comps);
+    return layer;
+}
+
 struct Resolved {
     std::vector<Layer> layers;  // user before machine for the merged classes
     bool usersRoot = false;     // HKEY_USERS itself: a list of hives, no values
@@ -102,7 +110,7 @@ Status resolve(RootKey root, const std::vector<std::string>& comps, bool view32,
     out = {};
     auto userLayer = [&](std::vector<std::string> c, const char* tree = kUserTree) {
         if (view32 && isSoftwareClasses(c)) redirectClasses(c, 2);
-        out.layers.push_back({&store::userHive(), tree, std::move(c), 0});
+        out.layers.push_back(layerOf(&store::userHive(), tree, std::move(c)));
     };
     switch (root) {
         case HKEY_CURRENT_USER:
@@ -116,14 +124,14 @@ Status resolve(RootKey root, const std::vector<std::string>& comps, bool view32,
                 else if (c.size() < 2 || !same(c[1], kWow))
                     c.insert(c.begin() + 1, kWow);
             }
-            out.layers.push_back({&store::machineHive(), kMachineTree, std::move(c), 0});
+            out.layers.push_back(layerOf(&store::machineHive(), kMachineTree, std::move(c)));
             return ERROR_SUCCESS;
         }
         case HKEY_CURRENT_CONFIG: {
             std::vector<std::string> c = {"SYSTEM", "CurrentControlSet", "Hardware Profiles",
                                           "Current"};
             c.insert(c.end(), comps.begin(), comps.end());
-            out.layers.push_back({&store::machineHive(), kMachineTree, std::move(c), 0});
+            out.layers.push_back(layerOf(&store::machineHive(), kMachineTree, std::move(c)));
             return ERROR_SUCCESS;
         }
         case HKEY_CLASSES_ROOT: {
@@ -131,8 +139,8 @@ Status resolve(RootKey root, const std::vector<std::string>& comps, bool view32,
             if (view32) redirectClasses(c, 0);
             std::vector<std::string> full = {"Software", "Classes"};
             full.insert(full.end(), c.begin(), c.end());
-            out.layers.push_back({&store::userHive(), kUserTree, full, 0});
-            out.layers.push_back({&store::machineHive(), kMachineTree, std::move(full), 0});
+            out.layers.push_back(layerOf(&store::userHive(), kUserTree, full));
+            out.layers.push_back(layerOf(&store::machineHive(), kMachineTree, std::move(full)));
             out.merged = true;
             return ERROR_SUCCESS;
         }
@@ -145,7 +153,7 @@ Status resolve(RootKey root, const std::vector<std::string>& comps, bool view32,
             const std::string uid = uidText();
             if (same(comps[0], kDefaultUserTree)) {
                 if (view32 && isSoftwareClasses(rest)) redirectClasses(rest, 2);
-                out.layers.push_back({&store::machineHive(), kDefaultUserTree, std::move(rest), 0});
+                out.layers.push_back(layerOf(&store::machineHive(), kDefaultUserTree, std::move(rest)));
             } else if (comps[0] == uid) {
                 userLayer(rest);
             } else if (same(comps[0], uid + "_Classes")) {

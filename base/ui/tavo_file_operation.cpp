@@ -55,7 +55,7 @@ class DialogInteraction : public vx::base::FileOpInteraction {
                  : QStringLiteral("Am Ziel gibt es bereits eine Datei %1.<br><br>Soll sie durch "
                                   "%2 ersetzt werden?"))
                 .arg(quoted(target), quoted(source));
-        TfmYesNoDlg dlg(window_);
+        TfmYesNoDlg dlg(questionOwner());
         dlg.ShowUserMessage(QStringLiteral("Ersetzen oder überspringen"), text,
                             tIconName::inQuestion, dbYes | dbNo | dbOK | dbCancel, true, &captions);
         dlg.cbxDoNotShowAgain->setText(QStringLiteral("Für alle weiteren Konflikte übernehmen"));
@@ -77,7 +77,7 @@ class DialogInteraction : public vx::base::FileOpInteraction {
     ErrorChoice ReportError(const QString& message) override {
         const QStringList captions{QStringLiteral("&Wiederholen"), QStringLiteral("Ü&berspringen"),
                                    QString(), QStringLiteral("A&bbrechen")};
-        TfmYesNoDlg dlg(window_);
+        TfmYesNoDlg dlg(questionOwner());
         dlg.ShowUserMessage(QStringLiteral("Fehler bei der Dateioperation"),
                             EscapeHtmlText(message), tIconName::inError, dbYesNoCancel, false,
                             &captions);
@@ -129,8 +129,16 @@ class DialogInteraction : public vx::base::FileOpInteraction {
     void EndProgress() override { progress_.reset(); }
 
   private:
+    // A question belongs to the progress display once there is one: that display is modal and,
+    // coming up over a question asked before it, would block the only way to answer it.
+    QWidget* questionOwner() {
+        if (!progress_) return window_;
+        if (!progress_->isVisible()) progress_->show();
+        return progress_.get();
+    }
+
     int ask(const QString& header, const QString& text, tIconName icon, tButtons buttons) {
-        TfmYesNoDlg dlg(window_);
+        TfmYesNoDlg dlg(questionOwner());
         dlg.ShowUserMessage(header, text, icon, buttons, false);
         return dlg.ShowModal();
     }

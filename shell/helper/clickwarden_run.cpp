@@ -27,6 +27,7 @@
 #include "base/string_list.h"
 #include "base/ui/yes_no_dlg.h"
 #include "base/wipe_result_texts.h"
+#include "platform/descriptor_walk.h"
 #include "platform/ipc.h"
 #include "platform/ipc_queue.h"
 #include "shell/ext/shred_shl_ext.h"
@@ -93,11 +94,14 @@ bool sameLocation(const QString& a, const QString& b) {
     return !pa.isEmpty() && pa == pb && fa.fileName() == fb.fileName();
 }
 
+// Removes what the run emptied below the folder `name` of the held folder parentFd, deepest first,
+// and the folder itself when nothing else is left. Every step is relative to a folder held open
+// and every entry goes only while its name still leads to what was examined.
 bool removeEmptiedAt(int parentFd, const char* name, dev_t volume, bool removeLinks) {
-    int fd = ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return false;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || st.st_dev != volume) {
+    struct stat self {};
+    if (::fstat(fd, &self) != 0 || self.st_dev != volume) {
         ::close(fd);
         return false;
     }
@@ -117,13 +121,36 @@ bool removeEmptiedAt(int parentFd, const char* name, dev_t volume, bool removeLi
         if (S_ISDIR(entry.st_mode)) {
             if (!removeEmptiedAt(fd, d->d_name, volume, removeLinks)) empty = false;
         } else if (S_ISLNK(entry.st_mode) && removeLinks) {
-            if (::unlinkat(fd, d->d_name, 0) != 0) empty = false;
+            if (platform::removeEntryIf(fd, d->d_name, entry.st_dev, entry.st_ino) != 0)
+                empty = false;
         } else {
             empty = false;
         }
     }
     ::closedir(dir);
-    return empty && ::unlinkat(parentFd, name, AT_REMOVEDIR) == 0;
+    return empty &&
+           platform::removeEntryIf(parentFd, name, self.st_dev, self.st_ino, true) == 0;
+}
+
+// An entry of the selection reached through the walk at the moment it is acted on: a link
+// anywhere on its way is refused (ELOOP), never followed.
+bool holdSelected(const QString& path, platform::HeldEntry& held, struct stat& st) {
+    return platform::holdEntry(native(path).toStdString(), held) &&
+           ::fstatat(held.folder.get(), held.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+// Creates `relative` below the held folder baseFd one component after the other, never through a
+// link (one planted in the target while an elevated run works is refused).
+bool makeFoldersBelow(int baseFd, const QString& relative) {
+    platform::UniqueFd current(::fcntl(baseFd, F_DUPFD_CLOEXEC, 0));
+    for (const QString& part : relative.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (!current.ok()) return false;
+        const QByteArray name = native(part);
+        if (part == QLatin1String(".") || part == QLatin1String("..")) return false;
+        if (::mkdirat(current.get(), name.constData(), 0777) != 0 && errno != EEXIST) return false;
+        current.reset(platform::openEntry(current.get(), name.toStdString(), O_PATH | O_DIRECTORY));
+    }
+    return current.ok();
 }
 
 }  // namespace
@@ -215,7 +242,10 @@ bool ReadContextListFile(const QString& path, TShredderMode& mode, QStringList& 
     mode = TShredderMode::smDelete;
     paths.clear();
     const QByteArray name = native(path);
-    const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    platform::HeldEntry held;
+    const int fd = platform::holdEntry(name.toStdString(), held)
+                       ? platform::openEntry(held.folder.get(), held.name, O_RDONLY)
+                       : -1;
     struct stat st {};
     if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         error = QStringLiteral("Die Liste der ausgewählten Dateien kann nicht gelesen werden: %1\n%2")
@@ -244,7 +274,8 @@ bool ReadContextListFile(const QString& path, TShredderMode& mode, QStringList& 
         return false;
     }
     static const QRegularExpression ours(QStringLiteral("^VXS[0-9A-F]{1,4}\\.tmp$"));
-    if (ours.match(QFileInfo(path).fileName()).hasMatch()) ::unlink(name.constData());
+    if (ours.match(QFileInfo(path).fileName()).hasMatch())
+        platform::removeEntryIf(held.folder.get(), held.name, st.st_dev, st.st_ino);
 
     QString text = decodeListBytes(bytes);
     QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
@@ -258,16 +289,11 @@ bool ReadContextListFile(const QString& path, TShredderMode& mode, QStringList& 
 }
 
 bool RemoveEmptiedFolder(const QString& folder, bool removeLinks) {
-    const QString path = withoutTrailingSlash(folder);
+    platform::HeldEntry held;
     struct stat st {};
-    if (!lstatPath(path, st) || !S_ISDIR(st.st_mode)) return false;
-    const QString parent = GetParentFolder(path);
-    const QByteArray leaf = native(QFileInfo(path).fileName());
-    const int parentFd = ::open(native(parent).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (parentFd < 0) return false;
-    const bool removed = removeEmptiedAt(parentFd, leaf.constData(), st.st_dev, removeLinks);
-    ::close(parentFd);
-    return removed;
+    if (!holdSelected(withoutTrailingSlash(folder), held, st) || !S_ISDIR(st.st_mode))
+        return false;
+    return removeEmptiedAt(held.folder.get(), held.name.c_str(), st.st_dev, removeLinks);
 }
 
 // ---- the run -----------------------------------------------------------------------------------
@@ -344,8 +370,12 @@ bool ClickwardenRun::ExpandFolderList() {
 
 bool ClickwardenRun::CopyExternListToTarget() {
     FLastError = 0;
+    // The target is taken as the user chose it (a link on its way included); below it the run
+    // creates folders only through the held target, never through a link found there.
     QDir().mkpath(FMoveTarget);
-    if (!QFileInfo(FMoveTarget).isDir()) {
+    const platform::UniqueFd targetFd(
+        ::open(native(FMoveTarget).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!targetFd.ok()) {
         ui_.ShowMessage(QStringLiteral("Vellumtrex Rirozere - Sicheres Verschieben"),
                         QStringLiteral("Der Zielordner kann nicht angelegt werden:\n%1").arg(FMoveTarget),
                         MessageIcon::Error);
@@ -362,7 +392,7 @@ bool ClickwardenRun::CopyExternListToTarget() {
         QString root;
         if (GetCommonRootFolder(relative, root, false, true, true)) {
             for (int i = relative.size() - 1; i >= 0; --i)
-                if (!QDir().mkpath(FMoveTarget + relative[i])) return false;
+                if (!makeFoldersBelow(targetFd.get(), relative[i])) return false;
             madeFolders = true;
         }
     }
@@ -372,6 +402,7 @@ bool ClickwardenRun::CopyExternListToTarget() {
     QString root;
     if (!GetCommonRootFolder(targets, root, folders.isEmpty(), true, false)) return false;
     if (targets.size() != FExternStringList.size()) return false;
+    const QStringList relativeTargets = targets;
     for (QString& t : targets) t.prepend(FMoveTarget);
     FMoveTargetFileNames = targets;
 
@@ -399,6 +430,11 @@ bool ClickwardenRun::CopyExternListToTarget() {
             return false;
         }
     }
+    for (const QString& relativeTarget : relativeTargets) {
+        const int slash = relativeTarget.lastIndexOf(QLatin1Char('/'));
+        if (slash > 0 && !makeFoldersBelow(targetFd.get(), relativeTarget.left(slash)))
+            return false;
+    }
     copiedSources_.clear();
     changedSources_.clear();
     for (const QString& source : FExternStringList) {
@@ -409,8 +445,9 @@ bool ClickwardenRun::CopyExternListToTarget() {
 }
 
 bool ClickwardenRun::sourceState(const QString& path, SourceState& state) {
+    platform::HeldEntry held;
     struct stat st {};
-    if (!lstatPath(path, st)) return false;
+    if (!holdSelected(path, held, st)) return false;
     state = {static_cast<int64_t>(st.st_dev),         static_cast<int64_t>(st.st_ino),
              static_cast<int64_t>(st.st_size),        static_cast<int64_t>(st.st_mtim.tv_sec),
              static_cast<int64_t>(st.st_mtim.tv_nsec), static_cast<int64_t>(st.st_ctim.tv_sec),
@@ -445,7 +482,11 @@ void ClickwardenRun::OnShredError(const char16_t* text, int32_t, int32_t, intptr
 void ClickwardenRun::removeFolders(const QStringList& folders, bool removeLinks) {
     for (const QString& folder : folders) {
         if (FbCancel) return;
-        if (!QFileInfo(folder).isDir()) continue;
+        // Looked at through the walk: a folder of the list that is a link now, or has one on its
+        // way, is not skipped as gone but refused below and reported.
+        platform::HeldEntry held;
+        struct stat st {};
+        if (!holdSelected(folder, held, st) && errno == ENOENT) continue;
         if (RemoveEmptiedFolder(folder, removeLinks)) continue;
         AddMiniLog(QStringLiteral("Ordner nicht entfernt"),
                    folder + QStringLiteral(" enthält noch Dateien, die nicht gelöscht wurden"),
@@ -495,9 +536,20 @@ bool ClickwardenRun::ShredList() {
             FExternStringList.removeAt(i);
             continue;
         }
-        if (lstatPath(file, st) && S_ISLNK(st.st_mode)) {
+        platform::HeldEntry held;
+        if (!holdSelected(file, held, st) && errno == ELOOP) {
+            // A folder on the way became a link after the list was made: what it leads to was
+            // never selected.
+            AddMiniLog(QStringLiteral("Fehler"),
+                       QStringLiteral("Ein Ordner auf dem Weg ist ein Verweis: ") + file,
+                       kLightRed);
+            result = -1;
+        } else if (held.folder.ok() && S_ISLNK(st.st_mode)) {
             // A link holds no data of its own: the link goes, never what it points to.
-            result = ::unlink(native(file).constData()) == 0 ? 0 : -1;
+            result = platform::removeEntryIf(held.folder.get(), held.name, st.st_dev,
+                                             st.st_ino) == 0
+                         ? 0
+                         : -1;
         } else {
             const std::u16string path = file.toStdU16String();
             result = fnShredder(path.c_str(), FRoundsFiles, 0, 0, -1, 0, FEraseMethod,

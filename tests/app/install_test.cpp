@@ -152,7 +152,9 @@ TEST(Installation, InstalledProgramsFindEachOtherAndTheirLibraryWhereverTheFolde
     ASSERT_EQ(std::rename(folder.c_str(), moved.c_str()), 0);
     for (const std::string& at : {moved, folder}) {
         SCOPED_TRACE(at);
-        if (at == folder) ASSERT_EQ(std::rename(moved.c_str(), folder.c_str()), 0);
+        if (at == folder) {
+            ASSERT_EQ(std::rename(moved.c_str(), folder.c_str()), 0);
+        }
         const Start run = startAndStop(at + "/Clickwarden", {"/nowhere/VXS1.tmp"},
                                        "libVudevare64.so.8.0.0");
         EXPECT_EQ(run.mapped, at + "/libVudevare64.so.8.0.0") << run.ended;

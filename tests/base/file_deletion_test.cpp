@@ -14,12 +14,16 @@
 #include <QDir>
 #include <QString>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/descriptor_walk.h"
 #include "platform/streams.h"
 #include "tests/support/images.h"
+#include "tests/support/link_race.h"
 #include "tests/support/sandbox.h"
 
 using namespace vx::base;
@@ -493,6 +497,77 @@ TEST_F(FileDeletion, AStreamOnNtfsIsOverwrittenOnTheMedium) {
     EXPECT_FALSE(vx::platform::readNamedStream(file, "Zone.Secret", left));
     ASSERT_TRUE(image.unmount());
     EXPECT_FALSE(image.imageContains("VX-STREAM-MARKER-"));
+}
+
+}  // namespace
+
+namespace {
+
+// Root deletes in a folder that another user owns and swaps for a link to root's folder: nothing
+// of root's is reached, neither through a link that stands on the way from the start (the
+// routine refuses) nor through one swapped in while it works.
+TEST_F(FileDeletion, ALinkOnTheWayNeverLeadsOutside) {
+    VX_SKIP_UNLESS_ROOT();
+    vxtest::LinkSwapRace race("race");
+    ASSERT_TRUE(race.ok());
+    struct Op {
+        const char* name;
+        std::vector<std::string> files;
+        std::function<bool(const std::string& base)> run;
+    };
+    const std::vector<Op> ops = {
+        {"OverwriteAndDeleteFile", {"f.bin"},
+         [](const std::string& b) { return OverwriteAndDeleteFile(q(b + "/f.bin")); }},
+        {"OverwriteAndDeleteFile stream", {"t.bin"},
+         [](const std::string& b) { return OverwriteAndDeleteFile(q(b + "/t.bin:s")); }},
+        {"WipeFile renamed", {"w.bin"},
+         [](const std::string& b) { return WipeFile(q(b + "/w.bin"), 2, true, {}, true); }},
+        {"DeleteFolderTree wipe", {"tree/a.bin", "tree/deep/b.bin"},
+         [](const std::string& b) {
+             return DeleteFolderTree(q(b + "/tree"), false, {}, true, "", true, false);
+         }},
+        {"DeleteDirectory", {"dir/c.bin"},
+         [](const std::string& b) { return DeleteDirectory(q(b + "/dir")); }},
+        {"ShellDelete", {"s.bin"},
+         [](const std::string& b) { return ShellDelete(nullptr, q(b + "/s.bin"), sdSilent); }},
+        {"ShellDeleteFolder", {"sf/d.bin"},
+         [](const std::string& b) { return ShellDeleteFolder(nullptr, q(b + "/sf"), sdSilent); }},
+    };
+    for (const Op& op : ops)
+        for (const std::string& file : op.files) {
+            race.putOutside(file, "s");
+            ASSERT_TRUE(race.putInside(file, "s"));
+        }
+
+    race.remember();
+    for (const Op& op : ops) EXPECT_FALSE(op.run(race.link())) << op.name;
+    EXPECT_EQ(race.outsideChanges(), "");
+    for (const Op& op : ops)
+        for (const std::string& file : op.files)
+            EXPECT_TRUE(exists(race.sub() + "/" + file)) << op.name;  // refused, not half done
+
+    // With openat2 and with the walk one component after the other (older kernels).
+    struct WalkReset {
+        ~WalkReset() { vx::platform::forceComponentWalkForTesting(false); }
+    } walkReset;
+    for (bool byComponents : {false, true}) {
+        SCOPED_TRACE(byComponents ? "by components" : "openat2");
+        vx::platform::forceComponentWalkForTesting(byComponents);
+        race.start();
+        for (int round = 0; round < 100; ++round)
+            for (const Op& op : ops) {
+                for (const std::string& file : op.files) ASSERT_TRUE(race.putInside(file, "s"));
+                op.run(race.sub());
+            }
+        EXPECT_GT(race.stop(), 0) << "the other user never swapped";
+        EXPECT_EQ(race.outsideChanges(), "");
+        // Once the swapping ends, the folder is reached again: refusals are not all there is.
+        // (Under the race each run may or may not win; how often depends on the machine's load.)
+        for (const Op& op : ops) {
+            for (const std::string& file : op.files) race.putInside(file, "s");
+            EXPECT_TRUE(op.run(race.sub())) << op.name;
+        }
+    }
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "shell/helper/clickwarden_run.h"
 #include "tests/support/command.h"
 #include "tests/support/images.h"
+#include "tests/support/link_race.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/scoped_env.h"
 
@@ -233,6 +234,25 @@ TEST_F(ClickwardenTest, MoveTakesLinksAsLinksAndNeverWipesWhatTheyPointTo) {
     // and the run says so.
     EXPECT_TRUE(exists(b + "/zum-ordner"));
     EXPECT_EQ(run->FCopyErrorFiles, QStringList{q(b)});
+}
+
+TEST_F(ClickwardenTest, MoveNeverCreatesItsFoldersThroughALinkInTheTarget) {
+    // A link standing in the target where the selection's folder is to be made leads elsewhere:
+    // the move stops before copying, and nothing is wiped.
+    const auto& box = Sandbox::current();
+    const std::string source = box.writeFile("A/B/y.txt", "inhalt y");
+    const std::string elsewhere = box.makeDir("woanders");
+    const std::string t = box.makeDir("T");
+    ASSERT_EQ(symlink(elsewhere.c_str(), (t + "/B").c_str()), 0);
+    ui_.target = q(t);
+    auto run = makeRun();
+    run->Run({q(writeList("mov", {box.tmpDir() + "/A/B"}))});
+
+    EXPECT_TRUE(QDir(q(elsewhere)).isEmpty());
+    EXPECT_EQ(vxtest::readFile(source), "inhalt y");
+    ASSERT_EQ(ui_.messages.size(), 1u);
+    EXPECT_TRUE(
+        ui_.messages[0].startsWith(QStringLiteral("Vellumtrex Rirozere - Sicheres Verschieben|")));
 }
 
 TEST_F(ClickwardenTest, MoveIntoTheSelectionsOwnFolderChangesNothing) {
@@ -475,6 +495,45 @@ TEST_F(ClickwardenTest, OnlyFullPathsOfTheSelectionAreFollowed) {
     EXPECT_EQ(vxtest::readFile(relative), "bleibt");
     EXPECT_EQ(vxtest::readFile(elsewhere), "bleibt");
     EXPECT_FALSE(exists(link));  // the link itself was selected and goes
+}
+
+// Elevated, the helper deletes what another user selected in a folder that user owns and swaps
+// for a link to root's folder: a link on the way, there from the start or swapped in after the
+// list was made, is refused and reported, never followed.
+TEST_F(ClickwardenTest, ALinkOnTheWayIsRefusedAndReported) {
+    VX_SKIP_UNLESS_ROOT();
+    vxtest::LinkSwapRace race("race");
+    ASSERT_TRUE(race.ok());
+    const std::vector<std::string> files = {"f.bin", "tree/a.bin", "tree/deep/b.bin"};
+    for (const std::string& file : files) {
+        race.putOutside(file);
+        ASSERT_TRUE(race.putInside(file));
+    }
+    auto deleteBelow = [&](const std::string& base) {
+        ui_ = FakeUi{};
+        auto run = makeRun(false);
+        run->Run({q(writeList("del", {base + "/f.bin", base + "/tree"}))});
+        return run->FCopyErrorFiles;
+    };
+
+    race.remember();
+    EXPECT_FALSE(deleteBelow(race.link()).isEmpty());
+    EXPECT_EQ(race.outsideChanges(), "");
+    for (const std::string& file : files) EXPECT_TRUE(exists(race.sub() + "/" + file));
+
+    race.start();
+    int wiped = 0;
+    for (int round = 0; round < 30; ++round) {
+        for (const std::string& file : files) ASSERT_TRUE(race.putInside(file));
+        const QStringList failed = deleteBelow(race.sub());
+        wiped += static_cast<int>(files.size()) - failed.size();
+        // What stayed is what the failure list names.
+        for (const QString& path : failed) EXPECT_TRUE(path.startsWith(q(race.sub())));
+    }
+    EXPECT_GT(race.stop(), 0) << "the other user never swapped";
+    EXPECT_EQ(race.outsideChanges(), "");
+    // Whenever the walk met the folder in place, the files went.
+    EXPECT_GT(wiped, 0);
 }
 
 TEST_F(ClickwardenTest, MoveKeepsASourceFolderThatStillHoldsAFileItCouldNotWipe) {

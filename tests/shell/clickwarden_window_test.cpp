@@ -5,10 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -101,6 +105,84 @@ TEST_F(ClickwardenWindow, ElevatedTheUsersDataFolderStaysTheUsers) {
     struct stat st {};
     ASSERT_EQ(stat((data + "/VXQuillmark").c_str(), &st), 0);
     EXPECT_EQ(st.st_uid, 65534u);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace vx::shell;
+using vx::ui::TfmYesNoDlg;
+using vxtest::Sandbox;
+
+// The replace question of a move is answered with the mouse, as a user would: it must be on
+// screen, reachable past the copy's progress display, and "Ersetzen" must replace.
+TEST(ClickwardenMoveQuestion, ReplaceIsClickedAndTheMovedFileReplacesTheTarget) {
+    const auto& box = Sandbox::current();
+    const std::string source = box.writeFile("Q/x.txt", "neu");
+    const std::string existing = box.writeFile("Z/x.txt", "alt");
+    const std::string list = box.writeFile("VXS78.tmp", "mov\r\n" + source + "\r\n");
+    TfmExplorer::TargetChooserHook = [&](QString& folder) {
+        folder = QString::fromStdString(box.tmpDir() + "/Z");
+        return true;
+    };
+    std::vector<QString> headers;
+    TfmYesNoDlg::SetAnswerHook([&](TfmYesNoDlg& dialog) -> std::optional<int> {
+        headers.push_back(dialog.lblHeaderCaption->text());
+        if (headers.back() == QStringLiteral("Ersetzen oder überspringen")) return std::nullopt;
+        return dialog.btnYes->isVisibleTo(&dialog) ? vx::ui::mrYes : vx::ui::mrOk;
+    });
+    // Clicks "Ersetzen" (the dialog's Yes) once the question is up and whatever else the copy
+    // shows has had time to come up over it; gives up (cancelling) after a bounded number of tries.
+    int ticks = 0, clicks = 0;
+    bool gaveUp = false;
+    QTimer clicker;
+    QObject::connect(&clicker, &QTimer::timeout, [&] {
+        ++ticks;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* dlg = qobject_cast<TfmYesNoDlg*>(w);
+            if (!dlg || !dlg->isVisible() ||
+                dlg->lblHeaderCaption->text() != QStringLiteral("Ersetzen oder überspringen"))
+                continue;
+            if (ticks < 40) return;  // longer than a progress display waits before it shows
+            if (clicks < 20) {
+                ++clicks;
+                // Through the dialog's window, as the window system delivers a click: a dialog
+                // that another modal window blocks does not get it.
+                const QPoint at = dlg->btnYes->mapTo(dlg, dlg->btnYes->rect().center());
+                QTest::mouseClick(dlg->windowHandle(), Qt::LeftButton, {}, at);
+            } else {
+                gaveUp = true;
+                dlg->done(vx::ui::mrCancel);
+            }
+            return;
+        }
+    });
+    clicker.start(25);
+    {
+        TfmExplorer form({QString::fromStdString(list)});
+        form.Run().EndPauseSteps = 0;
+        form.show();
+        form.WmAfterShow();
+        EXPECT_FALSE(form.Started());
+        EXPECT_TRUE(form.Run().FCopyErrorFiles.isEmpty())
+            << form.stMiniLog->toPlainText().toStdString();
+    }
+    clicker.stop();
+    TfmYesNoDlg::SetAnswerHook({});
+    TfmExplorer::TargetChooserHook = {};
+
+    EXPECT_FALSE(gaveUp) << "the question could not be answered with the mouse";
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(vxtest::readFile(existing), "neu");
+    struct stat st {};
+    EXPECT_NE(lstat(source.c_str(), &st), 0);  // wiped and gone
+    EXPECT_EQ(std::count(headers.begin(), headers.end(),
+                         QStringLiteral("Ersetzen oder überspringen")),
+              1);
+    EXPECT_EQ(std::count(headers.begin(), headers.end(),
+                         QStringLiteral("Vellumtrex Rirozere - Sicheres Verschieben")),
+              0);
 }
 
 }  // namespace

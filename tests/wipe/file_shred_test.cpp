@@ -24,10 +24,7 @@ using vxtest::ShredCall;
 
 namespace {
 
-bool exists(const std::string& path) {
-    struct stat st {};
-    return lstat(path.c_str(), &st) == 0;
-}
+using vxtest::exists;
 
 std::set<std::string> entriesOf(const std::string& dir) {
     std::set<std::string> names;

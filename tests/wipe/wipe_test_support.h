@@ -1,6 +1,7 @@
 #pragma once
 // Helpers of the wiping tests: calling fnShredder with recorded callbacks, unique markers.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -83,6 +84,12 @@ inline std::string markerContent(const std::string& marker, size_t bytes) {
     while (s.size() < bytes) s += marker + "\n";
     s.resize(bytes);
     return s;
+}
+
+// Whether anything (a link too) stands at the path.
+inline bool exists(const std::string& path) {
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0;
 }
 
 // Writes and syncs a file, so its data is on the medium before the wipe.

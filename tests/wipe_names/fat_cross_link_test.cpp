@@ -17,6 +17,7 @@
 #include "tests/support/sandbox.h"
 #include "tests/support/scoped_env.h"
 #include "tests/wipe/wipe_test_support.h"
+#include "tests/wipe_names/name_test_support.h"
 #include "wipe/fat_name_wipe.h"
 #include "wipe/fat_structures.h"
 #include "wipe/fat_volume.h"
@@ -29,13 +30,7 @@ using vxtest::ImageFs;
 using vxtest::runCommand;
 namespace fat = vx::wipe::fat;
 
-bool writeAt(const std::string& path, uint64_t offset, const void* data, size_t size) {
-    const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool ok = pwrite(fd, data, size, static_cast<off_t>(offset)) == static_cast<ssize_t>(size);
-    close(fd);
-    return ok;
-}
+using vxtest::writeAt;
 
 // The image with a tree whose folders hold deleted entries (so that a sound image is written),
 // and the raw patches that damage it.

@@ -35,13 +35,7 @@ namespace fat = vx::wipe::fat;
 
 std::string readAll(const std::string& path) { return vxtest::readFile(path); }
 
-bool writeAt(const std::string& path, uint64_t offset, const void* data, size_t size) {
-    const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool ok = pwrite(fd, data, size, static_cast<off_t>(offset)) == static_cast<ssize_t>(size);
-    close(fd);
-    return ok;
-}
+using vxtest::writeAt;
 
 using vxtest::utf16le;
 

@@ -1,5 +1,9 @@
 #pragma once
 // Helpers of the deleted-name tests.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdint>
 #include <string>
 
 #include "platform/unicode.h"
@@ -14,6 +18,15 @@ inline std::string utf16le(const std::string& text) {
         out += static_cast<char>(c >> 8);
     }
     return out;
+}
+
+// Writes bytes at an offset of an image file, as a damaged or crafted volume would hold them.
+inline bool writeAt(const std::string& path, uint64_t offset, const void* data, size_t size) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = pwrite(fd, data, size, static_cast<off_t>(offset)) == static_cast<ssize_t>(size);
+    close(fd);
+    return ok;
 }
 
 }  // namespace vxtest

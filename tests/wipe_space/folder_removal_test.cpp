@@ -13,6 +13,7 @@
 #include "platform/unicode.h"
 #include "tests/support/command.h"
 #include "tests/support/sandbox.h"
+#include "tests/wipe/wipe_test_support.h"
 #include "wipe/engine.h"
 #include "wipe/folder_removal.h"
 #include "wipe/jobs.h"
@@ -26,10 +27,7 @@ int32_t removeFolder(const std::string& path, int32_t recurse) {
     return fnRemoveFolder(vx::platform::utf8ToUtf16(path).c_str(), recurse);
 }
 
-bool exists(const std::string& path) {
-    struct stat st {};
-    return lstat(path.c_str(), &st) == 0;
-}
+using vxtest::exists;
 
 TEST(FolderRemoval, RemovesAWholeTreeWithReadOnlyFilesAndFolders) {
     const auto& box = Sandbox::current();

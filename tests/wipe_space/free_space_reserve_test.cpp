@@ -32,10 +32,7 @@ using vxtest::ImageFs;
 using vxtest::ShredCall;
 using vxtest::VolumeImage;
 
-bool exists(const std::string& path) {
-    struct stat st {};
-    return lstat(path.c_str(), &st) == 0;
-}
+using vxtest::exists;
 
 // The kernel's setting of the pool of the ext4 volume mounted at `mountPoint`.
 std::string reserveSetting(const std::string& mountPoint) {

@@ -26,10 +26,7 @@ using vxtest::ImageFs;
 using vxtest::ShredCall;
 using vxtest::VolumeImage;
 
-bool exists(const std::string& path) {
-    struct stat st {};
-    return lstat(path.c_str(), &st) == 0;
-}
+using vxtest::exists;
 
 // Writes files of several sizes that hold the marker in every block, then deletes them.
 void plantDeletedMarkers(const std::string& folder, const std::string& marker) {
