@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/descriptor_walk.h"
 #include "platform/ipc.h"
 #include "platform/unicode.h"
 
@@ -62,23 +63,10 @@ std::string configHome() {
     return home + "/.config";
 }
 
+// Missing folders are made with no link followed on the way; an elevated run hands the ones it
+// makes in the user's space back to the user.
 bool makeDirs(const std::string& dir, mode_t mode, bool giveBack) {
-    std::string partial;
-    size_t pos = 0;
-    while (pos <= dir.size()) {
-        size_t next = dir.find('/', pos);
-        if (next == std::string::npos) next = dir.size();
-        partial = dir.substr(0, next);
-        if (!partial.empty()) {
-            if (mkdir(partial.c_str(), mode) == 0) {
-                if (giveBack) giveToInvokingUser(partial);
-            } else if (errno != EEXIST) {
-                return false;
-            }
-        }
-        pos = next + 1;
-    }
-    return true;
+    return makeFolders(dir, mode, giveBack ? giveFdToInvokingUser : nullptr) == 0;
 }
 
 std::string parentDir(const std::string& file) {
@@ -262,7 +250,10 @@ Status Hive::ensureOpen() {
     if (!existed && !tryWrite) return ERROR_SUCCESS;  // absent machine hive: reads as empty
 
     sqlite3* db = nullptr;
-    int flags = (tryWrite ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY) |
+    // A hive that is written is reached with no link anywhere in its path (the store refuses the
+    // -wal and -shm files as links by itself): an elevated run works in the user's space.
+    int flags = (tryWrite ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW
+                          : SQLITE_OPEN_READONLY) |
                 SQLITE_OPEN_NOMUTEX;
     int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
     if (rc != SQLITE_OK && tryWrite && existed && machine) {
@@ -297,9 +288,10 @@ Status Hive::ensureOpen() {
         if (s == ERROR_SUCCESS && !existed) {
             const mode_t mode = machine ? 0644 : 0600;
             for (const char* suffix : {"", "-wal", "-shm"}) {
-                std::string file = path + suffix;
-                chmod(file.c_str(), mode);
-                if (giveBack) giveToInvokingUser(file);
+                UniqueFd file(openNoFollow(path + suffix, O_PATH));
+                if (!file.ok()) continue;
+                changeModeOf(file.get(), mode);
+                if (giveBack) giveFdToInvokingUser(file.get());
             }
         }
     } else {
@@ -696,7 +688,8 @@ Status Hive::deleteValue(int64_t key, std::string_view name, bool& found) {
 Status Hive::backupTo(const std::string& target) {
     if (!db_) return ERROR_FILE_NOT_FOUND;
     sqlite3* out = nullptr;
-    int rc = sqlite3_open_v2(target.c_str(), &out, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int rc = sqlite3_open_v2(target.c_str(), &out,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
     if (rc == SQLITE_OK) {
         sqlite3_backup* b = sqlite3_backup_init(out, "main", db_, "main");
         if (!b) {

@@ -8,8 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -498,4 +501,23 @@ TEST(Registry, GroupRunsBesideADamagedMachineHive) {
     EXPECT_TRUE(keyExists(Key::root(HKEY_CURRENT_USER), "Software\\Only"));
     EXPECT_FALSE(keyExists(Key::root(HKEY_CURRENT_USER), "Software\\Both"));
     EXPECT_EQ(vxtest::readFile(vxtest::Sandbox::current().registryDir() + "/machine.db"), junk);
+}
+
+// The hive is reached with no link on the way: a link at its name, or a folder on its path swapped
+// for one, never lets a write land in another file (an elevated run works in the user's space).
+TEST(Registry, AHiveBehindALinkIsNotWritten) {
+    const auto& sb = vxtest::Sandbox::current();
+    const std::string other = sb.writeFile("elsewhere/fremd.db", "");
+    const std::string atName = sb.makeDir("linked-name");
+    ASSERT_EQ(symlink(other.c_str(), (atName + "/user.db").c_str()), 0);
+    const std::string real = sb.makeDir("real-folder");
+    const std::string onTheWay = sb.tmpDir() + "/linked-folder";
+    ASSERT_EQ(symlink(real.c_str(), onTheWay.c_str()), 0);
+    for (const std::string& dir : {atName, onTheWay}) {
+        setenv("VELLUMTREX_REGISTRY_DIR", dir.c_str(), 1);
+        Key k;
+        EXPECT_NE(createKey(HKEY_CURRENT_USER, "Software\\Linked", KEY_ALL_ACCESS, k), ERROR_SUCCESS) << dir;
+    }
+    EXPECT_EQ(vxtest::readFile(other), "");
+    EXPECT_FALSE(std::filesystem::exists(real + "/user.db"));
 }
