@@ -28,6 +28,8 @@
 #include "app/pages/task_planer_page.h"
 #include "app/pages/treesize_page.h"
 #include "app/execute_file.h"
+#include "app/frame/exception_handling.h"
+#include "app/frame/message_boxes.h"
 #include "app/frame/office_pager.h"
 #include "app/frame/placement.h"
 #include "app/start_switches.h"
@@ -96,6 +98,7 @@ TfmMain::TfmMain(QWidget* parent) : QMainWindow(parent) {
     setMinimumSize(800, 640);
     buildPager();
     buildDescriptionPanel();
+    buildFrameServices();
 }
 
 TfmMain::~TfmMain() { FormDestroy(); }
@@ -228,6 +231,14 @@ void TfmMain::FormCreate(const QStringList& Arguments, const QString& ProgramFil
     }
 }
 
+void TfmMain::startTaskQueue() {
+    createTaskQueue();
+    FTaskQueueTimer = TTavoSimpleTimer::CreateEx(5000, [this](TTavoSimpleTimer*) {
+        ProcessTaskQueue();
+    });
+    FTaskQueueTimer->SetEnabled(true);
+}
+
 void TfmMain::SetProgramFile(const QString& File) {
     programFile_ = File.isEmpty() ? QCoreApplication::applicationFilePath() : File;
     ProgramFolder = IncludeTrailingBackslash(QFileInfo(programFile_).absolutePath());
@@ -267,11 +278,7 @@ bool TfmMain::InitInstanceAndFiles() {
     }
 
     // 2. The task queue: records arrive from the task programs and wait here.
-    createTaskQueue();
-    FTaskQueueTimer = TTavoSimpleTimer::CreateEx(5000, [this](TTavoSimpleTimer*) {
-        ProcessTaskQueue();
-    });
-    FTaskQueueTimer->SetEnabled(true);
+    startTaskQueue();
 
     // 4.
     if (programFile_.isEmpty()) SetProgramFile(QString());
@@ -473,30 +480,6 @@ bool TfmMain::event(QEvent* event) {
     return QMainWindow::event(event);
 }
 
-void TfmMain::WmCheckElevation() {
-    ++FCheckElevationCount;
-    if (!FElevationCommand.isEmpty()) {
-        const QString& action = FElevationCommand;
-        if (action == ElevActionRegistryClean) {
-            GotoPage(pgRegistryCleaner, true, false);
-        } else if (action == ElevActionRegistryQuarantine) {
-            aopSettings->SelectTab(QStringLiteral("tsRegScanQuarantine"));
-            GotoPage(pgSettings, false, false);
-        } else if (action == ElevActionDrives) {
-            GotoPage(pgDiskAndPartition, false, false);
-        } else if (action == ElevActionCPI) {
-            GotoPage(pgPlugins, false, false);
-        } else if (action == ElevActionRWT) {
-            aopSettings->SelectTab(QStringLiteral("tsGeneral"));
-            GotoPage(pgSettings, false, false);
-        }
-        // "upd", "tsq", "OPF", "RCM" and the clicks after the page changes above are the
-        // actions of the features that need them.
-    } else if (FbDoShowZones) {
-        GotoPage(pgSecureZones, true, false);
-    }
-}
-
 bool TfmMain::AppMessageHook(const QString& Message) {
     if (Message != SecureZonesEditMessage) return false;
     if (!isVisible()) BringMainFormToFront();
@@ -635,16 +618,6 @@ void TfmMain::writeRegistryMarks() {
     }
 }
 
-void TfmMain::ShowInfoMessage(const QString& Text, int MessageId) {
-    const bool suppressible = MessageId >= 0 && MessageId < TQuillmarkSettings::MessageIdCount;
-    if (suppressible && !FSettings.MessageIDArray[size_t(MessageId)]) return;
-    TfmYesNoDlg dlg(this);
-    dlg.ShowUserMessage(QStringLiteral("Information"), Text, tIconName::inInfo, dbOK, suppressible);
-    dlg.ShowModal();
-    if (suppressible && dlg.DoNotShowAgainChecked())
-        FSettings.MessageIDArray[size_t(MessageId)] = false;
-}
-
 // ---------------------------------------------------------------------------------------------
 // The end
 
@@ -659,20 +632,11 @@ void TfmMain::WMQueryEndSession() {
 }
 
 void TfmMain::FormDestroy() {
+    SetExceptionHandler(nullptr);
     StopTimersAndWait();
     DeInitialize();
     if (published_) ProgramPresence::instance()->WithdrawWindow(windowHandle_());
     FMutex.reset();
-}
-
-bool TfmMain::RestartElevated() {
-    DeInitialize();
-    // The new process must not take itself for a second instance.
-    FMutex.reset();
-    ExecuteFile(programFile_, {QStringLiteral("-elev=") + FElevationCommand},
-                vx::platform::ShowState::Normal, true, false);
-    close();
-    return true;
 }
 
 template <typename Fn>

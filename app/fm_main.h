@@ -9,6 +9,8 @@
 
 #include <array>
 #include <deque>
+#include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 
@@ -26,6 +28,7 @@ class QFrame;
 class QLabel;
 class QMenu;
 class QPushButton;
+class QToolButton;
 
 namespace vx::base {
 class TALMailSlot;
@@ -56,6 +59,9 @@ class TMobileUsagePage;
 class TTaskPlanerPage;
 class TLogbookPage;
 class TSettingsPage;
+class TLogbook;
+class TMessageBoxes;
+class TProgressArea;
 
 // Names of the main program's objects.
 inline const QString MutexName = QStringLiteral("VXSH3001");
@@ -96,10 +102,17 @@ public:
     void InitRoomMakerList(bool /*SkipFile*/) {}
     void SaveRoomMakerList() {}
     void DeInitialize();
-    // Saves and ends everything, gives up the single-instance mutex, starts the own program file
-    // with administrator rights and "-elev=" + FElevationCommand, and closes the window. The new
-    // process repeats the action after its first show. Always True.
+    // Saves and ends everything, gives up the single-instance mutex and starts the own program
+    // file with administrator rights and "-elev=" + FElevationCommand (frame/elevation.cpp). Once
+    // the new process holds the mutex the window closes and the result is True. When the launcher
+    // ends first (refused, failed) or the wait runs out, the mutex, the settings file and the task
+    // queue are taken back, the program runs on, says so, and the result is False.
     bool RestartElevated();
+    bool RestartElevatedFor(const QString& Action) override;
+    void RegisterElevationAction(const QString& Name, std::function<void()> Action) override;
+    // How long the restart waits for the new process to take the mutex (the user answers the
+    // launcher's prompt meanwhile).
+    int FElevationWaitMs = 300000;
 
     // ---- settings ----
     void LoadSettings();
@@ -126,8 +139,11 @@ public:
     void FormKeyDown(int Key);
     // Mouse back (0x8001) and forward (0x8002) move through the drive-usage tree on its page.
     void WMAppCommand(int Command);
-    // The help of the active page (with the help files).
-    void ShowContextHelp() {}
+    // The help topic of the active page; no help file is shipped, which the box says.
+    void ShowContextHelp();
+    // The help context of a page (and for two pages its active tab); -1: none.
+    static int HelpContextFor(int PageIndex, const QString& TabName, bool OnlineExplorerFunction);
+    int HelpContextOfActivePage() const;
     void SetPageEnabled(int PageIndex, bool Enabled);
     bool PageEnabled(int PageIndex) const;
     void ShowPageCaptions(bool Visible);
@@ -168,7 +184,45 @@ public:
     bool IsAdmin() const override { return FbIsAdmin; }
     vx::base::TProfileIniFile* SettingsFile() override { return FiniFile.get(); }
     TQuillmarkSettings& Settings() override { return FSettings; }
-    void ShowInfoMessage(const QString& Text, int MessageId = -1) override;
+
+    // ---- message boxes (frame/frame_services.cpp) ----
+    int ShowMessageDialog(const QString& Header, const QString& Text, vx::ui::tIconName Icon,
+                          vx::ui::tButtons Buttons) override;
+    int AskQuestion(const QString& Text) override;
+    void ShowInfoMessage(const QString& Text) override;
+    void ShowWarningMessage(const QString& Text) override;
+    int AskWarningQuestion(const QString& Text) override;
+    void ShowErrorMessage(const QString& Text) override;
+    int AskQuestionOnce(const QString& Text, int MessageID, int ResultWhenSuppressed,
+                        bool AutoClose = false, int AutoCloseSeconds = 30, int AutoCloseResult = 7,
+                        bool Force = false) override;
+    void ShowInfoOnce(const QString& Text, int MessageID, bool AutoClose = false,
+                      int AutoCloseSeconds = 30) override;
+    int AskYesNoCancel(const QString& Text, const QString& YesCaption, const QString& NoCaption,
+                       const QString& CancelCaption, bool& Yes, bool& No, bool& Cancel) override;
+
+    // ---- logbook and log file ----
+    void AddLogEntryEx(const QString& Msg, int ImageIndex, const QString& Detail, bool WithDetail,
+                       bool WithTimestamp, int Kind) override;
+    using IMainFrame::AddLogEntry;
+    void SetLogFileActive(bool Active);
+    TLogbook* Logbook() const { return FLogbook; }
+    void btnShowLogbookClick();
+    void miLoeschenClick();
+    void ExecuteLogbookCommand(const QString& Command);
+    void lblShowDirectoryLogfileClick();
+    // An exception that left a handler: logged as an error and shown; the program runs on.
+    void HandleException(const QString& Text);
+    QToolButton* btnShowLogbook = nullptr;  // "Logbuch anzeigen"
+    bool FTracertConnected = false;
+
+    // ---- progress area and helpers ----
+    TProgressArea* ProgressArea() const { return FProgressArea; }
+    void ResetProgressControls() override;
+    QString GetRemainingTimeText(double Percent) override;
+    static QString GetRandomWaitingText();
+    static const QStringList& WaitingTexts();
+    void OpenWithShell(const QString& Target) override;
 
     // ---- pages ----
     TOfficePager* aopMain_noTheming = nullptr;
@@ -268,6 +322,10 @@ protected:
 
 private:
     void buildPager();
+    void buildFrameServices();
+    void startTaskQueue();
+    void reopenAfterFailedRestart();
+    bool runElevationAction(const QString& Name);
     void buildDescriptionPanel();
     void updateTabText(int PageIndex);
     void setActivePage(int PageIndex, bool SkipEnterAction);
@@ -309,6 +367,10 @@ private:
     // Before its timer: the timer goes first, so no tick runs while the channel closes.
     TTaskQueue FTaskQueue;
     std::unique_ptr<vx::base::TTavoSimpleTimer> FTaskQueueTimer;
+    TLogbook* FLogbook = nullptr;
+    TProgressArea* FProgressArea = nullptr;
+    std::unique_ptr<TMessageBoxes> FBoxes;
+    std::map<QString, std::function<void()>> FElevationActions;
 };
 
 }  // namespace vx::app

@@ -3,6 +3,7 @@
 #include <QTime>
 
 #include "app/fm_main.h"
+#include "app/frame/exception_handling.h"
 #include "app/session_end.h"
 #include "base/ipc_qt.h"
 #include "base/ui/style_manager.h"
@@ -11,7 +12,7 @@ int main(int argc, char* argv[]) {
     // 1. The style files, before the application object.
     vx::ui::LoadStylesFromThemesFolder();
     // 2.
-    QApplication app(argc, argv);
+    vx::app::TQuillmarkApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Quillmark"));
     vx::base::InstallIpcMessagePump();
     // 3. The first style; the user's own is applied by the settings.

@@ -13,5 +13,6 @@ function(vx_add_test name)
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-               ENVIRONMENT_MODIFICATION "VX_SOURCE_DIR=set:${CMAKE_SOURCE_DIR}")
+               ENVIRONMENT_MODIFICATION
+                 "VX_SOURCE_DIR=set:${CMAKE_SOURCE_DIR};LSAN_OPTIONS=set:suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan.supp")
 endfunction()

@@ -136,6 +136,8 @@ std::string homeTrashPath() {
 
 std::string trashInfoEncodePath(const std::string& path) { return percentEncode(path, "-._~/"); }
 
+std::string trashInfoDecodePath(const std::string& value) { return percentDecode(value); }
+
 TrashOutcome moveToTrash(const std::string& givenPath) {
     TrashOutcome outcome;
     const std::string path = absolutePath(givenPath);

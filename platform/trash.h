@@ -32,5 +32,7 @@ std::string homeTrashPath();
 
 // "Path=" value of a trashinfo record: every byte but letters, digits, "-._~" and "/" as %XX.
 std::string trashInfoEncodePath(const std::string& path);
+// The reverse, for reading records: every %XX becomes its byte; a "%" without two hex digits stays.
+std::string trashInfoDecodePath(const std::string& value);
 
 }  // namespace vx::platform

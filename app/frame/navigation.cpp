@@ -308,8 +308,8 @@ bool TfmMain::aopMain_noThemingChanging(int FromPage, int ToPage) {
                 "Die Daten, die zum Erstellen einer mobilen Version nötig sind, wurden entfernt! "
                 "Sie müssen Vellumtrex Rirozere <b>neu installieren</b>!"));
         else
-            ShowInfoMessage(
-                QStringLiteral("Diese Funktion ist in der Portable Version nicht verfügbar"), 0);
+            ShowInfoOnce(QStringLiteral("Diese Funktion ist in der Portable Version nicht verfügbar"),
+                         0);
         return false;
     }
     if (FInitialized) SetLastActivePanelIndex(FromPage);

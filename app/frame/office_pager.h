@@ -37,6 +37,7 @@ class TOfficePager : public QWidget {
     QTabBar* tabBar() const { return bar_; }
     // The buttons at the right end of the tab row (page list, page menu).
     void setCornerWidget(QWidget* widget);
+    QWidget* cornerWidget() const { return corner_; }
 
     // Scrolling of the tab row: by one tab, to its start and to its end. The offset is how far
     // the row is moved to the left (0 at its start).

@@ -91,8 +91,8 @@ void TTaskQueue::OnTaskQueueMessage(const char*, const void* Message, uint32_t M
                      int(Sender.pid), self->capacity_);
         return;
     }
-    qInfo("Aufgabe empfangen (Prozess %d): %s", int(Sender.pid),
-          qPrintable(task.KommandoText().left(200)));
+    // The command stays out of the error output and the journal: it names what is to be wiped.
+    qInfo("Aufgabe empfangen (Prozess %d)", int(Sender.pid));
 }
 
 // ---------------------------------------------------------------------------------------------

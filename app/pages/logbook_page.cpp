@@ -1,8 +1,14 @@
 #include "app/pages/logbook_page.h"
 
+#include <QAction>
 #include <QHBoxLayout>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include "app/frame/logbook.h"
 
 namespace vx::app {
 
@@ -16,8 +22,35 @@ TLogbookPage::TLogbookPage(IMainFrame& frame, QWidget* parent)
     row->addWidget(lblGoto);
     row->addStretch(1);
     layout->addLayout(row);
-    layout->addStretch(1);
+
+    lvReport = new QListView(this);
+    lvReport->setObjectName(QStringLiteral("lvReport"));
+    lvReport->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lvReport->setUniformItemSizes(true);
+    // Its own colours, whatever the style: the suite keeps the logbook a console.
+    lvReport->setStyleSheet(QStringLiteral(
+        "QListView#lvReport { background: #000000; color: #90EE90; "
+        "font-family: Consolas, 'DejaVu Sans Mono', monospace; font-size: 13px; }"));
+    lvReport->setContextMenuPolicy(Qt::CustomContextMenu);
+    layout->addWidget(lvReport, 1);
+
+    pmlvReport = new QMenu(this);
+    pmlvReport->setObjectName(QStringLiteral("pmlvReport"));
+    miLoeschen = pmlvReport->addAction(QStringLiteral("Löschen"));
+    miLoeschen->setObjectName(QStringLiteral("miLoeschen"));
+    connect(lvReport, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        pmlvReport->popup(lvReport->viewport()->mapToGlobal(at));
+    });
+    connect(miLoeschen, &QAction::triggered, this, &TLogbookPage::clearClicked);
+
+    edtCommand = new QLineEdit(this);
+    edtCommand->setObjectName(QStringLiteral("edtCommand"));
+    layout->addWidget(edtCommand);
+    connect(edtCommand, &QLineEdit::returnPressed, this,
+            [this] { emit commandEntered(edtCommand->text()); });
     connect(lblGoto, &QPushButton::clicked, this, &TLogbookPage::gotoBackClicked);
 }
+
+void TLogbookPage::SetLogbook(TLogbook* Logbook) { lvReport->setModel(Logbook); }
 
 }  // namespace vx::app

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstring>
 
+#include "platform/percent_encoding.h"
 #include "platform/registry.h"
 
 namespace vx::shell {
@@ -69,12 +70,7 @@ bool PathFromFileUri(const std::string& uri, std::string& path) {
     if (slash == std::string::npos) return false;
     const std::string host = uri.substr(scheme.size(), slash - scheme.size());
     if (!host.empty() && host != "localhost") return false;
-    auto hex = [](char c) -> int {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-        return -1;
-    };
+    const auto hex = platform::hexDigitValue;
     std::string out;
     for (size_t i = slash; i < uri.size(); ++i) {
         const char c = uri[i];

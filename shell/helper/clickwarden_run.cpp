@@ -21,6 +21,7 @@
 #include <utility>
 
 #include "base/code_pages.h"
+#include "base/delete_at_reboot.h"
 #include "base/enc_ini_file.h"
 #include "base/folder_walks.h"
 #include "base/paths.h"
@@ -40,8 +41,6 @@ const QColor kGreen(0x00, 0xff, 0x00);
 const QColor kRed(0xff, 0x00, 0x00);
 const QColor kLightRed(0xfc, 0x67, 0x67);
 
-constexpr const char* kDelayedDeleteQueue = "VXMoFiEx8";
-constexpr int kDelayedDeleteUnits = 260;  // the request's path field, terminator included
 constexpr uint32_t kDelayedDeleteTimeoutMs = 5000;
 
 QByteArray native(const QString& path) { return QFile::encodeName(path); }
@@ -592,20 +591,18 @@ bool ClickwardenRun::DeleteAtReboot(const QString& path, QString* why) {
         return false;
     };
     if (!FbAdmin) return fail(QStringLiteral("Dafür sind Administratorrechte nötig."));
-    const std::u16string units = path.toStdU16String();
-    // The request carries the path whole or not at all: a cut path would name another file.
-    if (units.size() >= static_cast<size_t>(kDelayedDeleteUnits))
+    switch (base::RequestDeleteAtReboot(path, kDelayedDeleteTimeoutMs)) {
+    case base::TDelayedDeleteResult::Marked:
+        return true;
+    case base::TDelayedDeleteResult::PathTooLong:
         return fail(QStringLiteral("Der Pfad ist für eine Vormerkung zu lang: %1").arg(path));
-    char16_t request[kDelayedDeleteUnits] = {};
-    std::copy(units.begin(), units.end(), request);
-    uint8_t answer = 0;
-    if (!platform::sendIpcMessage(kDelayedDeleteQueue, request, sizeof request, &answer,
-                                  sizeof answer, kDelayedDeleteTimeoutMs, true,
-                                  platform::IpcScope::System))
+    case base::TDelayedDeleteResult::NotDelivered:
         return fail(QStringLiteral("Der Dienst für das Löschen beim Systemstart ist nicht "
                                    "verfügbar."));
-    if (answer == 0) return fail(QStringLiteral("Der Dienst hat die Vormerkung abgelehnt."));
-    return true;
+    case base::TDelayedDeleteResult::Declined:
+        break;
+    }
+    return fail(QStringLiteral("Der Dienst hat die Vormerkung abgelehnt."));
 }
 
 void ClickwardenRun::handleFailures() {

@@ -9,6 +9,7 @@
 #include <QLockFile>
 #include <QProcess>
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -545,7 +546,15 @@ TEST_F(ProgramStart, AnElevatedEndWritesThroughNoLinkInTheUsersFolders) {
 TEST_F(ProgramStart, ElevatedRestartSavesReleasesTheMutexAndStartsTheAction) {
     const auto& box = vxtest::Sandbox::current();
     const std::string marker = box.tmpDir() + "/elevated-args";
-    const std::string launcher = writeArgsRecorder("bin/elevate", marker);
+    const std::string pidFile = box.tmpDir() + "/elevated-pid";
+    // The launcher records what it was asked to start, then plays the new process: a main
+    // program that takes the single-instance mutex.
+    const std::string launcher = box.writeFile(
+        "bin/elevate", "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > '" + marker +
+                           "'\necho $$ > '" + pidFile + "'\nexec '" VX_INSTANCE_HELPER "' '" +
+                           programFile.toStdString() + "'\n");
+    QFile::setPermissions(QString::fromStdString(launcher),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("VELLUMTREX_ELEVATE", QByteArray::fromStdString(launcher));
     auto frame = start();
     ASSERT_TRUE(frame->FInitialized);
@@ -554,11 +563,14 @@ TEST_F(ProgramStart, ElevatedRestartSavesReleasesTheMutexAndStartsTheAction) {
     qunsetenv("VELLUMTREX_ELEVATE");
 
     EXPECT_EQ(frame->FSaveCount, 1);
-    EXPECT_FALSE(vx::platform::namedMutexExists(MutexName.toStdString()));
+    EXPECT_EQ(frame->SettingsFile(), nullptr);
+    EXPECT_TRUE(vx::platform::namedMutexExists(MutexName.toStdString())) << "held by the new one";
     EXPECT_FALSE(frame->isVisible());
-    ASSERT_TRUE(waitFor([&] { return vxtest::readFile(marker).find("-elev=tsq") != std::string::npos; }));
     const std::string args = vxtest::readFile(marker);
     EXPECT_NE(args.find(programFile.toStdString() + "\n-elev=tsq\n"), std::string::npos) << args;
+    const pid_t helper = pid_t(std::stol(vxtest::readFile(pidFile)));
+    ASSERT_GT(helper, 0);
+    ::kill(helper, SIGTERM);
     frame.reset();
     EXPECT_EQ(TProfileIniFile(QString::fromStdString(box.dataHome()) + "/VXQuillmark/Rirozere.ini")
                   .ReadString("Access", "First", ""),
