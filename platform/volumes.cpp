@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <libmount/libmount.h>
+#include <poll.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -159,13 +160,13 @@ std::string programVolumeHint() {
     return realPath("/proc/self/exe");
 }
 
-void fillVolumeFacts(Volume& v, const std::string& sysRoot) {
+void fillVolumeFacts(Volume& v, const std::string& sysRoot, bool withLabel = true) {
     if (v.fsName.empty()) v.fsName = v.fsType;
     // Label and UUID from the device (or image file) itself; for FUSE mounts (ntfs-3g shows up as
     // fuse/fuseblk) the probe also tells what the file system really is.
     const bool fuse = v.fsType == "fuseblk" || v.fsType == "fuse";
     bool probed = false;
-    if ((!v.device.empty() || fuse) && !v.source.empty() && v.source[0] == '/' &&
+    if ((withLabel ? !v.device.empty() || fuse : fuse) && !v.source.empty() && v.source[0] == '/' &&
         v.label.empty() && v.uuid.empty()) {
         std::string type, label, uuid;
         probeFileSystem(v.source, type, label, uuid);
@@ -242,6 +243,8 @@ std::vector<Volume> readMountTable() {
         v.mountDevice = mnt_fs_get_devno(fs);
         const char* vfsOptions = mnt_fs_get_vfs_options(fs);
         v.readOnly = vfsOptions && mnt_optstr_get_option(vfsOptions, "ro", nullptr, nullptr) == 0;
+        const char* fsOptions = mnt_fs_get_fs_options(fs);
+        v.fsOptions = fsOptions ? fsOptions : "";
         result.push_back(std::move(v));
     }
     mnt_free_iter(it);
@@ -250,9 +253,9 @@ std::vector<Volume> readMountTable() {
 }
 
 // Asks the volume and sysfs for the rest of a mounted drive's facts.
-void completeMountedVolume(Volume& v, const std::string& sysRoot) {
+void completeMountedVolume(Volume& v, const std::string& sysRoot, bool withLabel = true) {
     if (blockDeviceOf(v.source, v.major, v.minor)) v.device = v.source;
-    fillVolumeFacts(v, sysRoot);
+    fillVolumeFacts(v, sysRoot, withLabel);
     querySpace(v.mountPoint, v.totalBytes, v.freeBytes, v.availableBytes, &v.clusterSize);
     const std::string program = programVolumeHint();
     struct stat programSt {};
@@ -315,7 +318,9 @@ std::vector<Volume> listUnmountedPartitions() {
     return result;
 }
 
-bool volumeOfPath(const std::string& path, Volume& out) {
+namespace {
+
+bool findVolumeOfPath(const std::string& path, Volume& out, bool withLabel) {
     struct stat st {};
     if (path.empty() || stat(path.c_str(), &st) != 0) return false;
     std::string real = realPath(path);
@@ -337,9 +342,32 @@ bool volumeOfPath(const std::string& path, Volume& out) {
     }
     if (!best) return false;
     out = *best;
-    completeMountedVolume(out, sysfsRoot());
+    completeMountedVolume(out, sysfsRoot(), withLabel);
     return true;
 }
+
+}  // namespace
+
+MountTableWatch::~MountTableWatch() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+// The kernel wakes a poller of a mount table with POLLPRI whenever anything is mounted,
+// unmounted or remounted in the namespace; each change is told once per open file, and the
+// open itself counts as having seen the table.
+bool MountTableWatch::changed() {
+    if (fd_ < 0) {
+        fd_ = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+        return true;
+    }
+    pollfd p{fd_, POLLPRI, 0};
+    if (::poll(&p, 1, 0) < 0) return true;
+    return (p.revents & (POLLPRI | POLLERR)) != 0;
+}
+
+bool volumeOfPath(const std::string& path, Volume& out) { return findVolumeOfPath(path, out, true); }
+
+bool volumeFactsOfPath(const std::string& path, Volume& out) { return findVolumeOfPath(path, out, false); }
 
 std::string driveRootOf(const std::string& path) {
     Volume v;

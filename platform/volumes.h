@@ -39,6 +39,7 @@ struct Volume {
     std::string fsName;      // the file system itself (ext4, ntfs, vfat ...), probed where needed
     std::string label;
     std::string uuid;
+    std::string fsOptions;          // the file system's own mount options (data=ordered ...)
     unsigned major = 0, minor = 0;  // of the block device (0:0 when there is none)
     dev_t mountDevice = 0;          // st_dev of files on this mount
     uint32_t clusterSize = 0;       // statfs f_bsize
@@ -57,6 +58,24 @@ std::vector<Volume> listVolumes();
 std::vector<Volume> listUnmountedPartitions();
 // The drive of a path; false when the path does not exist or lies on no drive.
 bool volumeOfPath(const std::string& path, Volume& out);
+// The same without label and UUID: nothing reads the device where the mount table already
+// names the file system (a FUSE mount is still asked what it holds). For callers that look up
+// the volume of many files.
+bool volumeFactsOfPath(const std::string& path, Volume& out);
+// Tells whether anything was mounted, unmounted or remounted in this process's view since it
+// last answered (true on its first answer, and whenever the kernel cannot be asked).
+class MountTableWatch {
+public:
+    MountTableWatch() = default;
+    ~MountTableWatch();
+    MountTableWatch(const MountTableWatch&) = delete;
+    MountTableWatch& operator=(const MountTableWatch&) = delete;
+    bool changed();
+
+private:
+    int fd_ = -1;
+};
+
 // The drive root of a path ("/mnt/daten/"), also for a path that does not exist yet (its nearest
 // existing folder decides); empty when there is none or a folder on the way cannot be entered.
 std::string driveRootOf(const std::string& path);

@@ -16,6 +16,7 @@
 #include "platform/unicode.h"
 #include "platform/volumes.h"
 #include "wipe/jobs.h"
+#include "wipe/volume_facts.h"
 
 namespace vx::wipe {
 namespace {
@@ -119,6 +120,40 @@ bool MethodNeedsCrypto(int32_t code) {
 
 bool MethodNeedsVerify(int32_t code) { return code == 104 || code == 804 || code == 904; }
 
+namespace {
+// The block method a code applies (whole-volume codes 800 + n, 903 to 1006).
+int32_t BlockMethodOf(int32_t code) { return code >= 800 ? code - 800 : code; }
+}  // namespace
+
+unsigned PatternBuffersOf(int32_t code) {
+    const int32_t method = BlockMethodOf(code);
+    switch (method) {
+        case 2:
+        case 103:
+        case 104:
+            return 0;  // bodies of their own
+        case 102:
+            return 1u << 0 | 1u << 2;  // zeros, and one random pass over the tail
+        default:
+            break;
+    }
+    unsigned mask = 0;
+    for (int p = 0; p < PassCount(method); ++p) {
+        const int pattern = PatternForPass(method, p);
+        mask |= 1u << (pattern < 0 ? 2 : pattern);
+    }
+    return mask;
+}
+
+uint32_t BlockSizeFor(int32_t method) {
+    switch (BlockMethodOf(method)) {
+        case 2: case 103: case 104: case 205: case 206:
+            return kPatternBufferSize;
+        default:
+            return kLargeBlockSize;
+    }
+}
+
 const GutmannEntry* GutmannTable() { return kGutmann; }
 
 std::vector<SampleRegion> BsiSampleRegions(uint32_t length, uint32_t sectorSize) {
@@ -159,14 +194,12 @@ CVXShredder::~CVXShredder() {
     if (streamBuffer_) OPENSSL_cleanse(streamBuffer_.data(), kStreamBufferSize);
 }
 
-int32_t CVXShredder::InitEngine() {
+int32_t CVXShredder::InitEngine(int32_t method) {
     progress_ = nullptr;
     error_ = nullptr;
     FolderCount = FileCount = FilesDone = 0;
     systemHelper_ = std::make_unique<CSystemHelper>();
 
-    if (!streamBuffer_.allocate(kStreamBufferSize) || !readBuffer_.allocate(kStreamBufferSize))
-        return SHRED_NO_BUFFERS;
     streamOffset_ = 0;
     if (cryptoOption_) {
         unsigned char key[16], iv[16];
@@ -186,19 +219,48 @@ int32_t CVXShredder::InitEngine() {
         OPENSSL_cleanse(key, sizeof key);
         OPENSSL_cleanse(iv, sizeof iv);
     }
+    if (method < 0) return 0;
 
-    // FillPatternBuffers
-    for (auto& buffer : patterns_)
-        if (!buffer.allocate(kPatternBufferSize)) {
+    // Only what the method writes from is allocated now, so that a job short of memory fails
+    // before it touches anything; nothing is filled until a block needs it.
+    const int32_t block = BlockMethodOf(method);
+    if ((block == 103 || block == 104) && !EnsureStreamBuffers()) return SHRED_NO_BUFFERS;
+    if (block == 2 && !workBuffer_.allocateUncleared(kWorkBufferSize)) return SHRED_NO_BUFFERS;
+    const unsigned patterns = PatternBuffersOf(method);
+    for (int i = 0; i < 4; ++i) {
+        if (!(patterns & (1u << i))) continue;
+        if (!patterns_[i].allocateUncleared(kPatternBufferSize)) {
             for (auto& b : patterns_) b.release();
             return SHRED_NO_BUFFERS;
         }
-    std::memset(patterns_[0].data(), 0x00, kPatternBufferSize);
-    std::memset(patterns_[1].data(), 0xFF, kPatternBufferSize);
-    FillRandom(patterns_[2].data(), kPatternBufferSize);
-    std::memset(patterns_[3].data(), 0xAA, kPatternBufferSize);
-    if (!workBuffer_.allocate(kWorkBufferSize)) return SHRED_NO_BUFFERS;
+        patternFilled_[i] = 0;
+    }
     return 0;
+}
+
+bool CVXShredder::EnsureStreamBuffers() {
+    if (!streamBuffer_ && !streamBuffer_.allocateUncleared(kStreamBufferSize)) return false;
+    if (verifyOption_ && !readBuffer_ && !readBuffer_.allocateUncleared(kStreamBufferSize)) return false;
+    return true;
+}
+
+const uint8_t* CVXShredder::Pattern(int index, uint32_t length) {
+    platform::AlignedBuffer& buffer = patterns_[index];
+    if (!buffer) {
+        if (!buffer.allocateUncleared(kPatternBufferSize)) return nullptr;
+        patternFilled_[index] = 0;
+    }
+    length = std::min(length, kPatternBufferSize);
+    uint32_t& filled = patternFilled_[index];
+    if (filled < length) {
+        static constexpr uint8_t kFill[4] = {0x00, 0xFF, 0, 0xAA};
+        if (index == 2)
+            FillRandom(buffer.data() + filled, length - filled);
+        else
+            std::memset(buffer.data() + filled, kFill[index], length - filled);
+        filled = length;
+    }
+    return buffer.data();
 }
 
 void CVXShredder::SetCallbacks(TShredProgressCallback progress, TShredErrorCallback error,
@@ -238,15 +300,32 @@ void CVXShredder::FillRandom(uint8_t* data, size_t length) {
 }
 
 void CVXShredder::RefillRandomBuffer() {
-    if (patterns_[2]) FillRandom(patterns_[2].data(), kPatternBufferSize);
+    // Fresh bytes are drawn as the next block reaches into the buffer.
+    patternFilled_[2] = 0;
 }
 
-int32_t CVXShredder::WriteChunks(const uint8_t* buffer, uint32_t length, bool cryptoRandom) {
+int32_t CVXShredder::WriteChunks(int pattern, uint32_t length) {
     platform::WipeTarget& target = *info_.CurrentHandle;
+    const bool cryptoRandom = pattern < 0;
+    const uint8_t* buffer = cryptoRandom ? Pattern(2, 0) : Pattern(pattern, length);
+    if (!buffer) return SHRED_WRITE_FAILED;
     uint32_t written = 0;
     while (written < length) {
         uint32_t chunk = std::min(length - written, kPatternBufferSize);
-        if (cryptoRandom) FillRandom(patterns_[2].data(), chunk);
+        const uint32_t wholeChunks = (length - written) / kPatternBufferSize;
+        if (!cryptoRandom && wholeChunks > 1) {
+            // The same pattern again and again: one system call takes several chunks, and an
+            // unbuffered write that large keeps the device busy between calls.
+            const int64_t n = target.writeRepeated(buffer, kPatternBufferSize, wholeChunks);
+            if (n <= 0) return SHRED_WRITE_FAILED;
+            written += static_cast<uint32_t>(n);
+            continue;
+        }
+        if (cryptoRandom) {
+            FillRandom(patterns_[2].data(), chunk);
+            // Buffer 2 now holds fresh bytes over `chunk`, and none of its earlier ones beyond.
+            patternFilled_[2] = chunk;
+        }
         int64_t n = target.write(buffer, chunk);
         // A write that takes nothing leaves the rest of the block as it was: no overwrite.
         if (n <= 0) return SHRED_WRITE_FAILED;
@@ -258,7 +337,7 @@ int32_t CVXShredder::WriteChunks(const uint8_t* buffer, uint32_t length, bool cr
 int32_t CVXShredder::WriteWithMethod(uint32_t length, int32_t method) {
     if (method == 103 || method == 104) return WriteBsiVerified(length);
     if (method == 2) return WriteGutmann35(length);
-    if (!info_.CurrentHandle || !patterns_[0]) return SHRED_WRITE_FAILED;
+    if (!info_.CurrentHandle) return SHRED_WRITE_FAILED;
     platform::WipeTarget& target = *info_.CurrentHandle;
     const int passes = PassCount(method);
     const int64_t back = -static_cast<int64_t>(length);
@@ -266,10 +345,7 @@ int32_t CVXShredder::WriteWithMethod(uint32_t length, int32_t method) {
         if (r > 0 && !target.seek(back, SEEK_CUR)) return SHRED_WRITE_FAILED;
         for (int p = 0; p < passes; ++p) {
             if (p > 0 && !target.seek(back, SEEK_CUR)) return SHRED_WRITE_FAILED;
-            int pattern = PatternForPass(method, p);
-            bool cryptoRandom = pattern < 0;
-            const uint8_t* buffer = patterns_[cryptoRandom ? 2 : pattern].data();
-            int32_t result = WriteChunks(buffer, length, cryptoRandom);
+            int32_t result = WriteChunks(PatternForPass(method, p), length);
             if (result != 1) return result;
         }
     }
@@ -277,7 +353,8 @@ int32_t CVXShredder::WriteWithMethod(uint32_t length, int32_t method) {
 }
 
 int32_t CVXShredder::WriteGutmann35(uint32_t length) {
-    if (!info_.CurrentHandle || !workBuffer_) return SHRED_WRITE_FAILED;
+    if (!info_.CurrentHandle) return SHRED_WRITE_FAILED;
+    if (!workBuffer_ && !workBuffer_.allocateUncleared(kWorkBufferSize)) return SHRED_WRITE_FAILED;
     platform::WipeTarget& target = *info_.CurrentHandle;
     uint8_t* work = workBuffer_.data();
     const uint32_t filled = std::min(length, kWorkBufferSize);
@@ -324,7 +401,7 @@ bool CVXShredder::RestoreStreamKey(EVP_CIPHER_CTX* saved) {
 
 int32_t CVXShredder::WriteBsiVerified(uint32_t length) {
     if (length == 0) return 1;
-    if (!info_.CurrentHandle || !streamBuffer_) return SHRED_WRITE_FAILED;
+    if (!info_.CurrentHandle || !EnsureStreamBuffers()) return SHRED_WRITE_FAILED;
     platform::WipeTarget& target = *info_.CurrentHandle;
     if (!streamKey_) {
         // Zeros are no AES stream: refuse instead of writing them under the method's name.
@@ -429,7 +506,7 @@ int32_t CVXShredder::WriteBsiVerified(uint32_t length) {
 
 bool GetFileSystemKind(const std::string& path, int& kind) {
     platform::Volume volume;
-    kind = platform::volumeOfPath(path, volume) ? volume.fileSystemKind : platform::FsUnknown;
+    kind = VolumeFactsOf(path, volume) ? volume.fileSystemKind : platform::FsUnknown;
     return kind != platform::FsUnknown;
 }
 
@@ -442,7 +519,7 @@ int32_t OpenRawVolume(const std::string& path, platform::File& device, platform:
                       uint64_t* offset) {
     device.close();
     platform::Volume v;
-    if (!platform::volumeOfPath(path, v)) return -1;
+    if (!VolumeFactsOf(path, v)) return -1;
     if (volume) *volume = v;
     if (v.fileSystemKind == platform::FsUnknown) return 702;
     uint64_t start = 0;

@@ -19,7 +19,13 @@ struct Volume;
 
 namespace vx::wipe {
 
-constexpr uint32_t kPatternBufferSize = 262144;  // 256 KiB: also the largest block a job writes
+constexpr uint32_t kPatternBufferSize = 262144;  // 256 KiB
+// The block a job hands to WriteWithMethod where the method writes plain patterns: the pattern
+// buffer repeated, in one system call.
+constexpr uint32_t kLargeBlockSize = 1024 * 1024;
+// kLargeBlockSize for methods whose passes are plain patterns, else kPatternBufferSize (the
+// Gutmann, BSI and fresh-random methods work block by block as they always did).
+uint32_t BlockSizeFor(int32_t method);
 constexpr uint32_t kWorkBufferSize = 1056768;    // 0x102000: fill buffer of the Gutmann method
 constexpr uint32_t kStreamBufferSize = 10240;    // one block of the AES stream
 constexpr uint32_t kStreamUnits = kStreamBufferSize / 16;
@@ -58,9 +64,12 @@ public:
     CVXShredder(const CVXShredder&) = delete;
     CVXShredder& operator=(const CVXShredder&) = delete;
 
-    // Prepares the pattern buffers, the work buffer and (with the crypto option) the AES stream.
-    // 0, or 230 when a buffer cannot be allocated (the job must not run then).
-    int32_t InitEngine();
+    // Prepares the AES stream (with the crypto option) and allocates the buffers that `method`
+    // (an fnShredder code; -1: none yet) writes from. Buffers are filled only as far as a block
+    // reaches into them, and a buffer some other method needs later is allocated then: a shred
+    // of a small file touches a few pages, not megabytes. 0, or 230 when a buffer of the method
+    // cannot be allocated (the job must not run then).
+    int32_t InitEngine(int32_t method = -1);
 
     // Overwrites `length` bytes at the current position of the current handle. 1 done, 200 a
     // write or seek failed (a write that takes no bytes counts as failed), 250 a verify check
@@ -86,8 +95,9 @@ public:
     bool VerifyOption() const { return verifyOption_; }
     bool HasStreamCipher() const { return streamKey_ != nullptr; }
 
-    // Pattern buffer 0 (0x00), 1 (0xFF), 2 (random), 3 (0xAA); each kPatternBufferSize bytes.
-    const uint8_t* PatternBuffer(int index) const { return patterns_[index].data(); }
+    // Pattern buffer 0 (0x00), 1 (0xFF), 2 (random), 3 (0xAA); each kPatternBufferSize bytes,
+    // all of them filled. Null when the buffer cannot be allocated.
+    const uint8_t* PatternBuffer(int index) { return Pattern(index, kPatternBufferSize); }
 
     // Fills `data` with random bytes from OpenSSL's generator (a seeded PRNG if that fails).
     void FillRandom(uint8_t* data, size_t length);
@@ -98,7 +108,11 @@ public:
 private:
     bool NextStreamBlock();
     bool RestoreStreamKey(EVP_CIPHER_CTX* saved);
-    int32_t WriteChunks(const uint8_t* buffer, uint32_t length, bool cryptoRandom);
+    int32_t WriteChunks(int pattern, uint32_t length);
+    // Pattern buffer `index`, allocated and filled over its first `length` bytes; null when it
+    // cannot be allocated.
+    const uint8_t* Pattern(int index, uint32_t length);
+    bool EnsureStreamBuffers();
 
     CShredderInfo info_;
     TShredProgressCallback progress_ = nullptr;
@@ -110,6 +124,7 @@ private:
     EVP_CIPHER_CTX* streamKey_ = nullptr;
     EVP_CIPHER_CTX* streamKeyCopy_ = nullptr;
     platform::AlignedBuffer patterns_[4];
+    uint32_t patternFilled_[4] = {};  // bytes of each pattern buffer that hold its pattern
     platform::AlignedBuffer streamBuffer_;
     platform::AlignedBuffer readBuffer_;
     uint64_t streamOffset_ = 0;  // in 16-byte units
@@ -128,6 +143,9 @@ int PatternForPass(int32_t method, int pass);
 // Options of an fnShredder method code (also the whole-volume codes 800 + n).
 bool MethodNeedsCrypto(int32_t code);
 bool MethodNeedsVerify(int32_t code);
+// The pattern buffers a method writes from (bit i: buffer i); the whole-volume codes answer for
+// the block method they apply.
+unsigned PatternBuffersOf(int32_t code);
 
 // One pass of the Gutmann method: count 1 and a fill byte (0xFFFF: random), or count 3 and three
 // bytes repeated.

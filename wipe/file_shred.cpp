@@ -20,6 +20,7 @@
 #include "platform/volumes.h"
 #include "wipe/engine.h"
 #include "wipe/jobs.h"
+#include "wipe/volume_facts.h"
 
 namespace vx::wipe {
 
@@ -53,7 +54,7 @@ int32_t overwriteRange(CVXShredder& engine, platform::WipeTarget& target, uint64
     }
     uint64_t written = 0;
     while (written < length) {
-        const uint32_t block = static_cast<uint32_t>(std::min<uint64_t>(length - written, kPatternBufferSize));
+        const uint32_t block = static_cast<uint32_t>(std::min<uint64_t>(length - written, BlockSizeFor(method)));
         const int32_t result = engine.WriteWithMethod(block, method);
         if (result == SHRED_WRITE_FAILED) {
             ReportSystemError(target.lastError());
@@ -93,12 +94,22 @@ void moveBack(CVXShredder& engine, int dirFd, const std::string& randomName, con
         engine.ReportError("Move File Fehler", 1, 0);
 }
 
+// Makes everything the folder's volume holds in its journal durable, through the checked sync.
+int commitFolder(int dirFd) {
+    platform::UniqueFd folder(platform::openEntry(dirFd, ".", O_RDONLY | O_DIRECTORY));
+    if (!folder.ok()) return errno;
+    return platform::syncAll(folder.get()) == 0 ? 0 : (errno != 0 ? errno : EIO);
+}
+
 // Deletes the file under a random name; moves it back when the delete fails. 0, 240 or 600.
 // Everything happens in the folder held since the file was first examined; with `expected`, only
 // that file is renamed and deleted: another file that took the name while the overwrite ran was
 // never overwritten and stays.
+// With `commitBeforeDelete` the overwrite was left unsynced: one journal commit after the random
+// name puts the patterns, the empty length and the new name on the medium together, and only then
+// does the name go. Otherwise the data was synced already, and the removal is synced afterwards.
 int32_t renameAndDelete(CVXShredder& engine, int dirFd, const std::string& name, const std::string& shown,
-                        const FileIdentity* expected) {
+                        const FileIdentity* expected, bool commitBeforeDelete = false) {
     auto replaced = [&] {
         engine.ReportError("Die Datei wurde während des Überschreibens durch eine andere ersetzt, "
                            "die erhalten bleibt: " + shown,
@@ -120,10 +131,19 @@ int32_t renameAndDelete(CVXShredder& engine, int dirFd, const std::string& name,
         return replaced();
     }
     if (StopRequested()) return SHRED_STOPPED;
+    if (commitBeforeDelete) {
+        if (const int synced = commitFolder(dirFd); synced != 0) {
+            // The patterns may not be on the medium: the file keeps its name and its blocks.
+            ReportSystemError(synced, SHRED_DELETE_FAILED);
+            moveBack(engine, dirFd, randomName, name);
+            engine.ReportError("Fehler beim Löschen", 1, SHRED_DELETE_FAILED);
+            return SHRED_DELETE_FAILED;
+        }
+    }
     const int removed = platform::removeEntryIf(dirFd, randomName, static_cast<dev_t>(now.device),
                                                 static_cast<ino_t>(now.inode));
     if (removed == 0) {
-        if (const int synced = platform::syncFolder(dirFd); synced != 0) {
+        if (const int synced = commitBeforeDelete ? 0 : commitFolder(dirFd); synced != 0) {
             // The data is overwritten, but the delete may not have reached the medium.
             ReportSystemError(synced, SHRED_DELETE_FAILED);
             engine.ReportError("Fehler beim Löschen", 1, SHRED_DELETE_FAILED);
@@ -193,6 +213,16 @@ std::vector<platform::DataRange> mainStreamRanges(int fd, uint64_t size, uint32_
 }
 
 }  // namespace
+
+bool DeleteCommitFlushesData(const platform::Volume& volume) {
+    // jbd2 and the xfs log write their commit record behind a cache flush. ext4 with journalled
+    // data keeps the overwrite in the journal instead, where the delete's revoke may cancel it.
+    if (volume.fsName == "xfs") return true;
+    if (volume.fsName != "ext3" && volume.fsName != "ext4") return false;
+    const std::string& options = volume.fsOptions;
+    return options.find("data=journal") == std::string::npos &&
+           options.find("nobarrier") == std::string::npos && options.find("barrier=0") == std::string::npos;
+}
 
 OverwriteRoute ChooseOverwriteRoute(const platform::FileAttributes& attributes,
                                     const platform::Volume& volume) {
@@ -350,15 +380,19 @@ int32_t OverwriteStreams(CVXShredder& engine, int32_t method,
         }
         if (!stopped) {
             if (stream.Main) {
+                // The patterns reach the medium before the file gives its blocks back: once they
+                // are free, nothing would write them any more. Where the delete's own commit
+                // flushes first, that commit does it.
+                if (size > 0 && !stream.SyncedByDelete && !file.flush()) {
+                    ReportSystemError(file.lastError());
+                    return SHRED_VOLUME_WRITE;
+                }
                 if (!file.seek(0, SEEK_SET) || !file.truncate(0)) {
                     ReportSystemError(file.lastError());
                     return SHRED_VOLUME_WRITE;
                 }
+                // The empty length and the stamp go to the medium with the delete.
                 SetFixedFileTime(file.fd());
-                if (!file.flush()) {
-                    ReportSystemError(file.lastError());
-                    return SHRED_VOLUME_WRITE;
-                }
             } else if (!named.remove()) {
                 ReportSystemError(named.lastError());
                 return SHRED_VOLUME_WRITE;
@@ -382,7 +416,7 @@ int32_t OverwriteRenameDeleteAt(CVXShredder& engine, int32_t method, std::vector
     for (const AlternateDataStream& stream : streams) {
         if (!stream.Main) continue;
         const FileIdentity opened{stream.Device, stream.Inode};
-        return renameAndDelete(engine, dirFd, name, engine.Info().Path, &opened);
+        return renameAndDelete(engine, dirFd, name, engine.Info().Path, &opened, stream.SyncedByDelete);
     }
     return renameAndDelete(engine, dirFd, name, engine.Info().Path, nullptr);
 }
@@ -553,7 +587,7 @@ int32_t ShredFile(CVXShredder& engine, const std::string& path, int32_t method) 
     CShredderInfo& info = engine.Info();
     info.Path = path;  // the name the progress reports
     platform::Volume volume;
-    if (platform::volumeOfPath(path, volume)) {
+    if (VolumeFactsOf(path, attributes.device, volume)) {
         if (volume.sectorSize) info.SectorSize = volume.sectorSize;
         info.AllocationUnit = volume.clusterSize;
     }
@@ -577,6 +611,7 @@ int32_t ShredFile(CVXShredder& engine, const std::string& path, int32_t method) 
     }
     AlternateDataStream mainStream{path, std::string(), 0, true};
     mainStream.Held = held.object.get();
+    mainStream.SyncedByDelete = DeleteCommitFlushesData(volume);
     streams.push_back(mainStream);
     return OverwriteRenameDeleteAt(engine, method, streams, dirFd, held.entry.name) == 0 ? 0 : SHRED_FAILED;
 }

@@ -30,7 +30,15 @@ struct AlternateDataStream {
     // An O_PATH descriptor of the file, held since it was first examined; -1 to open Path (walked
     // with no link followed).
     int Held = -1;
+    // The journal commit that makes the delete durable first puts on the medium what was written
+    // before it: the overwrite then needs no sync of its own (see DeleteCommitFlushesData).
+    bool SyncedByDelete = false;
 };
+
+// Whether the commit that makes a delete durable flushes the device's write cache before it, so
+// that data written unbuffered before the delete is on the medium before the name is gone:
+// ext3/ext4 whose data is not journalled, and xfs.
+bool DeleteCommitFlushesData(const platform::Volume& volume);
 
 // The alphabet of random names: ten digits, the three upper-case umlauts, A to Z.
 extern const char16_t kRandomNameAlphabet[40];

@@ -124,9 +124,17 @@ uint64_t WriteFiller(CVXShredder& engine, platform::File& file, const std::strin
                              progress, shown);
     } else {
         auto writeZeros = [&](uint32_t length) -> int32_t {
+            const uint8_t* zeros = engine.PatternBuffer(0);
+            if (!zeros) return SHRED_WRITE_FAILED;
             for (uint32_t at = 0; at < length;) {
                 const uint32_t chunk = std::min(length - at, kBlock);
-                if (!file.writeAll(engine.PatternBuffer(0), chunk)) return SHRED_WRITE_FAILED;
+                if (chunk == kBlock && length - at >= 2 * kBlock) {
+                    const int64_t n = file.writeRepeated(zeros, kBlock, (length - at) / kBlock);
+                    if (n <= 0) return SHRED_WRITE_FAILED;
+                    at += static_cast<uint32_t>(n);
+                    continue;
+                }
+                if (!file.writeAll(zeros, chunk)) return SHRED_WRITE_FAILED;
                 at += chunk;
             }
             return 1;
@@ -136,7 +144,9 @@ uint64_t WriteFiller(CVXShredder& engine, platform::File& file, const std::strin
         if (tail > 0 && !StopRequested() && file.seek(static_cast<int64_t>(written - tail), SEEK_SET))
             engine.WriteWithMethod(static_cast<uint32_t>(tail), 1);
     }
-    if (!file.flush()) progress.noteSync(false, file.lastError());
+    // Direct writes are with the device when they return; the one sync of the volume after the
+    // fill takes them from its write cache to the medium, together with every other filler.
+    if (!file.direct() && !file.flush()) progress.noteSync(false, file.lastError());
     info.CurrentHandle = nullptr;
     return written;
 }
@@ -369,7 +379,7 @@ int32_t WipeFreeSpace(CVXShredder& engine, const std::string& path, int32_t meth
             break;
         }
         if (!last) {
-            uint32_t block = static_cast<uint32_t>(std::min<uint64_t>(plan.length, kBlock));
+            uint32_t block = static_cast<uint32_t>(std::min<uint64_t>(plan.length, BlockSizeFor(method)));
             const uint64_t written =
                 WriteFiller(engine, filler, fillerPath, plan.length, block, unit, method, progress);
             lastBlock = block;
@@ -421,9 +431,10 @@ int32_t WipeFreeSpace(CVXShredder& engine, const std::string& path, int32_t meth
     if (result == SHRED_OK && progress.syncError == 0 && !StopRequested() && ntfs) {
         progress.caption = format1("Bereinige Dateisystemstruktur(MFT) Laufwerk %s", root);
         FillFileRecords(engine, inFolder, root, number, lastBlock, method, progress);
+        // The record files, before they are removed.
+        progress.noteSync(platform::syncVolume(folder, &syncError), syncError);
     }
     engine.ReportProgress(progress.caption, 100, 100, 100);
-    progress.noteSync(platform::syncVolume(folder, &syncError), syncError);
     if (progress.syncError != 0)
         failWith("Laufwerk " + root +
                  ": Schreibfehler beim Füllen des Freispeichers, die Füllerdaten sind nicht "

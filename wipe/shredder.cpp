@@ -54,7 +54,7 @@ int32_t RunShredder(const std::u16string& path16, int32_t repeat, int32_t freeSp
         ~ClearCurrent() { SetCurrentEngine(nullptr); }
     } clearCurrent;
     SetStopFlag(0);
-    const int32_t init = engine->InitEngine();
+    const int32_t init = engine->InitEngine(method);
     engine->SetCallbacks(progress, error, ctx1, ctx2);
     if (init != 0) {
         engine->ReportError("Nicht genug Speicher für die Überschreibmuster", 1, init);

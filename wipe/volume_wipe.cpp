@@ -219,7 +219,7 @@ int32_t WipeVolume(CVXShredder& engine, const std::string& path, int32_t method)
     int32_t result = SHRED_OK;
     while (done < *length) {
         const uint32_t block =
-            static_cast<uint32_t>(std::min<uint64_t>(*length - done, kPatternBufferSize));
+            static_cast<uint32_t>(std::min<uint64_t>(*length - done, BlockSizeFor(method)));
         const int32_t written = engine.WriteWithMethod(block, method);
         if (written == SHRED_WRITE_FAILED) {
             ReportSystemError(device.lastError());

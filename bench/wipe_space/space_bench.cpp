@@ -1,49 +1,30 @@
-// Throughput of the free-space wipe (method 1) on a loop-mounted ext4 image and of the whole-volume
-// wipe (method 801) of an image, each beside a plain sequential write that fills the same space:
-// the limit the medium sets. Needs root (loop mounts). Usage: wipe_space_bench [folder] [MiB]
+// The free-space wipe beside a plain fill of the same free space, and the whole-volume wipe beside
+// a plain write of the same image, measured in one run on loop-mounted ext4 images:
+//  - free space: the library (method 1) against an in-process unbuffered fill in 1 MiB blocks
+//    followed by syncfs and the delete, and against `dd if=/dev/zero bs=1M oflag=direct` + sync +
+//    rm when dd is installed; the plain fills get the same lowered ext4 reserve as the wipe, so
+//    that all of them fill the same blocks;
+//  - whole volume: method 801 on an image against a plain unbuffered write of the image.
+// Inputs are made untimed, caches are dropped before each run, the contenders take turns round by
+// round and medians are printed. Needs root (loop mounts, dropping caches).
+//
+//   wipe_space_bench [--folder DIR] [--mib N] [--rounds N]
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
-#include <sys/sysmacros.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <string>
-#include <string_view>
-#include <vector>
-
+#include "bench/common/bench_support.h"
 #include "platform/files.h"
 #include "platform/fs_reserve.h"
 #include "platform/unicode.h"
-#include "wipe/include/Rirozere.h"
-
-extern char** environ;
 
 namespace {
 
 constexpr size_t kBlock = 1 << 20;
 
-int run(std::vector<std::string> argv) {
-    std::vector<char*> args;
-    for (auto& a : argv) args.push_back(a.data());
-    args.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-double seconds(std::chrono::steady_clock::time_point since) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
-// Writes zeros unbuffered from the start until `limit` bytes or until the volume is full.
+// Writes zeros unbuffered from the start until `limit` bytes or until the volume is full; the
+// bytes written.
 uint64_t plainWrite(const std::string& path, int flags, uint64_t limit) {
     vx::platform::File file;
     if (!file.open(path, O_WRONLY | flags, vx::platform::WriteMode::Unbuffered)) return 0;
@@ -56,27 +37,15 @@ uint64_t plainWrite(const std::string& path, int flags, uint64_t limit) {
         if (n <= 0) break;
         done += static_cast<uint64_t>(n);
     }
-    file.flush();
     return done;
 }
 
-std::chrono::steady_clock::time_point g_cleanupStart;
-
-// Marks when the wipe turns from writing to removing its fillers.
-void onProgress(const char16_t* name, uint64_t, uint64_t, uint32_t, intptr_t, intptr_t) {
-    if (std::u16string_view(name).substr(0, 9) == u"Beseitige") g_cleanupStart = std::chrono::steady_clock::now();
-}
-
-void report(const char* what, uint64_t bytes, double secs) {
-    std::printf("%-34s %8.1f MiB in %6.2f s = %8.1f MB/s\n", what, bytes / 1048576.0, secs,
-                secs > 0 ? bytes / secs / 1e6 : 0.0);
-}
-
 bool makeExt4(const std::string& image, uint64_t bytes) {
-    int fd = open(image.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0600);
+    unlink(image.c_str());
+    const int fd = open(image.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0600);
     if (fd < 0 || ftruncate(fd, static_cast<off_t>(bytes)) != 0) return false;
     close(fd);
-    return run({"mkfs.ext4", "-q", "-F", "-b", "4096", image}) == 0;
+    return vxbench::run({"mkfs.ext4", "-q", "-F", "-b", "4096", image}) == 0;
 }
 
 }  // namespace
@@ -86,65 +55,60 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "needs root (loop mounts)\n");
         return 2;
     }
-    const std::string dir = argc > 1 ? argv[1] : (getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp");
-    const uint64_t size = (argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1024) << 20;
+    std::string dir = getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp";
+    uint64_t mib = 1024;
+    int rounds = 5;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string key = argv[i], value = argv[i + 1];
+        if (key == "--folder") dir = value;
+        else if (key == "--mib") mib = std::strtoull(value.c_str(), nullptr, 10);
+        else if (key == "--rounds") rounds = std::max(1, std::atoi(value.c_str()));
+        else {
+            std::fprintf(stderr, "unknown switch %s\n", key.c_str());
+            return 2;
+        }
+    }
+    const uint64_t size = mib << 20;
     const std::string image = dir + "/vx-space-bench.img";
     const std::string mnt = dir + "/vx-space-bench.mnt";
     mkdir(mnt.c_str(), 0700);
 
-    // Free space: fill the mounted volume once plainly, once with the wipe.
-    if (!makeExt4(image, size) || run({"mount", "-o", "loop", image, mnt}) != 0) {
+    // Free space: one mounted volume, emptied again by every contender.
+    if (!makeExt4(image, size) || vxbench::run({"mount", "-o", "loop", image, mnt}) != 0) {
         std::fprintf(stderr, "cannot make or mount %s\n", image.c_str());
         return 1;
     }
     struct stat st {};
     stat(mnt.c_str(), &st);
-    uint64_t plainBytes = 0;
-    double plainSecs = 0;
-    {
-        // The same metadata reserve as the wipe lifts, so both fill the same blocks.
-        vx::platform::ReservedClustersLift lift(st.st_dev);
-        auto t0 = std::chrono::steady_clock::now();
-        plainBytes = plainWrite(mnt + "/plain.bin", O_CREAT | O_TRUNC, UINT64_MAX);
-        plainSecs = seconds(t0);
-    }
-    unlink((mnt + "/plain.bin").c_str());
-    sync();
-    report("plain sequential fill", plainBytes, plainSecs);
-
-    struct statvfs v {};
-    statvfs(mnt.c_str(), &v);
-    const uint64_t freeBytes = uint64_t{v.f_bfree} * v.f_frsize;
+    const std::string fill = mnt + "/plain.bin";
     const std::u16string root = vx::platform::utf8ToUtf16(mnt);
-    auto t1 = std::chrono::steady_clock::now();
-    const int32_t r =
-        fnShredder(root.c_str(), 1, 1, 0, 0, 0, SHRED_METHOD_RANDOM, onProgress, nullptr, 0, 0);
-    const double wipeSecs = seconds(t1);
-    std::printf("  (of which %.2f s removing the fillers)\n", seconds(g_cleanupStart));
-    report("free-space wipe, method 1", freeBytes, wipeSecs);
-    if (r != 0) std::printf("  (result %d)\n", r);
-    if (plainSecs > 0 && wipeSecs > 0)
-        std::printf("  %.0f %% of the plain fill\n",
-                    100.0 * (freeBytes / wipeSecs) / (plainBytes / plainSecs));
+    std::vector<vxbench::Contender> space;
+    space.emplace_back("library free-space wipe, method 1", nullptr, [&] {
+        return fnShredder(root.c_str(), 1, 1, 0, 0, 0, SHRED_METHOD_RANDOM, nullptr, nullptr, 0, 0) == 0;
+    });
+    space.emplace_back("plain direct fill + syncfs + delete", nullptr, [&] {
+        vx::platform::ReservedClustersLift lift(st.st_dev);
+        const bool ok = plainWrite(fill, O_CREAT | O_TRUNC, UINT64_MAX) > 0 && vx::platform::syncVolume(mnt);
+        return unlink(fill.c_str()) == 0 && ok;
+    });
+    if (vxbench::installed("dd"))
+        space.emplace_back("dd bs=1M oflag=direct fill + sync + rm", nullptr, [&] {
+            vx::platform::ReservedClustersLift lift(st.st_dev);
+            vxbench::run({"dd", "if=/dev/zero", "of=" + fill, "bs=1M", "oflag=direct"});  // ends at "full"
+            const bool ok = vxbench::run({"sync", "-f", mnt}) == 0;
+            return unlink(fill.c_str()) == 0 && ok;
+        });
+    vxbench::runCase("free space of a " + std::to_string(mib) + " MiB ext4 volume", space, rounds);
     umount2(mnt.c_str(), 0);
 
-    // Whole volume: a fresh image written plainly, then a fresh one wiped with 801, so both
-    // allocate the image's blocks as they go.
-    makeExt4(image, size);
-    auto t2 = std::chrono::steady_clock::now();
-    const uint64_t written = plainWrite(image, 0, size);
-    const double plainVolSecs = seconds(t2);
-    report("plain sequential write of image", written, plainVolSecs);
-    makeExt4(image, size);
+    // Whole volume: a fresh image for every run, so that each allocates the image's blocks anew.
     const std::u16string imagePath = vx::platform::utf8ToUtf16(image);
-    auto t3 = std::chrono::steady_clock::now();
-    const int32_t rv = fnShredder(imagePath.c_str(), 1, 0, 0, 0, 0, 801, nullptr, nullptr, 0, 0);
-    const double volSecs = seconds(t3);
-    report("whole-volume wipe, method 801", size, volSecs);
-    if (rv != 0) std::printf("  (result %d)\n", rv);
-    if (plainVolSecs > 0 && volSecs > 0)
-        std::printf("  %.0f %% of the plain write\n",
-                    100.0 * (size / volSecs) / (written / plainVolSecs));
+    std::vector<vxbench::Contender> volume;
+    volume.emplace_back("library whole-volume wipe, method 801", [&] { return makeExt4(image, size); },
+                        [&] { return fnShredder(imagePath.c_str(), 1, 0, 0, 0, 0, 801, nullptr, nullptr, 0, 0) == 0; });
+    volume.emplace_back("plain direct write of the image", [&] { return makeExt4(image, size); },
+                        [&] { return plainWrite(image, 0, size) == size; });
+    vxbench::runCase("whole volume, image of " + std::to_string(mib) + " MiB", volume, rounds);
 
     unlink(image.c_str());
     rmdir(mnt.c_str());

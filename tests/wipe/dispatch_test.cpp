@@ -216,7 +216,7 @@ TEST(SeekPenalty, ExportAnswersFromTheLeafDevicesOfTheDrive) {
 TEST(OneJobAtATime, MissingPatternBuffersFailTheJobWith230) {
     const std::string path = vxtest::Sandbox::current().writeFile("knapp.txt", "bleibt");
     const std::u16string wide = vx::platform::utf8ToUtf16(path);
-    // The two stream buffers come first; memory runs out at the pattern buffers.
+    // Method 0 writes from three pattern buffers; memory runs out at the third.
     vx::platform::AlignedBuffer::failAllocationsAfterForTesting(2);
     const int32_t result = fnShredder(wide.c_str(), 1, 0, 0, 0, 0, 0, nullptr, nullptr, 0, 0);
     vx::platform::AlignedBuffer::failAllocationsAfterForTesting(-1);
