@@ -10,6 +10,7 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -97,6 +98,12 @@ int syncFileSystem(int fd) { return failedSync() != 0 ? -1 : ::syncfs(fd); }
 void AlignedBuffer::failAllocationsAfterForTesting(long count) { g_allocationsLeft = count; }
 
 bool AlignedBuffer::allocate(size_t bytes, size_t alignment) {
+    if (!allocateUncleared(bytes, alignment)) return false;
+    std::memset(data_, 0, (bytes + kPage - 1) / kPage * kPage);
+    return true;
+}
+
+bool AlignedBuffer::allocateUncleared(size_t bytes, size_t alignment) {
     release();
     for (long left = g_allocationsLeft.load(); left >= 0;) {
         if (left == 0) return false;
@@ -107,7 +114,6 @@ bool AlignedBuffer::allocate(size_t bytes, size_t alignment) {
     if (rounded == 0) rounded = kPage;
     void* p = nullptr;
     if (posix_memalign(&p, alignment, rounded) != 0) return false;
-    std::memset(p, 0, rounded);
     data_ = static_cast<uint8_t*>(p);
     size_ = bytes;
     return true;
@@ -254,6 +260,35 @@ int64_t File::writeUnaligned(const void* data, size_t length) {
     fcntl(fd_, F_SETFL, fl);
     if (n < 0 || !synced) {
         lastError_ = err;
+        return -1;
+    }
+    return n;
+}
+
+int64_t WipeTarget::writeRepeated(const void* data, size_t length, size_t times) {
+    int64_t total = 0;
+    for (size_t i = 0; i < times; ++i) {
+        const int64_t n = write(data, length);
+        if (n < 0) return total > 0 ? total : -1;
+        total += n;
+        if (static_cast<size_t>(n) < length) break;
+    }
+    return total;
+}
+
+int64_t File::writeRepeated(const void* data, size_t length, size_t times) {
+    if (fd_ < 0 || times <= 1 || length == 0 || !isAligned(data, kPage) || length % kPage != 0)
+        return WipeTarget::writeRepeated(data, length, times);
+    constexpr size_t kMaxVectors = 64;
+    iovec vectors[kMaxVectors];
+    const size_t count = std::min(times, kMaxVectors);
+    for (size_t i = 0; i < count; ++i) vectors[i] = {const_cast<void*>(data), length};
+    ssize_t n;
+    do n = ::writev(fd_, vectors, static_cast<int>(count));
+    while (n < 0 && errno == EINTR);
+    if (n < 0) {
+        if (errno == EINVAL) return WipeTarget::writeRepeated(data, length, times);  // an odd position
+        lastError_ = errno;
         return -1;
     }
     return n;
@@ -509,7 +544,7 @@ time_t fixedShredTime() {
 
 namespace {
 
-OpenByOthers scanProcForOpeners(int ownFd) {
+OpenByOthers scanProcForOpeners(int ownFd, pid_t skipPid = 0) {
     struct stat target {};
     if (fstat(ownFd, &target) != 0) return OpenByOthers::Unknown;
     DIR* proc = opendir("/proc");
@@ -528,6 +563,10 @@ OpenByOthers scanProcForOpeners(int ownFd) {
             continue;
         }
         bool isSelf = self == p->d_name;
+        if (skipPid > 0 && std::to_string(skipPid) == p->d_name) {
+            closedir(fds);
+            continue;
+        }
         while (dirent* f = readdir(fds)) {
             if (f->d_name[0] == '.') continue;
             if (isSelf) {
@@ -562,6 +601,11 @@ OpenByOthers otherHandlesOpen(int fd) {
     }
     if (errno == EAGAIN || errno == EBUSY) return OpenByOthers::Yes;
     return scanProcForOpeners(fd);
+}
+
+OpenByOthers otherHandlesOpenBesides(int fd, pid_t holder) {
+    // The holder's own descriptor would refuse every lease: only the tables can tell.
+    return scanProcForOpeners(fd, holder);
 }
 
 std::string errorText(int error) {

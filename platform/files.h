@@ -29,6 +29,9 @@ public:
 
     // Allocates `bytes` (rounded up to whole pages); false when memory is short.
     bool allocate(size_t bytes, size_t alignment = 4096);
+    // The same without clearing: for a buffer its owner fills before use, so no page is touched
+    // (and faulted in) that is never written from.
+    bool allocateUncleared(size_t bytes, size_t alignment = 4096);
     void release();
 
     uint8_t* data() { return data_; }
@@ -48,6 +51,9 @@ public:
     virtual ~WipeTarget() = default;
     // Bytes written (may be short), or -1.
     virtual int64_t write(const void* data, size_t length) = 0;
+    // Writes the same `length` bytes `times` times back to back, in as few system calls as the
+    // target allows. Bytes written (may be short), or -1 when nothing was.
+    virtual int64_t writeRepeated(const void* data, size_t length, size_t times);
     // Bytes read (0 at the end), or -1.
     virtual int64_t read(void* data, size_t length) = 0;
     // Moves like lseek (SEEK_SET, SEEK_CUR, SEEK_END); false when the move fails.
@@ -113,6 +119,8 @@ public:
     WriteMode mode() const { return mode_; }
 
     int64_t write(const void* data, size_t length) override;
+    // One vectored write where the data is page-aligned (an unbuffered write needs that).
+    int64_t writeRepeated(const void* data, size_t length, size_t times) override;
     int64_t read(void* data, size_t length) override;
     bool seek(int64_t offset, int whence) override;
     int64_t position() const override;
@@ -188,6 +196,9 @@ enum class OpenByOthers { No, Yes, Unknown };
 // lease is refused for another reason (not the owner without CAP_LEASE, a file system without
 // leases) the /proc/*/fd tables are scanned instead. `fd` is our own open descriptor of the file.
 OpenByOthers otherHandlesOpen(int fd);
+// The same where the process `holder` keeps the file open itself (a caller that shortens a file
+// through its own descriptor): its descriptors do not count, so the /proc/*/fd tables are scanned.
+OpenByOthers otherHandlesOpenBesides(int fd, pid_t holder);
 
 // Every sync of written data goes through these, so that a medium that fails on write-back can be
 // played in tests: 0, or -1 with errno set.
