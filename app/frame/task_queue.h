@@ -2,11 +2,14 @@
 // The task queue of the main program: the task records that the task programs hand over on the
 // IPC queue "VXS_TASK_QUEUE_8", waiting in their order of arrival until the task tick executes
 // them one at a time on the main thread.
+#include <QString>
+
 #include <cstddef>
 #include <deque>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/task_types.h"
 #include "platform/ipc.h"
@@ -19,6 +22,26 @@ namespace vx::app {
 constexpr std::size_t TaskQueueLength = 4096;
 // Worker threads of the IPC queue that receive at once.
 constexpr unsigned TaskQueueThreads = 16;
+
+// A waiting record and whether it may run with this process's rights without asking: records
+// received from a process of the same user, or carried over through the restart file. A record
+// that an unprivileged process sends to an elevated main program is not.
+struct TQueuedTask {
+    vx::base::TShredderTask Task;
+    bool Confirmed = true;
+};
+
+// The file that carries the waiting records over an elevated restart, in the session's runtime
+// folder: records back to back, nothing else.
+inline const char* const TaskQueueFileName = "VXTaskQueue.atq";
+
+// What reading the restart file found.
+struct TTaskQueueFileRead {
+    bool Found = false;   // a file (or something else) stood there
+    int Queued = 0;       // complete records taken into the queue
+    int Refused = 0;      // complete records beyond the queue's bound
+    QString Error;        // why the file or its tail was not read; empty when all went well
+};
 
 class TTaskQueue {
   public:
@@ -36,9 +59,23 @@ class TTaskQueue {
     bool ChanelInitialized() const { return !chanel_.empty(); }
 
     // Puts a record at the end; false when Capacity records wait already.
-    bool Push(const vx::base::TShredderTask& Task);
+    bool Push(const vx::base::TShredderTask& Task, bool Confirmed = true);
     // Takes the first record out; none when the queue is empty.
     std::optional<vx::base::TShredderTask> TakeFirst();
+    std::optional<TQueuedTask> TakeNext();
+
+    // The restart file's path in the session's runtime folder; empty when that folder is unusable.
+    static std::string FilePath();
+    // Writes every waiting record, in order, and then Last (when given) to the restart file (a
+    // fresh file renamed onto the name, never through a link) and empties the queue. On failure
+    // the records stay queued and EInOutError says why.
+    void SaveToFile(const vx::base::TShredderTask* Last = nullptr);
+    // Reads the complete records of the restart file and deletes it in every case. Only a regular
+    // file of the user this process works for is read; a link at its place is not followed. A
+    // tail shorter than a record is reported; the records before it are kept.
+    static TTaskQueueFileRead ReadFile(std::vector<vx::base::TShredderTask>& Records);
+    // ReadFile, and the records at the end of the queue as far as its bound lets them.
+    TTaskQueueFileRead RestoreFromFile();
     std::size_t Count() const;
     std::size_t Capacity() const { return capacity_; }
     // Drops every waiting record unexecuted.
@@ -54,7 +91,7 @@ class TTaskQueue {
 
     const std::size_t capacity_;
     mutable std::recursive_mutex lock_;
-    std::deque<vx::base::TShredderTask> queue_;
+    std::deque<TQueuedTask> queue_;
     bool refusing_ = false;  // the last record was refused (one warning per flood)
     std::string chanel_;
 };

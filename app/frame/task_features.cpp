@@ -1,0 +1,84 @@
+// The features a task runs, as the frame offers them to the task execution. The shredding,
+// cleaning and scanner pages bring the work itself; until a page does, its feature says in the
+// logbook that it is not available, and the task goes on with its next command.
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include "app/fm_main.h"
+#include "app/frame/logbook.h"
+#include "app/frame/progress_area.h"
+
+namespace vx::app {
+
+void TfmMain::notYetAvailable(const QString& Feature) {
+    AddLogEntry(QStringLiteral("%1 ist in dieser Version noch nicht verfügbar.").arg(Feature),
+                QString(), false, true, lkError);
+}
+
+void TfmMain::WipeDriveFreeSpace(const QString& /*DriveRoot*/) {
+    notYetAvailable(QStringLiteral("Die Freispeicherbereinigung"));
+}
+
+void TfmMain::WipeClusterTips(const QString& /*DriveRoot*/) {
+    notYetAvailable(QStringLiteral("Die Bereinigung der Clustertips"));
+}
+
+void TfmMain::WipeFileNames(const QString& /*DriveRoot*/) {
+    notYetAvailable(QStringLiteral("Das Löschen der Dateinamen"));
+}
+
+int TfmMain::OnlineProfileKind(const QString& Keyword) const {
+    const QString word = Keyword.toLower();
+    if (word.startsWith(QLatin1String("onlineff"))) return 2;
+    if (word.startsWith(QLatin1String("onlineop"))) return 5;
+    if (word.startsWith(QLatin1String("onlinegc"))) return 4;
+    if (word.startsWith(QLatin1String("onlineex"))) return 3;
+    return 1;
+}
+
+void TfmMain::CleanOnlineTraces(int /*Kind*/, const QString& /*ProfileFile*/) {
+    notYetAvailable(QStringLiteral("Online Spuren beseitigen"));
+}
+
+void TfmMain::CleanDirectoryTask(const QStringList& /*Parts*/) {
+    notYetAvailable(QStringLiteral("Das Bereinigen eines Verzeichnisses"));
+}
+
+bool TfmMain::ExecutePluginTree(bool /*SimulationMode*/, const QString& /*ProfileFile*/) {
+    notYetAvailable(QStringLiteral("Das Ausführen der Plugins"));
+    return false;
+}
+
+void TfmMain::RunRegistryScan(int /*Mode*/, bool /*AsTask*/, const QString& /*ProfileFile*/) {
+    notYetAvailable(QStringLiteral("Die Systemfehlersuche"));
+}
+
+void TfmMain::ShowProgress(bool WaitAnimation, int ActionMax, int OverallMax, int ActionPos,
+                           int OverallPos, bool ShowCancel) {
+    TProgressArea* area = FProgressArea;
+    area->pbWii->setVisible(WaitAnimation);
+    area->pbWii->setEnabled(WaitAnimation);
+    area->Progress->setMaximum(ActionMax);
+    area->Progress->setValue(ActionPos);
+    area->progressoverall->setMaximum(OverallMax);
+    area->progressoverall->setValue(OverallPos);
+    area->Progress->show();
+    area->progressoverall->show();
+    area->lblAktionProgressHeader->show();
+    area->lblOverallProgressHeader->show();
+    area->btnAbbruch->setVisible(ShowCancel);
+    area->btnAbbruch->setEnabled(ShowCancel);
+    for (QLabel* label : {area->lblPercentageDone, area->lblTimeRemaining, area->lblStopper})
+        label->clear();
+}
+
+void TfmMain::BeginActionProgress(bool /*ShowProblemLabel*/) {
+    FProgressArea->lblCurrentAktionInfo->show();
+}
+
+void TfmMain::EndActionProgress(bool /*ShowProblemLabel*/) {
+    FProgressArea->lblCurrentAktionInfo->clear();
+}
+
+}  // namespace vx::app
