@@ -512,9 +512,11 @@ void TfmMain::BuildImportantPathes() {
         dirs.GetAllUsersFolder(TTavoDirectories::cfCommonPrograms),
         dirs.GetAllUsersFolder(TTavoDirectories::cfCommonStartup),
     };
-    // Folders without a counterpart here have no path and protect nothing.
+    // Folders without a counterpart here have no path and protect nothing; "/" (an install
+    // prefix of "/", a home of "/") would make every file a protected one.
     for (const QString& folder : folders)
-        if (!folder.isEmpty()) FImportantPathes << folder;
+        if (!folder.isEmpty() && QDir::cleanPath(folder) != QLatin1String("/"))
+            FImportantPathes << folder;
 }
 
 void TfmMain::WMFirstStartNotice() {

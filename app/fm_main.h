@@ -311,6 +311,35 @@ public:
     std::size_t WaitingTaskCount();
     TTaskQueue& TaskQueue() { return FTaskQueue; }
 
+    // ---- task execution (frame/task_tick.cpp) ----
+    // The tick of FTaskQueueTimer: one waiting task per tick.
+    void ProcessTaskQueue();
+    // Carries the waiting records and Last over an elevated restart (VXTaskQueue.atq).
+    void SaveTaskQueueToFile(const vx::base::TShredderTask* Last = nullptr);
+    // The restarted side of "tsq": the carried records join the queue.
+    void RestoreTaskQueueFromFile();
+    void ExecuteTask(const vx::base::TShredderTask& Task);
+    void ExecuteTaskCommand(const QStringList& Parts);
+    void BeginEndAction(bool Starting, bool UseLogbook, const QString& ActionName);
+    bool FbShutDownShredder = false;
+    bool FbActionInterupted = false;
+    bool FbShredderCanceled = false;
+    bool FbGlobalSimulationMode = false;
+    // Features the tasks run, from the shredding, cleaning and scanner pages (frame/
+    // task_features.cpp); a drive is given as its drive root.
+    void WipeDriveFreeSpace(const QString& DriveRoot);
+    void WipeClusterTips(const QString& DriveRoot);
+    void WipeFileNames(const QString& DriveRoot);
+    int OnlineProfileKind(const QString& Keyword) const;
+    void CleanOnlineTraces(int Kind, const QString& ProfileFile);
+    void CleanDirectoryTask(const QStringList& Parts);
+    bool ExecutePluginTree(bool SimulationMode, const QString& ProfileFile);
+    void RunRegistryScan(int Mode, bool AsTask, const QString& ProfileFile);
+    void ShowProgress(bool WaitAnimation, int ActionMax, int OverallMax, int ActionPos,
+                      int OverallPos, bool ShowCancel);
+    void BeginActionProgress(bool ShowProblemLabel);
+    void EndActionProgress(bool ShowProblemLabel);
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -337,7 +366,10 @@ private:
     void registerInSuiteApplicationRegistry();
     void createTaskQueue();
     void destroyTaskQueue();
-    void ProcessTaskQueue();
+    void runQueuedTask(const TQueuedTask& Next);
+    void restartForTask(const TQueuedTask& Next);
+    void skipTask(const vx::base::TShredderTask& Task);
+    void notYetAvailable(const QString& Feature);
     void writeRegistryMarks();
     void publishWindow();
     // The handle under which the window is published on the program socket.
