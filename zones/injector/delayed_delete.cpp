@@ -1,0 +1,197 @@
+#include "zones/injector/delayed_delete.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <vector>
+
+#include "platform/descriptor_walk.h"
+#include "platform/file_save.h"
+#include "platform/percent_encoding.h"
+#include "zones/injector/injector_paths.h"
+
+namespace vx::zones {
+namespace {
+
+std::mutex g_spoolLock;
+
+std::string spoolFile() { return spoolFolder() + "/pending-deletes"; }
+
+void appendUtf8(std::string& out, uint32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// Drops every right but the user's: its groups, its group, its user. Only in a child.
+bool becomeUser(const DelayedDeleteUser& user) {
+    if (geteuid() != 0) return geteuid() == user.uid;
+    bool groups = false;
+    if (const passwd* pw = getpwuid(user.uid))
+        groups = initgroups(pw->pw_name, user.gid) == 0;
+    if (!groups && setgroups(0, nullptr) != 0) return false;
+    return setgid(user.gid) == 0 && setuid(user.uid) == 0 && (user.uid == 0 || setuid(0) != 0);
+}
+
+enum Action { Check, Delete };
+
+// The body of the child: 0 when the entry may be (or was) deleted.
+int actAsUser(const DelayedDeleteUser& user, const std::string& path, Action action) {
+    if (!becomeUser(user)) return 10;
+    platform::HeldEntry entry;
+    if (!platform::holdEntry(path, entry) || entry.name == "." || entry.name == "..") return 11;
+    struct stat st {};
+    if (fstatat(entry.folder.get(), entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return 12;
+    const bool folder = S_ISDIR(st.st_mode);
+    if (action == Delete)
+        return platform::removeEntryIf(entry.folder.get(), entry.name, st.st_dev, st.st_ino,
+                                       folder) == 0 ? 0 : 13;
+    platform::UniqueFd dir(platform::reopenDescriptor(entry.folder.get(), O_RDONLY | O_DIRECTORY));
+    struct stat dst {};
+    if (!dir.ok() || fstat(dir.get(), &dst) != 0) return 14;
+    if (faccessat(dir.get(), ".", W_OK | X_OK, AT_EACCESS) != 0) return 15;
+    // In a sticky folder only the owners of the folder and of the entry may remove it.
+    if ((dst.st_mode & S_ISVTX) && user.uid != 0 && user.uid != dst.st_uid && user.uid != st.st_uid)
+        return 16;
+    // A folder must be writable too when it is to be emptied later; an empty one is enough now.
+    return 0;
+}
+
+bool inChildAs(const DelayedDeleteUser& user, const std::string& path, Action action) {
+    const pid_t pid = fork();
+    if (pid < 0) return false;
+    if (pid == 0) _exit(actAsUser(user, path, action));
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+struct SpoolEntry {
+    DelayedDeleteUser user;
+    std::string boot;
+    std::string path;
+};
+
+std::vector<SpoolEntry> readSpool() {
+    std::vector<SpoolEntry> entries;
+    platform::UniqueFd fd(platform::openNoFollow(spoolFile(), O_RDONLY));
+    if (!fd.ok()) return entries;
+    std::string text;
+    char buf[8192];
+    for (ssize_t n; (n = read(fd.get(), buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream fields(line);
+        unsigned long uid = 0, gid = 0;
+        std::string boot, encoded;
+        if (!(fields >> uid >> gid >> boot >> encoded)) continue;
+        entries.push_back({{static_cast<uid_t>(uid), static_cast<gid_t>(gid)}, boot,
+                           platform::percentDecode(encoded)});
+    }
+    return entries;
+}
+
+bool writeSpool(const std::vector<SpoolEntry>& entries) {
+    std::string text;
+    for (const SpoolEntry& e : entries)
+        text += std::to_string(e.user.uid) + " " + std::to_string(e.user.gid) + " " + e.boot + " " +
+                platform::percentEncode(e.path, "/._-") + "\n";
+    if (platform::makeFolders(spoolFolder(), 0755) != 0) return false;
+    platform::SaveOptions options;
+    options.newFileMode = 0600;
+    options.writeInPlaceWhenFolderIsClosed = false;
+    return platform::saveFile(spoolFile(), text.data(), text.size(), options) == 0;
+}
+
+}  // namespace
+
+bool decodeDelayedDeletePath(const void* request, uint32_t length, std::string& path) {
+    path.clear();
+    const auto* bytes = static_cast<const unsigned char*>(request);
+    const uint32_t units = std::min<uint32_t>(length / 2, 260);
+    for (uint32_t i = 0; i < units; ++i) {
+        uint32_t u = bytes[2 * i] | (bytes[2 * i + 1] << 8);
+        if (u == 0) break;
+        if (u >= 0xD800 && u < 0xDC00) {
+            if (i + 1 >= units) return false;
+            const uint32_t low = bytes[2 * i + 2] | (bytes[2 * i + 3] << 8);
+            if (low < 0xDC00 || low >= 0xE000) return false;
+            u = 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00);
+            ++i;
+        } else if (u >= 0xDC00 && u < 0xE000) {
+            return false;
+        }
+        appendUtf8(path, u);
+    }
+    return !path.empty() && path[0] == '/';
+}
+
+bool userMayDelete(const DelayedDeleteUser& user, const std::string& path) {
+    return inChildAs(user, path, Check);
+}
+
+std::string currentBootId() {
+    std::ifstream in(bootIdFile());
+    std::string id;
+    in >> id;
+    return id;
+}
+
+bool scheduleDeleteAtRestart(const DelayedDeleteUser& user, const std::string& path) {
+    const std::string boot = currentBootId();
+    if (boot.empty() || !userMayDelete(user, path)) return false;
+    std::lock_guard guard(g_spoolLock);
+    std::vector<SpoolEntry> entries = readSpool();
+    for (const SpoolEntry& e : entries)
+        if (e.user.uid == user.uid && e.path == path) return true;
+    entries.push_back({user, boot, path});
+    return writeSpool(entries);
+}
+
+int runPendingDeletes() {
+    const std::string boot = currentBootId();
+    std::lock_guard guard(g_spoolLock);
+    std::vector<SpoolEntry> entries = readSpool();
+    if (entries.empty() || boot.empty()) return 0;
+    std::vector<SpoolEntry> kept;
+    int deleted = 0;
+    for (const SpoolEntry& e : entries) {
+        if (e.boot == boot) {
+            kept.push_back(e);
+            continue;
+        }
+        if (inChildAs(e.user, e.path, Delete)) {
+            ++deleted;
+        } else {
+            std::fprintf(stderr, "delete at restart failed for user %u: %s\n",
+                         static_cast<unsigned>(e.user.uid), e.path.c_str());
+        }
+    }
+    writeSpool(kept);
+    return deleted;
+}
+
+}  // namespace vx::zones

@@ -1,0 +1,76 @@
+#include "zones/monitor/wipezone_actions.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QUrl>
+
+#include "base/task_types.h"
+#include "platform/ipc_program.h"
+#include "platform/process.h"
+
+namespace vx::zones {
+
+bool ShowQuillmarkForZoneEdit(unsigned WaitMs) {
+    QString folder;
+    try {
+        folder = base::GetRootDir(base::taShredder);
+    } catch (const std::exception&) {
+        return false;
+    }
+    if (folder.isEmpty()) return false;
+    if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
+    const QString program = folder + QStringLiteral("Quillmark");
+    if (!QFileInfo(program).isFile()) return false;
+    const std::string file = QFile::encodeName(program).toStdString();
+    const platform::ProcessObject running = platform::ProcessObject::findByPath(file);
+    if (running.isValid()) {
+        for (const platform::WindowObject& w : running.GetWindows()) {
+            if (QString::fromStdString(w.GetText())
+                    .contains(QStringLiteral("Vellumtrex Rirozere"), Qt::CaseInsensitive)) {
+                w.BringToForeground();
+                break;
+            }
+        }
+        return true;
+    }
+    const platform::ProcessObject started = platform::startProgram(file, {"-sec"});
+    if (!started.isValid()) return false;
+    started.WaitFor(WaitMs, true);
+    return started.IsStillValid();
+}
+
+bool PrepareZoneEdit() {
+    if (!ShowQuillmarkForZoneEdit()) return false;
+    platform::broadcastRegisteredMessage(kSecureZonesEditMessage, 0, 0);
+    return true;
+}
+
+bool ShowPathInFileManager(const QString& Path) {
+    if (Path.isEmpty()) return false;
+    const QFileInfo info(Path);
+    QString folder;
+    if (info.exists()) {
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        if (bus.isConnected()) {
+            QDBusMessage call = QDBusMessage::createMethodCall(
+                QStringLiteral("org.freedesktop.FileManager1"),
+                QStringLiteral("/org/freedesktop/FileManager1"),
+                QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+            call << QStringList{QUrl::fromLocalFile(info.absoluteFilePath()).toString()} << QString();
+            if (bus.call(call, QDBus::Block, 5000).type() == QDBusMessage::ReplyMessage) return true;
+        }
+        folder = info.isDir() ? info.absoluteFilePath() : info.absolutePath();
+    } else {
+        folder = info.absolutePath();
+        if (!QFileInfo(folder).isDir()) return false;
+    }
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    return !opener.isEmpty() && platform::startProgram(QFile::encodeName(opener).toStdString(),
+                                                       {QFile::encodeName(folder).toStdString()})
+                                    .isValid();
+}
+
+}  // namespace vx::zones
