@@ -1,6 +1,7 @@
 #include "platform/volumes.h"
 
 #include "platform/files.h"
+#include "platform/virtual_disk.h"
 
 #include <blkid/blkid.h>
 #include <dirent.h>
@@ -437,7 +438,6 @@ int seekPenaltyOfLoop(const std::string& disk, const std::string& sysRoot, int d
     std::string backing;
     if (!readText(disk + "/loop/backing_file", backing) || backing.empty() || backing[0] != '/')
         return -2;  // not a loop device (or no file behind it)
-    if (sysRoot != "/sys") return -2;  // an injected tree describes devices only
     Volume v;
     if (depth > 4 || !volumeOfPath(backing, v)) return -2;
     if (v.major == 0) return -2;
@@ -472,7 +472,8 @@ int seekPenaltyOfDir(const std::string& dir, const std::string& sysRoot, int dep
     std::string rotational;
     if (!readText(disk + "/queue/rotational", rotational)) return -1;
     if (rotational == "0") return 0;
-    if (rotational == "1") return 1;
+    // A hypervisor's disk says 1 whatever stores it: no answer.
+    if (rotational == "1") return isVirtualDisk(disk) ? -1 : 1;
     return -1;
 }
 

@@ -1,0 +1,88 @@
+#pragma once
+// The main window's two walks over a list of files through the wiping library: a list handed in
+// by a page, a cleaner or a task (ShredFileList), and the shredder list of the file-manager page
+// (ShredAutoShredderList). Apart from any widget: what they need of the window (logbook, progress,
+// the library, the file checks, the drives) comes through IShredHost.
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+#include "filetools/wipe_method.h"
+
+namespace vx::filetools {
+
+class TShredderListModel;
+
+// The progress on the program's taskbar button. The desktops here have no such button: the
+// default does nothing.
+class ITaskbarProgress {
+public:
+    enum TState { tbsNone, tbsNormal };
+    virtual ~ITaskbarProgress() = default;
+    virtual void SetMax(int /*Max*/) {}
+    virtual void SetValue(int /*Value*/) {}
+    virtual void SetState(TState /*State*/) {}
+};
+
+class IShredHost {
+public:
+    virtual ~IShredHost() = default;
+
+    // A logbook line; ItemText marks a line that names a file (the log file gets it only while
+    // the user wants one). Kind 0 plain, 1 warning, 2 error.
+    virtual void Log(const QString& Msg, bool WithTimestamp, int Kind = 0,
+                     const QString& Detail = QString(), bool ItemText = false) = 0;
+    virtual void ShowCurrentAction(const QString& Text) = 0;
+    virtual void ShowProgressPercent(uint32_t Percent) = 0;
+    virtual void SetOverallPosition(int /*Position*/) {}
+    virtual ITaskbarProgress& Taskbar() = 0;
+
+    // FbCancel, FbShredderCanceled.
+    virtual bool CancelRequested() = 0;
+    virtual void ClearCancel() = 0;
+    virtual void SetShredderCanceled() = 0;
+
+    virtual TDeletionOptions DeletionOptions() = 0;
+    virtual QString EraseMethodName(bool ForFreeSpace) = 0;
+    virtual TWipeChoice SelectWipeMethod(TWipePurpose Purpose, const QString& DriveRoot) = 0;
+    virtual QString DriveRootOf(const QString& Path) = 0;
+    virtual bool IsDriveSSD(const QString& DriveRoot) = 0;
+    // Size in bytes (0 for a file that is not there).
+    virtual int64_t FileSize(const QString& Path) = 0;
+
+    virtual bool CanOpenExclusive(const QString& Path) = 0;
+    virtual bool IsInPrefetchFolder(const QString& Path) = 0;
+    // fnShredder for one file; FailureText receives what the library reported as a failure
+    // (error callback, kind 1) during the call.
+    virtual int32_t ShredFile(const QString& Path, int32_t Rounds, int32_t Method,
+                              QString& FailureText) = 0;
+    virtual void StopShredder() = 0;
+    // May throw; false when the file could not be overwritten and deleted.
+    virtual bool OverwriteAndDeleteFile(const QString& Path) = 0;
+    virtual bool DeleteFile(const QString& Path) = 0;
+    virtual bool DeleteAtReboot(const QString& Path) = 0;
+    // Removes the dropped folders the walk emptied; the paths of those that stay.
+    virtual QStringList RemoveEmptiedFolders(const QStringList& Folders) = 0;
+    virtual void RetrimDrives(const QStringList& DriveRoots, bool Capture) = 0;
+};
+
+// Files with at most this many bytes count as small; this many of them in one run raise the
+// warning to clean the free space.
+constexpr int64_t SmallFileBytes = 4096;
+constexpr int SmallFileWarningCount = 100;
+
+// Texts of the walks.
+extern const QString DeletedWithoutOverwriteText;
+extern const QString FolderKeptText;
+
+// Files is consumed from the last entry to the first: whatever was handled leaves the list, so
+// after a cancel the caller finds the entries not handled yet. TotalBytes below 0 switches the
+// size bookkeeping (and the small-file warning) off.
+void ShredFileList(IShredHost& Host, QStringList& Files, bool TreatSystemFiles, int64_t TotalBytes);
+
+// The shredder list: a file that cannot be opened exclusively stays in it; after a completed run
+// the dropped folders that the run emptied are removed.
+void ShredAutoShredderList(IShredHost& Host, TShredderListModel& List);
+
+}  // namespace vx::filetools
