@@ -13,10 +13,10 @@
 #include <cstring>
 
 #include "app/pages/ads_scanner_page.h"
-#include "app/pages/directories_page.h"
-#include "app/pages/disk_and_partition_page.h"
+#include "filetools/directories_page.h"
+#include "filetools/disk_and_partition_page.h"
 #include "app/pages/duplicate_finder_page.h"
-#include "app/pages/explorer_page.h"
+#include "filetools/explorer_page.h"
 #include "app/pages/home_page.h"
 #include "app/pages/logbook_page.h"
 #include "app/pages/mobile_usage_page.h"
@@ -32,6 +32,8 @@
 #include "app/frame/message_boxes.h"
 #include "app/frame/office_pager.h"
 #include "app/frame/placement.h"
+#include "app/frame/tray.h"
+#include "app/frame/updates.h"
 #include "app/start_switches.h"
 #include "app/users_folder.h"
 #include "base/ui/style_manager.h"
@@ -99,6 +101,8 @@ TfmMain::TfmMain(QWidget* parent) : QMainWindow(parent) {
     buildPager();
     buildDescriptionPanel();
     buildFrameServices();
+    buildTrayAndUpdates();
+    buildShredding();
 }
 
 TfmMain::~TfmMain() { FormDestroy(); }
@@ -216,6 +220,7 @@ void TfmMain::FormCreate(const QStringList& Arguments, const QString& ProgramFil
         connect(this, &QWidget::windowTitleChanged, this, [this] { publishWindow(); });
     }
 
+    FTray->Start(FbWeAreUSB);
     // 25. Tags again: the portable restrictions mark what they switch off.
     for (TMainPage* page : pages_) page->SetTag(0);
     ApplyPortableRestrictions();
@@ -300,6 +305,7 @@ bool TfmMain::InitInstanceAndFiles() {
     FIgnoreFileName = DataFolder + QStringLiteral("SecureFileWL.lst");
     FIgnoreAppName = DataFolder + QStringLiteral("SecureAppWL.lst");
     FCategoryButtonStreamFile = DataFolder + QStringLiteral("Category.dat");
+    aopHome->SetCategoryButtonStreamFile(FCategoryButtonStreamFile);
     FiniFile = std::make_unique<TProfileIniFile>(FIniName);
     FbCancel = false;
     FbNoPreBoot = false;
@@ -429,21 +435,6 @@ void TfmMain::showEvent(QShowEvent* event) {
     if (!event->spontaneous()) FormShow();
 }
 
-bool TfmMain::StyleNameToShredderStyle(const QString& Name, TShredderStyle& Style) {
-    if (Name == QLatin1String("Windows10 Dark") || Name == QLatin1String("Aqua Graphite") ||
-        Name == QLatin1String("Windows10 BlackPearl") || Name == QLatin1String("Windows10 Blue Whale"))
-        Style = sstyleW10Dark;
-    else if (Name == QLatin1String("Auric"))
-        Style = sstyleAuric;
-    else if (Name == QLatin1String("Windows10 Blue"))
-        Style = sstyleW10Blue;
-    else if (Name == QLatin1String("Windows10 Clear Day") || Name == QLatin1String("Coral"))
-        Style = sstyleW10ClearDay;
-    else
-        return false;
-    return true;
-}
-
 void TfmMain::SetWizardActive(bool Active) {
     FbWizardActive = Active;
     if (Active) {
@@ -455,11 +446,7 @@ void TfmMain::SetWizardActive(bool Active) {
 }
 
 void TfmMain::FormShow() {
-    if (FNeedsThirdPartyAdaption) {
-        StyleNameToShredderStyle(vx::ui::TStyleManager::ActiveStyleName(), ShredderStyle);
-        vx::ui::TThemeAdaptor::AdaptFormToCurrentTheme(this);
-        FNeedsThirdPartyAdaption = false;
-    }
+    adaptToStyleIfNeeded();
     if (FbApplicationStarts) {
         FbApplicationStarts = false;
         QCoreApplication::postEvent(this, new QEvent(WmCheckElevationEvent));
@@ -547,7 +534,7 @@ void TfmMain::LoadSettings() {
     FIniReadReached = true;
     if (!FiniFile) return;
     FSettings.Load(*FiniFile, settingsContext(), Now());
-    if (!FSettings.Style.isEmpty()) vx::ui::TStyleManager::TrySetStyle(FSettings.Style);
+    SetActiveStyle(FSettings.Style);
     FRookie = FSettings.Rookie;
     FLastCheckedIfNewMainVersion = FSettings.LastCheck;
     FbDoNeverShowNewMainVersion = FSettings.ShowMain;
@@ -558,12 +545,13 @@ void TfmMain::LoadSettings() {
     if (FSettings.CleanQuarantine != 0 && QFileInfo(quarantine).isExecutable())
         QProcess::startDetached(quarantine, {QStringLiteral("/s")});
     ShowPageCaptions(FSettings.ToolbarCaptionsVisible);
-    ShredderStyle = sstyleW10ClearDay;  // the show derives it from the style's name
+    SetShredderStyle(sstyleW10ClearDay);  // the show derives it from the style's name
     applyWindowPlacement();
     FIniFileReaded = true;
 }
 
 void TfmMain::SaveSettings() {
+    FSettings.Style = FActiveStyle;
     FSettings.Rookie = std::min(FRookie, 10);
     FSettings.LastCheck = FLastCheckedIfNewMainVersion;
     FSettings.ShowMain = FbDoNeverShowNewMainVersion;
@@ -625,7 +613,11 @@ void TfmMain::writeRegistryMarks() {
 
 void TfmMain::StopTimersAndWait() {
     if (FTaskQueueTimer) FTaskQueueTimer->SetEnabled(false);
-    // The wipe, the space maker and the browser watchers stop here once they exist.
+    if (FTray) FTray->Stop();
+    if (FUpdates) FUpdates->Stop();
+    // The running wipe, every cancel flag, the pages' timers, then the space maker's workers
+    // (frame/shredding.cpp).
+    waitForBackgroundWork();
 }
 
 void TfmMain::WMQueryEndSession() {

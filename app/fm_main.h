@@ -8,12 +8,15 @@
 #include <QStringList>
 
 #include <array>
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 
+#include "app/frame/shredder_style.h"
+#include "app/frame/cancel_flags.h"
 #include "app/frame/task_queue.h"
 #include "app/main_frame.h"
 #include "app/page_table.h"
@@ -38,6 +41,13 @@ class TTavoSimpleTimer;
 namespace vx::platform {
 class NamedMutex;
 }
+namespace vx::filetools {
+class IFilePagesFrame;
+class TShredderListModel;
+struct TDeletionOptions;
+struct TWipeChoice;
+enum class TWipePurpose;
+}  // namespace vx::filetools
 
 namespace vx::app {
 
@@ -62,6 +72,9 @@ class TSettingsPage;
 class TLogbook;
 class TMessageBoxes;
 class TProgressArea;
+class TShredding;
+class TTray;
+class TUpdates;
 
 // Names of the main program's objects.
 inline const QString MutexName = QStringLiteral("VXSH3001");
@@ -150,10 +163,30 @@ public:
 
     // ---- window ----
     void FormShow();
-    // The colour scheme of the main window, from the active style's name.
-    enum TShredderStyle { sstyleW10Dark, sstyleAuric, sstyleW10Blue, sstyleW10ClearDay };
+    // ---- visual styles (frame/styles.cpp): the style by name, its colour scheme ----
+    using TShredderStyle = vx::app::TShredderStyle;
+    using enum vx::app::TShredderStyle;
     TShredderStyle ShredderStyle = sstyleW10ClearDay;
-    static bool StyleNameToShredderStyle(const QString& Name, TShredderStyle& Style);
+    static bool StyleNameToShredderStyle(const QString& Name, TShredderStyle& Style) {
+        return vx::app::StyleNameToShredderStyle(Name, Style);
+    }
+    const QString& ActiveStyle() const { return FActiveStyle; }
+    void SetActiveStyle(const QString& Value);
+    void SetShredderStyle(TShredderStyle Value);
+    void ApplyShredderStyle(TShredderStyle Scheme);
+    QString FActiveStyle;
+
+    // ---- tray and minimising (frame/tray.cpp) ----
+    TTray* Tray() const { return FTray; }
+    void MinimizeToTray();
+    void HideApplicationWindow();
+    void ShowTrayNotice(const QString& Title, const QString& Text, bool Force);
+    void tmrCheckOtherComponentsTimer();
+    void acShutdownSystemExecute();
+    // ---- update checks (frame/updates.cpp) ----
+    TUpdates* Updates() const { return FUpdates; }
+    // The program block starts the checks once the window is created (never a test's frame).
+    void StartUpdateChecks();
     // While the setup wizard is active the window keeps its size.
     void SetWizardActive(bool Active);
     void ShowIdentity();
@@ -266,7 +299,7 @@ public:
     bool FbWeAreUSB = false;
     bool FbIsBusy = false;
     bool FbAniCalls = false;
-    bool FbCancel = false;
+    std::atomic<bool> FbCancel{false};
     bool FInitialized = false;
     bool FIniReadReached = false;
     bool FIniFileReaded = false;
@@ -323,7 +356,7 @@ public:
     void BeginEndAction(bool Starting, bool UseLogbook, const QString& ActionName);
     bool FbShutDownShredder = false;
     bool FbActionInterupted = false;
-    bool FbShredderCanceled = false;
+    std::atomic<bool> FbShredderCanceled{false};
     bool FbGlobalSimulationMode = false;
     // Features the tasks run, from the shredding, cleaning and scanner pages (frame/
     // task_features.cpp); a drive is given as its drive root.
@@ -339,6 +372,37 @@ public:
                       int OverallPos, bool ShowCancel);
     void BeginActionProgress(bool ShowProblemLabel);
     void EndActionProgress(bool ShowProblemLabel);
+    // Percent of the whole action: bar, percent, estimate and duration (above 100: "Bitte
+    // warten..." as the duration only).
+    void ShowProgressPercent(uint32_t Percent);
+    // Each value of 0 or more, clamped and rounded, onto its bar while the action bar shows.
+    void SetProgressPositions(double Position, double OverallPosition);
+
+    // ---- shredding (frame/shredding.cpp) ----
+    // The options as they stand at this call.
+    vx::filetools::TDeletionOptions DeletionOptions() const;
+    vx::filetools::TWipeChoice SelectWipeMethod(vx::filetools::TWipePurpose Purpose,
+                                                const QString& DriveRoot);
+    // Files is consumed (see filetools/shred_walk.h); TotalBytes < 0: no size bookkeeping.
+    void ShredFileList(QStringList& Files, bool TreatSystemFiles, qint64 TotalBytes);
+    void ShredAutoShredderList();
+    vx::filetools::TShredderListModel& ShredderList();
+    bool DeleteAtReboot(const QString& Path);
+    void LogShredderResult(int Code);
+    // RETRIM of the drives (drive roots); Capture waits for the end, otherwise its end is logged
+    // when it comes.
+    void RetrimDrives(const QStringList& DriveRoots, bool Capture);
+    void CancelAllOperations();
+    void btnAbbruchClick();
+    void hlblIdentifiedSystemAnchorClick(const QString& Anchor);
+    TShredding& Shredding() { return *FShredding; }
+    // ---- file-manager and directories pages (frame/file_pages_frame.cpp) ----
+    vx::filetools::IFilePagesFrame& FilePagesFrame();
+    void ShowFolderInExplorer(const QString& Folder, const QString& FileName, bool SwitchPage) override;
+    QStringList ExpandPathList(const QStringList& Entries, bool Recursive);
+    bool LoadFolderList(const QString& FileName);
+    QStringList GetCheckedDirectoryList();
+    TCancelFlags Flags;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -346,12 +410,17 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildPager();
     void buildFrameServices();
+    void buildShredding();
+    void waitForBackgroundWork();
+    void buildTrayAndUpdates();
+    void adaptToStyleIfNeeded();
     void startTaskQueue();
     void reopenAfterFailedRestart();
     bool runElevationAction(const QString& Name);
@@ -402,6 +471,9 @@ private:
     TLogbook* FLogbook = nullptr;
     TProgressArea* FProgressArea = nullptr;
     std::unique_ptr<TMessageBoxes> FBoxes;
+    TShredding* FShredding = nullptr;  // a child of the window
+    TTray* FTray = nullptr;
+    TUpdates* FUpdates = nullptr;
     std::map<QString, std::function<void()>> FElevationActions;
 };
 

@@ -1,11 +1,13 @@
 // The program block of Quillmark.
 #include <QApplication>
 #include <QTime>
+#include <QTimer>
 
 #include "app/fm_main.h"
 #include "app/frame/exception_handling.h"
 #include "app/session_end.h"
 #include "base/ipc_qt.h"
+#include "base/web_copy.h"
 #include "base/ui/style_manager.h"
 
 int main(int argc, char* argv[]) {
@@ -34,9 +36,14 @@ int main(int argc, char* argv[]) {
     // The end of the session saves before the program is ended; a signal also ends the loop.
     QObject::connect(&sessionEnd, &vx::app::TSessionEndWatcher::sessionEnding, &fmMain,
                      [&](bool quitAfterwards) {
+                         vx::base::TWebCopy::CancelAll();
                          fmMain.WMQueryEndSession();
                          if (quitAfterwards) QCoreApplication::quit();
                      });
+
+    // The update checks start once the message loop runs: a check waits for the network with
+    // events running, and the end of the session must find its handler connected by then.
+    QTimer::singleShot(0, &fmMain, [&] { fmMain.StartUpdateChecks(); });
 
     // 8. The message loop; a window hidden with -HIDE is shown later by "tofront".
     if (fmMain.ShowAtStart() && !fmMain.isVisible() && !fmMain.isMinimized()) fmMain.show();

@@ -78,6 +78,11 @@ public:
 
     // Opens a document or an http/https address with the desktop.
     virtual void OpenWithShell(const QString& /*Target*/) {}
+
+    // Shows Folder on the file-manager page and selects FileName there (optionally switching to
+    // that page); nothing for a folder that does not exist.
+    virtual void ShowFolderInExplorer(const QString& /*Folder*/, const QString& /*FileName*/,
+                                      bool /*SwitchPage*/) {}
 };
 
 }  // namespace vx::app

@@ -23,6 +23,7 @@
 #include "app/frame/progress_area.h"
 #include "app/pages/logbook_page.h"
 #include "app/pages/settings_page.h"
+#include "filetools/disk_and_partition_page.h"
 #include "base/quillmark_global_vars.h"
 #include "platform/process.h"
 
@@ -229,7 +230,9 @@ int TfmMain::HelpContextFor(int PageIndex, const QString& TabName, bool OnlineEx
 int TfmMain::HelpContextOfActivePage() const {
     const int page = ActivePageIndex();
     // The drive page's tabs and the online page's functions come with those pages.
-    const QString tab = page == pgSettings ? aopSettings->ActiveTabName() : QString();
+    const QString tab = page == pgSettings           ? aopSettings->ActiveTabName()
+                        : page == pgDiskAndPartition ? aopDiskAndPartition->ActiveTabName()
+                                                     : QString();
     return HelpContextFor(page, tab, false);
 }
 

@@ -22,10 +22,11 @@
 #include "app/fm_main.h"
 #include "app/frame/office_pager.h"
 #include "app/pages/ads_scanner_page.h"
-#include "app/pages/directories_page.h"
-#include "app/pages/disk_and_partition_page.h"
+#include "filetools/directories_page.h"
+#include "app/frame/drive_host.h"
+#include "filetools/disk_and_partition_page.h"
 #include "app/pages/duplicate_finder_page.h"
-#include "app/pages/explorer_page.h"
+#include "filetools/explorer_page.h"
 #include "app/pages/home_page.h"
 #include "app/pages/logbook_page.h"
 #include "app/pages/mobile_usage_page.h"
@@ -98,12 +99,12 @@ void TfmMain::buildPager() {
     setCentralWidget(central);
 
     aopHome = new THomePage(*this);
-    aopExplorer = new TExplorerPage(*this);
+    aopExplorer = new TExplorerPage(*this, FilePagesFrame());
     aopOnlineTraces = new TOnlineTracesPage(*this);
     aopRegistryCleaner = new TRegistryCleanerPage(*this);
     aopPlugins = new TPluginsPage(*this);
-    aopDiskAndPartition = new TDiskAndPartitionPage(*this);
-    aopDirectories = new TDirectoriesPage(*this);
+    aopDiskAndPartition = new TDiskAndPartitionPage(*this, FrameDriveHost(*this));
+    aopDirectories = new TDirectoriesPage(*this, FilePagesFrame());
     aopDuplicateFinder = new TDuplicateFinderPage(*this);
     aopTreesize = new TTreesizePage(*this);
     aopADSScanner = new TADSScannerPage(*this);

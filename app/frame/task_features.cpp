@@ -1,13 +1,10 @@
 // The features a task runs, as the frame offers them to the task execution. The shredding,
 // cleaning and scanner pages bring the work itself; until a page does, its feature says in the
 // logbook that it is not available, and the task goes on with its next command.
-#include <QLabel>
-#include <QProgressBar>
-#include <QPushButton>
-
 #include "app/fm_main.h"
+#include "app/frame/drive_host.h"
 #include "app/frame/logbook.h"
-#include "app/frame/progress_area.h"
+#include "filetools/drive_actions.h"
 
 namespace vx::app {
 
@@ -16,16 +13,16 @@ void TfmMain::notYetAvailable(const QString& Feature) {
                 QString(), false, true, lkError);
 }
 
-void TfmMain::WipeDriveFreeSpace(const QString& /*DriveRoot*/) {
-    notYetAvailable(QStringLiteral("Die Freispeicherbereinigung"));
+void TfmMain::WipeDriveFreeSpace(const QString& DriveRoot) {
+    vx::filetools::WipeDriveFreeSpace(FrameDriveHost(*this), DriveRoot);
 }
 
-void TfmMain::WipeClusterTips(const QString& /*DriveRoot*/) {
-    notYetAvailable(QStringLiteral("Die Bereinigung der Clustertips"));
+void TfmMain::WipeClusterTips(const QString& DriveRoot) {
+    vx::filetools::WipeClusterTips(FrameDriveHost(*this), DriveRoot);
 }
 
-void TfmMain::WipeFileNames(const QString& /*DriveRoot*/) {
-    notYetAvailable(QStringLiteral("Das Löschen der Dateinamen"));
+void TfmMain::WipeFileNames(const QString& DriveRoot) {
+    vx::filetools::WipeFileNames(FrameDriveHost(*this), DriveRoot);
 }
 
 int TfmMain::OnlineProfileKind(const QString& Keyword) const {
@@ -52,33 +49,6 @@ bool TfmMain::ExecutePluginTree(bool /*SimulationMode*/, const QString& /*Profil
 
 void TfmMain::RunRegistryScan(int /*Mode*/, bool /*AsTask*/, const QString& /*ProfileFile*/) {
     notYetAvailable(QStringLiteral("Die Systemfehlersuche"));
-}
-
-void TfmMain::ShowProgress(bool WaitAnimation, int ActionMax, int OverallMax, int ActionPos,
-                           int OverallPos, bool ShowCancel) {
-    TProgressArea* area = FProgressArea;
-    area->pbWii->setVisible(WaitAnimation);
-    area->pbWii->setEnabled(WaitAnimation);
-    area->Progress->setMaximum(ActionMax);
-    area->Progress->setValue(ActionPos);
-    area->progressoverall->setMaximum(OverallMax);
-    area->progressoverall->setValue(OverallPos);
-    area->Progress->show();
-    area->progressoverall->show();
-    area->lblAktionProgressHeader->show();
-    area->lblOverallProgressHeader->show();
-    area->btnAbbruch->setVisible(ShowCancel);
-    area->btnAbbruch->setEnabled(ShowCancel);
-    for (QLabel* label : {area->lblPercentageDone, area->lblTimeRemaining, area->lblStopper})
-        label->clear();
-}
-
-void TfmMain::BeginActionProgress(bool /*ShowProblemLabel*/) {
-    FProgressArea->lblCurrentAktionInfo->show();
-}
-
-void TfmMain::EndActionProgress(bool /*ShowProblemLabel*/) {
-    FProgressArea->lblCurrentAktionInfo->clear();
 }
 
 }  // namespace vx::app

@@ -1,7 +1,527 @@
 #include "app/pages/home_page.h"
 
+#include <QAction>
+#include <QButtonGroup>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/pages/activity_indicator.h"
+#include "app/pages/category_buttons.h"
+#include "app/pages/category_panel.h"
+#include "app/pages/system_tools.h"
+#include "app/settings_model.h"
+#include "base/file_deletion.h"
+#include "base/profile_ini_file.h"
+#include "base/ui/theme_adaptor.h"
+
+#ifndef VX_FILE_VERSION
+#define VX_FILE_VERSION "8.0.0.0"
+#endif
+
 namespace vx::app {
 
-THomePage::THomePage(IMainFrame& frame, QWidget* parent) : TMainPage(frame, pgHome, parent) {}
+namespace {
+
+const QString kCatPanels = QStringLiteral("CatPanels");
+const QColor kFoundColor(0x00, 0x80, 0x00);     // clGreen
+const QColor kNotFoundColor(0xFF, 0x00, 0x00);  // clRed
+
+const char kTaskStarterOn[] = "Aufgabenstarter ist <b>AN</b>";
+const char kTaskStarterOff[] = "Aufgabenstarter ist <b>AUS</b>";
+const char kZoneHintTail[] =
+    "<br><hr><b>Linksklick</b> de-/aktiviert<br><b>Rechtsklick</b> ruft Einstellungen auf";
+
+QLabel* twoLineLabel(const QString& name, const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setCursor(Qt::PointingHandCursor);
+    return label;
+}
+
+}  // namespace
+
+THomePage::THomePage(IMainFrame& frame, QWidget* parent)
+    : TMainPage(frame, pgHome, parent), FCompanions(frame) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(4, 4, 4, 4);
+    createOwnActions();
+    auto* column = new QVBoxLayout;
+    buildLeft(column);
+    buildPanels();
+    row->addLayout(column, 1);
+    row->addWidget(cpgMain, 1);
+}
+
+THomePage::~THomePage() = default;
+
+// ---------------------------------------------------------------------------------------------
+// Building
+
+void THomePage::createOwnActions() {
+    for (const TSystemToolAction& tool : SystemToolActions()) {
+        auto* action = new QAction(QString::fromUtf8(tool.Caption), this);
+        action->setObjectName(QString::fromLatin1(tool.Name));
+        action->setProperty("tag", tool.Row);
+        // acDatentraegerbereinigungExecute: the result is not shown.
+        connect(action, &QAction::triggered, this, [row = tool.Row] { RunSystemTool(row); });
+        ownActions_ << action;
+    }
+    auto* forensic = new QAction(QStringLiteral("Forensik-Tool Miniaturansichten"), this);
+    forensic->setObjectName(QStringLiteral("acStartForensicTool"));
+    connect(forensic, &QAction::triggered, this, [this] { FCompanions.CheckAndStartForensicTool(); });
+    ownActions_ << forensic;
+    auto* about = new QAction(QStringLiteral("Über Vellumtrex Rirozere ..."), this);
+    about->setObjectName(QStringLiteral("acAbout"));
+    connect(about, &QAction::triggered, this, &THomePage::showAbout);
+    ownActions_ << about;
+}
+
+void THomePage::buildLeft(QVBoxLayout* column) {
+    auto* searchRow = new QHBoxLayout;
+    searchCategory = new QLineEdit(this);
+    searchCategory->setObjectName(QStringLiteral("searchCategory"));
+    searchCategory->setPlaceholderText(
+        QStringLiteral("Was möchten Sie erledigen? (Stichwort eingeben)"));
+    searchCategory->setToolTip(QStringLiteral(
+        "Geben Sie ein <b>Stichwort</b> ein.<br> \r\n<b>Pfeil-nach-unten-Taste</b> auf der "
+        "Tastatur zeigt nächsten passenden Eintrag.<br><b>Eingabetaste</b> ruft Funktion auf."));
+    searchCategory->installEventFilter(this);
+    connect(searchCategory, &QLineEdit::textChanged, this,
+            [this] { ShowSearchResult(SearchCategories(false)); });
+    connect(searchCategory, &QLineEdit::returnPressed, this,
+            &THomePage::ExecuteSelectedCategoryButton);
+    shpSearchIndicator = new QFrame(this);
+    shpSearchIndicator->setObjectName(QStringLiteral("shpSearchIndicator"));
+    shpSearchIndicator->setFixedSize(12, 12);
+    searchRow->addWidget(searchCategory, 1);
+    searchRow->addWidget(shpSearchIndicator);
+    column->addLayout(searchRow);
+
+    CategoryButtons1 = new TCategoryButtons;
+    CategoryButtons1->SetActionSource([this](const QString& name) { return Action(name); });
+    sbCategoryButtons = new QScrollArea(this);
+    sbCategoryButtons->setObjectName(QStringLiteral("sbCategoryButtons"));
+    sbCategoryButtons->setWidgetResizable(true);
+    sbCategoryButtons->setFrameShape(QFrame::NoFrame);
+    sbCategoryButtons->setWidget(CategoryButtons1);
+    column->addWidget(sbCategoryButtons, 1);
+}
+
+void THomePage::buildPanels() {
+    auto* group = new QWidget;
+    group->setObjectName(QStringLiteral("cpgMainContents"));
+    auto* stack = new QVBoxLayout(group);
+    stack->setContentsMargins(0, 0, 0, 0);
+
+    cpInfoCenter = new TCategoryPanel(QStringLiteral("cpInfoCenter"), QStringLiteral("Info Center"));
+    btnAbout = new QPushButton(QStringLiteral("Über Vellumtrex Rirozere"), cpInfoCenter);
+    btnAbout->setObjectName(QStringLiteral("btnAbout"));
+    connect(btnAbout, &QPushButton::clicked, this, &THomePage::showAbout);
+    btnStartWizard = new QPushButton(QStringLiteral("Einrichtungsassistent"), cpInfoCenter);
+    btnStartWizard->setObjectName(QStringLiteral("btnStartWizard"));
+    connect(btnStartWizard, &QPushButton::clicked, this, [this] {
+        if (OnStartWizard) OnStartWizard();
+    });
+    cpInfoCenter->ContentsLayout()->addWidget(btnAbout);
+    cpInfoCenter->ContentsLayout()->addWidget(btnStartWizard);
+    cpInfoCenter->SetCollapsed(true);
+
+    cpRegistryCleaner = new TCategoryPanel(QStringLiteral("cpRegistryCleaner"),
+                                           QStringLiteral("Statistik System-Fehler"));
+    auto severity = [this](const char* name, const QString& text, QProgressBar*& bar,
+                           QLabel*& label) {
+        label = new QLabel(text, cpRegistryCleaner);
+        label->setObjectName(QString::fromLatin1(name));
+        bar = new QProgressBar(cpRegistryCleaner);
+        bar->setObjectName(QString::fromLatin1(name).replace(QLatin1String("lbl"),
+                                                             QLatin1String("pb")));
+        bar->setFormat(QStringLiteral("davon behoben (%p)"));
+        cpRegistryCleaner->ContentsLayout()->addWidget(label);
+        cpRegistryCleaner->ContentsLayout()->addWidget(bar);
+    };
+    severity("lblRegHigh", QStringLiteral("schwer"), pbRegHigh, lblRegHigh);
+    severity("lblRegMedium", QStringLiteral("mittelschwer"), pbRegMedium, lblRegMedium);
+    severity("lblRegLow", QStringLiteral("minderschwer"), pbRegLow, lblRegLow);
+    lblRegCounts = new QLabel(cpRegistryCleaner);
+    lblRegCounts->setObjectName(QStringLiteral("lblRegCounts"));
+    btnResetStatistik = new QPushButton(QStringLiteral("↺"), cpRegistryCleaner);
+    btnResetStatistik->setObjectName(QStringLiteral("btnResetStatistik"));
+    btnResetStatistik->setToolTip(QStringLiteral("Statistiken zurücksetzen"));
+    connect(btnResetStatistik, &QPushButton::clicked, this, &THomePage::ResetStatisticCounters);
+    lblRegScanner = new QLabel(QStringLiteral("<a href=\"scan\">Jetzt analysieren...</a>"),
+                               cpRegistryCleaner);
+    lblRegScanner->setObjectName(QStringLiteral("lblRegScanner"));
+    connect(lblRegScanner, &QLabel::linkActivated, this, [this] {
+        if (!frame_.IsBusy()) frame_.GotoPage(pgRegistryCleaner, false, false);
+    });
+    cpRegistryCleaner->ContentsLayout()->addWidget(lblRegCounts);
+    cpRegistryCleaner->ContentsLayout()->addWidget(btnResetStatistik);
+    cpRegistryCleaner->ContentsLayout()->addWidget(lblRegScanner);
+
+    cpRoommaker = new TCategoryPanel(QStringLiteral("cpRoommaker"), QStringLiteral("Platzschaffer"));
+    lblRoomMakerFiles = new QLabel(cpRoommaker);
+    lblRoomMakerFiles->setObjectName(QStringLiteral("lblRoomMakerFiles"));
+    lblRoomMakerFiles->setTextFormat(Qt::PlainText);
+    pbRoomMaker = new QProgressBar(cpRoommaker);
+    pbRoomMaker->setObjectName(QStringLiteral("pbRoomMaker"));
+    pbRoomMaker->setFormat(QStringLiteral("Bisher bereinigt (%v MB)"));
+    auto* modes = new QButtonGroup(cpRoommaker);
+    auto* switches = new QButtonGroup(cpRoommaker);
+    auto modeButton = [this](const char* name, const QString& text, QButtonGroup* group) {
+        auto* button = new QPushButton(text, cpRoommaker);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setCheckable(true);
+        group->addButton(button);
+        return button;
+    };
+    btnRoomModerat = modeButton("btnRoomModerat", QStringLiteral("moderat"), modes);
+    btnRoomNormal = modeButton("btnRoomNormal", QStringLiteral("normal"), modes);
+    btnRoomAggressiv = modeButton("btnRoomAggressiv", QStringLiteral("aggressiv"), modes);
+    btnRoomOn = modeButton("btnRoomOn", QStringLiteral("An"), switches);
+    btnRoomOff = modeButton("btnRoomOff", QStringLiteral("Aus"), switches);
+    btnRoomModerat->setChecked(true);
+    btnRoomOff->setChecked(true);
+    btnRoomMakerSettings = new QPushButton(QStringLiteral("⚙"), cpRoommaker);
+    btnRoomMakerSettings->setObjectName(QStringLiteral("btnRoomMakerSettings"));
+    btnRoomMakerSettings->setToolTip(QStringLiteral("Zu den Platzschaffer-Einstellungen"));
+    connect(btnRoomMakerSettings, &QPushButton::clicked, this, [this] {
+        if (!frame_.IsBusy()) frame_.GotoPage(pgSettings, false, false);
+    });
+    auto* modeRow = new QHBoxLayout;
+    for (QPushButton* b : {btnRoomModerat, btnRoomNormal, btnRoomAggressiv}) modeRow->addWidget(b);
+    auto* switchRow = new QHBoxLayout;
+    for (QPushButton* b : {btnRoomOn, btnRoomOff, btnRoomMakerSettings}) switchRow->addWidget(b);
+    cpRoommaker->ContentsLayout()->addWidget(lblRoomMakerFiles);
+    cpRoommaker->ContentsLayout()->addWidget(pbRoomMaker);
+    cpRoommaker->ContentsLayout()->addLayout(modeRow);
+    cpRoommaker->ContentsLayout()->addLayout(switchRow);
+
+    CategoryPanel1 = new TCategoryPanel(QStringLiteral("CategoryPanel1"),
+                                        QStringLiteral("Rirozere Status"));
+    auto* grid = new QGridLayout;
+    acpOnlineActivity_notheming =
+        new TActivityIndicator(QStringLiteral("acpOnlineActivity_notheming"), CategoryPanel1);
+    acpRoomMakerActivity_notheming =
+        new TActivityIndicator(QStringLiteral("acpRoomMakerActivity_notheming"), CategoryPanel1);
+    acpSecureZoneActivityIndicator_notheming = new TActivityIndicator(
+        QStringLiteral("acpSecureZoneActivityIndicator_notheming"), CategoryPanel1);
+    acpTaskStarterActivity_notheming =
+        new TActivityIndicator(QStringLiteral("acpTaskStarterActivity_notheming"), CategoryPanel1);
+    QLabel* browser = twoLineLabel(QStringLiteral("lblBrowserMonitoring"),
+                                   QStringLiteral("Browser<br>Überwachung"), CategoryPanel1);
+    QLabel* room = twoLineLabel(QStringLiteral("lblRoomMakerStatus"),
+                                QStringLiteral("Platzschaffer"), CategoryPanel1);
+    QLabel* zones = twoLineLabel(QStringLiteral("lblZoneMonitoring"),
+                                 QStringLiteral("Löschzonen <br>Überwachung"), CategoryPanel1);
+    QLabel* starter = twoLineLabel(QStringLiteral("lblTaskStarterStatus"),
+                                   QStringLiteral("Aufgaben Starter"), CategoryPanel1);
+    grid->addWidget(acpOnlineActivity_notheming, 0, 0);
+    grid->addWidget(browser, 0, 1);
+    grid->addWidget(acpRoomMakerActivity_notheming, 1, 0);
+    grid->addWidget(room, 1, 1);
+    grid->addWidget(acpSecureZoneActivityIndicator_notheming, 2, 0);
+    grid->addWidget(zones, 2, 1);
+    grid->addWidget(acpTaskStarterActivity_notheming, 3, 0);
+    grid->addWidget(starter, 3, 1);
+    CategoryPanel1->ContentsLayout()->addLayout(grid);
+    hlblStatusInfo = new QLabel(CategoryPanel1);
+    hlblStatusInfo->setObjectName(QStringLiteral("hlblStatusInfo"));
+    hlblStatusInfo->setWordWrap(true);
+    hlblStatusInfo->setToolTip(QStringLiteral("Doppelklick zum Ausblenden"));
+    hlblStatusInfo->installEventFilter(this);
+    CategoryPanel1->ContentsLayout()->addWidget(hlblStatusInfo);
+    for (QLabel* label : {browser, room, zones, starter}) label->installEventFilter(this);
+    connect(acpTaskStarterActivity_notheming, &TActivityIndicator::clicked, this,
+            [this](Qt::MouseButton) { toggleTaskStarter(); });
+    connect(acpSecureZoneActivityIndicator_notheming, &TActivityIndicator::clicked, this,
+            &THomePage::toggleZoneMonitor);
+    connect(acpOnlineActivity_notheming, &TActivityIndicator::clicked, this,
+            [this](Qt::MouseButton button) {
+                if (button != Qt::LeftButton && !frame_.IsBusy())
+                    frame_.GotoPage(pgOnlineTraces, false, false);
+            });
+    connect(acpRoomMakerActivity_notheming, &TActivityIndicator::clicked, this,
+            [this](Qt::MouseButton button) {
+                if (button == Qt::LeftButton)
+                    (btnRoomOn->isChecked() ? btnRoomOff : btnRoomOn)->setChecked(true);
+                else if (!frame_.IsBusy())
+                    frame_.GotoPage(pgSettings, false, false);
+            });
+
+    Panels = {cpInfoCenter, cpRegistryCleaner, cpRoommaker, CategoryPanel1};
+    for (TCategoryPanel* panel : std::as_const(Panels)) {
+        stack->addWidget(panel);
+        connect(panel, &TCategoryPanel::collapsedChanged, this,
+                [this] { QTimer::singleShot(100, this, &THomePage::AdjustStatusPanelHeight); });
+    }
+    stack->addStretch(1);
+    cpgMain = new QScrollArea(this);
+    cpgMain->setObjectName(QStringLiteral("cpgMain"));
+    cpgMain->setWidgetResizable(true);
+    cpgMain->setWidget(group);
+    SetTaskStarterActive(false);
+    SetZoneMonitorActive(false);
+    RefreshStatistics();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Actions
+
+void THomePage::SetActionSource(std::function<QAction*(const QString&)> Source) {
+    frameActions_ = std::move(Source);
+}
+
+QAction* THomePage::Action(const QString& Name) const {
+    for (QAction* action : ownActions_)
+        if (action->objectName() == Name) return action;
+    return frameActions_ ? frameActions_(Name) : nullptr;
+}
+
+QString THomePage::captionOf(const QString& Name) const {
+    QAction* action = Action(Name);
+    return action ? action->text() : QString();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Category buttons
+
+void THomePage::InitializeCategoryButtons() {
+    // The file is believed only as a whole; anything damaged leaves the design defaults.
+    TCategoryLayout layout = DefaultCategoryLayout();
+    if (!FCategoryButtonStreamFile.isEmpty() && QFileInfo::exists(FCategoryButtonStreamFile)) {
+        QString why;
+        if (auto loaded = LoadCategoryFile(FCategoryButtonStreamFile, &why))
+            layout = *loaded;
+        else
+            qWarning("Category.dat not used (%s)", qPrintable(why));
+    }
+    CategoryButtons1->SetCategories(layout);
+    FSearch.FLastMatchedCategoryEntryIndex = -1;
+    BindCategoryButtonActions();
+}
+
+void THomePage::BindCategoryButtonActions() {
+    // Buttons are bound by their action names when they are built; rebuilding binds anew.
+    CategoryButtons1->SetCategories(CategoryButtons1->Categories());
+}
+
+void THomePage::SaveCategoryButtons() {
+    if (FCategoryButtonStreamFile.isEmpty()) return;
+    if (!SaveCategoryFile(FCategoryButtonStreamFile, CategoryButtons1->Categories()))
+        qWarning("Category.dat could not be written");
+}
+
+void THomePage::ResetCategoryButtons() {
+    if (QFileInfo::exists(FCategoryButtonStreamFile))
+        vx::base::WipeFile(FCategoryButtonStreamFile, 1, false, {}, true);
+    InitializeCategoryButtons();
+}
+
+void THomePage::LoadCategoryPanelStates() {
+    vx::base::TProfileIniFile* ini = frame_.SettingsFile();
+    if (!ini) return;
+    try {
+        for (int i = 0; i < Panels.size(); ++i) {
+            const QString key = QStringLiteral("Collapes%1").arg(i);
+            if (!ini->ValueExists(kCatPanels, key)) break;
+            Panels[i]->SetCollapsed(ini->ReadBool(kCatPanels, key, true));
+        }
+    } catch (const std::exception&) {
+        // The panels keep their states.
+    }
+    cpgMain->verticalScrollBar()->setValue(0);
+}
+
+void THomePage::SaveCategoryPanelStates() {
+    vx::base::TProfileIniFile* ini = frame_.SettingsFile();
+    if (!ini) return;
+    ini->BeginUpdate();
+    for (int i = 0; i < Panels.size(); ++i)
+        ini->WriteBool(kCatPanels, QStringLiteral("Collapes%1").arg(i), Panels[i]->Collapsed());
+    ini->EndUpdate();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Search
+
+bool THomePage::SearchCategories(bool FindNext) {
+    TCategoryMatch match;
+    const bool found = FSearch.Search(searchCategory->text(), FindNext,
+                                      CategoryButtons1->Categories(),
+                                      [this](const QString& name) { return captionOf(name); }, match);
+    if (!found) return false;
+    if (CategoryButtons1->Categories()[match.Category].Collapsed)
+        CategoryButtons1->SetCollapsed(match.Category, false);
+    // The box keeps the keyboard while the user types; the button is marked and shown.
+    const bool typing = searchCategory->hasFocus();
+    CategoryButtons1->SelectItem(match.Category, match.Item);
+    if (typing) searchCategory->setFocus();
+    if (QToolButton* button = CategoryButtons1->Button(match.Category, match.Item))
+        sbCategoryButtons->ensureWidgetVisible(button);
+    return true;
+}
+
+void THomePage::ShowSearchResult(bool Found) {
+    if (Found)
+        indicatorColor_ = kFoundColor;
+    else if (!searchCategory->text().isEmpty())
+        indicatorColor_ = kNotFoundColor;
+    else
+        indicatorColor_ = vx::ui::TThemeAdaptor::GetPanelColor();
+    shpSearchIndicator->setStyleSheet(
+        QStringLiteral("background:%1;border:1px solid %1;").arg(indicatorColor_.name()));
+}
+
+void THomePage::ResetSearchIndicator() {
+    indicatorColor_ = vx::ui::TThemeAdaptor::GetPanelColor();
+    shpSearchIndicator->setStyleSheet(
+        QStringLiteral("background:%1;border:1px solid %1;").arg(indicatorColor_.name()));
+}
+
+void THomePage::ExecuteSelectedCategoryButton() {
+    if (QAction* action = CategoryButtons1->SelectedAction()) action->trigger();
+}
+
+bool THomePage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == searchCategory) {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            if (!static_cast<QKeyEvent*>(event)->text().isEmpty())
+                FSearch.FLastMatchedCategoryEntryIndex = -1;
+            break;
+        case QEvent::KeyRelease:
+            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Down)
+                ShowSearchResult(SearchCategories(true));
+            break;
+        case QEvent::FocusIn:
+            // After the click that gave the focus has placed the cursor.
+            QTimer::singleShot(0, searchCategory, &QLineEdit::selectAll);
+            break;
+        case QEvent::FocusOut: ResetSearchIndicator(); break;
+        default: break;
+        }
+        return false;
+    }
+    if (watched == hlblStatusInfo && event->type() == QEvent::MouseButtonDblClick) {
+        hlblStatusInfo->hide();
+        AdjustStatusPanelHeight();
+        return true;
+    }
+    if (event->type() == QEvent::MouseButtonRelease && !frame_.IsBusy()) {
+        const QString name = watched->objectName();
+        if (name == QLatin1String("lblBrowserMonitoring"))
+            frame_.GotoPage(pgOnlineTraces, false, false);
+        else if (name == QLatin1String("lblRoomMakerStatus"))
+            frame_.GotoPage(pgSettings, false, false);
+        else if (name == QLatin1String("lblZoneMonitoring"))
+            frame_.GotoPage(pgSecureZones, false, false);
+        else if (name == QLatin1String("lblTaskStarterStatus"))
+            toggleTaskStarter();
+    }
+    return TMainPage::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Panels
+
+void THomePage::AdjustStatusPanelHeight() {
+    if (hlblStatusInfo->isVisible() || CategoryPanel1->Collapsed()) return;
+    const QWidget* zone = acpSecureZoneActivityIndicator_notheming;
+    CategoryPanel1->Contents()->setMaximumHeight(zone->y() + zone->height() + 100);
+}
+
+void THomePage::RefreshStatistics() {
+    const TStatistics& s = FStatistics;
+    QProgressBar* bars[3] = {pbRegLow, pbRegMedium, pbRegHigh};
+    for (int i = 0; i < 3; ++i) {
+        bars[i]->setMaximum(std::max(1, s.Found[i]));
+        bars[i]->setValue(std::min(s.Fixed[i], bars[i]->maximum()));
+    }
+    lblRegCounts->setText(
+        QStringLiteral("schwer: %1/%2  mittelschwer: %3/%4  minderschwer: %5/%6<br>"
+                       "Analysen: %7  Reparaturen: %8<br>Letzte Analyse: %9")
+            .arg(s.Found[2]).arg(s.Fixed[2]).arg(s.Found[1]).arg(s.Fixed[1]).arg(s.Found[0])
+            .arg(s.Fixed[0]).arg(s.Analyses).arg(s.Repairs)
+            .arg(s.LastAnalysis < 0 ? QStringLiteral("nie") : QStringLiteral("–")));
+}
+
+void THomePage::ResetStatisticCounters() {
+    FStatistics = TStatistics{};
+    pbRoomMaker->setMaximum(0);
+    pbRoomMaker->setValue(0);
+    RefreshStatistics();
+}
+
+void THomePage::SetTaskStarterActive(bool Active) {
+    TActivityIndicator* indicator = acpTaskStarterActivity_notheming;
+    indicator->setProperty("tag", Active ? 1 : 0);
+    indicator->SetBusy(Active);
+    indicator->setToolTip(QString::fromUtf8(Active ? kTaskStarterOn : kTaskStarterOff));
+}
+
+void THomePage::SetZoneMonitorActive(bool Active) {
+    TActivityIndicator* indicator = acpSecureZoneActivityIndicator_notheming;
+    indicator->setProperty("tag", Active ? 1 : 0);
+    indicator->SetBusy(Active);
+    indicator->setToolTip(QStringLiteral("Löschzonen-Überwachung ist <b>%1</b>")
+                              .arg(Active ? QLatin1String("AN") : QLatin1String("AUS")) +
+                          QString::fromUtf8(kZoneHintTail));
+}
+
+void THomePage::toggleTaskStarter() {
+    if (frame_.IsBusy() || guard_) return;
+    guard_ = true;
+    if (acpTaskStarterActivity_notheming->property("tag").toInt() == 0)
+        FCompanions.StartJobtender();
+    else
+        FCompanions.StopJobtender();
+    guard_ = false;
+}
+
+void THomePage::toggleZoneMonitor(Qt::MouseButton Button) {
+    if (frame_.IsBusy() || guard_) return;
+    if (Button != Qt::LeftButton) {
+        frame_.GotoPage(pgSecureZones, false, false);
+        return;
+    }
+    guard_ = true;
+    if (acpSecureZoneActivityIndicator_notheming->property("tag").toInt() == 0)
+        FCompanions.StartZoneMonitor();
+    else
+        FCompanions.StopZoneMonitor();
+    guard_ = false;
+}
+
+void THomePage::showAbout() {
+    frame_.ShowMessageDialog(
+        QStringLiteral("Über Vellumtrex Rirozere"),
+        QStringLiteral("<b>Vellumtrex Rirozere</b><br>Vellumtrex Rirozere das Schweizer "
+                       "Taschenmesser für den PC<br><br>Version %1<br><br>Unterstützung: "
+                       "support@vellumtrex.de<br>Web: https://www.vellumtrex.de")
+            .arg(QStringLiteral(VX_FILE_VERSION)),
+        vx::ui::tIconName::inInfo, vx::ui::dbOK);
+}
+
+void THomePage::ApplySettings(const TQuillmarkSettings& Settings) {
+    hlblStatusInfo->setVisible(Settings.InfoLabelVisible);
+}
+
+void THomePage::CollectSettings(TQuillmarkSettings& Settings) const {
+    Settings.InfoLabelVisible = !hlblStatusInfo->isHidden();
+}
 
 }  // namespace vx::app

@@ -1,0 +1,46 @@
+#pragma once
+// What the file-manager and directories pages need of the main window beyond IMainFrame: the
+// busy and cancel flags, the action frame and progress area, the shredding walks and the
+// shredder list, and the hand-over to the zones and drive-usage pages. The window gives it
+// (app/frame/file_pages_frame.cpp); tests give a stand-in.
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+
+namespace vx::filetools {
+
+class TShredderListModel;
+
+class IFilePagesFrame {
+public:
+    virtual ~IFilePagesFrame() = default;
+
+    virtual void SetBusy(bool Busy) = 0;
+    // FbCancel: read by worker threads too.
+    virtual std::atomic<bool>& CancelFlag() = 0;
+    virtual void BeginEndAction(bool Starting, bool UseLogbook, const QString& ActionName) = 0;
+    virtual void BeginActionProgress(bool ShowProblemLabel) = 0;
+    virtual void EndActionProgress(bool ShowProblemLabel) = 0;
+    virtual void ShowProgress(bool WaitAnimation, int ActionMax, int OverallMax, int ActionPos,
+                              int OverallPos, bool ShowCancel) = 0;
+    // lblCurrentAktionInfo.
+    virtual void ShowCurrentActionInfo(const QString& Text) = 0;
+    virtual QString RandomWaitingText() = 0;
+    virtual QString GetEraseMethodName(bool ForFreeSpace) = 0;
+
+    virtual TShredderListModel& ShredderList() = 0;
+    virtual void ShredAutoShredderList() = 0;
+    // Files is consumed; TotalBytes < 0: no size bookkeeping.
+    virtual void ShredFileList(QStringList& Files, bool TreatSystemFiles, qint64 TotalBytes) = 0;
+
+    // The zone dialog of the secure-zones page, preset with Folder.
+    virtual void AddSecureZoneDialog(const QString& Folder) = 0;
+    // The drive-usage page analyses Folder (page 8 without its enter action).
+    virtual void AnalyseFolder(const QString& Folder) = 0;
+    // The file-manager page shows Folder and selects FileName (ShowFolderInExplorer).
+    virtual void ShowFolderInExplorer(const QString& Folder, const QString& FileName,
+                                      bool SwitchPage) = 0;
+};
+
+}  // namespace vx::filetools

@@ -1,0 +1,144 @@
+// The directories page offscreen against a stand-in window: entries and profiles through the
+// page's dialogs, the grid's size label, narrowing and button, the temporary listing and the
+// shredding of the ticked rows.
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+#include "file_pages_fixture.h"
+#include "filetools/directories_page.h"
+#include "filetools/file_grid_model.h"
+#include "tests/support/sandbox.h"
+
+using namespace vx::app;
+using namespace vx::filetools;
+
+namespace {
+
+QString tmp(const std::string& rel) {
+    return QString::fromStdString(vxtest::Sandbox::current().tmpDir() + "/" + rel);
+}
+QString write(const std::string& rel, const std::string& content = "data") {
+    return QString::fromStdString(vxtest::Sandbox::current().writeFile(rel, content));
+}
+
+class DirectoriesPageTest : public ::testing::Test {
+protected:
+    StandInFrame frame;
+    std::unique_ptr<TDirectoriesPage> page;
+    QString chosenFolder, masks = "*.txt";
+    bool subfolders = true;
+    void SetUp() override {
+        page = std::make_unique<TDirectoriesPage>(frame, frame);
+        page->ChooseFolder = [this](const QString&, const QString&, const QString&) { return chosenFolder; };
+        page->AskMasks = [this](QString& m) {
+            m = masks;
+            return true;
+        };
+        page->AskSubfolders = [this] { return subfolders; };
+    }
+};
+
+TEST_F(DirectoriesPageTest, AddEntriesSaveAndLoadProfile) {
+    QDir().mkpath(tmp("p1"));
+    QDir().mkpath(tmp("p2"));
+    chosenFolder = tmp("p1");
+    page->btnAddClick();
+    page->btnAddClick();  // the same entry again: not added
+    subfolders = false;
+    page->btnAddClick();  // another mark: a second entry
+    chosenFolder = tmp("p2");
+    page->btnAddClick();
+    ASSERT_EQ(page->clbFolders->count(), 3);
+    EXPECT_EQ(page->clbFolders->item(0)->text(), tmp("p1") + "/ |*.txt|REC");
+    EXPECT_EQ(page->clbFolders->item(1)->text(), tmp("p1") + "/ |*.txt");
+    page->clbFolders->item(1)->setCheckState(Qt::Unchecked);
+
+    const QString file = tmp("list.fld");
+    page->ChooseSaveFile = [&] { return file; };
+    page->btnSaveClick();
+    EXPECT_EQ(page->FLastPathList, file);
+    EXPECT_EQ(vxtest::readFile(file.toStdString()),
+              (tmp("p1") + "/ |*.txt|REC\r\n1\r\n" + tmp("p1") + "/ |*.txt\r\n0\r\n" + tmp("p2") + "/ |*.txt\r\n1\r\n")
+                  .toStdString());
+
+    page->clbFolders->clear();
+    TQuillmarkSettings s;
+    s.LastPathList = file;
+    page->ApplySettings(s);
+    ASSERT_EQ(page->clbFolders->count(), 3);
+    EXPECT_EQ(page->clbFolders->item(1)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(page->GetCheckedDirectoryList(), (QStringList{tmp("p1") + "/ |*.txt|REC", tmp("p2") + "/ |*.txt"}));
+
+    // A profile that cannot be read whole is forgotten at start; its first entry stays.
+    write("odd.fld", "/x/ |*\r\n");
+    s.LastPathList = tmp("odd.fld");
+    page->ApplySettings(s);
+    EXPECT_TRUE(page->FLastPathList.isEmpty());
+    EXPECT_EQ(page->clbFolders->count(), 1);
+    page->ChooseOpenFile = [] { return tmp("odd.fld"); };
+    page->btnLoadClick();
+    EXPECT_EQ(frame.boxes.size(), 1);
+}
+
+TEST_F(DirectoriesPageTest, GridLabelNarrowingAndShredding) {
+    const QString a = write("g/Bericht.txt", std::string(2048, 'a'));
+    const QString b = write("g/sub/bild.txt", std::string(1024, 'b'));
+    write("g/c.doc", "c");
+    page->SetEntries({{tmp("g") + "/ |*.txt|REC", true}});
+    page->btnToListClick();
+    ASSERT_EQ(page->Grid().rowCount(), 2);
+    EXPECT_EQ(page->lblListedSize->text(), "Durch Löschen werden 3 KB frei.");
+    EXPECT_TRUE(page->btnShredderListe->isEnabled());
+    EXPECT_EQ(frame.actions.first(), "+Sammle Dateien aus Verzeichnissen");
+
+    page->edtNarrowDirSearch->setText("nichts");
+    EXPECT_EQ(page->NarrowState(), 2);
+    EXPECT_TRUE(page->lblListedSize->text().isEmpty());
+    EXPECT_FALSE(page->btnShredderListe->isEnabled());
+    page->edtNarrowDirSearch->setText("BERICHT");
+    EXPECT_EQ(page->NarrowState(), 1);
+    EXPECT_EQ(page->lblListedSize->text(), "Durch Löschen werden 2 Kilobyte frei.");
+    EXPECT_TRUE(page->btnShredderListe->isEnabled());
+
+    page->btnShredderListeClick();
+    ASSERT_EQ(frame.shredRuns.size(), 1);
+    EXPECT_EQ(frame.shredRuns[0], QStringList{a});
+    ASSERT_EQ(page->Grid().rowCount(), 1);
+    EXPECT_EQ(page->Grid().Rows()[0].Path, b);
+    EXPECT_FALSE(frame.busy);
+    EXPECT_TRUE(frame.log.contains("Beende Aktion Lösche Dateiauswahl"));
+
+    // The header box on an empty grid does nothing; unticked rows are never shredded.
+    page->sgDIRSearchResultCheckBoxClick(false);
+    EXPECT_FALSE(page->btnShredderListe->isEnabled());
+    page->btnShredderListeClick();
+    EXPECT_TRUE(frame.shredRuns[1].isEmpty());
+    page->Listeleeren1Click();
+    page->sgDIRSearchResultCheckBoxClick(true);
+    EXPECT_EQ(page->Grid().rowCount(), 0);
+}
+
+TEST_F(DirectoriesPageTest, EmptyListWarnsAndTemporaryFilesAreListed) {
+    page->btnToListClick();
+    ASSERT_EQ(frame.boxes.size(), 1);
+    EXPECT_TRUE(frame.boxes[0].startsWith("Im aktuellen Profil sind keine Verzeichnisse"));
+
+    const QString t1 = write("t1.tmp", "12345");
+    page->btnTempFilesClick();
+    bool found = false;
+    for (const TFileGridRow& row : page->Grid().Rows()) found |= row.Path == t1;
+    EXPECT_TRUE(found);
+    EXPECT_TRUE(frame.log.contains("Ende Auflistung temporäre Dateien"));
+    EXPECT_TRUE(frame.log.contains("Suche in " + tmp("")));
+
+    page->btnTo1AnchorClick();
+    page->btnTo1AnchorClick();
+    ASSERT_EQ(page->clbFolders->count(), 1);
+    EXPECT_EQ(page->clbFolders->item(0)->text(), tmp("") + " |*;|REC");
+}
+
+}  // namespace
