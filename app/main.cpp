@@ -5,8 +5,8 @@
 
 #include "app/fm_main.h"
 #include "app/frame/exception_handling.h"
-#include "app/session_end.h"
 #include "base/ipc_qt.h"
+#include "base/ui/session_end.h"
 #include "base/web_copy.h"
 #include "base/ui/style_manager.h"
 
@@ -24,7 +24,7 @@ int main(int argc, char* argv[]) {
 
     // Listening for the end of the session from the start on: a signal that arrives while the
     // window is created is handled as soon as the message loop runs.
-    vx::app::TSessionEndWatcher sessionEnd;
+    vx::ui::TSessionEndWatcher sessionEnd;
 
     // 7. The main form.
     vx::app::TfmMain fmMain;
@@ -34,7 +34,7 @@ int main(int argc, char* argv[]) {
     if (fmMain.Terminating()) return 0;
 
     // The end of the session saves before the program is ended; a signal also ends the loop.
-    QObject::connect(&sessionEnd, &vx::app::TSessionEndWatcher::sessionEnding, &fmMain,
+    QObject::connect(&sessionEnd, &vx::ui::TSessionEndWatcher::sessionEnding, &fmMain,
                      [&](bool quitAfterwards) {
                          vx::base::TWebCopy::CancelAll();
                          fmMain.WMQueryEndSession();

@@ -10,6 +10,9 @@ namespace vx::platform {
 
 std::u16string utf8ToUtf16(std::string_view text);
 std::string utf16ToUtf8(std::u16string_view text);
+// Whether every surrogate stands in a pair: a lone one has no UTF-8 form, and replaced by U+FFFD
+// a path would name some other file.
+bool isWellFormedUtf16(std::u16string_view text);
 
 // A zero-terminated UTF-16 string from a C interface; null becomes empty.
 std::u16string fromCString16(const char16_t* text);

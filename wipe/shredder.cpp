@@ -8,23 +8,6 @@
 #include "wipe/engine.h"
 
 namespace vx::wipe {
-namespace {
-
-// A lone surrogate has no UTF-8 form; replaced by U+FFFD the path would name some other file.
-bool isWellFormedUtf16(const std::u16string& text) {
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF) {
-            if (i + 1 >= text.size() || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF) return false;
-            ++i;
-        } else if (c >= 0xDC00 && c <= 0xDFFF) {
-            return false;
-        }
-    }
-    return true;
-}
-
-}  // namespace
 
 int32_t RunJob(JobKind kind, CVXShredder& engine, const std::string& path, int32_t method) {
     JobHandler handler = FindJobHandler(kind);
@@ -62,7 +45,7 @@ int32_t RunShredder(const std::u16string& path16, int32_t repeat, int32_t freeSp
     }
     CSystemHelper systemHelper;
 
-    if (path16.empty() || path16.size() > kMaxPathLength || !isWellFormedUtf16(path16)) {
+    if (path16.empty() || path16.size() > kMaxPathLength || !platform::isWellFormedUtf16(path16)) {
         engine->ReportError(path16.empty()                     ? "Kein Pfad angegeben"
                             : path16.size() > kMaxPathLength   ? "Der Pfad ist zu lang"
                                                                : "Der Pfad ist kein gültiger Text",

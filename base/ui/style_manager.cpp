@@ -12,6 +12,9 @@
 #include <algorithm>
 #include <optional>
 
+#include "base/enc_ini_file.h"
+#include "base/paths.h"
+
 namespace vx::ui {
 namespace {
 
@@ -311,6 +314,21 @@ int LoadStylesFromThemesFolder() {
         programFolder =
             QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).path();
     return LoadStylesFromThemesFolder(programFolder + QStringLiteral("/Themes"));
+}
+
+void ApplyUsersSuiteStyle() {
+    const QString fallback = QStringLiteral("Windows10 Dark");
+    QString style = fallback;
+    const QString ini = vx::base::GetAppDataFolder() + QStringLiteral("VXQuillmark/Rirozere.ini");
+    if (QFileInfo::exists(ini)) {
+        try {
+            vx::base::TEncIniFile settings(ini);
+            style = settings.ReadString(QStringLiteral("Settings"), QStringLiteral("Style"), style);
+        } catch (const std::exception&) {
+            // An unreadable settings file leaves the suite's own first style.
+        }
+    }
+    if (!TStyleManager::TrySetStyle(style)) TStyleManager::TrySetStyle(fallback);
 }
 
 }  // namespace vx::ui

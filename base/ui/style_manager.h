@@ -112,4 +112,9 @@ int LoadStylesFromThemesFolder(const QString& folder);
 // The "Themes" folder beside the program file.
 int LoadStylesFromThemesFolder();
 
+// The style the user chose for the suite ([Settings] Style of the main program's Rirozere.ini in
+// the per-user data folder), for the companion programs; "Windows10 Dark" where that one cannot be
+// set. Needs the application object and the loaded styles.
+void ApplyUsersSuiteStyle();
+
 }  // namespace vx::ui

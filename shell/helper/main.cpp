@@ -1,11 +1,8 @@
 // Clickwarden: carries out a command of the file-manager context menu for the list file given as
 // its only argument.
 #include <QApplication>
-#include <QFileInfo>
 
-#include "base/enc_ini_file.h"
 #include "base/ipc_qt.h"
-#include "base/paths.h"
 #include "base/ui/style_manager.h"
 #include "shell/helper/fm_explorer.h"
 
@@ -13,17 +10,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     vx::base::InstallIpcMessagePump();
     vx::ui::LoadStylesFromThemesFolder();
-    QString style = QStringLiteral("Windows10 Dark");
-    const QString ini = vx::base::GetAppDataFolder() + QStringLiteral("VXQuillmark/Rirozere.ini");
-    if (QFileInfo::exists(ini)) {
-        try {
-            vx::base::TEncIniFile settings(ini);
-            style = settings.ReadString(QStringLiteral("Settings"), QStringLiteral("Style"), style);
-        } catch (const std::exception&) {
-        }
-    }
-    if (!vx::ui::TStyleManager::TrySetStyle(style))
-        vx::ui::TStyleManager::TrySetStyle(QStringLiteral("Windows10 Dark"));
+    vx::ui::ApplyUsersSuiteStyle();
     QApplication::setApplicationName(QStringLiteral("Vellumtrex Rirozere Kontextmenü"));
     QApplication::setApplicationDisplayName(QStringLiteral("Vellumtrex Rirozere Kontextmenü"));
 

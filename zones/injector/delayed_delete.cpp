@@ -18,6 +18,7 @@
 #include "platform/descriptor_walk.h"
 #include "platform/file_save.h"
 #include "platform/percent_encoding.h"
+#include "platform/unicode.h"
 #include "zones/injector/injector_paths.h"
 
 namespace vx::zones {
@@ -26,24 +27,6 @@ namespace {
 std::mutex g_spoolLock;
 
 std::string spoolFile() { return spoolFolder() + "/pending-deletes"; }
-
-void appendUtf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
 
 // Drops every right but the user's: its groups, its group, its user. Only in a child.
 bool becomeUser(const DelayedDeleteUser& user) {
@@ -130,22 +113,11 @@ bool writeSpool(const std::vector<SpoolEntry>& entries) {
 
 bool decodeDelayedDeletePath(const void* request, uint32_t length, std::string& path) {
     path.clear();
-    const auto* bytes = static_cast<const unsigned char*>(request);
-    const uint32_t units = std::min<uint32_t>(length / 2, 260);
-    for (uint32_t i = 0; i < units; ++i) {
-        uint32_t u = bytes[2 * i] | (bytes[2 * i + 1] << 8);
-        if (u == 0) break;
-        if (u >= 0xD800 && u < 0xDC00) {
-            if (i + 1 >= units) return false;
-            const uint32_t low = bytes[2 * i + 2] | (bytes[2 * i + 3] << 8);
-            if (low < 0xDC00 || low >= 0xE000) return false;
-            u = 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00);
-            ++i;
-        } else if (u >= 0xDC00 && u < 0xE000) {
-            return false;
-        }
-        appendUtf8(path, u);
-    }
+    std::u16string text =
+        platform::leBytesToUtf16(static_cast<const uint8_t*>(request), std::min<uint32_t>(length, 520));
+    text = text.substr(0, text.find(u'\0'));
+    if (!platform::isWellFormedUtf16(text)) return false;
+    path = platform::utf16ToUtf8(text);
     return !path.empty() && path[0] == '/';
 }
 

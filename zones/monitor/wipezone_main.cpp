@@ -5,12 +5,9 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QSocketNotifier>
 
-#include "base/enc_ini_file.h"
 #include "base/ipc_qt.h"
-#include "base/paths.h"
 #include "base/ui/style_manager.h"
 #include "zones/monitor/fm_wipezone.h"
 
@@ -29,17 +26,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     vx::base::InstallIpcMessagePump();
     vx::ui::LoadStylesFromThemesFolder();
-    QString style = QStringLiteral("Windows10 Dark");
-    const QString ini = vx::base::GetAppDataFolder() + QStringLiteral("VXQuillmark/Rirozere.ini");
-    if (QFileInfo::exists(ini)) {
-        try {
-            vx::base::TEncIniFile settings(ini);
-            style = settings.ReadString(QStringLiteral("Settings"), QStringLiteral("Style"), style);
-        } catch (const std::exception&) {
-        }
-    }
-    if (!vx::ui::TStyleManager::TrySetStyle(style))
-        vx::ui::TStyleManager::TrySetStyle(QStringLiteral("Windows10 Dark"));
+    vx::ui::ApplyUsersSuiteStyle();
     QApplication::setApplicationName(QStringLiteral("Vellumtrex Rirozere - Sichere Löschzonen"));
     // The window goes to the notification area: its hiding must not end the program.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -1,12 +1,12 @@
 #pragma once
-// The end of the user's session as the main program hears of it: the desktop session manager
+// The end of the user's session as a desktop program of the suite hears of it: the desktop session manager
 // asking the program to save (commitDataRequest) and the termination signals a logout or a
 // shutdown sends (SIGTERM, SIGHUP, SIGINT). Each is reported once, in the main thread.
 #include <QObject>
 
 class QSocketNotifier;
 
-namespace vx::app {
+namespace vx::ui {
 
 class TSessionEndWatcher : public QObject {
     Q_OBJECT
@@ -27,4 +27,4 @@ private:
     int lastSignal_ = 0;
 };
 
-}  // namespace vx::app
+}  // namespace vx::ui

@@ -1,4 +1,4 @@
-#include "app/session_end.h"
+#include "base/ui/session_end.h"
 
 #include <QGuiApplication>
 #include <QSessionManager>
@@ -9,7 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace vx::app {
+namespace vx::ui {
 
 namespace {
 
@@ -59,4 +59,4 @@ void TSessionEndWatcher::onSignalReadable() {
     emit sessionEnding(true);
 }
 
-}  // namespace vx::app
+}  // namespace vx::ui
