@@ -1,0 +1,96 @@
+#include "tools/quarantine/quarantine_main.h"
+
+#include <unistd.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <cstdio>
+
+#include "base/directories.h"
+#include "base/ipc_qt.h"
+#include "base/paths.h"
+#include "base/profile_ini_file.h"
+#include "base/ui/style_manager.h"
+#include "platform/ipc.h"
+#include "platform/ipc_mutex.h"
+#include "platform/process.h"
+#include "tools/quarantine/fm_df_quarantine.h"
+#include "tools/quarantine/quarantine_model.h"
+
+namespace vx::tools {
+
+namespace {
+
+QStringList argumentsOf(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+int cleanOnly(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    TQuarantineModel model;
+    try {
+        LoadSettings(QCoreApplication::applicationFilePath(), model.Settings);
+    } catch (const vx::base::EUserDataFolderError& error) {
+        std::fprintf(stderr, "Quarantine: %s\n", error.text().toLocal8Bit().constData());
+        return 1;
+    }
+    model.RefreshSessions();
+    model.CleanOldSessions();
+    return 0;
+}
+
+}  // namespace
+
+int QuarantineMain(int argc, char** argv) {
+    // The index that names the restore targets is the user's to write: a run with raised rights
+    // would let it place files anywhere.
+    if (::geteuid() == 0 && vx::platform::invokingUserId() != 0) {
+        std::fprintf(stderr,
+                     "Quarantine: Die Quarantäne wird nur mit den Rechten des Benutzers geöffnet.\n");
+        return 1;
+    }
+    if (vx::base::HasCmdLineSwitch(argumentsOf(argc, argv), QStringLiteral("s"), true))
+        return cleanOnly(argc, argv);
+
+    QApplication app(argc, argv);
+    vx::base::InstallIpcMessagePump();
+    vx::ui::LoadStylesFromThemesFolder();
+    QString style = QStringLiteral("Windows10 Dark");
+    const QString ini = vx::base::GetAppDataFolder() + QStringLiteral("VXQuillmark/Rirozere.ini");
+    if (QFileInfo(ini).isFile()) {
+        try {
+            vx::base::TProfileIniFile settings(ini);
+            style = settings.ReadString(QStringLiteral("Settings"), QStringLiteral("Style"), style);
+        } catch (const std::exception&) {
+        }
+    }
+    if (!vx::ui::TStyleManager::TrySetStyle(style))
+        vx::ui::TStyleManager::TrySetStyle(QStringLiteral("Windows10 Dark"));
+
+    auto mutex = vx::platform::NamedMutex::tryAcquire(kQuarantineMutexName);
+    if (!mutex && vx::platform::namedMutexExists(kQuarantineMutexName)) {
+        for (const auto& window : vx::platform::findWindowsByTitle(kQuarantineCaption, false, true))
+            if (window.GetText() == kQuarantineCaption && window.BringToForeground()) break;
+        return 0;
+    }
+    TfmDFQuarantine form;
+    if (!form.Started()) return 1;
+    auto* presence = vx::base::ProgramPresence::instance();
+    presence->Open();
+    presence->PublishWindowOf(&form);
+    QObject::connect(presence, &vx::base::ProgramPresence::toFrontRequested, &form, [&form] {
+        form.showNormal();
+        form.raise();
+        form.activateWindow();
+    });
+    QObject::connect(presence, &vx::base::ProgramPresence::closeRequested, &form, [&form] { form.close(); });
+    form.show();
+    presence->SetInputIdle(true);
+    return QApplication::exec();
+}
+
+}  // namespace vx::tools
