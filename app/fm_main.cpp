@@ -15,7 +15,7 @@
 #include "app/pages/ads_scanner_page.h"
 #include "filetools/directories_page.h"
 #include "filetools/disk_and_partition_page.h"
-#include "app/pages/duplicate_finder_page.h"
+#include "filetools/duplicate_finder_page.h"
 #include "filetools/explorer_page.h"
 #include "app/pages/home_page.h"
 #include "app/pages/logbook_page.h"
@@ -26,12 +26,14 @@
 #include "app/pages/secure_zones_page.h"
 #include "app/pages/settings_page.h"
 #include "app/pages/task_planer_page.h"
-#include "app/pages/treesize_page.h"
+#include "filetools/treesize_page.h"
 #include "app/execute_file.h"
+#include "app/logon_entries.h"
 #include "app/frame/exception_handling.h"
 #include "app/frame/message_boxes.h"
 #include "app/frame/office_pager.h"
 #include "app/frame/placement.h"
+#include "app/frame/setup_wizard.h"
 #include "app/frame/tray.h"
 #include "app/frame/updates.h"
 #include "app/start_switches.h"
@@ -103,6 +105,7 @@ TfmMain::TfmMain(QWidget* parent) : QMainWindow(parent) {
     buildFrameServices();
     buildTrayAndUpdates();
     buildShredding();
+    buildOptions();
 }
 
 TfmMain::~TfmMain() { FormDestroy(); }
@@ -437,6 +440,7 @@ void TfmMain::showEvent(QShowEvent* event) {
 
 void TfmMain::SetWizardActive(bool Active) {
     FbWizardActive = Active;
+    if (!Active && FSetupWizard && FSetupWizard->Active()) FSetupWizard->CloseSetupWizard();
     if (Active) {
         setFixedSize(size());
     } else {
@@ -504,10 +508,6 @@ void TfmMain::BuildImportantPathes() {
     for (const QString& folder : folders)
         if (!folder.isEmpty() && QDir::cleanPath(folder) != QLatin1String("/"))
             FImportantPathes << folder;
-}
-
-void TfmMain::WMFirstStartNotice() {
-    // The setup wizard and the new-version notice decide here (with the setup wizard).
 }
 
 void TfmMain::closeEvent(QCloseEvent* event) {
@@ -580,32 +580,11 @@ void TfmMain::writeRegistryMarks() {
     writeRegistryString(HKEY_LOCAL_MACHINE, kQuillmarkKey, QStringLiteral("RootDir"), ProgramFolder);
 
     // The zone monitor at logon: an autostart entry of the desktop.
-    const QString folder = QString::fromStdString(
-        vx::platform::locationPath(vx::platform::FolderLocation::Autostart));
-    if (folder.isEmpty()) return;
-    const QString entry = folder + QStringLiteral("/VXWipezone.desktop");
-    if (IsLinkAnElevatedRunMustNotFollow(entry)) return;
-    if (FSettings.AutoSecureZone) {
-        MakeUsersFolder(folder);
-        {
-            const QString program = ProgramFolder + QStringLiteral("VXWipezone");
-            QString quoted = program;
-            quoted.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
-                .replace(QLatin1Char('"'), QStringLiteral("\\\""))
-                .replace(QLatin1Char('`'), QStringLiteral("\\`"))
-                .replace(QLatin1Char('$'), QStringLiteral("\\$"));
-            const QString text = QStringLiteral(
-                                     "[Desktop Entry]\nType=Application\nName=Vellumtrex Wipezone\n"
-                                     "Exec=\"%1\"\nX-GNOME-Autostart-enabled=true\n")
-                                     .arg(quoted);
-            const QByteArray bytes = text.toUtf8();
-            if (vx::platform::saveFile(QFile::encodeName(entry).toStdString(), bytes.constData(),
-                                       static_cast<size_t>(bytes.size())) == 0)
-                GiveBackInUsersFolder(entry);
-        }
-    } else if (QFileInfo::exists(entry)) {
-        RemoveUsersFile(entry);
-    }
+    if (FSettings.AutoSecureZone)
+        WriteLogonEntry({ZoneMonitorLogonName, QStringLiteral("Vellumtrex Wipezone"),
+                         ProgramFolder + QStringLiteral("VXWipezone"), {}});
+    else
+        RemoveLogonEntry(ZoneMonitorLogonName);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -75,6 +75,7 @@ class TProgressArea;
 class TShredding;
 class TTray;
 class TUpdates;
+class TSetupWizard;
 
 // Names of the main program's objects.
 inline const QString MutexName = QStringLiteral("VXSH3001");
@@ -199,6 +200,10 @@ public:
     bool SetStayOnTop(bool OnTop);
     void WmCheckElevation();
     void WMFirstStartNotice();
+    // ---- options, portable copy and setup wizard (frame/options.cpp) ----
+    void ExecuteHotkeyAction(int Action);
+    void ShowSetupWizard();
+    TSetupWizard* SetupWizard() const { return FSetupWizard; }
     // A registered message of the suite reached this program (the zone monitor's
     // "WM_SECURE_ZONES_EDIT" opens the zones page); true when handled.
     bool AppMessageHook(const QString& Message);
@@ -420,6 +425,7 @@ private:
     void buildShredding();
     void waitForBackgroundWork();
     void buildTrayAndUpdates();
+    void buildOptions();
     void adaptToStyleIfNeeded();
     void startTaskQueue();
     void reopenAfterFailedRestart();
@@ -474,6 +480,7 @@ private:
     TShredding* FShredding = nullptr;  // a child of the window
     TTray* FTray = nullptr;
     TUpdates* FUpdates = nullptr;
+    TSetupWizard* FSetupWizard = nullptr;  // a child of the window
     std::map<QString, std::function<void()>> FElevationActions;
 };
 

@@ -5,12 +5,18 @@
 
 #include "app/fm_main.h"
 #include "app/frame/exception_handling.h"
+#include "app/swap_clearing.h"
 #include "base/ipc_qt.h"
 #include "base/ui/session_end.h"
 #include "base/web_copy.h"
 #include "base/ui/style_manager.h"
 
 int main(int argc, char* argv[]) {
+    // The shutdown unit of "Auslagerungsdatei beim Herunterfahren überschreiben": no window.
+    if (argc == 2 && QString::fromLocal8Bit(argv[1]) == vx::app::ClearSwapSwitch) {
+        QCoreApplication core(argc, argv);
+        return vx::app::ClearSwapAtShutdown();
+    }
     // 1. The style files, before the application object.
     vx::ui::LoadStylesFromThemesFolder();
     // 2.

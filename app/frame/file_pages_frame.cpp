@@ -10,7 +10,7 @@
 #include "app/fm_main.h"
 #include "app/frame/progress_area.h"
 #include "app/pages/secure_zones_page.h"
-#include "app/pages/treesize_page.h"
+#include "filetools/treesize_page.h"
 #include "filetools/directories_page.h"
 #include "filetools/explorer_page.h"
 #include "filetools/path_expansion.h"

@@ -24,8 +24,9 @@
 #include "app/pages/ads_scanner_page.h"
 #include "filetools/directories_page.h"
 #include "app/frame/drive_host.h"
+#include "app/frame/treesize_frame.h"
 #include "filetools/disk_and_partition_page.h"
-#include "app/pages/duplicate_finder_page.h"
+#include "filetools/duplicate_finder_page.h"
 #include "filetools/explorer_page.h"
 #include "app/pages/home_page.h"
 #include "app/pages/logbook_page.h"
@@ -36,7 +37,7 @@
 #include "app/pages/secure_zones_page.h"
 #include "app/pages/settings_page.h"
 #include "app/pages/task_planer_page.h"
-#include "app/pages/treesize_page.h"
+#include "filetools/treesize_page.h"
 #include "base/quillmark_global_vars.h"
 
 namespace vx::app {
@@ -105,8 +106,8 @@ void TfmMain::buildPager() {
     aopPlugins = new TPluginsPage(*this);
     aopDiskAndPartition = new TDiskAndPartitionPage(*this, FrameDriveHost(*this));
     aopDirectories = new TDirectoriesPage(*this, FilePagesFrame());
-    aopDuplicateFinder = new TDuplicateFinderPage(*this);
-    aopTreesize = new TTreesizePage(*this);
+    aopDuplicateFinder = new TDuplicateFinderPage(*this, FilePagesFrame(), Flags);
+    aopTreesize = new TTreesizePage(*this, FilePagesFrame(), TreesizeFrame(*this));
     aopADSScanner = new TADSScannerPage(*this);
     aopSecureZones = new TSecureZonesPage(*this);
     aopMobileUsage = new TMobileUsagePage(*this);
@@ -462,6 +463,7 @@ void TfmMain::ApplyPortableRestrictions() {
         SetPageEnabled(page, false);
         Page(page)->SetTag(2);
     }
+    aopSettings->ApplyPortableRestrictions();
 }
 
 }  // namespace vx::app

@@ -105,9 +105,9 @@ TEST_F(Elevation, TheRestartedProcessRunsTheRegisteredActionThenStartsTheLogFile
 }
 
 TEST_F(Elevation, ActionsWithoutAFeatureLeaveANoticeAndLowerCaseNamesNothing) {
-    auto frame = start({"-elev=OPF"});
+    auto frame = start({"-elev=CPI"});
     ASSERT_TRUE(waitFor([&] { return frame->FCheckElevationCount == 1; }));
-    EXPECT_NE(frame->Logbook()->Row(0).Caption.indexOf("\"OPF\""), -1);
+    EXPECT_NE(frame->Logbook()->Row(0).Caption.indexOf("\"CPI\""), -1);
     frame.reset();
 
     auto other = start({"-elev=rwt"});

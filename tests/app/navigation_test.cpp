@@ -250,6 +250,7 @@ TEST_F(Navigation, TheScrollButtonsBringTheLaterTabsIntoViewAndBack) {
     frame->setMinimumWidth(0);
     pager->setFixedWidth(bar->tabRect(pgHome).width() * 4 + pager->btnScrollBack->width() * 6);
     QCoreApplication::processEvents();
+    frame->SetWizardActive(false);  // the first start's setup wizard lies over the pages
     ASSERT_GT(pager->maxScrollOffset(), 0);
     ASSERT_NE(widgetUnderTab(*frame, pgLogbook), bar) << "the logbook's tab starts out of view";
     EXPECT_FALSE(pager->btnScrollBack->isEnabled());

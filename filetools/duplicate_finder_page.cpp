@@ -1,0 +1,420 @@
+#include "filetools/duplicate_finder_page.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTreeView>
+#include <QVBoxLayout>
+#include <chrono>
+#include <exception>
+
+#include "app/frame/cancel_flags.h"
+#include "app/settings_model.h"
+#include "base/profile_ini_file.h"
+#include "filetools/checked_folder_model.h"
+#include "filetools/duplicate_collect.h"
+#include "filetools/duplicate_compare.h"
+#include "filetools/duplicate_result_view.h"
+#include "filetools/size_text.h"
+
+namespace vx::app {
+
+using namespace vx::filetools;
+
+namespace {
+
+QStringList linesOf(const QListWidget* list) {
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i) out << list->item(i)->text();
+    return out;
+}
+
+void setLines(QListWidget* list, const QStringList& lines) {
+    list->clear();
+    list->addItems(lines);
+}
+
+}  // namespace
+
+TDuplicateFinderPage::TDuplicateFinderPage(IMainFrame& frame, IFilePagesFrame& tools,
+                                           TCancelFlags& flags, QWidget* parent)
+    : TMainPage(frame, pgDuplicateFinder, parent),
+      tools_(tools),
+      flags_(flags),
+      stopWorkers_(std::make_shared<std::atomic<bool>>(false)) {
+    buildControls();
+    // "Abbruch" reaches the workers at once, not only at the page's next poll.
+    flags_.ScannerStops.push_back([stop = stopWorkers_] { *stop = true; });
+}
+
+TDuplicateFinderPage::~TDuplicateFinderPage() {
+    *stopWorkers_ = true;
+    if (worker_.joinable()) worker_.join();
+}
+
+void TDuplicateFinderPage::buildControls() {
+    auto* layout = new QVBoxLayout(this);
+    splDuplicateFinder = new QSplitter(Qt::Horizontal, this);
+    layout->addWidget(splDuplicateFinder, 1);
+
+    pnlDFSelectPathes = new QWidget(splDuplicateFinder);
+    pnlDFSelectPathes->setObjectName(QStringLiteral("pnlDFSelectPathes"));
+    auto* left = new QVBoxLayout(pnlDFSelectPathes);
+    left->setContentsMargins(0, 0, 0, 0);
+    folders_ = new TCheckedFolderModel(this);
+    tvDuplicateFinder = new QTreeView(pnlDFSelectPathes);
+    tvDuplicateFinder->setObjectName(QStringLiteral("tvDuplicateFinder"));
+    tvDuplicateFinder->setModel(folders_);
+    tvDuplicateFinder->header()->hide();
+    left->addWidget(tvDuplicateFinder, 1);
+    btnDFExecute = new QPushButton(QStringLiteral("Analyse starten"), pnlDFSelectPathes);
+    btnDFExecute->setObjectName(QStringLiteral("btnDFExecute"));
+    btnDFExecute->setEnabled(false);
+    left->addWidget(btnDFExecute);
+    // What the analysis reads of the file types and ignore lists.
+    auto* typesLabel =
+        new QLabel(QStringLiteral("Diese Dateitypen analysieren"), pnlDFSelectPathes);
+    left->addWidget(typesLabel);
+    clbDuplikatFinderExtensions = new QListWidget(pnlDFSelectPathes);
+    clbDuplikatFinderExtensions->setObjectName(QStringLiteral("clbDuplikatFinderExtensions"));
+    clbDuplikatFinderExtensions->setMaximumHeight(120);
+    left->addWidget(clbDuplikatFinderExtensions);
+    edtUserDefinedExtensions = new QLineEdit(pnlDFSelectPathes);
+    edtUserDefinedExtensions->setObjectName(QStringLiteral("edtUserDefinedExtensions"));
+    edtUserDefinedExtensions->setPlaceholderText(QStringLiteral("Eigene Dateiendungen"));
+    edtUserDefinedExtensions->setToolTip(
+        QStringLiteral("Einträge werden nur im Modus -wählbar- berücksichtigt."));
+    left->addWidget(edtUserDefinedExtensions);
+    cbDFIdenticalName = new QCheckBox(QStringLiteral("Identischer Dateiname"), pnlDFSelectPathes);
+    cbDFIdenticalName->setObjectName(QStringLiteral("cbDFIdenticalName"));
+    cbDFIdenticalName->setChecked(true);
+    left->addWidget(cbDFIdenticalName);
+    lbDFIgnorePath = new QListWidget(pnlDFSelectPathes);
+    lbDFIgnorePath->setObjectName(QStringLiteral("lbDFIgnorePath"));
+    lbDFIgnorePath->hide();
+    lbDFIgnoreFile = new QListWidget(pnlDFSelectPathes);
+    lbDFIgnoreFile->setObjectName(QStringLiteral("lbDFIgnoreFile"));
+    lbDFIgnoreFile->hide();
+
+    auto* right = new QWidget(splDuplicateFinder);
+    auto* rightLayout = new QVBoxLayout(right);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    ogDFSearchResult = new TDuplicateResultView(right);
+    rightLayout->addWidget(ogDFSearchResult, 1);
+    lblDFResult = new QLabel(right);
+    lblDFResult->setObjectName(QStringLiteral("lblDFResult"));
+    rightLayout->addWidget(lblDFResult);
+    lblDFCurrentBytesSaved = new QLabel(right);
+    lblDFCurrentBytesSaved->setObjectName(QStringLiteral("lblDFCurrentBytesSaved"));
+    rightLayout->addWidget(lblDFCurrentBytesSaved);
+    auto* buttons = new QHBoxLayout;
+    btnInteligentSelection = new QPushButton(QStringLiteral("Intelligente Auswahl"), right);
+    btnInteligentSelection->setObjectName(QStringLiteral("btnInteligentSelection"));
+    btnDFDeselectall = new QPushButton(QStringLiteral("Auswahl aufheben"), right);
+    btnDFDeselectall->setObjectName(QStringLiteral("btnDFDeselectall"));
+    btnDFDeleteSelected = new QPushButton(QStringLiteral("Shreddern"), right);
+    btnDFDeleteSelected->setObjectName(QStringLiteral("btnDFDeleteSelected"));
+    for (QPushButton* b : {btnInteligentSelection, btnDFDeselectall, btnDFDeleteSelected}) {
+        b->setEnabled(false);
+        buttons->addWidget(b);
+    }
+    buttons->addStretch(1);
+    rightLayout->addLayout(buttons);
+    splDuplicateFinder->setStretchFactor(1, 1);
+
+    connect(btnDFExecute, &QPushButton::clicked, this, [this] { btnDFExecuteClick(); });
+    connect(folders_, &TCheckedFolderModel::CheckedFoldersChanged, this,
+            [this] { tvDuplicatefinderGetSelectedIndex(); });
+}
+
+void TDuplicateFinderPage::showEvent(QShowEvent* event) {
+    // The tree is filled the first time the page is shown.
+    if (!treeFilled_) SetTreeRoots({QDir::homePath(), QStringLiteral("/")});
+    TMainPage::showEvent(event);
+}
+
+void TDuplicateFinderPage::SetTreeRoots(const QStringList& Roots) {
+    treeFilled_ = true;
+    folders_->SetRoots(Roots);
+}
+
+void TDuplicateFinderPage::tvDuplicatefinderGetSelectedIndex() {
+    btnDFExecute->setEnabled(folders_->HasCheckedFolders());
+}
+
+// ---- settings and start state ----
+
+void TDuplicateFinderPage::LoadDuplicateFinderGroups(const QString& Folder) {
+    FDuplicateFinderLevelString.clear();
+    clbDuplikatFinderExtensions->clear();
+    const QString dir = Folder.isEmpty() ? QCoreApplication::applicationDirPath() : Folder;
+    const QString file = QDir(dir).filePath(QStringLiteral("dupfinderextensions.bin"));
+    if (QFileInfo::exists(file)) {
+        vx::base::TProfileIniFile ini(file);
+        for (const QString& section : ini.ReadSections()) {
+            auto* item = new QListWidgetItem(section, clbDuplikatFinderExtensions);
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+            item->setCheckState(Qt::Unchecked);
+            FDuplicateFinderLevelString +=
+                ini.ReadString(section, QStringLiteral("Level"), QStringLiteral("2"));
+        }
+    }
+    FreeDuplicateFinderLists();
+}
+
+void TDuplicateFinderPage::setExtensionChecks(int Level) {
+    for (int i = 0; i < clbDuplikatFinderExtensions->count(); ++i) {
+        bool checked;
+        if (Level == 3) {
+            checked = i < FDupUserDefinedSelection.size() &&
+                      FDupUserDefinedSelection.at(i) == QLatin1Char('1');
+        } else {
+            const QChar digit = i < FDuplicateFinderLevelString.size()
+                                    ? FDuplicateFinderLevelString.at(i)
+                                    : QLatin1Char('2');
+            checked = digit.isDigit() && Level >= digit.digitValue();
+        }
+        clbDuplikatFinderExtensions->item(i)->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+    }
+    edtUserDefinedExtensions->setReadOnly(Level != 3);
+}
+
+void TDuplicateFinderPage::ApplySettings(const TQuillmarkSettings& Settings) {
+    FDupFinderMode = Settings.LevelSelected;
+    FDupUserDefinedSelection = Settings.UserSelection;
+    if (!Settings.UserDefined.isEmpty()) edtUserDefinedExtensions->setText(Settings.UserDefined);
+    cbDFIdenticalName->setChecked(Settings.Identity);
+    setLines(lbDFIgnorePath, Settings.DFPathIgnore);
+    setLines(lbDFIgnoreFile, Settings.DFFilesIgnore);
+    setExtensionChecks(FDupFinderMode);
+}
+
+void TDuplicateFinderPage::CollectSettings(TQuillmarkSettings& Settings) const {
+    Settings.UserDefined = edtUserDefinedExtensions->text();
+    Settings.Identity = cbDFIdenticalName->isChecked();
+    Settings.DFPathIgnore = linesOf(lbDFIgnorePath);
+    Settings.DFFilesIgnore = linesOf(lbDFIgnoreFile);
+}
+
+void TDuplicateFinderPage::FreeDuplicateFinderLists() {
+    // The lists of a run live only while it runs; what stays is the shown result.
+    FDFComparing = false;
+    flags_.FDFContinueCompare = true;
+}
+
+void TDuplicateFinderPage::Stop() {
+    stopped_ = true;
+    *stopWorkers_ = true;
+    flags_.FDFContinueCompare = false;
+}
+
+// ---- the analysis ----
+
+QString TDuplicateFinderPage::maskText() const {
+    QString text;
+    for (int i = 0; i < clbDuplikatFinderExtensions->count(); ++i)
+        if (clbDuplikatFinderExtensions->item(i)->checkState() == Qt::Checked)
+            text += clbDuplikatFinderExtensions->item(i)->text() + QLatin1Char(';');
+    if (GetDupFinderMode() == 3) text += edtUserDefinedExtensions->text().trimmed();
+    return text;
+}
+
+void TDuplicateFinderPage::collapseFolderPanel() {
+    const QList<int> sizes = splDuplicateFinder->sizes();
+    int total = 0;
+    for (int s : sizes) total += s;
+    splDuplicateFinder->setSizes({1, qMax(total - 1, 1)});
+}
+
+void TDuplicateFinderPage::restoreFolderPanel() {
+    const QList<int> sizes = splDuplicateFinder->sizes();
+    int total = 0;
+    for (int s : sizes) total += s;
+    splDuplicateFinder->setSizes(
+        {FOldDFSelectPathPanelWidth, qMax(total - FOldDFSelectPathPanelWidth, 1)});
+}
+
+bool TDuplicateFinderPage::compareStopRequested() const {
+    return stopped_ || flags_.FbDupFinderCancel || !flags_.FDFContinueCompare;
+}
+
+void TDuplicateFinderPage::pump() {
+    QCoreApplication::processEvents();
+    if (compareStopRequested()) *stopWorkers_ = true;
+}
+
+void TDuplicateFinderPage::waitPumping(const std::atomic<bool>& Done,
+                                       const std::function<void(int)>& Tick) {
+    for (int pass = 1; !Done; ++pass) {
+        for (int slept = 0; slept < 50 && !Done; slept += 5)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        pump();
+        if (Tick) Tick(pass);
+    }
+}
+
+void TDuplicateFinderPage::btnDFExecuteClick() {
+    // A. Start.
+    if (frame_.IsBusy()) return;
+    tools_.SetBusy(true);
+    tools_.BeginActionProgress(false);
+    QCoreApplication::processEvents();
+
+    FOldDFSelectPathPanelWidth = pnlDFSelectPathes->width();
+    flags_.FbDupFinderCancel = false;
+    flags_.FDFContinueCompare = true;
+    *stopWorkers_ = false;
+    FBytesToSave = 0;
+    FCurrentBytesSaved = 0;
+    lblDFResult->clear();
+    lblDFCurrentBytesSaved->clear();
+
+    const QString masks = maskText();
+    TMultiMasks maskList;
+    bool valid = !masks.trimmed().isEmpty();
+    if (valid) {
+        try {
+            SplitMasks(maskList, masks);
+        } catch (const EMaskException&) {
+            valid = false;  // a mask that cannot be read is as unusable as none
+        }
+    }
+    if (!valid || maskList.empty()) {
+        frame_.ShowWarningMessage(QStringLiteral(
+            "Die Dateimaske ist fehlerhaft.\nBitte wechseln Sie zu den Einstellungen und "
+            "legen Sie eine gültige Dateimaske fest."));
+        tools_.SetBusy(false);
+        endAnalysis();
+        return;
+    }
+
+    ogDFSearchResult->clear();
+    collapseFolderPanel();
+    tools_.ShowProgress(true, 100, 100, 0, 0, true);
+    QCoreApplication::processEvents();
+    try {
+        runAnalysis(maskList);
+    } catch (const std::exception& error) {
+        frame_.AddLogEntry(QStringLiteral("Duplikat Finder: Fehler - %1")
+                               .arg(QString::fromLocal8Bit(error.what())),
+                           QString(), false, true, 2);
+        restoreFolderPanel();
+    }
+    endAnalysis();
+}
+
+void TDuplicateFinderPage::runAnalysis(const TMultiMasks& Masks) {
+    // B. Collection on a worker; the page keeps the window answering meanwhile.
+    const QStringList roots = folders_->CheckedFolders();
+    std::atomic<bool> done{false};
+    std::exception_ptr failure;
+    CollectedFiles collected;
+    SetCurrentActionInfo(tools_.RandomWaitingText());
+    worker_ = std::thread([&, stop = stopWorkers_] {
+        try {
+            collected = CollectCheckedFiles(roots, stop.get());
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        done = true;
+    });
+    waitPumping(done, [this](int pass) {
+        if (pass % 100 == 0) SetCurrentActionInfo(tools_.RandomWaitingText());
+    });
+    worker_.join();
+    if (failure) std::rethrow_exception(failure);
+    if (collected.Files.empty() && !compareStopRequested()) return;
+
+    // C. Phase 1 on the main thread: masks and ignore lists, one logbook line per folder.
+    DuplicateFilter filter;
+    filter.Masks = Masks;
+    filter.IgnorePaths = linesOf(lbDFIgnorePath);
+    filter.IgnoreFiles = linesOf(lbDFIgnoreFile);
+    int folderCount = 0;
+    QElapsedTimer sincePump;
+    sincePump.start();
+    std::vector<DuplicateCandidate> candidates = FilterDuplicateCandidates(
+        collected, filter, stopWorkers_.get(), [&](const QString& Folder) {
+            const QString text = QStringLiteral("Phase 1: Untersuche Verzeichnis %1").arg(Folder);
+            frame_.AddLogEntry(text);
+            SetCurrentActionInfo(text);
+            ++folderCount;
+            tools_.ShowProgress(true, 100, 100, qMin(folderCount, 100), 0, true);
+            if (sincePump.elapsed() >= 50) {
+                pump();
+                sincePump.restart();
+            }
+        });
+    collected = {};
+    pump();
+
+    // D. Phase 2 on workers, unless cancelled.
+    if (compareStopRequested()) {
+        if (!stopped_) frame_.AddLogEntry(QStringLiteral("Abbruch Duplikat Finder"));
+        restoreFolderPanel();
+        SetCurrentActionInfo(QString());
+        return;
+    }
+    FDFComparing = true;
+    const int steps = candidates.size() > 1 ? int(candidates.size()) - 1 : 1;
+    tools_.ShowProgress(true, steps, 2 * steps, 0, 0, true);
+    SetCurrentActionInfo(QStringLiteral("Phase 2: Vergleich potentieller Duplikate ..."));
+    DuplicateOptions options;
+    options.IdenticalName = cbDFIdenticalName->isChecked();
+    options.Threads = CompareThreads;
+    options.OnRunDone = OnCompareRunDone;
+    DuplicateProgress progress;
+    DuplicateResult result;
+    done = false;
+    worker_ = std::thread([&, stop = stopWorkers_] {
+        try {
+            result =
+                CompareDuplicateCandidates(std::move(candidates), options, stop.get(), &progress);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        done = true;
+    });
+    QString shownPair;
+    waitPumping(done, [&](int) {
+        const int handled = int(qMin<int64_t>(progress.Handled, steps));
+        tools_.ShowProgress(true, steps, 2 * steps, handled, steps + handled, true);
+        const QString pair = progress.CurrentPair();
+        if (!pair.isEmpty() && pair != shownPair) SetCurrentActionInfo(shownPair = pair);
+    });
+    worker_.join();
+    FDFComparing = false;
+    // Groups found before a stop are kept and counted.
+    ogDFSearchResult->AddGroups(result.Groups);
+    FBytesToSave = result.BytesToSave;
+    restoreFolderPanel();
+    lblDFResult->setText(
+        QStringLiteral("Das Einsparpotential beträgt %1").arg(FormatSizeText(FBytesToSave, true)));
+    FCurrentBytesSaved = 0;
+    if (failure) std::rethrow_exception(failure);
+}
+
+void TDuplicateFinderPage::endAnalysis() {
+    // E. Runs once on every way out.
+    if (!stopped_) frame_.AddLogEntry(QStringLiteral("Duplikat Finder Ende"));
+    restoreFolderPanel();
+    FDFComparing = false;
+    frame_.ResetProgressControls();
+    tools_.SetBusy(false);
+    const bool any = ogDFSearchResult->GroupCount() > 0;
+    btnInteligentSelection->setEnabled(any);
+    btnDFDeleteSelected->setEnabled(any);
+    btnDFDeselectall->setEnabled(any);
+    tools_.EndActionProgress(false);
+}
+
+}  // namespace vx::app

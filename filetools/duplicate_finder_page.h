@@ -1,0 +1,123 @@
+#pragma once
+// The duplicate finder (page 7): the checked folders of tvDuplicateFinder are walked on a worker
+// thread, filtered by the file types and ignore lists, and compared on worker threads while the
+// page keeps the window answering; the groups of identical files fill ogDFSearchResult and
+// lblDFResult shows what removing the copies would free.
+#include <QString>
+#include <QStringList>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "app/main_page.h"
+#include "filetools/file_pages_frame.h"
+#include "filetools/scan_masks.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QSplitter;
+class QTreeView;
+class QWidget;
+
+namespace vx::filetools {
+class TCheckedFolderModel;
+class TDuplicateResultView;
+}  // namespace vx::filetools
+
+namespace vx::app {
+
+struct TCancelFlags;
+
+class TDuplicateFinderPage : public TMainPage {
+    Q_OBJECT
+  public:
+    TDuplicateFinderPage(IMainFrame& frame, vx::filetools::IFilePagesFrame& tools,
+                         TCancelFlags& flags, QWidget* parent = nullptr);
+    ~TDuplicateFinderPage() override;
+
+    void ApplySettings(const TQuillmarkSettings& Settings) override;
+    void CollectSettings(TQuillmarkSettings& Settings) const override;
+
+    // ---- services of the frame ----
+    // The file types from "dupfinderextensions.bin" in the program folder (or Folder).
+    void LoadDuplicateFinderGroups(const QString& Folder = QString());
+    // Asks a running comparison to stop (program end); the analysis ends at its next poll.
+    void Stop();
+    bool Comparing() const { return FDFComparing; }
+    void FreeDuplicateFinderLists();
+    // lblCurrentAktionInfo.
+    void SetCurrentActionInfo(const QString& Text) { tools_.ShowCurrentActionInfo(Text); }
+    // The analysis mode (0 to 3); mode 3 adds the own masks of edtUserDefinedExtensions.
+    int GetDupFinderMode() const { return FDupFinderMode; }
+    QString FDupUserDefinedSelection;
+    // The folder tree's roots; by default the home folder and the file system's root.
+    void SetTreeRoots(const QStringList& Roots);
+
+    // ---- handlers ----
+    void btnDFExecuteClick();
+    void tvDuplicatefinderGetSelectedIndex();
+
+    // ---- state ----
+    int64_t FBytesToSave = 0;
+    int64_t FCurrentBytesSaved = 0;
+    int FOldDFSelectPathPanelWidth = 0;
+    QString FDuplicateFinderLevelString;
+    int FDupFinderMode = 0;
+    // Worker threads of the comparison (0: one per processor); after each run of equal sizes the
+    // hook runs on the worker that compared it.
+    int CompareThreads = 0;
+    std::function<void(int64_t Size)> OnCompareRunDone;
+
+    // ---- controls ----
+    QSplitter* splDuplicateFinder = nullptr;
+    QWidget* pnlDFSelectPathes = nullptr;
+    QTreeView* tvDuplicateFinder = nullptr;
+    QPushButton* btnDFExecute = nullptr;
+    vx::filetools::TDuplicateResultView* ogDFSearchResult = nullptr;
+    QLabel* lblDFResult = nullptr;
+    QLabel* lblDFCurrentBytesSaved = nullptr;
+    QPushButton* btnInteligentSelection = nullptr;
+    QPushButton* btnDFDeselectall = nullptr;
+    QPushButton* btnDFDeleteSelected = nullptr;
+    QListWidget* clbDuplikatFinderExtensions = nullptr;
+    QLineEdit* edtUserDefinedExtensions = nullptr;
+    QCheckBox* cbDFIdenticalName = nullptr;
+    QListWidget* lbDFIgnorePath = nullptr;
+    QListWidget* lbDFIgnoreFile = nullptr;
+    vx::filetools::TCheckedFolderModel& FolderModel() { return *folders_; }
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+
+  private:
+    void buildControls();
+    QString maskText() const;
+    // Collection, filtering and comparison; returns early after a cancel or an empty walk.
+    void runAnalysis(const vx::filetools::TMultiMasks& Masks);
+    // Sleeps in short steps until Done, pumping events every 50 ms; Tick runs after each pump.
+    void waitPumping(const std::atomic<bool>& Done, const std::function<void(int Pass)>& Tick);
+    void pump();
+    void endAnalysis();
+    void collapseFolderPanel();
+    void restoreFolderPanel();
+    void setExtensionChecks(int Level);
+    bool compareStopRequested() const;
+
+    vx::filetools::IFilePagesFrame& tools_;
+    TCancelFlags& flags_;
+    vx::filetools::TCheckedFolderModel* folders_ = nullptr;
+    bool treeFilled_ = false;
+    bool stopped_ = false;
+    std::atomic<bool> FDFComparing{false};
+    // What the workers test: set by "Abbruch", Stop() or the end of the program.
+    // Shared with the stop registered among the frame's scanner stops, which may outlive the page.
+    std::shared_ptr<std::atomic<bool>> stopWorkers_;
+    std::thread worker_;
+};
+
+}  // namespace vx::app

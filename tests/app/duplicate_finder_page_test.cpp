@@ -1,0 +1,211 @@
+// The duplicate finder page offscreen against a stand-in window: folders checked in the tree and
+// "Analyse starten" clicked, the groups and the savings label, the file-type check, and "Abbruch"
+// in each phase.
+#include "filetools/duplicate_finder_page.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QLabel>
+#include <QListWidget>
+#include <QLocale>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeView>
+#include <QTreeWidget>
+
+#include "app/frame/cancel_flags.h"
+#include "file_pages_fixture.h"
+#include "filetools/checked_folder_model.h"
+#include "filetools/duplicate_result_view.h"
+#include "tests/support/sandbox.h"
+
+using namespace vx::app;
+using namespace vx::filetools;
+
+namespace {
+
+class DuplicateFrame : public StandInFrame {
+  public:
+    QStringList infos;
+    std::function<void(const QString&)> onLog;
+    int resets = 0;
+    void ShowCurrentActionInfo(const QString& Text) override { infos << Text; }
+    void AddLogEntryEx(const QString& Msg, int Image, const QString& Detail, bool WithDetail,
+                       bool Stamp, int Kind) override {
+        StandInFrame::AddLogEntryEx(Msg, Image, Detail, WithDetail, Stamp, Kind);
+        if (onLog) onLog(Msg);
+    }
+    void ResetProgressControls() override { ++resets; }
+};
+
+class DuplicateFinderPageTest : public ::testing::Test {
+  protected:
+    const vxtest::Sandbox& box = vxtest::Sandbox::current();
+    std::string root = box.makeDir("t");
+    TCancelFlags flags;
+    DuplicateFrame frame;
+    std::unique_ptr<TDuplicateFinderPage> page;
+
+    QString q(const std::string& rel) const { return QString::fromStdString(root + "/" + rel); }
+    void put(const std::string& rel, const std::string& content) {
+        box.writeFile("t/" + rel, content);
+    }
+
+    void SetUp() override {
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        put("big/a.bin", std::string(5000, 'b'));
+        put("copy/a.bin", std::string(5000, 'b'));
+        put("ign/a.bin", std::string(5000, 'b'));
+        put("small/n.txt", std::string(50, 's'));
+        put("s2/n.txt", std::string(50, 's'));
+        put("s3/n.txt", std::string(50, 's'));
+        put("h1/same.dat", "one file, two names");
+        box.makeDir("t/h2");
+        ASSERT_EQ(link((root + "/h1/same.dat").c_str(), (root + "/h2/same.dat").c_str()), 0);
+        put("other/a.bin", std::string(5000, 'c'));  // same size and name, other content
+
+        box.writeFile("prog/dupfinderextensions.bin",
+                      "[*.bin]\r\nLevel=0\r\n[*.txt]\r\nLevel=1\r\n[*.dat]\r\n");
+        page = std::make_unique<TDuplicateFinderPage>(frame, frame, flags);
+        page->LoadDuplicateFinderGroups(QString::fromStdString(box.tmpDir() + "/prog"));
+        TQuillmarkSettings settings;
+        settings.LevelSelected = 2;
+        settings.DFPathIgnore = {q("ign")};
+        page->ApplySettings(settings);
+        page->SetTreeRoots({QString::fromStdString(root)});
+        page->resize(900, 600);
+        page->show();
+    }
+    void TearDown() override { QLocale::setDefault(QLocale::c()); }
+
+    // Checks the tree's root by keyboard, as a user would.
+    void checkRoot() {
+        QTreeView* tree = page->tvDuplicateFinder;
+        tree->setFocus();
+        tree->setCurrentIndex(tree->model()->index(0, 0));
+        QTest::keyClick(tree, Qt::Key_Space);
+    }
+    void start() { QTest::mouseClick(page->btnDFExecute, Qt::LeftButton); }
+    // What "Abbruch" does to the page's flags.
+    void cancelAll() {
+        flags.FbDupFinderCancel = true;
+        for (const auto& stop : flags.ScannerStops) stop();
+        flags.FDFContinueCompare = false;
+    }
+    QStringList groupCaptions() const {
+        QStringList out;
+        for (int i = 0; i < page->ogDFSearchResult->GroupCount(); ++i)
+            out << page->ogDFSearchResult->Group(i)->text(0);
+        return out;
+    }
+    QStringList itemTexts(int group, int item) const {
+        return TDuplicateResultView::ItemTexts(page->ogDFSearchResult->Group(group)->child(item));
+    }
+};
+
+TEST_F(DuplicateFinderPageTest, CheckedFoldersGiveTheGroupsAndTheSavings) {
+    EXPECT_FALSE(page->btnDFExecute->isEnabled());
+    checkRoot();
+    ASSERT_TRUE(page->btnDFExecute->isEnabled());
+    EXPECT_EQ(page->FolderModel().CheckedFolders(), QStringList{QString::fromStdString(root)});
+    start();
+
+    // Largest size first; the group's first file, then the others from the last candidate.
+    EXPECT_EQ(groupCaptions(), (QStringList{"4,88 KiloByte a.bin (2)", "50 Byte n.txt (3)"}));
+    EXPECT_EQ(itemTexts(0, 0), (QStringList{"0", "31", q("big/a.bin"), "5000"}));
+    EXPECT_EQ(itemTexts(0, 1), (QStringList{"0", "0", q("copy/a.bin"), "5000"}));
+    EXPECT_EQ(itemTexts(1, 0), (QStringList{"0", "10", q("s2/n.txt"), "50"}));
+    EXPECT_EQ(itemTexts(1, 1)[2], q("small/n.txt"));
+    EXPECT_EQ(itemTexts(1, 2)[2], q("s3/n.txt"));
+    EXPECT_EQ(page->FBytesToSave, 5100);
+    EXPECT_EQ(page->lblDFResult->text(), "Das Einsparpotential beträgt 4,98 KiloByte");
+
+    EXPECT_TRUE(frame.log.contains("Phase 1: Untersuche Verzeichnis " + q("big/")));
+    EXPECT_FALSE(frame.log.contains("Phase 1: Untersuche Verzeichnis " + q("ign/")));
+    EXPECT_EQ(frame.log.last(), "Duplikat Finder Ende");
+    EXPECT_TRUE(frame.infos.contains("Phase 2: Vergleich potentieller Duplikate ..."));
+    EXPECT_FALSE(frame.busy);
+    EXPECT_FALSE(page->Comparing());
+    EXPECT_GE(frame.resets, 1);
+    for (QPushButton* b :
+         {page->btnInteligentSelection, page->btnDFDeselectall, page->btnDFDeleteSelected})
+        EXPECT_TRUE(b->isEnabled());
+
+    // While another action runs the button does nothing.
+    frame.busy = true;
+    const int logged = int(frame.log.size());
+    start();
+    EXPECT_EQ(frame.log.size(), logged);
+    frame.busy = false;
+
+    // Without a file type: the warning, and the result of the last run stays.
+    for (int i = 0; i < page->clbDuplikatFinderExtensions->count(); ++i)
+        page->clbDuplikatFinderExtensions->item(i)->setCheckState(Qt::Unchecked);
+    start();
+    EXPECT_EQ(frame.boxes,
+              QStringList{"Die Dateimaske ist fehlerhaft.\nBitte wechseln Sie zu den Einstellungen "
+                          "und legen Sie eine gültige Dateimaske fest."});
+    EXPECT_EQ(page->ogDFSearchResult->GroupCount(), 2);
+    EXPECT_TRUE(page->lblDFResult->text().isEmpty());
+    EXPECT_EQ(frame.log.last(), "Duplikat Finder Ende");
+    EXPECT_FALSE(frame.busy);
+}
+
+TEST_F(DuplicateFinderPageTest, TheLevelDecidesTheFileTypesAndTheIdentityBoxTheNames) {
+    TQuillmarkSettings settings;
+    settings.LevelSelected = 0;  // "*.txt" (level 1) is left out
+    settings.Identity = false;
+    page->ApplySettings(settings);
+    put("big/renamed.bin", std::string(5000, 'b'));
+    checkRoot();
+    start();
+    ASSERT_EQ(page->ogDFSearchResult->GroupCount(), 1);
+    EXPECT_EQ(page->ogDFSearchResult->Group(0)->childCount(),
+              4);  // a.bin x3 (none ignored now), renamed.bin
+    EXPECT_EQ(page->FBytesToSave, 15000);
+    TQuillmarkSettings collected;
+    page->CollectSettings(collected);
+    EXPECT_FALSE(collected.Identity);
+}
+
+TEST_F(DuplicateFinderPageTest, CancelInPhaseTwoKeepsTheGroupsFound) {
+    page->CompareThreads = 1;
+    std::atomic<bool> once{false};
+    page->OnCompareRunDone = [&](int64_t) {
+        if (once.exchange(true)) return;
+        // "Abbruch" clicked on the window while the workers compare.
+        QMetaObject::invokeMethod(
+            page.get(), [this] { cancelAll(); }, Qt::BlockingQueuedConnection);
+    };
+    checkRoot();
+    start();
+    EXPECT_EQ(groupCaptions(), QStringList{"4,88 KiloByte a.bin (2)"});
+    EXPECT_EQ(page->lblDFResult->text(), "Das Einsparpotential beträgt 4,88 KiloByte");
+    EXPECT_FALSE(frame.log.contains("Abbruch Duplikat Finder"));
+    EXPECT_EQ(frame.log.last(), "Duplikat Finder Ende");
+    EXPECT_FALSE(frame.busy);
+    EXPECT_TRUE(page->btnDFDeleteSelected->isEnabled());
+}
+
+TEST_F(DuplicateFinderPageTest, CancelInPhaseOneSkipsTheComparison) {
+    frame.onLog = [this](const QString& msg) {
+        if (msg.startsWith("Phase 1:")) cancelAll();
+    };
+    checkRoot();
+    start();
+    EXPECT_EQ(page->ogDFSearchResult->GroupCount(), 0);
+    EXPECT_EQ(frame.log.filter("Phase 1:").size(), 1);
+    EXPECT_TRUE(frame.log.contains("Abbruch Duplikat Finder"));
+    EXPECT_EQ(frame.log.last(), "Duplikat Finder Ende");
+    EXPECT_TRUE(page->lblDFResult->text().isEmpty());
+    EXPECT_FALSE(page->btnInteligentSelection->isEnabled());
+    EXPECT_FALSE(frame.busy);
+
+    // The next run starts afresh.
+    frame.onLog = nullptr;
+    start();
+    EXPECT_EQ(page->ogDFSearchResult->GroupCount(), 2);
+}
+
+}  // namespace
