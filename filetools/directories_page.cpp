@@ -421,19 +421,7 @@ void TDirectoriesPage::btnToListClick() {
         return;
     }
     if (frame_.IsBusy()) return;
-    tools_.SetBusy(true);
-    const QString action = QStringLiteral("Sammle Dateien aus Verzeichnissen");
-    tools_.BeginEndAction(true, true, action);
-    tools_.BeginActionProgress(false);
-    struct End {
-        TDirectoriesPage& page;
-        QString action;
-        ~End() {
-            page.tools_.BeginEndAction(false, true, action);
-            page.tools_.EndActionProgress(false);
-            page.tools_.SetBusy(false);
-        }
-    } end{*this, action};
+    const TBusyAction busy(tools_, QStringLiteral("Sammle Dateien aus Verzeichnissen"), true);
     edtNarrowDirSearch->clear();
     const QStringList entries = GetCheckedDirectoryList();
     if (entries.isEmpty()) return;
@@ -442,19 +430,7 @@ void TDirectoriesPage::btnToListClick() {
 
 void TDirectoriesPage::btnTempFilesClick() {
     if (frame_.IsBusy()) return;
-    tools_.SetBusy(true);
-    tools_.BeginActionProgress(false);
-    const QString action = QStringLiteral("Einträge sammeln");
-    tools_.BeginEndAction(true, false, action);
-    struct End {
-        TDirectoriesPage& page;
-        QString action;
-        ~End() {
-            page.tools_.BeginEndAction(false, false, action);
-            page.tools_.EndActionProgress(false);
-            page.tools_.SetBusy(false);
-        }
-    } end{*this, action};
+    const TBusyAction busy(tools_, QStringLiteral("Einträge sammeln"), false);
     edtNarrowDirSearch->clear();
     frame_.AddLogEntry(kStars);
     frame_.AddLogEntry(QStringLiteral("Liste temporäre Dateien auf"), QString(), false, true);

@@ -236,7 +236,7 @@ TDriveUsageResult TDriveUsageWalk::TakeResult() {
 
 TDriveUsageResult AnalyseFolderTree(const QString& Root, const std::atomic<bool>* Cancel, int Threads) {
     TDriveUsageWalk walk(Threads);
-    if (!walk.Start(Root, Cancel)) return {};
+    if (!walk.Start(Root, Cancel)) return TDriveUsageResult();
     walk.Wait();
     return walk.TakeResult();
 }

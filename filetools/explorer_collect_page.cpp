@@ -280,19 +280,7 @@ void TExplorerPage::btnToShredderListClick() {
 
 void TExplorerPage::btnErase_Click() {
     if (frame_.IsBusy()) return;
-    tools_.SetBusy(true);
-    tools_.BeginActionProgress(false);
-    const QString action = QStringLiteral("Listeneinträge löschen");
-    tools_.BeginEndAction(true, true, action);
-    struct End {
-        TExplorerPage& page;
-        QString action;
-        ~End() {
-            page.tools_.BeginEndAction(false, true, action);
-            page.tools_.EndActionProgress(false);
-            page.tools_.SetBusy(false);
-        }
-    } end{*this, action};
+    const TBusyAction busy(tools_, QStringLiteral("Listeneinträge löschen"), true);
     frame_.AddLogEntry(QStringLiteral(">>> Löschverfahren: ") + tools_.GetEraseMethodName(false));
     tools_.ShredAutoShredderList();
 }

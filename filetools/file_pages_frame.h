@@ -43,4 +43,28 @@ public:
                                       bool SwitchPage) = 0;
 };
 
+// A busy action of a page: the busy flag, the action's entry and the progress area on, and off
+// again on every way out of the handler.
+class TBusyAction {
+public:
+    TBusyAction(IFilePagesFrame& Tools, const QString& Action, bool UseLogbook)
+        : tools_(Tools), action_(Action), useLogbook_(UseLogbook) {
+        tools_.SetBusy(true);
+        tools_.BeginActionProgress(false);
+        tools_.BeginEndAction(true, useLogbook_, action_);
+    }
+    ~TBusyAction() {
+        tools_.BeginEndAction(false, useLogbook_, action_);
+        tools_.EndActionProgress(false);
+        tools_.SetBusy(false);
+    }
+    TBusyAction(const TBusyAction&) = delete;
+    TBusyAction& operator=(const TBusyAction&) = delete;
+
+private:
+    IFilePagesFrame& tools_;
+    QString action_;
+    bool useLogbook_;
+};
+
 }  // namespace vx::filetools

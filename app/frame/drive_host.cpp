@@ -1,15 +1,12 @@
 #include "app/frame/drive_host.h"
 
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QStandardPaths>
-#include <QUrl>
 
 #include "app/fm_main.h"
 #include "app/frame/progress_area.h"
 #include "app/frame/shredding.h"
 #include "app/pages/settings_page.h"
 #include "base/quillmark_global_vars.h"
+#include "base/ui/file_manager.h"
 #include "filetools/format_dialog.h"
 #include "filetools/ssd_detection.h"
 #include "platform/process.h"
@@ -122,18 +119,7 @@ bool TFrameDriveHost::ShutdownSystem(QString& Reason) {
 bool TFrameDriveHost::DeleteAtReboot(const QString& Path) { return f_.DeleteAtReboot(Path); }
 
 void TFrameDriveHost::ShowFolder(const QString& Folder) {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (bus.isConnected()) {
-        QDBusMessage call = QDBusMessage::createMethodCall(
-            QStringLiteral("org.freedesktop.FileManager1"),
-            QStringLiteral("/org/freedesktop/FileManager1"),
-            QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowFolders"));
-        call << QStringList{QUrl::fromLocalFile(Folder).toString()} << QString();
-        if (bus.call(call, QDBus::Block, 5000).type() == QDBusMessage::ReplyMessage) return;
-    }
-    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
-    if (opener.isEmpty() ||
-        !vx::platform::startProgram(opener.toStdString(), {Folder.toStdString()}).isValid())
+    if (!vx::ui::ShowFolderInFileManager(Folder))
         f_.AddLogEntryEx(QStringLiteral("Der Ordner %1 kann nicht angezeigt werden").arg(Folder), -1,
                          QString(), false, true, 2);
 }

@@ -3,15 +3,12 @@
 // page, the waiting texts and opening documents and web addresses with the desktop.
 #include <QCheckBox>
 #include <QCoreApplication>
-#include <QDBusConnection>
-#include <QDBusMessage>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
-#include <QStandardPaths>
 #include <QToolButton>
 #include <QUrl>
 
@@ -24,6 +21,7 @@
 #include "app/pages/logbook_page.h"
 #include "app/pages/settings_page.h"
 #include "filetools/disk_and_partition_page.h"
+#include "base/ui/file_manager.h"
 #include "base/quillmark_global_vars.h"
 #include "platform/process.h"
 
@@ -159,22 +157,7 @@ void TfmMain::ExecuteLogbookCommand(const QString& Command) {
 }
 
 void TfmMain::lblShowDirectoryLogfileClick() {
-    const QString folder = DataFolder;
-    // The desktop's file manager shows the folder; without one on the session bus, the
-    // desktop's opener does.
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (bus.isConnected()) {
-        QDBusMessage call = QDBusMessage::createMethodCall(
-            QStringLiteral("org.freedesktop.FileManager1"),
-            QStringLiteral("/org/freedesktop/FileManager1"),
-            QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowFolders"));
-        call << QStringList{QUrl::fromLocalFile(folder).toString()} << QString();
-        if (bus.call(call, QDBus::Block, 5000).type() == QDBusMessage::ReplyMessage) return;
-    }
-    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
-    if (!opener.isEmpty() &&
-        vx::platform::startProgram(opener.toStdString(), {folder.toStdString()}).isValid())
-        return;
+    if (vx::ui::ShowFolderInFileManager(DataFolder)) return;
     ShowMessageDialog(QStringLiteral("Fehler"), QStringLiteral("Kann Explorer nicht finden!"),
                       tIconName::inError, dbOK);
 }

@@ -1,13 +1,9 @@
 #include "zones/monitor/wipezone_actions.h"
 
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
-#include <QUrl>
 
 #include "base/task_types.h"
+#include "base/ui/file_manager.h"
 #include "platform/ipc_program.h"
 #include "platform/process.h"
 
@@ -48,29 +44,6 @@ bool PrepareZoneEdit() {
     return true;
 }
 
-bool ShowPathInFileManager(const QString& Path) {
-    if (Path.isEmpty()) return false;
-    const QFileInfo info(Path);
-    QString folder;
-    if (info.exists()) {
-        QDBusConnection bus = QDBusConnection::sessionBus();
-        if (bus.isConnected()) {
-            QDBusMessage call = QDBusMessage::createMethodCall(
-                QStringLiteral("org.freedesktop.FileManager1"),
-                QStringLiteral("/org/freedesktop/FileManager1"),
-                QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
-            call << QStringList{QUrl::fromLocalFile(info.absoluteFilePath()).toString()} << QString();
-            if (bus.call(call, QDBus::Block, 5000).type() == QDBusMessage::ReplyMessage) return true;
-        }
-        folder = info.isDir() ? info.absoluteFilePath() : info.absolutePath();
-    } else {
-        folder = info.absolutePath();
-        if (!QFileInfo(folder).isDir()) return false;
-    }
-    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
-    return !opener.isEmpty() && platform::startProgram(QFile::encodeName(opener).toStdString(),
-                                                       {QFile::encodeName(folder).toStdString()})
-                                    .isValid();
-}
+bool ShowPathInFileManager(const QString& Path) { return vx::ui::ShowPathInFileManager(Path); }
 
 }  // namespace vx::zones
