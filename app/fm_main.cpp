@@ -12,7 +12,7 @@
 
 #include <cstring>
 
-#include "app/pages/ads_scanner_page.h"
+#include "filetools/ads_scanner_page.h"
 #include "filetools/directories_page.h"
 #include "filetools/disk_and_partition_page.h"
 #include "filetools/duplicate_finder_page.h"

@@ -22,6 +22,7 @@
 #include "base/profile_ini_file.h"
 #include "filetools/checked_folder_model.h"
 #include "filetools/duplicate_collect.h"
+#include "filetools/duplicate_commands.h"
 #include "filetools/duplicate_compare.h"
 #include "filetools/duplicate_result_view.h"
 #include "filetools/size_text.h"
@@ -130,6 +131,7 @@ void TDuplicateFinderPage::buildControls() {
     buttons->addStretch(1);
     rightLayout->addLayout(buttons);
     splDuplicateFinder->setStretchFactor(1, 1);
+    buildCommandControls(pnlDFSelectPathes, right);
 
     connect(btnDFExecute, &QPushButton::clicked, this, [this] { btnDFExecuteClick(); });
     connect(folders_, &TCheckedFolderModel::CheckedFoldersChanged, this,
@@ -172,18 +174,15 @@ void TDuplicateFinderPage::LoadDuplicateFinderGroups(const QString& Folder) {
 }
 
 void TDuplicateFinderPage::setExtensionChecks(int Level) {
+    const std::vector<bool> checks =
+        DupFinderLevelChecks(Level, FDuplicateFinderLevelString,
+                             clbDuplikatFinderExtensions->count(), FDupUserDefinedSelection);
     for (int i = 0; i < clbDuplikatFinderExtensions->count(); ++i) {
-        bool checked;
-        if (Level == 3) {
-            checked = i < FDupUserDefinedSelection.size() &&
-                      FDupUserDefinedSelection.at(i) == QLatin1Char('1');
-        } else {
-            const QChar digit = i < FDuplicateFinderLevelString.size()
-                                    ? FDuplicateFinderLevelString.at(i)
-                                    : QLatin1Char('2');
-            checked = digit.isDigit() && Level >= digit.digitValue();
-        }
-        clbDuplikatFinderExtensions->item(i)->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+        QListWidgetItem* item = clbDuplikatFinderExtensions->item(i);
+        item->setCheckState(checks[size_t(i)] ? Qt::Checked : Qt::Unchecked);
+        // Only the own selection of mode 3 may be changed by hand.
+        item->setFlags(Level == 3 ? (item->flags() | Qt::ItemIsEnabled)
+                                  : (item->flags() & ~Qt::ItemIsEnabled));
     }
     edtUserDefinedExtensions->setReadOnly(Level != 3);
 }
@@ -195,7 +194,11 @@ void TDuplicateFinderPage::ApplySettings(const TQuillmarkSettings& Settings) {
     cbDFIdenticalName->setChecked(Settings.Identity);
     setLines(lbDFIgnorePath, Settings.DFPathIgnore);
     setLines(lbDFIgnoreFile, Settings.DFFilesIgnore);
-    setExtensionChecks(FDupFinderMode);
+    edtDFQuarantaeneActive->setText(Settings.QuarantinePath);
+    cbDFQuarantaeneActive->setChecked(Settings.DoQuarantine);
+    cbDFSecureDeleteDuplicats->setChecked(Settings.SecureDelete);
+    paramDaysQuarantine->setText(QString::number(Settings.CleanQuarantine));
+    SetDupFinderMode(Settings.LevelSelected);
 }
 
 void TDuplicateFinderPage::CollectSettings(TQuillmarkSettings& Settings) const {
@@ -203,6 +206,19 @@ void TDuplicateFinderPage::CollectSettings(TQuillmarkSettings& Settings) const {
     Settings.Identity = cbDFIdenticalName->isChecked();
     Settings.DFPathIgnore = linesOf(lbDFIgnorePath);
     Settings.DFFilesIgnore = linesOf(lbDFIgnoreFile);
+    Settings.LevelSelected = FDupFinderMode;
+    if (FDupFinderMode == 3) {
+        std::vector<bool> checks;
+        for (int i = 0; i < clbDuplikatFinderExtensions->count(); ++i)
+            checks.push_back(clbDuplikatFinderExtensions->item(i)->checkState() == Qt::Checked);
+        Settings.UserSelection = UserSelectionOf(checks);
+    } else {
+        Settings.UserSelection = FDupUserDefinedSelection;
+    }
+    Settings.QuarantinePath = edtDFQuarantaeneActive->text();
+    Settings.DoQuarantine = cbDFQuarantaeneActive->isChecked();
+    Settings.SecureDelete = cbDFSecureDeleteDuplicats->isChecked();
+    Settings.CleanQuarantine = paramDaysQuarantine->text().toInt();
 }
 
 void TDuplicateFinderPage::FreeDuplicateFinderLists() {

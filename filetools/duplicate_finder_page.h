@@ -19,6 +19,8 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QMenu;
+class QTreeWidgetItem;
 class QPushButton;
 class QSplitter;
 class QTreeView;
@@ -61,6 +63,29 @@ class TDuplicateFinderPage : public TMainPage {
     // ---- handlers ----
     void btnDFExecuteClick();
     void tvDuplicatefinderGetSelectedIndex();
+    // Mode, file types and labels (duplicate_finder_commands_page.cpp).
+    void ApplyDupFinderLevel(int Level);
+    void SetDupFinderMode(int Mode);
+    void StoreUserDefinedExtensionSelection();
+    void SetAllExtensionChecks(int How);  // 0 none, 1 all, 2 invert; mode 3 only
+    void btnInteligentSelectionClick();
+    void btnDFDeselectallClick();
+    void btnDFDeleteSelectedClick();
+    void ogDFSearchResultCheckBoxClick(QTreeWidgetItem* Item);
+    void ZeigeDateiimDateimanagerClick();
+    void IgnoriereknftigDateiClick();
+    void IgnoriereknftigPfadClick();
+    bool AddToDupIgnoreFiles(const QString& FileName);
+    bool AddToDupIgnorePaths(const QString& Path);
+    void DeleteSelectedIgnoreLine(QListWidget* List);
+    void paramDaysQuarantineEditDone();
+    bool IsQuarantineViewerRunning() const;
+    void HTMLabel5AnchorClick();
+    // Whether a file may be picked by the intelligent selection; by default ClassifyProtectedFile
+    // with the important folders gives no kind.
+    std::function<bool(const QString& Path)> OrdinaryFile;
+    // The folder of the quarantine viewer program; by default the program folder.
+    QString ProgramFolder;
 
     // ---- state ----
     int64_t FBytesToSave = 0;
@@ -89,6 +114,18 @@ class TDuplicateFinderPage : public TMainPage {
     QCheckBox* cbDFIdenticalName = nullptr;
     QListWidget* lbDFIgnorePath = nullptr;
     QListWidget* lbDFIgnoreFile = nullptr;
+    QPushButton* btnDubFinderSimple = nullptr;
+    QPushButton* btnDupFinderNormal = nullptr;
+    QPushButton* btnDupFinderAdvanced_ = nullptr;
+    QPushButton* btnDupFinderUserDefined = nullptr;
+    QCheckBox* cbDFQuarantaeneActive = nullptr;
+    QLineEdit* edtDFQuarantaeneActive = nullptr;
+    QCheckBox* cbDFSecureDeleteDuplicats = nullptr;
+    QLineEdit* paramDaysQuarantine = nullptr;
+    QLabel* lblDFModus = nullptr;
+    QLabel* lblDFQuarantine = nullptr;
+    QLabel* lblDFDeletionMethod = nullptr;
+    QMenu* pmDFErgebnisliste = nullptr;
     vx::filetools::TCheckedFolderModel& FolderModel() { return *folders_; }
 
   protected:
@@ -96,6 +133,9 @@ class TDuplicateFinderPage : public TMainPage {
 
   private:
     void buildControls();
+    void buildCommandControls(QWidget* Left, QWidget* Right);
+    void showSavings();
+    QTreeWidgetItem* firstSelectedItem() const;
     QString maskText() const;
     // Collection, filtering and comparison; returns early after a cancel or an empty walk.
     void runAnalysis(const vx::filetools::TMultiMasks& Masks);

@@ -21,7 +21,7 @@
 
 #include "app/fm_main.h"
 #include "app/frame/office_pager.h"
-#include "app/pages/ads_scanner_page.h"
+#include "filetools/ads_scanner_page.h"
 #include "filetools/directories_page.h"
 #include "app/frame/drive_host.h"
 #include "app/frame/treesize_frame.h"
@@ -108,7 +108,7 @@ void TfmMain::buildPager() {
     aopDirectories = new TDirectoriesPage(*this, FilePagesFrame());
     aopDuplicateFinder = new TDuplicateFinderPage(*this, FilePagesFrame(), Flags);
     aopTreesize = new TTreesizePage(*this, FilePagesFrame(), TreesizeFrame(*this));
-    aopADSScanner = new TADSScannerPage(*this);
+    aopADSScanner = new TADSScannerPage(*this, FilePagesFrame(), Flags);
     aopSecureZones = new TSecureZonesPage(*this);
     aopMobileUsage = new TMobileUsagePage(*this);
     aopTaskPlaner = new TTaskPlanerPage(*this);

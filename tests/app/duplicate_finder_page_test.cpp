@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
 #include <QPushButton>
@@ -206,6 +208,63 @@ TEST_F(DuplicateFinderPageTest, CancelInPhaseOneSkipsTheComparison) {
     frame.onLog = nullptr;
     start();
     EXPECT_EQ(page->ogDFSearchResult->GroupCount(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// The commands on a result: intelligent selection keeps one copy; a removal takes off the list
+// only what is gone (the stand-in shredder removes nothing); a plain delete removes for real.
+TEST_F(DuplicateFinderPageTest, SelectionAndRemovalKeepWhatStaysOnDisk) {
+    page->OrdinaryFile = [](const QString&) { return true; };
+    page->cbDFQuarantaeneActive->setChecked(false);
+    checkRoot();
+    start();
+    ASSERT_EQ(page->ogDFSearchResult->GroupCount(), 2);
+    QTest::mouseClick(page->btnInteligentSelection, Qt::LeftButton);
+    EXPECT_EQ(itemTexts(0, 0)[0], "0");
+    EXPECT_EQ(itemTexts(0, 1)[0], "1");
+    EXPECT_EQ(page->FCurrentBytesSaved, 5100);
+
+    QTest::mouseClick(page->btnDFDeleteSelected, Qt::LeftButton);
+    ASSERT_EQ(frame.shredRuns.size(), 1);
+    EXPECT_EQ(page->ogDFSearchResult->GroupCount(), 2);  // nothing went: every item stays
+    EXPECT_TRUE(frame.log.contains("Duplikat Finder: Datei nicht entfernt: " + q("copy/a.bin")));
+
+    page->cbDFSecureDeleteDuplicats->setChecked(false);
+    QTest::mouseClick(page->btnInteligentSelection, Qt::LeftButton);
+    QTest::mouseClick(page->btnDFDeleteSelected, Qt::LeftButton);
+    EXPECT_EQ(page->ogDFSearchResult->GroupCount(), 0);
+    EXPECT_EQ(access((root + "/copy/a.bin").c_str(), F_OK), -1);
+    EXPECT_EQ(access((root + "/big/a.bin").c_str(), F_OK), 0);
+    EXPECT_EQ(page->FBytesToSave, 0);
+
+    QTest::mouseClick(page->btnDFDeselectall, Qt::LeftButton);
+    EXPECT_EQ(page->lblDFCurrentBytesSaved->text(), "Einsparung durch Auswahl: 0 Byte");
+}
+
+TEST_F(DuplicateFinderPageTest, ModesAndIgnoreCommands) {
+    page->SetDupFinderMode(1);
+    EXPECT_EQ(page->lblDFModus->text(), "Analyse-Modus: Fortgeschrittener");
+    EXPECT_EQ(page->clbDuplikatFinderExtensions->item(1)->checkState(), Qt::Checked);
+    EXPECT_EQ(page->clbDuplikatFinderExtensions->item(2)->checkState(), Qt::Unchecked);
+    page->FDupUserDefinedSelection = "01";
+    page->SetDupFinderMode(3);
+    EXPECT_EQ(page->FDupUserDefinedSelection, "010");
+    page->SetAllExtensionChecks(2);
+    EXPECT_EQ(page->FDupUserDefinedSelection, "101");
+    TQuillmarkSettings saved;
+    page->CollectSettings(saved);
+    EXPECT_EQ(saved.LevelSelected, 3);
+    EXPECT_EQ(saved.UserSelection, "101");
+
+    EXPECT_TRUE(page->AddToDupIgnorePaths(q("small") + "/"));
+    EXPECT_FALSE(page->AddToDupIgnorePaths(q("ign")));
+    EXPECT_EQ(page->lbDFIgnorePath->count(), 2);
+    page->paramDaysQuarantine->setText("250");
+    page->paramDaysQuarantineEditDone();
+    EXPECT_EQ(page->paramDaysQuarantine->text(), "100");
 }
 
 }  // namespace
