@@ -34,7 +34,7 @@ public:
     void ApplySettings(const TQuillmarkSettings& s) override;
     void CollectSettings(TQuillmarkSettings& s) const override;
 
-    // ---- the Part's operations ----
+    // ---- the page's operations ----
     void RefreshDriveList(int Flag = 0);
     void UpdateDriveButtons();
     void UpdateVolumePageOptions();
