@@ -404,6 +404,7 @@ public:
     // ---- file-manager and directories pages (frame/file_pages_frame.cpp) ----
     vx::filetools::IFilePagesFrame& FilePagesFrame();
     void ShowFolderInExplorer(const QString& Folder, const QString& FileName, bool SwitchPage) override;
+    bool InImportantFolder(const QString& FileName) const override;
     QStringList ExpandPathList(const QStringList& Entries, bool Recursive);
     bool LoadFolderList(const QString& FileName);
     QStringList GetCheckedDirectoryList();

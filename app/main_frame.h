@@ -83,6 +83,9 @@ public:
     // that page); nothing for a folder that does not exist.
     virtual void ShowFolderInExplorer(const QString& /*Folder*/, const QString& /*FileName*/,
                                       bool /*SwitchPage*/) {}
+    // Whether FileName lies in or below one of the folders the program keeps from automatic
+    // choices (system, program and settings folders); a stand-in protects nothing.
+    virtual bool InImportantFolder(const QString& /*FileName*/) const { return false; }
 };
 
 }  // namespace vx::app

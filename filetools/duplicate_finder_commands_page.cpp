@@ -119,10 +119,32 @@ void TDuplicateFinderPage::buildCommandControls(QWidget* Left, QWidget* Right) {
     auto* quarantineLink = new QLabel(QStringLiteral("<a href=\"q\">Quarantäne...</a>"), Left);
     quarantineLink->setObjectName(QStringLiteral("HTMLabel5"));
     connect(quarantineLink, &QLabel::linkActivated, this, [this] { HTMLabel5AnchorClick(); });
+    // The options live on the settings tab once the frame adopts the panel; the page keeps owning
+    // the controls, so its settings are read and written in one place.
+    pnlDFSettings = new QWidget(this);
+    pnlDFSettings->setObjectName(QStringLiteral("pnlDFSettings"));
+    pnlDFSettings->hide();
+    auto* settingsLayout = new QVBoxLayout(pnlDFSettings);
     for (QWidget* w : std::initializer_list<QWidget*>{cbDFQuarantaeneActive, edtDFQuarantaeneActive,
                                                       cbDFSecureDeleteDuplicats, paramDaysQuarantine,
                                                       quarantineLink})
-        leftLayout->addWidget(w);
+        settingsLayout->addWidget(w);
+    for (auto [list, caption] : {std::pair{lbDFIgnorePath, "Diese Pfade ignorieren"},
+                                 std::pair{lbDFIgnoreFile, "Diese Dateien ignorieren"}}) {
+        settingsLayout->addWidget(new QLabel(QString::fromUtf8(caption), pnlDFSettings));
+        list->setParent(pnlDFSettings);
+        list->show();
+        settingsLayout->addWidget(list);
+    }
+    auto* backLink = new QLabel(QStringLiteral("<a href=\"df\">zum Duplikat Finder...</a>"), pnlDFSettings);
+    backLink->setObjectName(QStringLiteral("hlblGotoDupFinder"));
+    connect(backLink, &QLabel::linkActivated, this, [this] { hlblGotoDupFinderAnchorClick(); });
+    settingsLayout->addWidget(backLink);
+    settingsLayout->addStretch(1);
+    auto* settingsLink = new QLabel(QStringLiteral("<a href=\"s\">Einstellungen...</a>"), Left);
+    settingsLink->setObjectName(QStringLiteral("HTMLabel9"));
+    connect(settingsLink, &QLabel::linkActivated, this, [this] { HTMLabel9AnchorClick(); });
+    leftLayout->addWidget(settingsLink);
     for (QListWidget* list : {lbDFIgnorePath, lbDFIgnoreFile}) {
         list->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(list, &QWidget::customContextMenuRequested, this, [this, list](const QPoint& at) {
@@ -244,10 +266,12 @@ void TDuplicateFinderPage::btnInteligentSelectionClick() {
     FCurrentBytesSaved = 0;
     try {
         std::vector<DupSelGroup> groups = groupsOf(ogDFSearchResult);
-        const auto ordinary = OrdinaryFile ? OrdinaryFile : [](const QString& path) {
+        // A copy in a system or program folder may be what something else loads; the selection
+        // never offers it for removal.
+        const auto ordinary = OrdinaryFile ? OrdinaryFile : [this](const QString& path) {
             uint8_t kind = pkNone;
             ClassifyProtectedFile(path, false, nullptr, kind);
-            return kind == pkNone;
+            return kind == pkNone && !frame_.InImportantFolder(path);
         };
         FCurrentBytesSaved = IntelligentSelection(groups, ordinary, &flags_.FbCancelIntelligentSelection);
         applyChecks(ogDFSearchResult, groups);
@@ -325,6 +349,15 @@ bool TDuplicateFinderPage::IsQuarantineViewerRunning() const {
     const QString program = QDir(dir).filePath(QLatin1String(kQuarantineProgram));
     if (!QFileInfo::exists(program)) return false;
     return vx::platform::ProcessObject::findByPath(program.toStdString()).isValid();
+}
+
+void TDuplicateFinderPage::HTMLabel9AnchorClick() {
+    if (frame_.IsBusy() || !OpenSettingsTab) return;
+    OpenSettingsTab(QStringLiteral("tsDupSettingsFinder"));
+}
+
+void TDuplicateFinderPage::hlblGotoDupFinderAnchorClick() {
+    frame_.GotoPage(PageIndex(), true, false);
 }
 
 void TDuplicateFinderPage::HTMLabel5AnchorClick() {

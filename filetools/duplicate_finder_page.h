@@ -81,8 +81,13 @@ class TDuplicateFinderPage : public TMainPage {
     void paramDaysQuarantineEditDone();
     bool IsQuarantineViewerRunning() const;
     void HTMLabel5AnchorClick();
+    // "Einstellungen..." and the settings tab's way back.
+    void HTMLabel9AnchorClick();
+    void hlblGotoDupFinderAnchorClick();
+    // Shows a tab of the settings page; the frame sets it.
+    std::function<void(const QString& TabName)> OpenSettingsTab;
     // Whether a file may be picked by the intelligent selection; by default ClassifyProtectedFile
-    // with the important folders gives no kind.
+    // gives no kind and the frame does not place it in an important folder.
     std::function<bool(const QString& Path)> OrdinaryFile;
     // The folder of the quarantine viewer program; by default the program folder.
     QString ProgramFolder;
@@ -126,6 +131,8 @@ class TDuplicateFinderPage : public TMainPage {
     QLabel* lblDFQuarantine = nullptr;
     QLabel* lblDFDeletionMethod = nullptr;
     QMenu* pmDFErgebnisliste = nullptr;
+    // The quarantine options and ignore lists, shown on the settings tab.
+    QWidget* pnlDFSettings = nullptr;
     vx::filetools::TCheckedFolderModel& FolderModel() { return *folders_; }
 
   protected:

@@ -4,9 +4,11 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMetaObject>
 
+#include "app/file_checks.h"
 #include "app/fm_main.h"
 #include "app/frame/progress_area.h"
 #include "app/pages/secure_zones_page.h"
@@ -75,6 +77,10 @@ vx::filetools::IFilePagesFrame& TfmMain::FilePagesFrame() {
 
 void TfmMain::ShowFolderInExplorer(const QString& Folder, const QString& FileName, bool SwitchPage) {
     if (aopExplorer) aopExplorer->ShowFolderInExplorer(Folder, FileName, SwitchPage);
+}
+
+bool TfmMain::InImportantFolder(const QString& FileName) const {
+    return PathInList(FImportantPathes, QFileInfo(FileName).absolutePath() + QLatin1Char('/'), false);
 }
 
 QStringList TfmMain::ExpandPathList(const QStringList& Entries, bool Recursive) {

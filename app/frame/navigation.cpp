@@ -114,6 +114,12 @@ void TfmMain::buildPager() {
     aopTaskPlaner = new TTaskPlanerPage(*this);
     aopLogbook = new TLogbookPage(*this);
     aopSettings = new TSettingsPage(*this);
+    aopSettings->AdoptTab(QStringLiteral("tsDupSettingsFinder"), aopDuplicateFinder->pnlDFSettings);
+    aopDuplicateFinder->OpenSettingsTab = [this](const QString& tab) {
+        aopSettings->SelectTab(tab);
+        GotoPage(pgSettings, false, false);
+        FGoto = pgDuplicateFinder;
+    };
     pages_ = {aopHome,       aopExplorer,         aopOnlineTraces, aopRegistryCleaner,
               aopPlugins,    aopDiskAndPartition, aopDirectories,  aopDuplicateFinder,
               aopTreesize,   aopADSScanner,       aopSecureZones,  aopMobileUsage,

@@ -156,6 +156,18 @@ QString TSettingsPage::ActiveTabName() const {
     return w ? w->objectName() : QString();
 }
 
+void TSettingsPage::AdoptTab(const QString& Name, QWidget* Panel) {
+    if (!Panel) return;
+    for (int i = 0; i < pcSettings->count(); ++i) {
+        QWidget* tab = pcSettings->widget(i);
+        if (tab->objectName() != Name) continue;
+        auto* layout = tab->layout() ? tab->layout() : new QVBoxLayout(tab);
+        layout->addWidget(Panel);
+        Panel->show();
+        return;
+    }
+}
+
 bool TSettingsPage::refusedInPortable(QWidget* Sender) {
     if (!Sender || Sender->property("tag").toInt() != 2) return false;
     frame_.ShowInfoOnce(kPortableInfo, 0);

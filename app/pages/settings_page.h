@@ -86,6 +86,8 @@ public:
     // Selects a tab of pcSettings by its object name ("tsGeneral", "tsRegScan", ...).
     void SelectTab(const QString& Name);
     QString ActiveTabName() const;
+    // Shows a page's own options panel on the tab Name; the page stays the owner of the values.
+    void AdoptTab(const QString& Name, QWidget* Panel);
 
     // ---- immediate options ----
     void cbKontextMenueClick();

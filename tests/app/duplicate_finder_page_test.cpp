@@ -17,6 +17,7 @@
 #include <QTreeWidget>
 
 #include "app/frame/cancel_flags.h"
+#include "app/pages/settings_page.h"
 #include "file_pages_fixture.h"
 #include "filetools/checked_folder_model.h"
 #include "filetools/duplicate_result_view.h"
@@ -39,6 +40,12 @@ class DuplicateFrame : public StandInFrame {
         if (onLog) onLog(Msg);
     }
     void ResetProgressControls() override { ++resets; }
+    QStringList important;  // folders, with trailing "/"
+    bool InImportantFolder(const QString& FileName) const override {
+        for (const QString& folder : important)
+            if (FileName.startsWith(folder)) return true;
+        return false;
+    }
 };
 
 class DuplicateFinderPageTest : public ::testing::Test {
@@ -244,6 +251,33 @@ TEST_F(DuplicateFinderPageTest, SelectionAndRemovalKeepWhatStaysOnDisk) {
     EXPECT_EQ(page->lblDFCurrentBytesSaved->text(), "Einsparung durch Auswahl: 0 Byte");
 }
 
+// The intelligent selection with the program's own classification: files in important folders are
+// never picked, and a group keeps one copy.
+TEST_F(DuplicateFinderPageTest, IntelligentSelectionLeavesImportantFolders) {
+    checkRoot();
+    start();
+    ASSERT_EQ(groupCaptions(), (QStringList{"4,88 KiloByte a.bin (2)", "50 Byte n.txt (3)"}));
+    QTest::mouseClick(page->btnInteligentSelection, Qt::LeftButton);
+    EXPECT_EQ(itemTexts(1, 0)[0], "0");  // s2
+    EXPECT_EQ(itemTexts(1, 1)[0], "1");  // small
+    EXPECT_EQ(itemTexts(1, 2)[0], "1");  // s3
+    EXPECT_EQ(page->FCurrentBytesSaved, 5100);
+
+    // "small" is important; "s" is no prefix of "s2" or "s3".
+    frame.important = {q("small/"), q("s/")};
+    QTest::mouseClick(page->btnInteligentSelection, Qt::LeftButton);
+    EXPECT_EQ(itemTexts(1, 0)[0], "1");
+    EXPECT_EQ(itemTexts(1, 1)[0], "0");
+    EXPECT_EQ(itemTexts(1, 2)[0], "1");
+
+    frame.important = {QString::fromStdString(root) + "/"};
+    QTest::mouseClick(page->btnInteligentSelection, Qt::LeftButton);
+    for (int g = 0; g < 2; ++g)
+        for (int i = 0; i < page->ogDFSearchResult->Group(g)->childCount(); ++i)
+            EXPECT_EQ(itemTexts(g, i)[0], "0") << g << i;
+    EXPECT_EQ(page->FCurrentBytesSaved, 0);
+}
+
 TEST_F(DuplicateFinderPageTest, ModesAndIgnoreCommands) {
     page->SetDupFinderMode(1);
     EXPECT_EQ(page->lblDFModus->text(), "Analyse-Modus: Fortgeschrittener");
@@ -265,6 +299,30 @@ TEST_F(DuplicateFinderPageTest, ModesAndIgnoreCommands) {
     page->paramDaysQuarantine->setText("250");
     page->paramDaysQuarantineEditDone();
     EXPECT_EQ(page->paramDaysQuarantine->text(), "100");
+}
+
+// The options tab shows the page's own controls: what is edited there is what the page saves.
+TEST_F(DuplicateFinderPageTest, SettingsTabEditsThePagesOwnValues) {
+    TSettingsPage settings(frame);
+    settings.AdoptTab("tsDupSettingsFinder", page->pnlDFSettings);
+    QWidget* tab = settings.findChild<QWidget*>("tsDupSettingsFinder");
+    ASSERT_NE(tab, nullptr);
+    EXPECT_TRUE(tab->isAncestorOf(page->lbDFIgnorePath));
+    EXPECT_TRUE(tab->isAncestorOf(page->cbDFQuarantaeneActive));
+    page->cbDFQuarantaeneActive->setChecked(false);
+    TQuillmarkSettings collected;
+    page->CollectSettings(collected);
+    EXPECT_FALSE(collected.DoQuarantine);
+    EXPECT_EQ(collected.DFPathIgnore, QStringList{q("ign")});
+
+    QStringList opened;
+    page->OpenSettingsTab = [&](const QString& name) { opened << name; };
+    auto* link = page->findChild<QLabel*>("HTMLabel9");
+    ASSERT_NE(link, nullptr);
+    emit link->linkActivated("s");
+    frame.busy = true;
+    emit link->linkActivated("s");
+    EXPECT_EQ(opened, QStringList{"tsDupSettingsFinder"});
 }
 
 }  // namespace
