@@ -32,6 +32,9 @@ const QString kFinish = QStringLiteral("Fertigstellen");
 
 TSetupWizard::TSetupWizard(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("cpWizardHost"));
+    // The wizard lies over the pages: it paints its own ground, or the page shows through its text.
+    setAttribute(Qt::WA_StyledBackground, true);
+    setAutoFillBackground(true);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     cpWizard = new QStackedWidget(this);
