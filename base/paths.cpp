@@ -271,7 +271,10 @@ QString GetUserDataFolder(const QString& ExeName, const QString& SubFolder) {
     std::string dataHome = vx::platform::locationPath(vx::platform::FolderLocation::DataHome);
     if (!dataHome.empty()) {
         QString path = QFile::decodeName(dataHome.c_str());
-        if (!QFileInfo(path).isDir() && makeFolder(path, path)) ::chmod(dataHome.c_str(), S_IRWXU);
+        if (!QFileInfo(path).isDir() && makeFolder(path, path)) {
+            const vx::platform::UniqueFd made(vx::platform::openNoFollow(dataHome, O_PATH | O_DIRECTORY));
+            if (made.ok()) vx::platform::changeModeOf(made.get(), S_IRWXU);
+        }
         if (QFileInfo(path).isDir()) folder = userArea = path;
     }
     if (folder.isEmpty()) folder = GetFileFolder(QFileInfo(ExeName).absoluteFilePath());

@@ -224,6 +224,16 @@ int renameEntryNoReplace(int fromDir, const std::string& from, int toDir, const 
     return ::renameat(fromDir, from.c_str(), toDir, to.c_str()) == 0 ? 0 : errno;
 }
 
+int removeOwnFolder(const std::string& folder, std::initializer_list<std::string> names) {
+    HeldEntry entry;
+    if (!holdEntry(folder, entry)) return errno;
+    UniqueFd inside(openEntry(entry.folder.get(), entry.name, O_PATH | O_DIRECTORY));
+    struct stat st {};
+    if (!inside.ok() || ::fstat(inside.get(), &st) != 0) return errno;
+    for (const std::string& name : names) ::unlinkat(inside.get(), name.c_str(), 0);
+    return removeEntryIf(entry.folder.get(), entry.name, st.st_dev, st.st_ino, true);
+}
+
 std::string descriptorPath(int fd) { return kHeldPrefix + std::to_string(fd); }
 
 std::string entryPath(int dirFd, const std::string& name) {

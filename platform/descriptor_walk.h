@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <initializer_list>
 #include <string>
 
 namespace vx::platform {
@@ -71,6 +72,11 @@ int removeEntryIf(int dirFd, const std::string& name, dev_t device, ino_t inode,
 // Renames within or between held folders, never replacing what carries the new name: 0 or the
 // errno (EEXIST when the name is taken).
 int renameEntryNoReplace(int fromDir, const std::string& from, int toDir, const std::string& to);
+
+// Removes a folder this process made for its own files: the listed names in it, then the folder
+// itself, reached with no link followed and only while its name still names the folder opened.
+// 0, or the errno of what stayed.
+int removeOwnFolder(const std::string& folder, std::initializer_list<std::string> names);
 
 // A path that the kernel resolves to exactly the object a descriptor holds, for the calls that
 // exist only with a path (also usable with O_PATH descriptors).

@@ -72,8 +72,8 @@ int saveFile(const std::string& path, const void* data, size_t size, const SaveO
     }
     if (syncData(fd.get()) != 0) return fail(errno);
     if (::renameat(folder, temp.c_str(), folder, entry.name.c_str()) != 0) return fail(errno);
-    syncFolder(folder);
-    return 0;
+    // The new name must be on the medium too before the save counts.
+    return syncFolder(folder);
 }
 
 }  // namespace vx::platform

@@ -10,6 +10,8 @@
 #include <climits>
 #include <string>
 
+#include "platform/descriptor_walk.h"
+#include "platform/file_save.h"
 #include "platform/files.h"
 
 namespace vx::platform {
@@ -41,29 +43,12 @@ bool isCount(const std::string& text) {
     return !text.empty() && text.size() < 21 && text.find_first_not_of("0123456789") == std::string::npos;
 }
 
-// Makes every missing folder of `path`; the last one private.
-bool makeFolders(const std::string& path) {
-    for (size_t at = 1; at != std::string::npos;) {
-        at = path.find('/', at + 1);
-        const std::string part = path.substr(0, at);
-        if (mkdir(part.c_str(), at == std::string::npos ? 0700 : 0755) != 0 && errno != EEXIST)
-            return false;
-    }
-    struct stat st {};
-    if (lstat(path.c_str(), &st) != 0) return false;
-    if (!S_ISDIR(st.st_mode)) {
-        errno = ENOTDIR;
-        return false;
-    }
-    return true;
-}
-
 std::string folderOf(const std::string& path) { return path.substr(0, path.rfind('/')); }
 
 // The record is believed only when it is a plain file of ours holding a count: the state folder
 // may lie among a user's files, and the value goes into a kernel setting.
 bool readRecord(const std::string& path, std::string& value) {
-    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = openNoFollow(path, O_RDONLY);
     if (fd < 0) return false;
     struct stat st {};
     char buf[32];
@@ -77,42 +62,30 @@ bool readRecord(const std::string& path, std::string& value) {
     return isCount(value);
 }
 
-bool syncFolder(const std::string& folder) {
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool ok = syncAll(fd) == 0;
-    const int err = errno;
-    close(fd);
-    errno = err;
-    return ok;
-}
-
 // Written beside and renamed into place, each step on the medium before the next: a record that
-// exists always holds a whole value, also after a crash.
+// exists always holds a whole value, also after a crash. No link is followed on the way.
 bool writeRecord(const std::string& path, const std::string& value) {
     const std::string folder = folderOf(path);
-    if (!makeFolders(folder)) return false;
-    const std::string temp = path + ".neu";
-    unlink(temp.c_str());
-    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    const std::string text = value + "\n";
-    bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
-              syncAll(fd) == 0;
-    int err = errno;
-    close(fd);
-    if (ok) ok = rename(temp.c_str(), path.c_str()) == 0 && syncFolder(folder);
-    if (!ok) {
-        err = errno;
-        unlink(temp.c_str());
+    if (int error = makeFolders(folderOf(folder), 0755); error != 0 || (error = makeFolders(folder, 0700)) != 0) {
+        errno = error;
+        return false;
     }
-    errno = err;
-    return ok;
+    const std::string text = value + "\n";
+    SaveOptions options;
+    options.newFileMode = 0600;
+    options.writeInPlaceWhenFolderIsClosed = false;
+    const int error = saveFile(path, text.data(), text.size(), options);
+    errno = error;
+    return error == 0;
 }
 
 bool removeRecord(const std::string& path) {
-    if (unlink(path.c_str()) != 0 && errno != ENOENT) return false;
-    return syncFolder(folderOf(path));
+    HeldEntry entry;
+    if (!holdEntry(path, entry)) return errno == ENOENT;
+    if (::unlinkat(entry.folder.get(), entry.name.c_str(), 0) != 0 && errno != ENOENT) return false;
+    const int error = vx::platform::syncFolder(entry.folder.get());
+    errno = error;
+    return error == 0;
 }
 
 std::string recordName(dev_t device, const std::string& volumeId) {

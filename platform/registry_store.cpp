@@ -161,8 +161,7 @@ void Hive::close() {
         for (auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);
         sqlite3_close_v2(db_);
         if (!snapshotDir_.empty()) {
-            for (const char* suffix : {"", "-wal", "-shm"}) unlink((snapshotDir_ + "/machine.db" + suffix).c_str());
-            rmdir(snapshotDir_.c_str());
+            removeOwnFolder(snapshotDir_, {"machine.db", "machine.db-wal", "machine.db-shm"});
         }
     }
     snapshotDir_.clear();

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/descriptor_walk.h"
 #include "platform/registry_store.h"
 
 namespace vx::platform::registry::store {
@@ -125,8 +126,7 @@ Status Hive::openStandIn(const std::string& wanted) {
         sqlite3_close_v2(db);
         db = nullptr;
         if (!snapshot.empty()) {
-            for (const char* suffix : {"", "-wal", "-shm"}) unlink((snapshot + "/machine.db" + suffix).c_str());
-            rmdir(snapshot.c_str());
+            removeOwnFolder(snapshot, {"machine.db", "machine.db-wal", "machine.db-shm"});
             snapshot.clear();
         }
         rc = sqlite3_open_v2((fileUri(path) + "?immutable=1").c_str(), &db,

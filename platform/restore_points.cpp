@@ -183,8 +183,8 @@ int snapshotHive(reg::RootKey root, std::string& tempFolder, std::string& tempFi
 
 void dropTemp(const std::string& folder, const std::string& file) {
     if (folder.empty()) return;
-    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) ::unlink((file + suffix).c_str());
-    ::rmdir(folder.c_str());
+    const std::string name = file.substr(file.rfind('/') + 1);
+    removeOwnFolder(folder, {name, name + "-journal", name + "-wal", name + "-shm"});
 }
 
 int copyInto(const std::string& from, int pointFd, const std::string& name, bool forUser) {

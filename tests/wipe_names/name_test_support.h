@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <random>
 #include <string>
 
 #include "platform/unicode.h"
@@ -19,6 +20,25 @@ inline std::string utf16le(const std::string& text) {
     }
     return out;
 }
+
+// A six-character upper-case token that no file system structure holds.
+inline std::string token() {
+    static std::mt19937 rng{std::random_device{}()};
+    const char* alphabet = "ABCDEFGHJKLMNPQRSTUVWXYZ";
+    std::string t;
+    for (int i = 0; i < 6; ++i) t += alphabet[rng() % 24];
+    return t;
+}
+
+struct NameProbe {
+    std::string token;
+    // Both forms a deleted entry keeps of the name: the long name's first five characters as
+    // UTF-16LE, and the short name behind its first byte (which deletion replaced by 0xE5).
+    std::string longForm() const { return utf16le(token.substr(0, 5)); }
+    std::string shortForm() const { return token.substr(1, 5); }
+    std::string longName() const { return token + " geheimer Bericht.txt"; }
+    std::string folderName() const { return token + " Geheimordner"; }
+};
 
 // Writes bytes at an offset of an image file, as a damaged or crafted volume would hold them.
 inline bool writeAt(const std::string& path, uint64_t offset, const void* data, size_t size) {
