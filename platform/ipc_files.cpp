@@ -152,6 +152,10 @@ int bindIpcSocket(const IpcFolder& folder, const std::string& leaf, int type, mo
         fchownat(privateFd, "s", invokingUserId(), static_cast<gid_t>(-1), AT_SYMLINK_NOFOLLOW) != 0)
         std::fprintf(stderr, "vellumtrex: cannot give the socket %s to uid %u: %s\n", leaf.c_str(),
                      static_cast<unsigned>(invokingUserId()), std::strerror(errno));
+    // A connecting socket listens before its name appears: a client that finds the name must
+    // never be refused by a server that is still starting.
+    const int kind = type & ~(SOCK_CLOEXEC | SOCK_NONBLOCK);
+    ok = ok && (kind == SOCK_DGRAM || listen(fd, SOMAXCONN) == 0);
     ok = ok && renameat(privateFd, "s", folder.fd(), leaf.c_str()) == 0;
     const int saved = errno;
     if (!ok) unlinkat(privateFd, "s", 0);

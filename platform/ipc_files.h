@@ -62,7 +62,8 @@ struct IpcSocketFile {
 // renamed into place: a stale socket or a link at the name is replaced without being followed,
 // anything else there (a folder) makes it fail. The caller must own the name (its owner lock).
 // With passCredentials, SO_PASSCRED is on before the socket has a name, so no datagram arrives
-// without its sender. Returns the socket, -1 on failure.
+// without its sender. A connecting socket already listens when its name appears, so a client
+// that finds the name is never refused. Returns the socket, -1 on failure.
 int bindIpcSocket(const IpcFolder& folder, const std::string& leaf, int type, mode_t mode,
                   IpcSocketFile* placed, bool passCredentials = false);
 

@@ -194,7 +194,7 @@ bool ProgramEndpoint::open() {
     int fd = bindIpcSocket(folder, leaf, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0600,
                            &placed);
     int wake = eventfd(0, EFD_CLOEXEC);
-    if (fd < 0 || wake < 0 || ::listen(fd, 64) != 0) {
+    if (fd < 0 || wake < 0) {
         if (fd >= 0) removeIpcSocket(folder, placed);
         if (fd >= 0) ::close(fd);
         if (wake >= 0) ::close(wake);

@@ -263,7 +263,7 @@ bool createIpcQueue(const std::string& name, IpcQueueCallback callback, void* co
     q->listenFd = bindIpcSocket(q->folder, leaf, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK,
                                 options.acceptAnyUser ? 0666 : 0600, &q->socketFile);
     q->wakeFd = eventfd(0, EFD_CLOEXEC);
-    if (q->listenFd < 0 || q->wakeFd < 0 || listen(q->listenFd, SOMAXCONN) != 0) {
+    if (q->listenFd < 0 || q->wakeFd < 0) {
         removeIpcSocket(q->folder, q->socketFile);
         closeFd(q->listenFd);
         closeFd(q->wakeFd);

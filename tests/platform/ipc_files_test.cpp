@@ -2,14 +2,19 @@
 // folder its user owns, so whatever that user planted there must not reach anything else.
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/ipc_event.h"
+#include "platform/ipc_files.h"
 #include "platform/ipc_mailslot.h"
 #include "platform/ipc_mutex.h"
 #include "platform/ipc_program.h"
@@ -155,4 +160,22 @@ TEST(IpcFiles, ASessionFolderSwappedForALinkIsNotUsed) {
     EXPECT_EQ(NamedMutex::tryAcquire("VXSH3001"), nullptr);
     EXPECT_EQ(NamedEvent::create("VXStop", true, false), nullptr);
     EXPECT_TRUE(entriesOf(elsewhere).empty());
+}
+
+TEST(IpcFiles, AConnectingSocketListensOnceItsNameIsThere) {
+    // A client that meets the name while the owner is still starting must get through.
+    IpcFolder folder(IpcScope::User);
+    ASSERT_TRUE(folder.valid());
+    const std::string leaf = folder.leaf("queue", "VXListensFirst");
+    IpcSocketFile placed;
+    const int fd = bindIpcSocket(folder, leaf, SOCK_SEQPACKET | SOCK_CLOEXEC, 0600, &placed);
+    ASSERT_GE(fd, 0);
+    sockaddr_un addr;
+    ASSERT_TRUE(ipcSocketAddress(folder.pathOf(leaf), addr));
+    const int client = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    EXPECT_EQ(connect(client, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0)
+        << std::strerror(errno);
+    close(client);
+    removeIpcSocket(folder, placed);
+    close(fd);
 }
