@@ -28,6 +28,7 @@
 #include "filetools/checked_folder_model.h"
 #include "filetools/duplicate_collect.h"
 #include "filetools/duplicate_commands.h"
+#include "filetools/ignore_list_view.h"
 
 namespace vx::app {
 
@@ -92,32 +93,45 @@ void TADSScannerPage::buildControls() {
     vetADSScanner->setModel(folders_);
     vetADSScanner->header()->hide();
     left->addWidget(vetADSScanner, 1);
-    // The settings of the scan: masks and the three ignore lists.
-    edtADSUserDefinedExtensions = new QLineEdit(QStringLiteral("*"), pnlADSSelectPathes);
+    // The settings of the scan (masks and the three ignore lists) live on the settings tab once
+    // the frame adopts the panel; the page keeps owning them, as it reads and writes them.
+    pnlADSSettings = new QWidget(this);
+    pnlADSSettings->setObjectName(QStringLiteral("pnlADSSettings"));
+    pnlADSSettings->hide();
+    auto* settings = new QVBoxLayout(pnlADSSettings);
+    auto* paths = new TIgnoreListView(TIgnoreListView::Entry::Folder,
+                                      QStringLiteral("Diese Pfade ignorieren"),
+                                      QStringLiteral("Verzeichnis auswählen"), pnlADSSettings);
+    paths->Add = [this](const QString& path) { return AddToADSIgnorePaths(path); };
+    auto* files = new TIgnoreListView(TIgnoreListView::Entry::File,
+                                      QStringLiteral("Diese Dateien ignorieren"),
+                                      QStringLiteral("Datei auswählen"), pnlADSSettings);
+    files->Add = [this](const QString& file) { return AddToADSIgnoreFiles(file); };
+    auto* names = new TIgnoreListView(TIgnoreListView::Entry::Name,
+                                      QStringLiteral("Streams mit diesen Namen ignorieren"), QString(),
+                                      pnlADSSettings);
+    names->Add = [this](const QString& name) { return AddToADSIgnoreStreams(name); };
+    NameIgnoreList(*paths, "lbADSIgnorePath", "elblADSIgnorePath", "adeADSIgnorePath", "btnADSToPathIgnore");
+    NameIgnoreList(*files, "lbADSIgnoreFile", "elblADSIgnoreFile", "afneADSIgnoreFile", "PngSpeedButton3");
+    NameIgnoreList(*names, "lbADSIgnoreStreamNames", "elblADSIgnoreStreamName", "edtIgnoreThisStream",
+                   "PngSpeedButton2");
+    lbADSIgnorePath = paths->List;
+    lbADSIgnoreFile = files->List;
+    lbADSIgnoreStreamNames = names->List;
+    auto* lists = new QHBoxLayout;
+    for (TIgnoreListView* view : {paths, files, names}) lists->addWidget(view);
+    settings->addLayout(lists, 1);
+    settings->addWidget(new QLabel(QStringLiteral("Dateien mit diesen Dateiendungen untersuchen:"),
+                                   pnlADSSettings));
+    edtADSUserDefinedExtensions = new QLineEdit(QStringLiteral("*"), pnlADSSettings);
     edtADSUserDefinedExtensions->setObjectName(QStringLiteral("edtADSUserDefinedExtensions"));
     edtADSUserDefinedExtensions->setToolTip(QStringLiteral("Einträge durch Strichpunkt trennen"));
-    left->addWidget(new QLabel(QStringLiteral("Dateien mit diesen Dateiendungen untersuchen:")));
-    left->addWidget(edtADSUserDefinedExtensions);
-    for (auto [list, caption, name] :
-         {std::tuple{&lbADSIgnorePath, "Diese Pfade ignorieren", "lbADSIgnorePath"},
-          std::tuple{&lbADSIgnoreFile, "Diese Dateien ignorieren", "lbADSIgnoreFile"},
-          std::tuple{&lbADSIgnoreStreamNames, "Streams mit diesen Namen ignorieren",
-                     "lbADSIgnoreStreamNames"}}) {
-        left->addWidget(new QLabel(QString::fromUtf8(caption), pnlADSSelectPathes));
-        *list = new QListWidget(pnlADSSelectPathes);
-        (*list)->setObjectName(QLatin1String(name));
-        (*list)->setMaximumHeight(80);
-        (*list)->setContextMenuPolicy(Qt::CustomContextMenu);
-        QListWidget* l = *list;
-        connect(l, &QWidget::customContextMenuRequested, this, [l](const QPoint& at) {
-            QMenu menu;
-            menu.addAction(QStringLiteral("Löschen"), [l] {
-                if (l->currentRow() >= 0) delete l->takeItem(l->currentRow());
-            });
-            menu.exec(l->mapToGlobal(at));
-        });
-        left->addWidget(l);
-    }
+    settings->addWidget(edtADSUserDefinedExtensions);
+    settings->addWidget(new QLabel(QStringLiteral("Einträge durch Strichpunkt trennen"), pnlADSSettings));
+    auto* backLink = new QLabel(QStringLiteral("<a href=\"ads\">zu Versteckte Daten...</a>"), pnlADSSettings);
+    backLink->setObjectName(QStringLiteral("hlblGotoADSStream"));
+    connect(backLink, &QLabel::linkActivated, this, [this] { hlblGotoADSStreamAnchorClick(); });
+    settings->addWidget(backLink);
 
     auto* right = new QWidget(split);
     auto* rightLayout = new QVBoxLayout(right);
@@ -126,10 +140,17 @@ void TADSScannerPage::buildControls() {
     btnStartADSScan = new QPushButton(QStringLiteral("Analyse starten"), right);
     btnDeleteADSStreams = new QPushButton(QStringLiteral("ADS Shreddern"), right);
     btnUnselectADS = new QPushButton(QStringLiteral("Auswahl aufheben"), right);
+    btnStartADSScan->setObjectName(QStringLiteral("btnStartADSScan"));
+    btnDeleteADSStreams->setObjectName(QStringLiteral("btnDeleteADSStreams"));
+    btnUnselectADS->setObjectName(QStringLiteral("btnUnselectADS"));
     btnStartADSScan->setEnabled(false);
     btnDeleteADSStreams->setEnabled(false);
     for (QPushButton* b : {btnStartADSScan, btnDeleteADSStreams, btnUnselectADS}) toolbar->addWidget(b);
     toolbar->addStretch(1);
+    auto* settingsLink = new QLabel(QStringLiteral("<a href=\"s\">Einstellungen...</a>"), right);
+    settingsLink->setObjectName(QStringLiteral("HTMLabel10"));
+    connect(settingsLink, &QLabel::linkActivated, this, [this] { HTMLabel10AnchorClick(); });
+    toolbar->addWidget(settingsLink);
     rightLayout->addLayout(toolbar);
     edtNarrowADSFiles = new QLineEdit(right);
     edtNarrowADSFiles->setObjectName(QStringLiteral("edtNarrowADSFiles"));
@@ -146,6 +167,10 @@ void TADSScannerPage::buildControls() {
     sgADSFiles->setEditTriggers(QAbstractItemView::NoEditTriggers);
     sgADSFiles->horizontalHeader()->setSectionResizeMode(colFile, QHeaderView::Stretch);
     sgADSFiles->setColumnWidth(colCheck, 24);
+    showHeaderCheck();
+    connect(sgADSFiles->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
+        if (section == colCheck) sgADSFilesCheckBoxClick(!headerChecked_);
+    });
     sgADSFiles->setContextMenuPolicy(Qt::CustomContextMenu);
     rightLayout->addWidget(sgADSFiles, 1);
     lblADSResult = new QLabel(right);
@@ -390,6 +415,28 @@ int TADSScannerPage::CountCheckedRows() const {
 }
 
 void TADSScannerPage::updateDeleteButton() { btnDeleteADSStreams->setEnabled(CountCheckedRows() > 0); }
+
+void TADSScannerPage::showHeaderCheck() {
+    sgADSFiles->horizontalHeaderItem(colCheck)->setText(headerChecked_ ? QStringLiteral("☑")
+                                                                        : QStringLiteral("☐"));
+}
+
+void TADSScannerPage::sgADSFilesCheckBoxClick(bool Checked) {
+    headerChecked_ = Checked;
+    showHeaderCheck();
+    {
+        const QSignalBlocker quiet(sgADSFiles);
+        for (int r = 0; r < sgADSFiles->rowCount(); ++r)
+            sgADSFiles->item(r, colCheck)->setCheckState(Checked ? Qt::Checked : Qt::Unchecked);
+    }
+    btnDeleteADSStreams->setEnabled(Checked && sgADSFiles->rowCount() > 0);
+}
+
+void TADSScannerPage::HTMLabel10AnchorClick() {
+    if (OpenSettingsTab) OpenSettingsTab(QStringLiteral("tsADSScannerSettings"));
+}
+
+void TADSScannerPage::hlblGotoADSStreamAnchorClick() { frame_.GotoPage(PageIndex(), true, false); }
 
 void TADSScannerPage::btnUnselectADSClick() {
     if (frame_.IsBusy()) return;

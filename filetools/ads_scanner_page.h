@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -56,6 +57,13 @@ class TADSScannerPage : public TMainPage {
     // The https address of a web search for Text.
     static QString SearchWebAddress(const QString& Text);
     int CountCheckedRows() const;
+    // The header's check box: every row takes its new state.
+    void sgADSFilesCheckBoxClick(bool Checked);
+    // "Einstellungen..." and the settings tab's way back.
+    void HTMLabel10AnchorClick();
+    void hlblGotoADSStreamAnchorClick();
+    // Shows a tab of the settings page; the frame sets it.
+    std::function<void(const QString& TabName)> OpenSettingsTab;
 
     // ---- controls ----
     QTreeView* vetADSScanner = nullptr;
@@ -70,6 +78,8 @@ class TADSScannerPage : public TMainPage {
     QListWidget* lbADSIgnoreFile = nullptr;
     QListWidget* lbADSIgnoreStreamNames = nullptr;
     QLineEdit* edtADSUserDefinedExtensions = nullptr;
+    // The masks and ignore lists, shown on the settings tab.
+    QWidget* pnlADSSettings = nullptr;
     vx::filetools::TCheckedFolderModel& FolderModel() { return *folders_; }
 
   protected:
@@ -81,6 +91,7 @@ class TADSScannerPage : public TMainPage {
     void addRow(const vx::filetools::StreamRow& Row);
     bool wipeRow(int Row);
     void updateDeleteButton();
+    void showHeaderCheck();
     void pump();
     vx::filetools::StreamFilter filter() const;
 
@@ -88,6 +99,7 @@ class TADSScannerPage : public TMainPage {
     TCancelFlags& flags_;
     vx::filetools::TCheckedFolderModel* folders_ = nullptr;
     bool treeFilled_ = false;
+    bool headerChecked_ = false;
     std::atomic<bool> FADSSCanning{false};
     std::shared_ptr<std::atomic<bool>> stopWorker_;
     std::thread worker_;

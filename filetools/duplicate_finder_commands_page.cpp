@@ -16,10 +16,12 @@
 
 #include "app/file_checks.h"
 #include "app/frame/cancel_flags.h"
+#include "base/ui/path_edit.h"
 #include "base/quarantine_store.h"
 #include "filetools/duplicate_commands.h"
 #include "filetools/duplicate_finder_page.h"
 #include "filetools/duplicate_result_view.h"
+#include "filetools/ignore_list_view.h"
 #include "filetools/size_text.h"
 #include "platform/process.h"
 
@@ -104,55 +106,57 @@ void TDuplicateFinderPage::buildCommandControls(QWidget* Left, QWidget* Right) {
                 menu.exec(clbDuplikatFinderExtensions->mapToGlobal(at));
             });
 
-    cbDFQuarantaeneActive = new QCheckBox(QStringLiteral("Quarantäne aktiv"), Left);
-    cbDFQuarantaeneActive->setObjectName(QStringLiteral("cbDFQuarantaeneActive"));
-    cbDFQuarantaeneActive->setChecked(true);
-    edtDFQuarantaeneActive = new QLineEdit(Left);
-    edtDFQuarantaeneActive->setObjectName(QStringLiteral("edtDFQuarantaeneActive"));
-    cbDFSecureDeleteDuplicats = new QCheckBox(QStringLiteral("Sicher löschen"), Left);
-    cbDFSecureDeleteDuplicats->setObjectName(QStringLiteral("cbDFSecureDeleteDuplicats"));
-    cbDFSecureDeleteDuplicats->setChecked(true);
-    paramDaysQuarantine = new QLineEdit(QStringLiteral("0"), Left);
-    paramDaysQuarantine->setObjectName(QStringLiteral("paramDaysQuarantine"));
-    connect(paramDaysQuarantine, &QLineEdit::editingFinished, this,
-            [this] { paramDaysQuarantineEditDone(); });
-    auto* quarantineLink = new QLabel(QStringLiteral("<a href=\"q\">Quarantäne...</a>"), Left);
-    quarantineLink->setObjectName(QStringLiteral("HTMLabel5"));
-    connect(quarantineLink, &QLabel::linkActivated, this, [this] { HTMLabel5AnchorClick(); });
     // The options live on the settings tab once the frame adopts the panel; the page keeps owning
     // the controls, so its settings are read and written in one place.
     pnlDFSettings = new QWidget(this);
     pnlDFSettings->setObjectName(QStringLiteral("pnlDFSettings"));
     pnlDFSettings->hide();
     auto* settingsLayout = new QVBoxLayout(pnlDFSettings);
-    for (QWidget* w : std::initializer_list<QWidget*>{cbDFQuarantaeneActive, edtDFQuarantaeneActive,
+    cbDFQuarantaeneActive = new QCheckBox(QStringLiteral("Quarantäne aktiv"), pnlDFSettings);
+    cbDFQuarantaeneActive->setObjectName(QStringLiteral("cbDFQuarantaeneActive"));
+    cbDFQuarantaeneActive->setChecked(true);
+    auto* quarantineFolder = new vx::ui::TPathEdit(
+        vx::ui::TPathEdit::Kind::Folder, QStringLiteral("Quarantäneverzeichnis festlegen"), pnlDFSettings);
+    edtDFQuarantaeneActive = quarantineFolder->Edit();
+    edtDFQuarantaeneActive->setObjectName(QStringLiteral("edtDFQuarantaeneActive"));
+    cbDFSecureDeleteDuplicats = new QCheckBox(QStringLiteral("Sicher löschen"), pnlDFSettings);
+    cbDFSecureDeleteDuplicats->setObjectName(QStringLiteral("cbDFSecureDeleteDuplicats"));
+    cbDFSecureDeleteDuplicats->setChecked(true);
+    paramDaysQuarantine = new QLineEdit(QStringLiteral("0"), pnlDFSettings);
+    paramDaysQuarantine->setObjectName(QStringLiteral("paramDaysQuarantine"));
+    connect(paramDaysQuarantine, &QLineEdit::editingFinished, this,
+            [this] { paramDaysQuarantineEditDone(); });
+    auto* quarantineLink = new QLabel(QStringLiteral("<a href=\"q\">Quarantäne...</a>"), pnlDFSettings);
+    quarantineLink->setObjectName(QStringLiteral("HTMLabel5"));
+    connect(quarantineLink, &QLabel::linkActivated, this, [this] { HTMLabel5AnchorClick(); });
+    for (QWidget* w : std::initializer_list<QWidget*>{cbDFQuarantaeneActive, quarantineFolder,
                                                       cbDFSecureDeleteDuplicats, paramDaysQuarantine,
                                                       quarantineLink})
         settingsLayout->addWidget(w);
-    for (auto [list, caption] : {std::pair{lbDFIgnorePath, "Diese Pfade ignorieren"},
-                                 std::pair{lbDFIgnoreFile, "Diese Dateien ignorieren"}}) {
-        settingsLayout->addWidget(new QLabel(QString::fromUtf8(caption), pnlDFSettings));
-        list->setParent(pnlDFSettings);
-        list->show();
-        settingsLayout->addWidget(list);
-    }
+    auto* paths = new TIgnoreListView(TIgnoreListView::Entry::Folder,
+                                      QStringLiteral("Diese Pfade ignorieren"),
+                                      QStringLiteral("Verzeichnis auswählen"), pnlDFSettings);
+    paths->Add = [this](const QString& path) { return AddToDupIgnorePaths(path); };
+    auto* files = new TIgnoreListView(TIgnoreListView::Entry::File,
+                                      QStringLiteral("Diese Dateien ignorieren"),
+                                      QStringLiteral("Datei auswählen"), pnlDFSettings);
+    files->Add = [this](const QString& file) { return AddToDupIgnoreFiles(file); };
+    NameIgnoreList(*paths, "lbDFIgnorePath", "elblDFIgnorePath", "adeDFIgnorePath", "btnToPathIgnore");
+    NameIgnoreList(*files, "lbDFIgnoreFile", "elblDFIgnoreFile", "afneDFIgnoreFile", "ilwinw");
+    lbDFIgnorePath = paths->List;
+    lbDFIgnoreFile = files->List;
+    auto* lists = new QHBoxLayout;
+    lists->addWidget(paths);
+    lists->addWidget(files);
+    settingsLayout->addLayout(lists, 1);
     auto* backLink = new QLabel(QStringLiteral("<a href=\"df\">zum Duplikat Finder...</a>"), pnlDFSettings);
     backLink->setObjectName(QStringLiteral("hlblGotoDupFinder"));
     connect(backLink, &QLabel::linkActivated, this, [this] { hlblGotoDupFinderAnchorClick(); });
     settingsLayout->addWidget(backLink);
-    settingsLayout->addStretch(1);
     auto* settingsLink = new QLabel(QStringLiteral("<a href=\"s\">Einstellungen...</a>"), Left);
     settingsLink->setObjectName(QStringLiteral("HTMLabel9"));
     connect(settingsLink, &QLabel::linkActivated, this, [this] { HTMLabel9AnchorClick(); });
     leftLayout->addWidget(settingsLink);
-    for (QListWidget* list : {lbDFIgnorePath, lbDFIgnoreFile}) {
-        list->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(list, &QWidget::customContextMenuRequested, this, [this, list](const QPoint& at) {
-            QMenu menu;
-            menu.addAction(QStringLiteral("Löschen"), [this, list] { DeleteSelectedIgnoreLine(list); });
-            menu.exec(list->mapToGlobal(at));
-        });
-    }
 
     auto* rightLayout = static_cast<QVBoxLayout*>(Right->layout());
     lblDFModus = new QLabel(Right);
@@ -337,10 +341,6 @@ bool TDuplicateFinderPage::AddToDupIgnorePaths(const QString& Path) {
     return true;
 }
 
-void TDuplicateFinderPage::DeleteSelectedIgnoreLine(QListWidget* List) {
-    const int row = List->currentRow();
-    if (row >= 0) delete List->takeItem(row);
-}
 
 // ---- removal ----
 

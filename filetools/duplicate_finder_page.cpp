@@ -99,12 +99,6 @@ void TDuplicateFinderPage::buildControls() {
     cbDFIdenticalName->setObjectName(QStringLiteral("cbDFIdenticalName"));
     cbDFIdenticalName->setChecked(true);
     left->addWidget(cbDFIdenticalName);
-    lbDFIgnorePath = new QListWidget(pnlDFSelectPathes);
-    lbDFIgnorePath->setObjectName(QStringLiteral("lbDFIgnorePath"));
-    lbDFIgnorePath->hide();
-    lbDFIgnoreFile = new QListWidget(pnlDFSelectPathes);
-    lbDFIgnoreFile->setObjectName(QStringLiteral("lbDFIgnoreFile"));
-    lbDFIgnoreFile->hide();
 
     auto* right = new QWidget(splDuplicateFinder);
     auto* rightLayout = new QVBoxLayout(right);

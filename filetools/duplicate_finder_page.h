@@ -77,7 +77,6 @@ class TDuplicateFinderPage : public TMainPage {
     void IgnoriereknftigPfadClick();
     bool AddToDupIgnoreFiles(const QString& FileName);
     bool AddToDupIgnorePaths(const QString& Path);
-    void DeleteSelectedIgnoreLine(QListWidget* List);
     void paramDaysQuarantineEditDone();
     bool IsQuarantineViewerRunning() const;
     void HTMLabel5AnchorClick();

@@ -115,11 +115,17 @@ void TfmMain::buildPager() {
     aopLogbook = new TLogbookPage(*this);
     aopSettings = new TSettingsPage(*this);
     aopSettings->AdoptTab(QStringLiteral("tsDupSettingsFinder"), aopDuplicateFinder->pnlDFSettings);
-    aopDuplicateFinder->OpenSettingsTab = [this](const QString& tab) {
-        aopSettings->SelectTab(tab);
-        GotoPage(pgSettings, false, false);
-        FGoto = pgDuplicateFinder;
+    aopSettings->AdoptTab(QStringLiteral("tsADSScannerSettings"), aopADSScanner->pnlADSSettings);
+    // "Einstellungen..." of a page opens its tab; "Zurück" leads to the page again.
+    const auto openSettingsTab = [this](int back) {
+        return [this, back](const QString& tab) {
+            aopSettings->SelectTab(tab);
+            GotoPage(pgSettings, false, false);
+            FGoto = back;
+        };
     };
+    aopDuplicateFinder->OpenSettingsTab = openSettingsTab(pgDuplicateFinder);
+    aopADSScanner->OpenSettingsTab = openSettingsTab(pgADSScanner);
     pages_ = {aopHome,       aopExplorer,         aopOnlineTraces, aopRegistryCleaner,
               aopPlugins,    aopDiskAndPartition, aopDirectories,  aopDuplicateFinder,
               aopTreesize,   aopADSScanner,       aopSecureZones,  aopMobileUsage,

@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "app/pages/secure_zones_page.h"
+#include "base/ui/path_edit.h"
 
 namespace vx::app {
 namespace {
@@ -252,11 +253,8 @@ void TSecureZonesPage::refreshExceptionLists() {
     lbDontTouchThisFiles->addItems(FZones.FileExceptions().Items);
 }
 
-// The label shows the whole text as its tip and as much as fits, shortened in the middle.
 void TSecureZonesPage::showPathLabel(QLabel* Label, const QString& Text) {
-    Label->setToolTip(Text);
-    const int width = std::max(Label->width(), 200);
-    Label->setText(Label->fontMetrics().elidedText(Text, Qt::ElideMiddle, width));
+    vx::ui::ShowPathInLabel(Label, Text);
 }
 
 void TSecureZonesPage::browseApplication() {

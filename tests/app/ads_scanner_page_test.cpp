@@ -7,6 +7,8 @@
 #include <sys/xattr.h>
 
 #include <QFile>
+#include <QHeaderView>
+#include <QTest>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -16,7 +18,9 @@
 #include <memory>
 
 #include "app/frame/cancel_flags.h"
+#include "app/pages/settings_page.h"
 #include "file_pages_fixture.h"
+#include "ignore_list_driver.h"
 #include "filetools/checked_folder_model.h"
 #include "tests/support/images.h"
 #include "tests/support/sandbox.h"
@@ -94,6 +98,47 @@ TEST_F(ADSScannerPageTest, ScanViewAndWipe) {
 
     EXPECT_EQ(TADSScannerPage::SearchWebAddress("Zone Identifier&x"),
               "https://duckduckgo.com/?q=Zone%20Identifier%26x");
+}
+
+// What the settings tab's fields take acts on the next scan; the header's box checks every row.
+TEST_F(ADSScannerPageTest, SettingsTabFieldsAndTheHeaderBox) {
+    TSettingsPage settings(frame);
+    settings.AdoptTab("tsADSScannerSettings", page->pnlADSSettings);
+    QWidget* tab = settings.findChild<QWidget*>("tsADSScannerSettings");
+    ASSERT_NE(tab, nullptr);
+    ASSERT_TRUE(tab->isAncestorOf(page->lbADSIgnoreStreamNames));
+    settings.show();
+    vxtest::addThroughField(tab, "edtIgnoreThisStream", "PngSpeedButton2", " :code ");
+    EXPECT_EQ(page->lbADSIgnoreStreamNames->count(), 1);
+    ASSERT_TRUE(page->FolderModel().SetChecked(QString::fromStdString(root), true));
+    page->btnStartADSScanClick();
+    ASSERT_EQ(page->sgADSFiles->rowCount(), 1);
+    EXPECT_EQ(rowOf(":Zone.Identifier"), 0);
+
+    QHeaderView* header = page->sgADSFiles->horizontalHeader();
+    const auto clickBox = [&] {
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(0) + 5, header->height() / 2));
+    };
+    clickBox();
+    EXPECT_EQ(page->CountCheckedRows(), 1);
+    EXPECT_TRUE(page->btnDeleteADSStreams->isEnabled());
+    EXPECT_EQ(page->sgADSFiles->horizontalHeaderItem(0)->text(), "☑");
+    clickBox();
+    EXPECT_EQ(page->CountCheckedRows(), 0);
+    EXPECT_FALSE(page->btnDeleteADSStreams->isEnabled());
+
+    // The volume's root ignored: nothing is listed, and the box enables nothing on an empty grid.
+    vxtest::addThroughField(tab, "adeADSIgnorePath", "btnADSToPathIgnore", QString::fromStdString(root));
+    page->btnStartADSScanClick();
+    EXPECT_EQ(page->sgADSFiles->rowCount(), 0);
+    clickBox();
+    EXPECT_FALSE(page->btnDeleteADSStreams->isEnabled());
+
+    QStringList opened;
+    page->OpenSettingsTab = [&](const QString& name) { opened << name; };
+    emit page->findChild<QLabel*>("HTMLabel10")->linkActivated("s");
+    EXPECT_EQ(opened, QStringList{"tsADSScannerSettings"});
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "app/frame/cancel_flags.h"
 #include "app/pages/settings_page.h"
 #include "file_pages_fixture.h"
+#include "ignore_list_driver.h"
 #include "filetools/checked_folder_model.h"
 #include "filetools/duplicate_result_view.h"
 #include "tests/support/sandbox.h"
@@ -314,6 +315,26 @@ TEST_F(DuplicateFinderPageTest, SettingsTabEditsThePagesOwnValues) {
     page->CollectSettings(collected);
     EXPECT_FALSE(collected.DoQuarantine);
     EXPECT_EQ(collected.DFPathIgnore, QStringList{q("ign")});
+
+    // The fields under the lists: only an existing folder is taken, and the field empties then.
+    settings.show();
+    vxtest::addThroughField(tab, "adeDFIgnorePath", "btnToPathIgnore", q("gone"));
+    EXPECT_EQ(page->lbDFIgnorePath->count(), 1);
+    EXPECT_EQ(tab->findChild<QLineEdit*>("adeDFIgnorePath")->text(), q("gone"));
+    vxtest::addThroughField(tab, "adeDFIgnorePath", "btnToPathIgnore", q("small"));
+    vxtest::addThroughField(tab, "afneDFIgnoreFile", "ilwinw", q("s2/n.txt"));
+    EXPECT_EQ(tab->findChild<QLineEdit*>("adeDFIgnorePath")->text(), "");
+    page->CollectSettings(collected);
+    EXPECT_EQ(collected.DFPathIgnore, (QStringList{q("ign"), q("small")}));
+    EXPECT_EQ(collected.DFFilesIgnore, QStringList{q("s2/n.txt")});
+    // A clicked line shows in full under its list; "Löschen" takes it and empties the label.
+    auto* detail = tab->findChild<QLabel*>("elblDFIgnorePath");
+    vxtest::clickLine(page->lbDFIgnorePath, 1);
+    EXPECT_EQ(detail->toolTip(), q("small"));
+    vxtest::deleteThroughMenu(page->lbDFIgnorePath, 0);
+    EXPECT_EQ(page->lbDFIgnorePath->count(), 1);
+    EXPECT_EQ(page->lbDFIgnorePath->item(0)->text(), q("small"));
+    EXPECT_EQ(detail->text(), "");
 
     QStringList opened;
     page->OpenSettingsTab = [&](const QString& name) { opened << name; };

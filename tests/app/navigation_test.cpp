@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFrame>
+#include <QLabel>
 #include <QAction>
 #include <QMenu>
 #include <QPushButton>
@@ -189,6 +190,33 @@ TEST_F(Navigation, PageListButtonOpensTheSettingsTabOfTheActivePage) {
     EXPECT_EQ(frame->ActivePageIndex(), pgSettings);
     EXPECT_EQ(frame->aopSettings->ActiveTabName(), "tsADSScannerSettings");
     EXPECT_EQ(frame->FGoto, 0);
+}
+
+// "Einstellungen..." of the two scanner pages shows their own options on their tab, and the
+// tab's link leads back to the page.
+TEST_F(Navigation, ScannerPagesAndTheirSettingsTabsLeadToEachOther) {
+    auto frame = start();
+    struct Case {
+        int page;
+        const char *link, *tab, *list, *back;
+    } cases[] = {{pgDuplicateFinder, "HTMLabel9", "tsDupSettingsFinder", "lbDFIgnorePath", "hlblGotoDupFinder"},
+                 {pgADSScanner, "HTMLabel10", "tsADSScannerSettings", "lbADSIgnorePath", "hlblGotoADSStream"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tab);
+        frame->GotoPage(c.page, true, false);
+        auto* link = frame->Page(c.page)->findChild<QLabel*>(c.link);
+        ASSERT_NE(link, nullptr);
+        emit link->linkActivated("s");
+        EXPECT_EQ(frame->ActivePageIndex(), pgSettings);
+        EXPECT_EQ(frame->aopSettings->ActiveTabName(), c.tab);
+        QWidget* tab = frame->aopSettings->findChild<QWidget*>(c.tab);
+        ASSERT_NE(tab, nullptr);
+        auto* list = tab->findChild<QWidget*>(c.list);
+        ASSERT_NE(list, nullptr);
+        EXPECT_TRUE(list->isVisible());
+        emit tab->findChild<QLabel*>(c.back)->linkActivated("x");
+        EXPECT_EQ(frame->ActivePageIndex(), c.page);
+    }
 }
 
 TEST_F(Navigation, BackHintNamesThePageLeftWhileShortHelpIsOn) {

@@ -456,6 +456,17 @@ TEST(Registry, DamagedHiveIsReportedAndLeftAlone) {
     EXPECT_EQ(vxtest::readFile(file), junk);
 }
 
+// The merged classes root with the user's part damaged: a value set on the root itself must fail
+// and leave the damaged file as it is, not land in a hive that was never opened.
+TEST(Registry, ClassesRootValueWithADamagedUserHiveFails) {
+    const std::string file = vxtest::Sandbox::current().registryDir() + "/user.db";
+    const std::string junk(4096, 'J');
+    vxtest::Sandbox::current().writeFile(file, junk);
+    const uint32_t one = 1;
+    EXPECT_NE(setValue(Key::root(HKEY_CLASSES_ROOT), "v", REG_DWORD, &one, sizeof one), ERROR_SUCCESS);
+    EXPECT_EQ(vxtest::readFile(file), junk);
+}
+
 TEST(Registry, LocationsFollowTheEnvironment) {
     const auto& sb = vxtest::Sandbox::current();
     EXPECT_EQ(userHivePath(), sb.registryDir() + "/user.db");
