@@ -79,14 +79,13 @@ void TDuplicateFinderPage::buildCommandControls(QWidget* Left, QWidget* Right) {
           std::tuple{&btnDupFinderNormal, "normal", "btnDupFinderNormal"},
           std::tuple{&btnDupFinderAdvanced_, "fortgeschritten", "btnDupFinderAdvanced_"},
           std::tuple{&btnDupFinderUserDefined, "wählbar", "btnDupFinderUserDefined"}}) {
-        *button = new QPushButton(QString::fromUtf8(text), Left);
+        *button = new QPushButton(QString::fromUtf8(text), this);
         (*button)->setObjectName(QLatin1String(name));
         (*button)->setCheckable(true);
         group->addButton(*button, id++);
         modes->addWidget(*button);
     }
     btnDubFinderSimple->setChecked(true);
-    leftLayout->insertLayout(leftLayout->indexOf(clbDuplikatFinderExtensions), modes);
     connect(group, &QButtonGroup::idReleased, this, [this](int mode) { SetDupFinderMode(mode); });
 
     clbDuplikatFinderExtensions->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -112,6 +111,15 @@ void TDuplicateFinderPage::buildCommandControls(QWidget* Left, QWidget* Right) {
     pnlDFSettings->setObjectName(QStringLiteral("pnlDFSettings"));
     pnlDFSettings->hide();
     auto* settingsLayout = new QVBoxLayout(pnlDFSettings);
+    // What the analysis compares: the mode with its file types, own masks and the name rule. The
+    // page's labels under the result list say which mode is set here.
+    settingsLayout->addLayout(modes);
+    settingsLayout->addWidget(new QLabel(QStringLiteral("Diese Dateitypen analysieren"), pnlDFSettings));
+    for (QWidget* w : std::initializer_list<QWidget*>{clbDuplikatFinderExtensions, edtUserDefinedExtensions,
+                                                      cbDFIdenticalName}) {
+        w->setParent(pnlDFSettings);
+        settingsLayout->addWidget(w);
+    }
     cbDFQuarantaeneActive = new QCheckBox(QStringLiteral("Quarantäne aktiv"), pnlDFSettings);
     cbDFQuarantaeneActive->setObjectName(QStringLiteral("cbDFQuarantaeneActive"));
     cbDFQuarantaeneActive->setChecked(true);
@@ -186,6 +194,9 @@ void TDuplicateFinderPage::buildCommandControls(QWidget* Left, QWidget* Right) {
             });
     connect(btnInteligentSelection, &QPushButton::clicked, this, [this] { btnInteligentSelectionClick(); });
     connect(btnDFDeselectall, &QPushButton::clicked, this, [this] { btnDFDeselectallClick(); });
+    // The labels under the result list follow the options as they are changed on the settings tab.
+    for (QCheckBox* box : {cbDFQuarantaeneActive, cbDFSecureDeleteDuplicats})
+        connect(box, &QCheckBox::toggled, this, [this] { showRemovalLabels(); });
     connect(btnDFDeleteSelected, &QPushButton::clicked, this, [this] { btnDFDeleteSelectedClick(); });
 }
 
@@ -213,6 +224,10 @@ void TDuplicateFinderPage::ApplyDupFinderLevel(int Level) {
                  {"Analyse-Modus: Nutzerdefiniert", Qt::blue}};
     const auto& m = modes[qBound(0, Level, 3)];
     setLabel(lblDFModus, QString::fromUtf8(m.text), m.colour);
+    showRemovalLabels();
+}
+
+void TDuplicateFinderPage::showRemovalLabels() {
     if (cbDFQuarantaeneActive->isChecked())
         setLabel(lblDFQuarantine, QStringLiteral("Status Quarantäne: aktiv"), Qt::green);
     else

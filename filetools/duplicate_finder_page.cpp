@@ -81,24 +81,19 @@ void TDuplicateFinderPage::buildControls() {
     btnDFExecute->setObjectName(QStringLiteral("btnDFExecute"));
     btnDFExecute->setEnabled(false);
     left->addWidget(btnDFExecute);
-    // What the analysis reads of the file types and ignore lists.
-    auto* typesLabel =
-        new QLabel(QStringLiteral("Diese Dateitypen analysieren"), pnlDFSelectPathes);
-    left->addWidget(typesLabel);
+    // The mode, file types and names are options: the settings tab shows them (see
+    // buildCommandControls).
     clbDuplikatFinderExtensions = new QListWidget(pnlDFSelectPathes);
     clbDuplikatFinderExtensions->setObjectName(QStringLiteral("clbDuplikatFinderExtensions"));
     clbDuplikatFinderExtensions->setMaximumHeight(120);
-    left->addWidget(clbDuplikatFinderExtensions);
     edtUserDefinedExtensions = new QLineEdit(pnlDFSelectPathes);
     edtUserDefinedExtensions->setObjectName(QStringLiteral("edtUserDefinedExtensions"));
     edtUserDefinedExtensions->setPlaceholderText(QStringLiteral("Eigene Dateiendungen"));
     edtUserDefinedExtensions->setToolTip(
         QStringLiteral("Einträge werden nur im Modus -wählbar- berücksichtigt."));
-    left->addWidget(edtUserDefinedExtensions);
     cbDFIdenticalName = new QCheckBox(QStringLiteral("Identischer Dateiname"), pnlDFSelectPathes);
     cbDFIdenticalName->setObjectName(QStringLiteral("cbDFIdenticalName"));
     cbDFIdenticalName->setChecked(true);
-    left->addWidget(cbDFIdenticalName);
 
     auto* right = new QWidget(splDuplicateFinder);
     auto* rightLayout = new QVBoxLayout(right);

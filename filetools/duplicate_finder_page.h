@@ -141,6 +141,7 @@ class TDuplicateFinderPage : public TMainPage {
     void buildControls();
     void buildCommandControls(QWidget* Left, QWidget* Right);
     void showSavings();
+    void showRemovalLabels();
     QTreeWidgetItem* firstSelectedItem() const;
     QString maskText() const;
     // Collection, filtering and comparison; returns early after a cancel or an empty walk.

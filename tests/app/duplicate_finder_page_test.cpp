@@ -310,14 +310,23 @@ TEST_F(DuplicateFinderPageTest, SettingsTabEditsThePagesOwnValues) {
     ASSERT_NE(tab, nullptr);
     EXPECT_TRUE(tab->isAncestorOf(page->lbDFIgnorePath));
     EXPECT_TRUE(tab->isAncestorOf(page->cbDFQuarantaeneActive));
-    page->cbDFQuarantaeneActive->setChecked(false);
+    EXPECT_TRUE(tab->isAncestorOf(page->btnDupFinderNormal));
+    EXPECT_TRUE(tab->isAncestorOf(page->clbDuplikatFinderExtensions));
+    // What is set on the tab shows at once in the labels under the page's result list.
+    settings.SelectTab("tsDupSettingsFinder");
+    settings.show();
+    QTest::mouseClick(page->btnDupFinderNormal, Qt::LeftButton);
+    EXPECT_EQ(page->GetDupFinderMode(), 1);
+    EXPECT_EQ(page->lblDFModus->text(), "Analyse-Modus: Fortgeschrittener");
+    QTest::mouseClick(page->cbDFQuarantaeneActive, Qt::LeftButton, {},
+                      QPoint(8, page->cbDFQuarantaeneActive->height() / 2));
+    EXPECT_EQ(page->lblDFQuarantine->text(), "Status Quarantäne: NICHT aktiv");
     TQuillmarkSettings collected;
     page->CollectSettings(collected);
     EXPECT_FALSE(collected.DoQuarantine);
     EXPECT_EQ(collected.DFPathIgnore, QStringList{q("ign")});
 
     // The fields under the lists: only an existing folder is taken, and the field empties then.
-    settings.show();
     vxtest::addThroughField(tab, "adeDFIgnorePath", "btnToPathIgnore", q("gone"));
     EXPECT_EQ(page->lbDFIgnorePath->count(), 1);
     EXPECT_EQ(tab->findChild<QLineEdit*>("adeDFIgnorePath")->text(), q("gone"));
