@@ -99,14 +99,9 @@ void TADSScannerPage::buildControls() {
     pnlADSSettings->setObjectName(QStringLiteral("pnlADSSettings"));
     pnlADSSettings->hide();
     auto* settings = new QVBoxLayout(pnlADSSettings);
-    auto* paths = new TIgnoreListView(TIgnoreListView::Entry::Folder,
-                                      QStringLiteral("Diese Pfade ignorieren"),
-                                      QStringLiteral("Verzeichnis auswählen"), pnlADSSettings);
-    paths->Add = [this](const QString& path) { return AddToADSIgnorePaths(path); };
-    auto* files = new TIgnoreListView(TIgnoreListView::Entry::File,
-                                      QStringLiteral("Diese Dateien ignorieren"),
-                                      QStringLiteral("Datei auswählen"), pnlADSSettings);
-    files->Add = [this](const QString& file) { return AddToADSIgnoreFiles(file); };
+    const auto [paths, files] = MakePathIgnoreViews(
+        pnlADSSettings, [this](const QString& path) { return AddToADSIgnorePaths(path); },
+        [this](const QString& file) { return AddToADSIgnoreFiles(file); });
     auto* names = new TIgnoreListView(TIgnoreListView::Entry::Name,
                                       QStringLiteral("Streams mit diesen Namen ignorieren"), QString(),
                                       pnlADSSettings);

@@ -141,14 +141,9 @@ void TDuplicateFinderPage::buildCommandControls(QWidget* Left, QWidget* Right) {
                                                       cbDFSecureDeleteDuplicats, paramDaysQuarantine,
                                                       quarantineLink})
         settingsLayout->addWidget(w);
-    auto* paths = new TIgnoreListView(TIgnoreListView::Entry::Folder,
-                                      QStringLiteral("Diese Pfade ignorieren"),
-                                      QStringLiteral("Verzeichnis auswählen"), pnlDFSettings);
-    paths->Add = [this](const QString& path) { return AddToDupIgnorePaths(path); };
-    auto* files = new TIgnoreListView(TIgnoreListView::Entry::File,
-                                      QStringLiteral("Diese Dateien ignorieren"),
-                                      QStringLiteral("Datei auswählen"), pnlDFSettings);
-    files->Add = [this](const QString& file) { return AddToDupIgnoreFiles(file); };
+    const auto [paths, files] = MakePathIgnoreViews(
+        pnlDFSettings, [this](const QString& path) { return AddToDupIgnorePaths(path); },
+        [this](const QString& file) { return AddToDupIgnoreFiles(file); });
     NameIgnoreList(*paths, "lbDFIgnorePath", "elblDFIgnorePath", "adeDFIgnorePath", "btnToPathIgnore");
     NameIgnoreList(*files, "lbDFIgnoreFile", "elblDFIgnoreFile", "afneDFIgnoreFile", "ilwinw");
     lbDFIgnorePath = paths->List;

@@ -76,6 +76,18 @@ void TIgnoreListView::ShowSelected() {
     vx::ui::ShowPathInLabel(Detail, chosen.isEmpty() ? QString() : chosen.constFirst()->text());
 }
 
+TPathIgnoreViews MakePathIgnoreViews(QWidget* Parent, std::function<bool(const QString&)> AddPath,
+                                     std::function<bool(const QString&)> AddFile) {
+    TPathIgnoreViews views{
+        new TIgnoreListView(TIgnoreListView::Entry::Folder, QStringLiteral("Diese Pfade ignorieren"),
+                            QStringLiteral("Verzeichnis auswählen"), Parent),
+        new TIgnoreListView(TIgnoreListView::Entry::File, QStringLiteral("Diese Dateien ignorieren"),
+                            QStringLiteral("Datei auswählen"), Parent)};
+    views.Paths->Add = std::move(AddPath);
+    views.Files->Add = std::move(AddFile);
+    return views;
+}
+
 void NameIgnoreList(TIgnoreListView& View, const char* ListName, const char* DetailName,
                     const char* FieldName, const char* ButtonName) {
     View.List->setObjectName(QLatin1String(ListName));

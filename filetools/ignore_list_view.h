@@ -47,6 +47,15 @@ class TIgnoreListView : public QWidget {
     QString fieldText() const;
 };
 
+// The two lists both scanner pages keep: folders ("Diese Pfade ignorieren") and files ("Diese
+// Dateien ignorieren"), each with its picker and the page's rule for adding.
+struct TPathIgnoreViews {
+    TIgnoreListView* Paths;
+    TIgnoreListView* Files;
+};
+TPathIgnoreViews MakePathIgnoreViews(QWidget* Parent, std::function<bool(const QString&)> AddPath,
+                                     std::function<bool(const QString&)> AddFile);
+
 // Gives the parts their names on the window (list, detail label, field, add button).
 void NameIgnoreList(TIgnoreListView& View, const char* ListName, const char* DetailName,
                     const char* FieldName, const char* ButtonName);

@@ -18,7 +18,6 @@
 #include <memory>
 
 #include "app/frame/cancel_flags.h"
-#include "app/pages/settings_page.h"
 #include "file_pages_fixture.h"
 #include "ignore_list_driver.h"
 #include "filetools/checked_folder_model.h"
@@ -103,11 +102,9 @@ TEST_F(ADSScannerPageTest, ScanViewAndWipe) {
 // What the settings tab's fields take acts on the next scan; the header's box checks every row.
 TEST_F(ADSScannerPageTest, SettingsTabFieldsAndTheHeaderBox) {
     TSettingsPage settings(frame);
-    settings.AdoptTab("tsADSScannerSettings", page->pnlADSSettings);
-    QWidget* tab = settings.findChild<QWidget*>("tsADSScannerSettings");
+    QWidget* tab = vxtest::showAdoptedTab(settings, "tsADSScannerSettings", page->pnlADSSettings);
     ASSERT_NE(tab, nullptr);
     ASSERT_TRUE(tab->isAncestorOf(page->lbADSIgnoreStreamNames));
-    settings.show();
     vxtest::addThroughField(tab, "edtIgnoreThisStream", "PngSpeedButton2", " :code ");
     EXPECT_EQ(page->lbADSIgnoreStreamNames->count(), 1);
     ASSERT_TRUE(page->FolderModel().SetChecked(QString::fromStdString(root), true));

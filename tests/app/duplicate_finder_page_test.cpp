@@ -305,16 +305,13 @@ TEST_F(DuplicateFinderPageTest, ModesAndIgnoreCommands) {
 // The options tab shows the page's own controls: what is edited there is what the page saves.
 TEST_F(DuplicateFinderPageTest, SettingsTabEditsThePagesOwnValues) {
     TSettingsPage settings(frame);
-    settings.AdoptTab("tsDupSettingsFinder", page->pnlDFSettings);
-    QWidget* tab = settings.findChild<QWidget*>("tsDupSettingsFinder");
+    QWidget* tab = vxtest::showAdoptedTab(settings, "tsDupSettingsFinder", page->pnlDFSettings);
     ASSERT_NE(tab, nullptr);
     EXPECT_TRUE(tab->isAncestorOf(page->lbDFIgnorePath));
     EXPECT_TRUE(tab->isAncestorOf(page->cbDFQuarantaeneActive));
     EXPECT_TRUE(tab->isAncestorOf(page->btnDupFinderNormal));
     EXPECT_TRUE(tab->isAncestorOf(page->clbDuplikatFinderExtensions));
     // What is set on the tab shows at once in the labels under the page's result list.
-    settings.SelectTab("tsDupSettingsFinder");
-    settings.show();
     QTest::mouseClick(page->btnDupFinderNormal, Qt::LeftButton);
     EXPECT_EQ(page->GetDupFinderMode(), 1);
     EXPECT_EQ(page->lblDFModus->text(), "Analyse-Modus: Fortgeschrittener");

@@ -10,7 +10,18 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "app/pages/settings_page.h"
+
 namespace vxtest {
+
+// Puts a page's options panel on its settings tab, shows that tab and returns it (null when the
+// tab is missing).
+inline QWidget* showAdoptedTab(vx::app::TSettingsPage& Settings, const char* Tab, QWidget* Panel) {
+    Settings.AdoptTab(QLatin1String(Tab), Panel);
+    Settings.SelectTab(QLatin1String(Tab));
+    Settings.show();
+    return Settings.findChild<QWidget*>(QLatin1String(Tab));
+}
 
 // Types Text into the field named Field below Root and presses the button named Button.
 inline void addThroughField(QWidget* Root, const char* Field, const char* Button, const QString& Text) {
