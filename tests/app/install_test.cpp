@@ -14,6 +14,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -89,6 +90,18 @@ Start startAndStop(const std::string& program, const QStringList& args, const st
 }
 
 // The file the dynamic loader takes for `soname` when it starts `program`.
+// The search path the file's dynamic section names (runpath or rpath), as readelf shows it.
+std::string runpathOf(const std::string& file) {
+    const auto elf = vxtest::runCommand({"readelf", "-d", file});
+    for (const char* kind : {"Library runpath: [", "Library rpath: ["}) {
+        const size_t at = elf.output.find(kind);
+        if (at == std::string::npos) continue;
+        const size_t from = at + std::strlen(kind);
+        return elf.output.substr(from, elf.output.find(']', from) - from);
+    }
+    return "(none)";
+}
+
 std::string loadedLibrary(const std::string& program, const std::string& soname) {
     const auto ldd = vxtest::runCommand({"ldd", program});
     const size_t at = ldd.output.find(soname + " => ");
@@ -114,7 +127,10 @@ TEST(Installation, InstalledProgramsFindEachOtherAndTheirLibraryWhereverTheFolde
     const std::string folder = prefix + "/" + VX_INSTALL_SUBDIR;
     for (const char* program : {"Quillmark", "Clickwarden", "VXShredderShellHost"})
         EXPECT_TRUE(isExecutableFile(folder + "/" + program)) << program;
-    for (const char* file : {"libVudevare64.so.8", "libVXShredderShellExt.so",
+    EXPECT_TRUE(isExecutableFile(folder + "/ver64/Quillmark_64")) << "the stored build";
+    EXPECT_EQ(runpathOf(folder + "/ver64/Quillmark_64"), "$ORIGIN")
+        << "the stored build finds its library beside itself only";
+    for (const char* file : {"libVudevare64.so.8", "libVXShredderShellExt.so", "ver64/libVudevare64.so.8",
                              "Themes/Windows10 Dark.vsf", "Themes/Windows10 Clear Day.vsf"})
         EXPECT_TRUE(QFileInfo(QString::fromStdString(folder + "/" + file)).isFile()) << file;
     EXPECT_EQ(resolved(prefix + "/bin/Quillmark"), resolved(folder + "/Quillmark"));
