@@ -302,6 +302,30 @@ TEST_F(DuplicateFinderPageTest, ModesAndIgnoreCommands) {
     EXPECT_EQ(page->paramDaysQuarantine->text(), "100");
 }
 
+// The shipped file-type list, as it lies beside the built program: every line has a level, and
+// the modes take media first, then documents and archives, then the rest.
+TEST_F(DuplicateFinderPageTest, TheShippedFileTypesGrowWithTheMode) {
+    const std::string program = VX_QUILLMARK;
+    page->LoadDuplicateFinderGroups(QString::fromStdString(program.substr(0, program.rfind('/'))));
+    QListWidget* list = page->clbDuplikatFinderExtensions;
+    ASSERT_GT(list->count(), 20);
+    ASSERT_EQ(page->FDuplicateFinderLevelString.size(), list->count());
+    EXPECT_FALSE(list->findItems("*.jpg", Qt::MatchExactly).isEmpty());
+    const auto checked = [&](const char* mask) {
+        return list->findItems(mask, Qt::MatchExactly).value(0)->checkState() == Qt::Checked;
+    };
+    const struct {
+        int mode;
+        bool photo, document, program;
+    } cases[] = {{0, true, false, false}, {1, true, true, false}, {2, true, true, true}};
+    for (const auto& c : cases) {
+        page->SetDupFinderMode(c.mode);
+        EXPECT_EQ(checked("*.jpg"), c.photo) << c.mode;
+        EXPECT_EQ(checked("*.pdf"), c.document) << c.mode;
+        EXPECT_EQ(checked("*.exe"), c.program) << c.mode;
+    }
+}
+
 // The options tab shows the page's own controls: what is edited there is what the page saves.
 TEST_F(DuplicateFinderPageTest, SettingsTabEditsThePagesOwnValues) {
     TSettingsPage settings(frame);

@@ -130,7 +130,8 @@ TEST(Installation, InstalledProgramsFindEachOtherAndTheirLibraryWhereverTheFolde
     EXPECT_TRUE(isExecutableFile(folder + "/ver64/Quillmark_64")) << "the stored build";
     EXPECT_EQ(runpathOf(folder + "/ver64/Quillmark_64"), "$ORIGIN")
         << "the stored build finds its library beside itself only";
-    for (const char* file : {"libVudevare64.so.8", "libVXShredderShellExt.so", "ver64/libVudevare64.so.8",
+    for (const char* file : {"libVudevare64.so.8", "libVXShredderShellExt.so",
+                             "ver64/libVudevare64.so.8", "dupfinderextensions.bin",
                              "Themes/Windows10 Dark.vsf", "Themes/Windows10 Clear Day.vsf"})
         EXPECT_TRUE(QFileInfo(QString::fromStdString(folder + "/" + file)).isFile()) << file;
     EXPECT_EQ(resolved(prefix + "/bin/Quillmark"), resolved(folder + "/Quillmark"));
