@@ -137,9 +137,12 @@ void TDuplicateFinderPage::buildCommandControls(QWidget* Left, QWidget* Right) {
     auto* quarantineLink = new QLabel(QStringLiteral("<a href=\"q\">Quarantäne...</a>"), pnlDFSettings);
     quarantineLink->setObjectName(QStringLiteral("HTMLabel5"));
     connect(quarantineLink, &QLabel::linkActivated, this, [this] { HTMLabel5AnchorClick(); });
-    for (QWidget* w : std::initializer_list<QWidget*>{cbDFQuarantaeneActive, quarantineFolder,
-                                                      cbDFSecureDeleteDuplicats, paramDaysQuarantine,
-                                                      quarantineLink})
+    auto* folderLabel = new QLabel(QStringLiteral("Quarantäneverzeichnis:"), pnlDFSettings);
+    auto* daysLabel = new QLabel(
+        QStringLiteral("Quarantäne-Sitzungen löschen nach Tagen (0 = nur von Hand):"), pnlDFSettings);
+    for (QWidget* w : std::initializer_list<QWidget*>{cbDFQuarantaeneActive, folderLabel, quarantineFolder,
+                                                      cbDFSecureDeleteDuplicats, daysLabel,
+                                                      paramDaysQuarantine, quarantineLink})
         settingsLayout->addWidget(w);
     const auto [paths, files] = MakePathIgnoreViews(
         pnlDFSettings, [this](const QString& path) { return AddToDupIgnorePaths(path); },
