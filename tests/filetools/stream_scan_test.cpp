@@ -120,6 +120,38 @@ TEST_F(StreamScan, WipeTakesTheCurrentSizeAndFailsOnAReadOnlyVolume) {
     ::mount(nullptr, root.c_str(), nullptr, MS_REMOUNT, nullptr);
 }
 
+// The proof is the medium: a stream wiped from a file that stays is nowhere on an NTFS image
+// (through ntfs-3g), whether it lay inside the file record or in clusters of its own. The file
+// carries that one stream: ntfs-3g rewrites a stream beside others into new clusters, and ext4
+// keeps the old value in its journal, so neither case can be proved here.
+TEST(StreamWipe, AWipedStreamIsNowhereOnAnNtfsImage) {
+    VX_SKIP_UNLESS_MOUNT();
+    VX_SKIP_UNLESS_NTFS();
+    vxtest::VolumeImage image(vxtest::ImageFs::Ntfs, 16u << 20);
+    ASSERT_TRUE(image.ok()) << image.error();
+    for (const int repeats : {20, 600}) {  // about 300 bytes: resident; about 9 KB: clusters
+        SCOPED_TRACE(repeats);
+        const std::string file = image.mountPoint() + "/carrier" + std::to_string(repeats) + ".txt";
+        QFile f(q(file));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("plain content");
+        f.close();
+        const std::string marker = "WIPEDSTREAM" + std::to_string(repeats) + ";";
+        std::string value;
+        for (int i = 0; i < repeats; ++i) value += marker;
+        setStream(file, "gone", value);
+        ASSERT_TRUE(image.unmount());
+        ASSERT_TRUE(image.imageContains(marker + marker)) << "the test must see the stream first";
+        ASSERT_TRUE(image.mount()) << image.error();
+        EXPECT_TRUE(WipeStream(q(file), ":gone"));
+        EXPECT_EQ(CurrentStreamSize(q(file), ":gone"), -1);
+        EXPECT_TRUE(QFileInfo::exists(q(file)));
+        ASSERT_TRUE(image.unmount());
+        EXPECT_FALSE(image.imageContains(marker + marker));
+        ASSERT_TRUE(image.mount()) << image.error();
+    }
+}
+
 TEST(StreamView, Formatters) {
     const StreamViewOptions plain;
     StreamViewOptions oem;
