@@ -13,6 +13,7 @@
 
 #include "platform/descriptor_walk.h"
 #include "platform/file_save.h"
+#include "platform/files.h"
 
 namespace vx::base {
 
@@ -26,29 +27,11 @@ std::string native(const QString& path) { return QFile::encodeName(path).toStdSt
 
 // Copies everything of `from` into `to` and syncs it; false with errno set.
 bool copyAndSync(int from, int to) {
-    for (;;) {
-        ssize_t n = ::copy_file_range(from, nullptr, to, nullptr, 1 << 30, 0);
-        if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
-            char buffer[1 << 16];
-            n = ::read(from, buffer, sizeof buffer);
-            if (n > 0) {
-                for (ssize_t done = 0; done < n;) {
-                    const ssize_t w = ::write(to, buffer + done, size_t(n - done));
-                    if (w < 0) {
-                        if (errno == EINTR) continue;
-                        return false;
-                    }
-                    done += w;
-                }
-            }
-        }
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (n == 0) break;
+    if (const int error = vx::platform::copyContents(from, to)) {
+        errno = error;
+        return false;
     }
-    return ::fsync(to) == 0;
+    return vx::platform::syncAll(to) == 0;
 }
 
 // One copy into the session folder as `name`; a partial copy is taken away again.

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <vector>
 
 #include "platform/descriptor_walk.h"
 
@@ -606,6 +607,44 @@ OpenByOthers otherHandlesOpen(int fd) {
 OpenByOthers otherHandlesOpenBesides(int fd, pid_t holder) {
     // The holder's own descriptor would refuse every lease: only the tables can tell.
     return scanProcForOpeners(fd, holder);
+}
+
+namespace {
+
+int writeAllTo(int fd, const char* data, size_t length) {
+    for (size_t done = 0; done < length;) {
+        const ssize_t n = ::write(fd, data + done, length - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return n < 0 ? errno : EIO;
+        done += static_cast<size_t>(n);
+    }
+    return 0;
+}
+
+}  // namespace
+
+int copyContents(int from, int to) {
+    bool kernelCopy = true;
+    std::vector<char> buffer;
+    for (;;) {
+        if (kernelCopy) {
+            const ssize_t n = ::copy_file_range(from, nullptr, to, nullptr, size_t(1) << 30, 0);
+            if (n > 0) continue;
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP &&
+                errno != EBADF)
+                return errno;
+            // Refused, or an end that some file systems report too early: the plain way reads on
+            // to the true end.
+            kernelCopy = false;
+            buffer.resize(1 << 16);
+        }
+        const ssize_t n = ::read(from, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        if (n == 0) return 0;
+        if (const int error = writeAllTo(to, buffer.data(), static_cast<size_t>(n))) return error;
+    }
 }
 
 std::string errorText(int error) {

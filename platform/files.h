@@ -208,6 +208,10 @@ int syncFileSystem(int fd);  // syncfs: everything of the volume that holds fd
 // Tests: make every later syncData/syncAll fail with `error` (EIO, say); 0 ends it.
 void failSyncsForTesting(int error);
 
+// Copies what `from` holds past its position onto `to` at its position, both moving on:
+// copy_file_range where the kernel takes it, plain reads and writes elsewhere. 0, or the errno.
+int copyContents(int from, int to);
+
 // The text of an errno value, for diagnostics.
 std::string errorText(int error);
 

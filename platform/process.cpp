@@ -316,6 +316,16 @@ std::vector<WindowObject> findWindowsByTitle(const std::string& text, bool ignor
     return out;
 }
 
+pid_t spawnTool(const std::vector<std::string>& argv, int outFd, int errFd, std::string* error) {
+    if (argv.empty()) {
+        if (error) *error = "no program";
+        return -1;
+    }
+    std::vector<std::string> env;
+    for (char** e = environ; e && *e; ++e) env.emplace_back(*e);
+    return spawn(argv[0], true, argv, std::move(env), {}, outFd, errFd, error);
+}
+
 RunResult runProgram(const std::vector<std::string>& argv, uint32_t timeoutMs) {
     RunResult r;
     if (argv.empty()) return r;
@@ -326,10 +336,8 @@ RunResult runProgram(const std::vector<std::string>& argv, uint32_t timeoutMs) {
         close(out[1]);
         return r;
     }
-    std::vector<std::string> env;
-    for (char** e = environ; e && *e; ++e) env.emplace_back(*e);
     std::string error;
-    pid_t pid = spawn(argv[0], true, argv, env, {}, out[1], err[1], &error);
+    pid_t pid = spawnTool(argv, out[1], err[1], &error);
     close(out[1]);
     close(err[1]);
     if (pid < 0) {

@@ -102,6 +102,11 @@ struct RunResult {
     bool started = false;
     bool timedOut = false;
 };
+// Starts a tool found on PATH (or by path) with this process's environment, a clean signal state,
+// stdin from /dev/null, and stdout / stderr on outFd / errFd where they are given (>= 0). The
+// process id, or -1 with the reason in *error. The caller reaps it.
+pid_t spawnTool(const std::vector<std::string>& argv, int outFd, int errFd, std::string* error);
+
 // Runs a tool found on PATH (or by path) with an argument vector, stdin from /dev/null, and
 // waits up to timeoutMs for it to end (then kills it).
 RunResult runProgram(const std::vector<std::string>& argv, uint32_t timeoutMs = 60000);

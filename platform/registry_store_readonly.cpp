@@ -14,37 +14,19 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <vector>
 
 #include "platform/descriptor_walk.h"
+#include "platform/files.h"
 #include "platform/registry_store.h"
 
 namespace vx::platform::registry::store {
 namespace {
 
 bool copyFile(const std::string& from, const std::string& to) {
-    int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return false;
-    int out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    bool ok = out >= 0;
-    std::vector<char> buf(1 << 16);
-    while (ok) {
-        ssize_t n = read(in, buf.data(), buf.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = n == 0;
-            break;
-        }
-        for (ssize_t done = 0; ok && done < n;) {
-            ssize_t w = write(out, buf.data() + done, static_cast<size_t>(n - done));
-            if (w < 0 && errno == EINTR) continue;
-            ok = w > 0;
-            done += w > 0 ? w : 0;
-        }
-    }
-    ::close(in);
-    if (out >= 0 && ::close(out) != 0) ok = false;
-    return ok;
+    UniqueFd in(open(from.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!in.ok()) return false;
+    UniqueFd out(open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
+    return out.ok() && copyContents(in.get(), out.get()) == 0 && ::close(out.release()) == 0;
 }
 
 // "file:" URI of a path: every byte but letters, digits and a few plain ones escaped.

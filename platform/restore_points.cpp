@@ -16,6 +16,7 @@
 
 #include "platform/descriptor_walk.h"
 #include "platform/file_save.h"
+#include "platform/files.h"
 #include "platform/ipc.h"
 #include "platform/registry.h"
 #include "platform/system_info.h"
@@ -193,19 +194,7 @@ int copyInto(const std::string& from, int pointFd, const std::string& name, bool
     UniqueFd out(openEntry(pointFd, name, O_WRONLY | O_CREAT | O_EXCL, 0600));
     if (!out.ok()) return errno;
     if (forUser) giveFdToInvokingUser(out.get());
-    char buffer[1 << 16];
-    for (;;) {
-        const ssize_t n = ::read(in.get(), buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return errno;
-        if (n == 0) break;
-        for (ssize_t done = 0; done < n;) {
-            const ssize_t w = ::write(out.get(), buffer + done, size_t(n - done));
-            if (w < 0 && errno == EINTR) continue;
-            if (w < 0) return errno;
-            done += w;
-        }
-    }
+    if (const int error = copyContents(in.get(), out.get())) return error;
     if (::fsync(out.get()) != 0) return errno;
     return ::fchmod(out.get(), 0600) == 0 ? 0 : errno;
 }

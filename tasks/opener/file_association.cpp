@@ -164,13 +164,23 @@ const std::string& defaultLine() {
     return line;
 }
 
+// The line of the default-applications section's header and the line after its last entry;
+// false when the list has no such section.
+bool findDefaultSection(const std::vector<std::string>& lines, size_t& header, size_t& end) {
+    for (header = 0; header < lines.size(); ++header) {
+        if (trimmed(lines[header]) != kDefaultSection) continue;
+        end = header + 1;
+        while (end < lines.size() && !isSection(lines[end])) ++end;
+        return true;
+    }
+    return false;
+}
+
 // The list with our default set: an existing default of the type is replaced.
 std::string withDefault(const std::string& text) {
     std::vector<std::string> lines = splitLines(text);
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (trimmed(lines[i]) != kDefaultSection) continue;
-        size_t end = i + 1;
-        while (end < lines.size() && !isSection(lines[end])) ++end;
+    size_t i = 0, end = 0;
+    if (findDefaultSection(lines, i, end)) {
         for (size_t j = i + 1; j < end; ++j) {
             if (keyOf(lines[j]) == kTaskMimeType) {
                 lines[j] = defaultLine();
@@ -193,10 +203,8 @@ std::string withDefault(const std::string& text) {
 std::string withoutDefault(const std::string& text, bool& changed) {
     changed = false;
     std::vector<std::string> lines = splitLines(text);
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (trimmed(lines[i]) != kDefaultSection) continue;
-        size_t end = i + 1;
-        while (end < lines.size() && !isSection(lines[end])) ++end;
+    size_t i = 0, end = 0;
+    if (findDefaultSection(lines, i, end)) {
         for (size_t j = i + 1; j < end; ++j) {
             if (keyOf(lines[j]) != kTaskMimeType) continue;
             std::string value = trimmed(lines[j].substr(lines[j].find('=') + 1));
@@ -209,7 +217,6 @@ std::string withoutDefault(const std::string& text, bool& changed) {
         bool empty = true;
         for (size_t j = i + 1; j < end; ++j) empty = empty && trimmed(lines[j]).empty();
         if (changed && empty) lines.erase(lines.begin() + long(i), lines.begin() + long(end));
-        break;
     }
     while (!lines.empty() && trimmed(lines.back()).empty()) lines.pop_back();
     return joinLines(lines);

@@ -241,3 +241,41 @@ TEST(Extents, FuseWithoutABlockDeviceCannotTell) {
     EXPECT_EQ(readExtents(fd, 0, 8192, extents), ExtentStatus::Unsupported);
     close(fd);
 }
+
+// Whatever the kernel's copy does with a source (a plain file from its position, a pipe it refuses,
+// a kernel file whose size reads 0), everything that is there arrives.
+TEST(Files, CopyContentsTakesEverythingFromThePosition) {
+    const auto& box = vxtest::Sandbox::current();
+    std::string text(200000, '\0');
+    for (size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>(i * 7 % 251);
+    const std::string source = box.writeFile("quelle.bin", text);
+    auto copied = [&](int from) {
+        const std::string target = box.tmpDir() + "/kopie.bin";
+        unlink(target.c_str());
+        const int to = open(target.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        EXPECT_GE(to, 0);
+        EXPECT_EQ(copyContents(from, to), 0);
+        std::string back(size_t(lseek(to, 0, SEEK_END)), '\0');
+        EXPECT_EQ(pread(to, back.data(), back.size(), 0), ssize_t(back.size()));
+        close(to);
+        return back;
+    };
+
+    const int file = open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(file, 0);
+    ASSERT_EQ(lseek(file, 1000, SEEK_SET), 1000);
+    EXPECT_EQ(copied(file), text.substr(1000));
+    close(file);
+
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    ASSERT_EQ(write(pipeFds[1], text.data(), 4096), 4096);
+    close(pipeFds[1]);
+    EXPECT_EQ(copied(pipeFds[0]), text.substr(0, 4096));
+    close(pipeFds[0]);
+
+    const int status = open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(status, 0);
+    EXPECT_NE(copied(status).find("Pid:"), std::string::npos);
+    close(status);
+}

@@ -2,6 +2,7 @@
 
 #include "tests/support/sandbox.h"
 
+#include <grp.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -10,6 +11,10 @@
 #include <cerrno>
 
 namespace vxtest {
+
+void becomeUserOrExit(uid_t uid) {
+    if (setgroups(0, nullptr) != 0 || setgid(uid) != 0 || setuid(uid) != 0) _exit(3);
+}
 
 OtherUserRun runAsUser(uid_t uid, const std::function<std::string()>& body) {
     OtherUserRun run;
@@ -23,7 +28,7 @@ OtherUserRun runAsUser(uid_t uid, const std::function<std::string()>& body) {
     }
     if (child == 0) {
         close(pipeFds[0]);
-        if (setgid(uid) != 0 || setuid(uid) != 0) _exit(3);
+        becomeUserOrExit(uid);
         const std::string report = body();
         size_t done = 0;
         while (done < report.size()) {
@@ -48,7 +53,7 @@ OtherUserRun runAsUser(uid_t uid, const std::function<std::string()>& body) {
 pid_t startAsUser(uid_t uid, const std::function<void()>& body) {
     const pid_t child = fork();
     if (child != 0) return child;
-    if (setgid(uid) != 0 || setuid(uid) != 0) _exit(3);
+    becomeUserOrExit(uid);
     body();
     _exit(0);
 }

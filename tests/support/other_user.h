@@ -9,6 +9,10 @@
 
 namespace vxtest {
 
+// In a forked child: drops root's groups too (root's own group would still open what only root's
+// group may reach) and becomes uid with the same gid; ends the child with code 3 when it cannot.
+void becomeUserOrExit(uid_t uid);
+
 struct OtherUserRun {
     bool ran = false;  // the child dropped its rights and the body finished
     std::string output;

@@ -100,6 +100,26 @@ TEST_F(QuarantineModel, RestoresOneThenTheLastAndTheSessionGoes) {
     EXPECT_EQ(asked, 0);
 }
 
+// An index that cannot be saved after a restore is said, not passed over.
+TEST_F(QuarantineModel, AnIndexThatCannotBeSavedIsReported) {
+    const QStringList files = {put("src/a.txt", "alpha"), put("src/b.txt", "beta")};
+    const QString folder = session(files);
+    model.RefreshSessions();
+    ASSERT_EQ(model.Items().size(), 2u);
+    QStringList errors;
+    model.ShowError = [&](const QString& text) { errors << text; };
+    // A folder where the index lies: the save cannot put the new index in its place.
+    const QString index = folder + "/Overview.xml";
+    ASSERT_TRUE(QFile::remove(index));
+    ASSERT_TRUE(QDir().mkdir(index));
+    ASSERT_TRUE(QFile(index + "/kept").open(QIODevice::WriteOnly));
+    check(files[0]);
+    EXPECT_EQ(model.Restore(), 1);
+    EXPECT_EQ(contentOf(files[0]), "alpha");
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains("konnte nicht gespeichert werden")) << errors[0].toStdString();
+}
+
 TEST_F(QuarantineModel, CaseTwinsGoEachToTheirOwnPlace) {
     const QStringList files = {put("twins/Report.txt", "upper"), put("twins/report.txt", "lower")};
     session(files);

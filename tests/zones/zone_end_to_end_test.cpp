@@ -1,6 +1,5 @@
 // The zone road as a whole: the injector service, the zone monitor and a program with the hook,
 // each a real process; and the monitor's side of the service request.
-#include <grp.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -47,8 +46,7 @@ struct UserRun {
     uid_t uid;
 };
 void dropTo(void* context) {
-    const uid_t uid = static_cast<UserRun*>(context)->uid;
-    if (setgroups(0, nullptr) != 0 || setgid(uid) != 0 || setuid(uid) != 0) _exit(3);
+    vxtest::becomeUserOrExit(static_cast<UserRun*>(context)->uid);
 }
 
 TEST_F(MonitorRequest, AZoneFileIsOverwrittenLoggedAndClosingEndsTheSession) {

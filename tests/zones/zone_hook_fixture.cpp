@@ -1,7 +1,6 @@
 #include "tests/zones/zone_hook_fixture.h"
 
 #include <fcntl.h>
-#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -36,7 +35,7 @@ void recordCallback(const char*, const void* message, uint32_t length, void* ans
 
 void becomeUser(uid_t uid) {
     if (geteuid() != 0) return;
-    if (setgroups(0, nullptr) != 0 || setgid(uid) != 0 || setuid(uid) != 0) _exit(3);
+    vxtest::becomeUserOrExit(uid);
 }
 
 std::vector<std::string> childEnv(const std::string& home, const std::string& runtime,

@@ -4,14 +4,12 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QFileInfo>
 
 #include <cstdio>
 
 #include "base/directories.h"
 #include "base/ipc_qt.h"
 #include "base/paths.h"
-#include "base/profile_ini_file.h"
 #include "base/ui/style_manager.h"
 #include "platform/ipc.h"
 #include "platform/ipc_mutex.h"
@@ -59,17 +57,7 @@ int QuarantineMain(int argc, char** argv) {
     QApplication app(argc, argv);
     vx::base::InstallIpcMessagePump();
     vx::ui::LoadStylesFromThemesFolder();
-    QString style = QStringLiteral("Windows10 Dark");
-    const QString ini = vx::base::GetAppDataFolder() + QStringLiteral("VXQuillmark/Rirozere.ini");
-    if (QFileInfo(ini).isFile()) {
-        try {
-            vx::base::TProfileIniFile settings(ini);
-            style = settings.ReadString(QStringLiteral("Settings"), QStringLiteral("Style"), style);
-        } catch (const std::exception&) {
-        }
-    }
-    if (!vx::ui::TStyleManager::TrySetStyle(style))
-        vx::ui::TStyleManager::TrySetStyle(QStringLiteral("Windows10 Dark"));
+    vx::ui::ApplyUsersSuiteStyle();
 
     auto mutex = vx::platform::NamedMutex::tryAcquire(kQuarantineMutexName);
     if (!mutex && vx::platform::namedMutexExists(kQuarantineMutexName)) {

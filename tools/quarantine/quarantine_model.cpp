@@ -200,6 +200,17 @@ bool TQuarantineModel::SaveIndex() {
     return vx::platform::saveFile(native(xmlName_), data.constData(), size_t(data.size()), options) == 0;
 }
 
+void TQuarantineModel::saveChangedIndex(bool Changed) {
+    if (index_.documentElement().firstChildElement().isNull()) {
+        DropEmptySession();
+    } else if (Changed) {
+        if (!SaveIndex() && ShowError)
+            ShowError(QStringLiteral("Das Verzeichnis der Quarantäne %1 konnte nicht gespeichert werden!")
+                          .arg(xmlName_));
+        RefreshSessions();
+    }
+}
+
 void TQuarantineModel::DropEmptySession() {
     const QString session = session_;
     index_ = QDomDocument();
@@ -276,10 +287,14 @@ int TQuarantineModel::Restore() {
         const Outcome outcome = restoreItem(item, replaceAll, AskReplace);
         if (outcome == Outcome::Restored) {
             ++restored;
-            item.Element.parentNode().removeChild(item.Element);
-            changed = true;
             if (SetAction) SetAction(QStringLiteral("Lösche aus Quarantäne: ") + item.FileName);
-            vx::base::WipeFile(item.CopyPath, 2, Settings.FbSecureDeleteQuarantine, {}, true);
+            // The index lists the copy for as long as it is there.
+            if (vx::base::WipeFile(item.CopyPath, 2, Settings.FbSecureDeleteQuarantine, {}, true)) {
+                item.Element.parentNode().removeChild(item.Element);
+                changed = true;
+            } else if (ShowError) {
+                ShowError(QStringLiteral("Die Datei %1 konnte nicht entfernt werden!").arg(item.CopyPath));
+            }
         } else if (outcome == Outcome::Failed && !ignoreAll) {
             const QString text =
                 QStringLiteral("Die Datei %1 konnte nicht wieder hergestellt werden!\r\n\r\nWeitermachen?")
@@ -291,12 +306,7 @@ int TQuarantineModel::Restore() {
         if (ProcessMessages) ProcessMessages();
     }
     if (SetProgress) SetProgress(-1, 0);
-    if (index_.documentElement().firstChildElement().isNull()) {
-        DropEmptySession();
-    } else if (changed) {
-        SaveIndex();
-        RefreshSessions();
-    }
+    saveChangedIndex(changed);
     FbBusy = false;
     return restored;
 }
@@ -313,12 +323,7 @@ void TQuarantineModel::RemoveItem(int Row) {
     } else if (ShowError) {
         ShowError(QStringLiteral("Die Datei %1 konnte nicht entfernt werden!").arg(item.CopyPath));
     }
-    if (index_.documentElement().firstChildElement().isNull()) {
-        DropEmptySession();
-    } else if (changed) {
-        SaveIndex();
-        RefreshSessions();
-    }
+    saveChangedIndex(changed);
 }
 
 void TQuarantineModel::RemoveSession(int Row) {

@@ -91,6 +91,8 @@ public:
 private:
     bool DeleteSessionFolder(const QString& Session);
     bool SaveIndex();
+    // After items left the index: saves it (a failure is shown), or drops an emptied session.
+    void saveChangedIndex(bool Changed);
     void DropEmptySession();
 
     QStringList sessions_;

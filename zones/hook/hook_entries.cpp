@@ -121,38 +121,31 @@ CallTarget emptying(int dirFd, const char* path) {
 
 using namespace vx::zones::hook;
 
-#define VX_ZERO_CALL(applies, target, expr)                                                       \
+// `succeeded` completes a comparison with the real call's result that says it did what it was
+// asked ("== 0", ">= 0", "!= nullptr").
+#define VX_GUARDED_CALL(applies, target, expr, succeeded)                                         \
     do {                                                                                          \
         ReentryGuard reentry;                                                                     \
         if (!(applies) || !reentry.outermost()) return (expr);                                    \
         ZoneGuard guard;                                                                          \
         guard.before(target);                                                                     \
         const auto result = (expr);                                                               \
-        guard.after(result == 0);                                                                 \
+        guard.after(result succeeded);                                                            \
         return result;                                                                            \
     } while (0)
+#define VX_ZERO_CALL(applies, target, expr) VX_GUARDED_CALL(applies, target, expr, == 0)
+#define VX_FD_CALL(applies, target, expr) VX_GUARDED_CALL(applies, target, expr, >= 0)
+#define VX_STREAM_CALL(applies, target, expr) VX_GUARDED_CALL(applies, target, expr, != nullptr)
 
-#define VX_FD_CALL(applies, target, expr)                                                         \
-    do {                                                                                          \
-        ReentryGuard reentry;                                                                     \
-        if (!(applies) || !reentry.outermost()) return (expr);                                    \
-        ZoneGuard guard;                                                                          \
-        guard.before(target);                                                                     \
-        const auto result = (expr);                                                               \
-        guard.after(result >= 0);                                                                 \
-        return result;                                                                            \
-    } while (0)
-
-#define VX_STREAM_CALL(applies, target, expr)                                                     \
-    do {                                                                                          \
-        ReentryGuard reentry;                                                                     \
-        if (!(applies) || !reentry.outermost()) return (expr);                                    \
-        ZoneGuard guard;                                                                          \
-        guard.before(target);                                                                     \
-        FILE* const result = (expr);                                                              \
-        guard.after(result != nullptr);                                                           \
-        return result;                                                                            \
-    } while (0)
+// The mode argument of the open family, read only where the flags say the caller passed one.
+#define VX_MODE_ARGUMENT(flags)                                                                   \
+    mode_t mode = 0;                                                                              \
+    if (needsMode(flags)) {                                                                       \
+        va_list ap;                                                                               \
+        va_start(ap, flags);                                                                      \
+        mode = static_cast<mode_t>(va_arg(ap, int));                                              \
+        va_end(ap);                                                                               \
+    }
 
 #define VX_REAL(index, type) auto fn = realFn<type>(index); if (!fn) return missing()
 #define VX_REAL_STREAM(index, type) \
@@ -218,49 +211,25 @@ VX_EXPORT int ftruncate64(int fd, off64_t length) noexcept {
 }
 
 VX_EXPORT int open(const char* path, int flags, ...) {
-    mode_t mode = 0;
-    if (needsMode(flags)) {
-        va_list ap;
-        va_start(ap, flags);
-        mode = static_cast<mode_t>(va_arg(ap, int));
-        va_end(ap);
-    }
+    VX_MODE_ARGUMENT(flags);
     VX_REAL(rOpen, int (*)(const char*, int, ...));
     VX_FD_CALL(opensTruncated(flags), emptying(AT_FDCWD, path), fn(path, flags, mode));
 }
 
 VX_EXPORT int open64(const char* path, int flags, ...) {
-    mode_t mode = 0;
-    if (needsMode(flags)) {
-        va_list ap;
-        va_start(ap, flags);
-        mode = static_cast<mode_t>(va_arg(ap, int));
-        va_end(ap);
-    }
+    VX_MODE_ARGUMENT(flags);
     VX_REAL(rOpen64, int (*)(const char*, int, ...));
     VX_FD_CALL(opensTruncated(flags), emptying(AT_FDCWD, path), fn(path, flags, mode));
 }
 
 VX_EXPORT int openat(int dirFd, const char* path, int flags, ...) {
-    mode_t mode = 0;
-    if (needsMode(flags)) {
-        va_list ap;
-        va_start(ap, flags);
-        mode = static_cast<mode_t>(va_arg(ap, int));
-        va_end(ap);
-    }
+    VX_MODE_ARGUMENT(flags);
     VX_REAL(rOpenat, int (*)(int, const char*, int, ...));
     VX_FD_CALL(opensTruncated(flags), emptying(dirFd, path), fn(dirFd, path, flags, mode));
 }
 
 VX_EXPORT int openat64(int dirFd, const char* path, int flags, ...) {
-    mode_t mode = 0;
-    if (needsMode(flags)) {
-        va_list ap;
-        va_start(ap, flags);
-        mode = static_cast<mode_t>(va_arg(ap, int));
-        va_end(ap);
-    }
+    VX_MODE_ARGUMENT(flags);
     VX_REAL(rOpenat64, int (*)(int, const char*, int, ...));
     VX_FD_CALL(opensTruncated(flags), emptying(dirFd, path), fn(dirFd, path, flags, mode));
 }

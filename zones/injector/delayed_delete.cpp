@@ -28,21 +28,37 @@ std::mutex g_spoolLock;
 
 std::string spoolFile() { return spoolFolder() + "/pending-deletes"; }
 
-// Drops every right but the user's: its groups, its group, its user. Only in a child.
-bool becomeUser(const DelayedDeleteUser& user) {
+// The user's supplementary groups, looked up before any fork: the service has threads, and the
+// user database's locks and modules are not safe in a child forked from one.
+std::vector<gid_t> groupsOf(const DelayedDeleteUser& user) {
+    std::vector<char> buf(16384);
+    passwd pw {};
+    passwd* found = nullptr;
+    if (getpwuid_r(user.uid, &pw, buf.data(), buf.size(), &found) != 0 || !found) return {};
+    std::vector<gid_t> groups(64);
+    int count = static_cast<int>(groups.size());
+    if (getgrouplist(found->pw_name, user.gid, groups.data(), &count) < 0) {
+        groups.resize(static_cast<size_t>(count));
+        if (getgrouplist(found->pw_name, user.gid, groups.data(), &count) < 0) return {};
+    }
+    groups.resize(static_cast<size_t>(count));
+    return groups;
+}
+
+// Drops every right but the user's: its groups (none when they could not be looked up), its
+// group, its user. Only in a child.
+bool becomeUser(const DelayedDeleteUser& user, const std::vector<gid_t>& groups) {
     if (geteuid() != 0) return geteuid() == user.uid;
-    bool groups = false;
-    if (const passwd* pw = getpwuid(user.uid))
-        groups = initgroups(pw->pw_name, user.gid) == 0;
-    if (!groups && setgroups(0, nullptr) != 0) return false;
+    if (setgroups(groups.size(), groups.empty() ? nullptr : groups.data()) != 0) return false;
     return setgid(user.gid) == 0 && setuid(user.uid) == 0 && (user.uid == 0 || setuid(0) != 0);
 }
 
 enum Action { Check, Delete };
 
 // The body of the child: 0 when the entry may be (or was) deleted.
-int actAsUser(const DelayedDeleteUser& user, const std::string& path, Action action) {
-    if (!becomeUser(user)) return 10;
+int actAsUser(const DelayedDeleteUser& user, const std::vector<gid_t>& groups,
+              const std::string& path, Action action) {
+    if (!becomeUser(user, groups)) return 10;
     platform::HeldEntry entry;
     if (!platform::holdEntry(path, entry) || entry.name == "." || entry.name == "..") return 11;
     struct stat st {};
@@ -63,9 +79,10 @@ int actAsUser(const DelayedDeleteUser& user, const std::string& path, Action act
 }
 
 bool inChildAs(const DelayedDeleteUser& user, const std::string& path, Action action) {
+    const std::vector<gid_t> groups = geteuid() == 0 ? groupsOf(user) : std::vector<gid_t>();
     const pid_t pid = fork();
     if (pid < 0) return false;
-    if (pid == 0) _exit(actAsUser(user, path, action));
+    if (pid == 0) _exit(actAsUser(user, groups, path, action));
     int status = 0;
     while (waitpid(pid, &status, 0) < 0)
         if (errno != EINTR) return false;

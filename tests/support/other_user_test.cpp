@@ -1,0 +1,24 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "tests/support/other_user.h"
+
+using namespace vxtest;
+
+// A body run as another user must have that user's rights only: root's own group kept as a
+// supplementary group would let it open what root's group may reach, so a test that checks a
+// refusal to another user would not be checking one.
+TEST(OtherUser, TheChildKeepsNoneOfRootsGroups) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to change users";
+    const OtherUserRun run = runAsUser(kNobody, [] {
+        gid_t groups[16];
+        const int count = getgroups(16, groups);
+        std::string text = std::to_string(getuid()) + ":" + std::to_string(getgid()) + ":";
+        for (int i = 0; i < count; ++i) text += std::to_string(groups[i]) + ",";
+        return text;
+    });
+    ASSERT_TRUE(run.ran);
+    EXPECT_EQ(run.output, std::to_string(kNobody) + ":" + std::to_string(kNobody) + ":");
+}
