@@ -117,7 +117,9 @@ int makeFolder(const QString& folder, RunLog& log) {
         at = QFileInfo(at).path();
     }
     const int error = walk::makeFolders(native(folder), 0755);
-    if (error == 0) log.folders += missing;
+    // A walk that failed half way has made the outer ones: they are this run's too.
+    for (const QString& made : std::as_const(missing))
+        if (error == 0 || lexists(made)) log.folders << made;
     return error;
 }
 

@@ -1,9 +1,7 @@
 #include "app/users_folder.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringList>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -21,15 +19,23 @@ void GiveBackInUsersFolder(const QString& Path) {
         vx::platform::giveToInvokingUser(QFile::encodeName(Path).toStdString());
 }
 
+namespace {
+
+// Called top down for each folder the walk made, so a folder given back makes its new child one
+// in the user's folder too; the folder is reached by its descriptor, never by its name again.
+bool giveBackMadeFolder(int fd) {
+    struct stat parent {};
+    if (::fstatat(fd, "..", &parent, 0) == 0 && parent.st_uid == vx::platform::invokingUserId())
+        vx::platform::giveFdToInvokingUser(fd);
+    return true;
+}
+
+}  // namespace
+
 bool MakeUsersFolder(const QString& Folder) {
     if (Folder.isEmpty() || !QFileInfo(Folder).isAbsolute()) return false;
-    QStringList missing;
-    for (QString path = QDir::cleanPath(Folder);
-         !QFileInfo::exists(path) && path != QFileInfo(path).path(); path = QFileInfo(path).path())
-        missing.prepend(path);
-    if (vx::platform::makeFolders(QFile::encodeName(Folder).toStdString()) != 0) return false;
-    // Top down: a folder given back makes its new child one in the user's folder.
-    for (const QString& made : std::as_const(missing)) GiveBackInUsersFolder(made);
+    if (vx::platform::makeFolders(QFile::encodeName(Folder).toStdString(), 0777, giveBackMadeFolder) != 0)
+        return false;
     return QFileInfo(Folder).isDir();
 }
 

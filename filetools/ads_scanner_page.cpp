@@ -18,7 +18,6 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <chrono>
 #include <exception>
 
 #include "app/file_checks.h"
@@ -29,6 +28,8 @@
 #include "filetools/duplicate_collect.h"
 #include "filetools/duplicate_commands.h"
 #include "filetools/ignore_list_view.h"
+#include "filetools/list_lines.h"
+#include "filetools/pumped_worker.h"
 
 namespace vx::app {
 
@@ -37,28 +38,17 @@ using namespace vx::filetools;
 namespace {
 
 enum { colCheck = 0, colFile = 1, colStream = 2, colType = 3, colSize = 4 };
+
+// The check column sorts by its mark, so that narrowing can put the checked rows first.
+class TCheckItem : public QTableWidgetItem {
+  public:
+    bool operator<(const QTableWidgetItem& other) const override {
+        return checkState() < other.checkState();
+    }
+};
+
 const QString kStartAction = QStringLiteral("ADS Scanner: START Lösche Alternate Data Streams");
 const QString kEndAction = QStringLiteral("ADS Scanner: Beende Lösche Alternate Data Streams");
-
-QStringList linesOf(const QListWidget* list) {
-    QStringList out;
-    for (int i = 0; i < list->count(); ++i) out << list->item(i)->text();
-    return out;
-}
-
-void setLines(QListWidget* list, const QStringList& lines) {
-    list->clear();
-    list->addItems(lines);
-}
-
-// A list edited through a copy with one of the shared rules.
-template <typename Rule>
-bool editList(QListWidget* list, Rule rule) {
-    QStringList lines = linesOf(list);
-    if (!rule(lines)) return false;
-    setLines(list, lines);
-    return true;
-}
 
 }  // namespace
 
@@ -223,9 +213,9 @@ void TADSScannerPage::SetTreeRoots(const QStringList& Roots) {
 }
 
 void TADSScannerPage::ApplySettings(const TQuillmarkSettings& Settings) {
-    setLines(lbADSIgnorePath, Settings.ADSPathIgnore);
-    setLines(lbADSIgnoreFile, Settings.ADSFilesIgnore);
-    setLines(lbADSIgnoreStreamNames, Settings.ADSStreamsIgnore);
+    SetListLines(lbADSIgnorePath, Settings.ADSPathIgnore);
+    SetListLines(lbADSIgnoreFile, Settings.ADSFilesIgnore);
+    SetListLines(lbADSIgnoreStreamNames, Settings.ADSStreamsIgnore);
     edtADSUserDefinedExtensions->setText(Settings.ADSExtensions);
     if (!Settings.ADSGridSettings.isEmpty())
         sgADSFiles->horizontalHeader()->restoreState(
@@ -233,9 +223,9 @@ void TADSScannerPage::ApplySettings(const TQuillmarkSettings& Settings) {
 }
 
 void TADSScannerPage::CollectSettings(TQuillmarkSettings& Settings) const {
-    Settings.ADSPathIgnore = linesOf(lbADSIgnorePath);
-    Settings.ADSFilesIgnore = linesOf(lbADSIgnoreFile);
-    Settings.ADSStreamsIgnore = linesOf(lbADSIgnoreStreamNames);
+    Settings.ADSPathIgnore = ListLines(lbADSIgnorePath);
+    Settings.ADSFilesIgnore = ListLines(lbADSIgnoreFile);
+    Settings.ADSStreamsIgnore = ListLines(lbADSIgnoreStreamNames);
     Settings.ADSExtensions = edtADSUserDefinedExtensions->text();
     Settings.ADSGridSettings =
         QString::fromLatin1(sgADSFiles->horizontalHeader()->saveState().toBase64());
@@ -254,9 +244,9 @@ void TADSScannerPage::pump() {
 
 StreamFilter TADSScannerPage::filter() const {
     StreamFilter f;
-    f.IgnorePaths = linesOf(lbADSIgnorePath);
-    f.IgnoreFiles = linesOf(lbADSIgnoreFile);
-    f.IgnoreNames = linesOf(lbADSIgnoreStreamNames);
+    f.IgnorePaths = ListLines(lbADSIgnorePath);
+    f.IgnoreFiles = ListLines(lbADSIgnoreFile);
+    f.IgnoreNames = ListLines(lbADSIgnoreStreamNames);
     return f;
 }
 
@@ -307,23 +297,13 @@ void TADSScannerPage::btnStartADSScanClick() {
 void TADSScannerPage::runScan(const StreamFilter& Filter) {
     // Phase 1: the walk on a worker, the filter here.
     const QStringList roots = folders_->CheckedFolders();
-    std::atomic<bool> done{false};
     CollectedFiles collected;
-    std::exception_ptr failure;
-    worker_ = std::thread([&, stop = stopWorker_] {
-        try {
-            collected = CollectCheckedFiles(roots, stop.get());
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        done = true;
-    });
-    for (int pass = 1; !done; ++pass) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        pump();
-        if (pass % 100 == 0) tools_.ShowCurrentActionInfo(tools_.RandomWaitingText());
-    }
-    worker_.join();
+    const std::exception_ptr failure = RunWhilePumping(
+        worker_, [&, stop = stopWorker_] { collected = CollectCheckedFiles(roots, stop.get()); },
+        [this](int pass) {
+            pump();
+            if (pass % 100 == 0) tools_.ShowCurrentActionInfo(tools_.RandomWaitingText());
+        });
     if (failure) std::rethrow_exception(failure);
 
     struct Entry {
@@ -384,7 +364,7 @@ void TADSScannerPage::addRow(const StreamRow& Row) {
     const QSignalBlocker quiet(sgADSFiles);
     const int r = sgADSFiles->rowCount();
     sgADSFiles->insertRow(r);
-    auto* check = new QTableWidgetItem;
+    auto* check = new TCheckItem;
     check->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
     check->setCheckState(Qt::Unchecked);
     sgADSFiles->setItem(r, colCheck, check);
@@ -463,15 +443,15 @@ void TADSScannerPage::edtNarrowADSFilesChange() {
 // ---- ignore lists ----
 
 bool TADSScannerPage::AddToADSIgnorePaths(const QString& Path) {
-    return editList(lbADSIgnorePath, [&](QStringList& l) { return AddIgnorePath(l, Path); });
+    return EditListLines(lbADSIgnorePath, [&](QStringList& l) { return AddIgnorePath(l, Path); });
 }
 
 bool TADSScannerPage::AddToADSIgnoreFiles(const QString& FileName) {
-    return editList(lbADSIgnoreFile, [&](QStringList& l) { return AddIgnoreFile(l, FileName); });
+    return EditListLines(lbADSIgnoreFile, [&](QStringList& l) { return AddIgnoreFile(l, FileName); });
 }
 
 bool TADSScannerPage::AddToADSIgnoreStreams(const QString& Name) {
-    return editList(lbADSIgnoreStreamNames, [&](QStringList& l) { return AddIgnoreName(l, Name.trimmed()); });
+    return EditListLines(lbADSIgnoreStreamNames, [&](QStringList& l) { return AddIgnoreName(l, Name.trimmed()); });
 }
 
 QString TADSScannerPage::SearchWebAddress(const QString& Text) {
@@ -513,15 +493,13 @@ bool TADSScannerPage::wipeRow(int Row) {
     return gone;
 }
 
-void TADSScannerPage::DeleteADSStreamClick() {
-    const int row = sgADSFiles->currentRow();
-    if (row < 0 || frame_.IsBusy()) return;
+void TADSScannerPage::runWipe(const std::function<void()>& Wipe) {
     tools_.SetBusy(true);
     flags_.FDeleteSelectedADSStreamsCancel = false;
     tools_.BeginActionProgress(false);
     tools_.BeginEndAction(true, true, kStartAction);
     try {
-        wipeRow(row);
+        Wipe();
     } catch (const std::exception& error) {
         frame_.AddLogEntry(QString::fromLocal8Bit(error.what()));
     }
@@ -531,6 +509,12 @@ void TADSScannerPage::DeleteADSStreamClick() {
     updateDeleteButton();
 }
 
+void TADSScannerPage::DeleteADSStreamClick() {
+    const int row = sgADSFiles->currentRow();
+    if (row < 0 || frame_.IsBusy()) return;
+    runWipe([&] { wipeRow(row); });
+}
+
 void TADSScannerPage::btnDeleteADSStreamsClick() {
     if (frame_.IsBusy()) return;
     if (CountCheckedRows() == 0) {
@@ -538,24 +522,14 @@ void TADSScannerPage::btnDeleteADSStreamsClick() {
             QStringLiteral("Sie müssen die zu löschenden Einträge mit einem <b>Häkchen</b> versehen!"));
         return;
     }
-    tools_.SetBusy(true);
-    flags_.FDeleteSelectedADSStreamsCancel = false;
-    tools_.BeginActionProgress(false);
-    tools_.BeginEndAction(true, true, kStartAction);
-    try {
+    runWipe([&] {
         // "Abbruch" is honoured between streams; a stream begun is wiped whole.
         for (int r = sgADSFiles->rowCount() - 1; r >= 0 && !flags_.FDeleteSelectedADSStreamsCancel; --r) {
             if (sgADSFiles->item(r, colCheck)->checkState() != Qt::Checked) continue;
             wipeRow(r);
             QCoreApplication::processEvents();
         }
-    } catch (const std::exception& error) {
-        frame_.AddLogEntry(QString::fromLocal8Bit(error.what()));
-    }
-    tools_.SetBusy(false);
-    tools_.BeginEndAction(false, true, kEndAction);
-    tools_.EndActionProgress(false);
-    updateDeleteButton();
+    });
 }
 
 }  // namespace vx::app

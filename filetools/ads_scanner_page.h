@@ -90,6 +90,8 @@ class TADSScannerPage : public TMainPage {
     void runScan(const vx::filetools::StreamFilter& Filter);
     void addRow(const vx::filetools::StreamRow& Row);
     bool wipeRow(int Row);
+    // The frame around a wipe: busy, progress and the logbook's start and end lines.
+    void runWipe(const std::function<void()>& Wipe);
     void updateDeleteButton();
     void showHeaderCheck();
     void pump();

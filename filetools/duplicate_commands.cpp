@@ -1,5 +1,6 @@
 #include "filetools/duplicate_commands.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <cerrno>
 #include <fcntl.h>
@@ -118,7 +119,7 @@ namespace {
 
 bool entryGone(const QString& FileName) {
     struct stat st {};
-    return ::lstat(FileName.toStdString().c_str(), &st) != 0 && errno == ENOENT;
+    return ::lstat(QFile::encodeName(FileName).constData(), &st) != 0 && errno == ENOENT;
 }
 
 }  // namespace
@@ -145,7 +146,7 @@ DupRemovalOutcome RemoveDuplicateFiles(const QStringList& Files, const DupRemova
 
 bool DeleteFilePlain(const QString& FileName) {
     vx::platform::HeldEntry held;
-    if (!vx::platform::holdEntry(FileName.toStdString(), held)) return false;
+    if (!vx::platform::holdEntry(QFile::encodeName(FileName).toStdString(), held)) return false;
     struct stat st {};
     if (::fstatat(held.folder.get(), held.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
     if (S_ISDIR(st.st_mode)) return false;

@@ -22,6 +22,7 @@
 #include "filetools/duplicate_finder_page.h"
 #include "filetools/duplicate_result_view.h"
 #include "filetools/ignore_list_view.h"
+#include "filetools/list_lines.h"
 #include "filetools/size_text.h"
 #include "platform/process.h"
 
@@ -36,12 +37,6 @@ const char* const kQuarantineProgram = "Quarantine";
 void setLabel(QLabel* label, const QString& text, const QColor& colour) {
     label->setText(text);
     label->setStyleSheet(QStringLiteral("color: %1").arg(colour.name()));
-}
-
-QStringList linesOf(const QListWidget* list) {
-    QStringList out;
-    for (int i = 0; i < list->count(); ++i) out << list->item(i)->text();
-    return out;
 }
 
 std::vector<DupSelGroup> groupsOf(const TDuplicateResultView* view) {
@@ -339,19 +334,11 @@ void TDuplicateFinderPage::IgnoriereknftigPfadClick() {
 }
 
 bool TDuplicateFinderPage::AddToDupIgnoreFiles(const QString& FileName) {
-    QStringList lines = linesOf(lbDFIgnoreFile);
-    if (!AddIgnoreFile(lines, FileName)) return false;
-    lbDFIgnoreFile->clear();
-    lbDFIgnoreFile->addItems(lines);
-    return true;
+    return EditListLines(lbDFIgnoreFile, [&](QStringList& l) { return AddIgnoreFile(l, FileName); });
 }
 
 bool TDuplicateFinderPage::AddToDupIgnorePaths(const QString& Path) {
-    QStringList lines = linesOf(lbDFIgnorePath);
-    if (!AddIgnorePath(lines, Path)) return false;
-    lbDFIgnorePath->clear();
-    lbDFIgnorePath->addItems(lines);
-    return true;
+    return EditListLines(lbDFIgnorePath, [&](QStringList& l) { return AddIgnorePath(l, Path); });
 }
 
 

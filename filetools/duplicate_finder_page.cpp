@@ -14,7 +14,6 @@
 #include <QSplitter>
 #include <QTreeView>
 #include <QVBoxLayout>
-#include <chrono>
 #include <exception>
 
 #include "app/frame/cancel_flags.h"
@@ -25,26 +24,13 @@
 #include "filetools/duplicate_commands.h"
 #include "filetools/duplicate_compare.h"
 #include "filetools/duplicate_result_view.h"
+#include "filetools/list_lines.h"
+#include "filetools/pumped_worker.h"
 #include "filetools/size_text.h"
 
 namespace vx::app {
 
 using namespace vx::filetools;
-
-namespace {
-
-QStringList linesOf(const QListWidget* list) {
-    QStringList out;
-    for (int i = 0; i < list->count(); ++i) out << list->item(i)->text();
-    return out;
-}
-
-void setLines(QListWidget* list, const QStringList& lines) {
-    list->clear();
-    list->addItems(lines);
-}
-
-}  // namespace
 
 TDuplicateFinderPage::TDuplicateFinderPage(IMainFrame& frame, IFilePagesFrame& tools,
                                            TCancelFlags& flags, QWidget* parent)
@@ -181,8 +167,8 @@ void TDuplicateFinderPage::ApplySettings(const TQuillmarkSettings& Settings) {
     FDupUserDefinedSelection = Settings.UserSelection;
     if (!Settings.UserDefined.isEmpty()) edtUserDefinedExtensions->setText(Settings.UserDefined);
     cbDFIdenticalName->setChecked(Settings.Identity);
-    setLines(lbDFIgnorePath, Settings.DFPathIgnore);
-    setLines(lbDFIgnoreFile, Settings.DFFilesIgnore);
+    SetListLines(lbDFIgnorePath, Settings.DFPathIgnore);
+    SetListLines(lbDFIgnoreFile, Settings.DFFilesIgnore);
     edtDFQuarantaeneActive->setText(Settings.QuarantinePath);
     cbDFQuarantaeneActive->setChecked(Settings.DoQuarantine);
     cbDFSecureDeleteDuplicats->setChecked(Settings.SecureDelete);
@@ -193,8 +179,8 @@ void TDuplicateFinderPage::ApplySettings(const TQuillmarkSettings& Settings) {
 void TDuplicateFinderPage::CollectSettings(TQuillmarkSettings& Settings) const {
     Settings.UserDefined = edtUserDefinedExtensions->text();
     Settings.Identity = cbDFIdenticalName->isChecked();
-    Settings.DFPathIgnore = linesOf(lbDFIgnorePath);
-    Settings.DFFilesIgnore = linesOf(lbDFIgnoreFile);
+    Settings.DFPathIgnore = ListLines(lbDFIgnorePath);
+    Settings.DFFilesIgnore = ListLines(lbDFIgnoreFile);
     Settings.LevelSelected = FDupFinderMode;
     if (FDupFinderMode == 3) {
         std::vector<bool> checks;
@@ -257,16 +243,6 @@ void TDuplicateFinderPage::pump() {
     if (compareStopRequested()) *stopWorkers_ = true;
 }
 
-void TDuplicateFinderPage::waitPumping(const std::atomic<bool>& Done,
-                                       const std::function<void(int)>& Tick) {
-    for (int pass = 1; !Done; ++pass) {
-        for (int slept = 0; slept < 50 && !Done; slept += 5)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        pump();
-        if (Tick) Tick(pass);
-    }
-}
-
 void TDuplicateFinderPage::btnDFExecuteClick() {
     // A. Start.
     if (frame_.IsBusy()) return;
@@ -320,30 +296,22 @@ void TDuplicateFinderPage::btnDFExecuteClick() {
 void TDuplicateFinderPage::runAnalysis(const TMultiMasks& Masks) {
     // B. Collection on a worker; the page keeps the window answering meanwhile.
     const QStringList roots = folders_->CheckedFolders();
-    std::atomic<bool> done{false};
-    std::exception_ptr failure;
     CollectedFiles collected;
     SetCurrentActionInfo(tools_.RandomWaitingText());
-    worker_ = std::thread([&, stop = stopWorkers_] {
-        try {
-            collected = CollectCheckedFiles(roots, stop.get());
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        done = true;
-    });
-    waitPumping(done, [this](int pass) {
-        if (pass % 100 == 0) SetCurrentActionInfo(tools_.RandomWaitingText());
-    });
-    worker_.join();
+    std::exception_ptr failure = RunWhilePumping(
+        worker_, [&, stop = stopWorkers_] { collected = CollectCheckedFiles(roots, stop.get()); },
+        [this](int pass) {
+            pump();
+            if (pass % 100 == 0) SetCurrentActionInfo(tools_.RandomWaitingText());
+        });
     if (failure) std::rethrow_exception(failure);
     if (collected.Files.empty() && !compareStopRequested()) return;
 
     // C. Phase 1 on the main thread: masks and ignore lists, one logbook line per folder.
     DuplicateFilter filter;
     filter.Masks = Masks;
-    filter.IgnorePaths = linesOf(lbDFIgnorePath);
-    filter.IgnoreFiles = linesOf(lbDFIgnoreFile);
+    filter.IgnorePaths = ListLines(lbDFIgnorePath);
+    filter.IgnoreFiles = ListLines(lbDFIgnoreFile);
     int folderCount = 0;
     QElapsedTimer sincePump;
     sincePump.start();
@@ -379,24 +347,19 @@ void TDuplicateFinderPage::runAnalysis(const TMultiMasks& Masks) {
     options.OnRunDone = OnCompareRunDone;
     DuplicateProgress progress;
     DuplicateResult result;
-    done = false;
-    worker_ = std::thread([&, stop = stopWorkers_] {
-        try {
-            result =
-                CompareDuplicateCandidates(std::move(candidates), options, stop.get(), &progress);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        done = true;
-    });
     QString shownPair;
-    waitPumping(done, [&](int) {
-        const int handled = int(qMin<int64_t>(progress.Handled, steps));
-        tools_.ShowProgress(true, steps, 2 * steps, handled, steps + handled, true);
-        const QString pair = progress.CurrentPair();
-        if (!pair.isEmpty() && pair != shownPair) SetCurrentActionInfo(shownPair = pair);
-    });
-    worker_.join();
+    failure = RunWhilePumping(
+        worker_,
+        [&, stop = stopWorkers_] {
+            result = CompareDuplicateCandidates(std::move(candidates), options, stop.get(), &progress);
+        },
+        [&](int) {
+            pump();
+            const int handled = int(qMin<int64_t>(progress.Handled, steps));
+            tools_.ShowProgress(true, steps, 2 * steps, handled, steps + handled, true);
+            const QString pair = progress.CurrentPair();
+            if (!pair.isEmpty() && pair != shownPair) SetCurrentActionInfo(shownPair = pair);
+        });
     FDFComparing = false;
     // Groups found before a stop are kept and counted.
     ogDFSearchResult->AddGroups(result.Groups);

@@ -146,8 +146,6 @@ class TDuplicateFinderPage : public TMainPage {
     QString maskText() const;
     // Collection, filtering and comparison; returns early after a cancel or an empty walk.
     void runAnalysis(const vx::filetools::TMultiMasks& Masks);
-    // Sleeps in short steps until Done, pumping events every 50 ms; Tick runs after each pump.
-    void waitPumping(const std::atomic<bool>& Done, const std::function<void(int Pass)>& Tick);
     void pump();
     void endAnalysis();
     void collapseFolderPanel();

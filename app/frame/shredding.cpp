@@ -10,9 +10,6 @@
 #include <QThread>
 #include <QTimer>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include "app/file_checks.h"
 #include "app/fm_main.h"
 #include "app/frame/logbook.h"
@@ -22,8 +19,8 @@
 #include "base/file_deletion.h"
 #include "base/paths.h"
 #include "filetools/dropped_folders.h"
+#include "filetools/duplicate_commands.h"
 #include "filetools/ssd_detection.h"
-#include "platform/descriptor_walk.h"
 #include "platform/volumes.h"
 #include "wipe/include/Rirozere.h"
 
@@ -148,15 +145,7 @@ bool TShredding::OverwriteAndDeleteFile(const QString& Path) {
     return vx::base::OverwriteAndDeleteFile(Path);
 }
 
-bool TShredding::DeleteFile(const QString& Path) {
-    vx::platform::HeldEntry held;
-    if (!vx::platform::holdEntry(nativePath(Path), held)) return false;
-    struct stat st {};
-    if (fstatat(held.folder.get(), held.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
-        S_ISDIR(st.st_mode))
-        return false;
-    return vx::platform::removeEntryIf(held.folder.get(), held.name, st.st_dev, st.st_ino) == 0;
-}
+bool TShredding::DeleteFile(const QString& Path) { return vx::filetools::DeleteFilePlain(Path); }
 
 bool TShredding::DeleteAtReboot(const QString& Path) { return f_.DeleteAtReboot(Path); }
 

@@ -87,6 +87,10 @@ TEST_F(ADSScannerPageTest, ScanViewAndWipe) {
 
     page->edtNarrowADSFiles->setText("code");
     EXPECT_EQ(page->CountCheckedRows(), 1);
+    EXPECT_EQ(rowOf(":code"), 0) << "the matching rows come first";
+    page->edtNarrowADSFiles->setText("Zone");
+    EXPECT_EQ(rowOf(":Zone.Identifier"), 0);
+    page->edtNarrowADSFiles->setText("code");
     ASSERT_EQ(::mount(nullptr, root.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
     page->btnDeleteADSStreamsClick();
     EXPECT_GE(rowOf(":code"), 0);  // the volume refused: the row stays

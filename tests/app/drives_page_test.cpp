@@ -68,12 +68,7 @@ protected:
         FrameTest::TearDown();
     }
 
-    QStringList lines() const {
-        QStringList out;
-        TLogbook* log = frame->Logbook();
-        for (int i = log->RowCount() - 1; i >= 0; --i) out << log->Row(i).Caption;
-        return out;
-    }
+    QStringList lines() const { return logLines(*frame); }
     // The wipe lines of the run, as "Clustertips /mnt/x/".
     QStringList wipes() const {
         QStringList out, all = lines();

@@ -16,6 +16,7 @@
 #include <optional>
 
 #include "app/fm_main.h"
+#include "app/frame/logbook.h"
 #include "base/ui/yes_no_dlg.h"
 #include "platform/ipc_program.h"
 #include "tests/support/sandbox.h"
@@ -53,6 +54,14 @@ protected:
         clock.start();
         while (!done() && clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         return done();
+    }
+
+    // The logbook's captions, oldest first.
+    static QStringList logLines(const vx::app::TfmMain& frame) {
+        QStringList out;
+        const vx::app::TLogbook* log = frame.Logbook();
+        for (int i = log->RowCount() - 1; i >= 0; --i) out << log->Row(i).Caption;
+        return out;
     }
 
     // An executable stand-in program that writes its arguments, one a line, to `argsFile`.

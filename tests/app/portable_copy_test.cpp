@@ -105,6 +105,16 @@ TEST_F(PortableCopyTest, ASecondCopyReplacesTheFilesAndTakesTheCurrentSettings) 
     EXPECT_EQ(read(portable + "mine.txt"), "the user's");
 }
 
+TEST_F(PortableCopyTest, AFolderTheRunCouldNotFinishTakesBackTheFoldersItMadeOnTheWay) {
+    // The chosen target does not exist yet; its first folder can be made, the next name cannot.
+    request.TargetFolder = stick + "/neu/" + QString(300, 'x');
+    const TPortableCopyResult result = CreatePortableCopy(request);
+    EXPECT_FALSE(result.Ok);
+    ASSERT_EQ(result.Failed.size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(stick + "/neu")) << "the run leaves nothing of its own behind";
+    EXPECT_TRUE(QFileInfo(stick).isDir());
+}
+
 TEST_F(PortableCopyTest, AMissingBuildFileIsListedAndOnlyThisRunsFilesGo) {
     // The stick already holds a folder of the user's with a file of its own.
     write(portable + "notes.txt", "keep me");

@@ -45,12 +45,7 @@ protected:
     }
 
     // Logbook rows, oldest first.
-    QStringList lines() const {
-        QStringList out;
-        TLogbook* log = frame->Logbook();
-        for (int i = log->RowCount() - 1; i >= 0; --i) out << log->Row(i).Caption;
-        return out;
-    }
+    QStringList lines() const { return logLines(*frame); }
 
     static QString marker(int i) { return QStringLiteral("VXMARKE-%1-").arg(i); }
 
