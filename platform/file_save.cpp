@@ -1,11 +1,13 @@
 #include "platform/file_save.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <random>
+#include <vector>
 
 #include "platform/descriptor_walk.h"
 #include "platform/files.h"
@@ -26,12 +28,47 @@ int writeAll(int fd, const void* data, size_t size) {
     return 0;
 }
 
+constexpr const char* kFreshMark = ".vxsave-";
+
+std::string freshPrefix(const std::string& name) { return "." + name.substr(0, 200) + kFreshMark; }
+
 std::string freshName(const std::string& name) {
     static thread_local std::mt19937 generator(std::random_device{}());
-    return "." + name.substr(0, 200) + ".vxsave-" + std::to_string(generator() % 100000000);
+    return freshPrefix(name) + std::to_string(generator() % 100000000);
+}
+
+// A killed save leaves its fresh file behind, as large as the file it was to replace; each later
+// save of the name clears what is certainly such a leftover. A fresh file that another process
+// still holds is a save under way and stays.
+void removeLeftovers(int folder, const std::string& name) {
+    UniqueFd listing(reopenDescriptor(folder, O_RDONLY | O_DIRECTORY));
+    if (!listing.ok()) return;
+    DIR* dir = ::fdopendir(listing.get());
+    if (!dir) return;
+    listing.release();
+    std::vector<std::string> found;
+    while (const dirent* e = ::readdir(dir))
+        if (isSaveLeftoverOf(e->d_name, name)) found.emplace_back(e->d_name);
+    ::closedir(dir);
+    for (const std::string& entry : found) {
+        UniqueFd fd(openEntry(folder, entry, O_RDONLY | O_NONBLOCK | O_NOCTTY));
+        struct stat st {};
+        if (!fd.ok() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+            continue;
+        if (otherHandlesOpen(fd.get()) != OpenByOthers::No) continue;
+        removeEntryIf(folder, entry, st.st_dev, st.st_ino);
+    }
 }
 
 }  // namespace
+
+bool isSaveLeftoverOf(const std::string& entry, const std::string& name) {
+    const std::string prefix = freshPrefix(name);
+    if (entry.size() <= prefix.size() || entry.compare(0, prefix.size(), prefix) != 0) return false;
+    for (size_t i = prefix.size(); i < entry.size(); ++i)
+        if (entry[i] < '0' || entry[i] > '9') return false;
+    return entry.size() - prefix.size() <= 8;
+}
 
 int saveFile(const std::string& path, const void* data, size_t size, const SaveOptions& options) {
     HeldEntry entry;
@@ -40,6 +77,8 @@ int saveFile(const std::string& path, const void* data, size_t size, const SaveO
     struct stat old {};
     const bool existed = ::fstatat(folder, entry.name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode);
 
+    removeLeftovers(folder, entry.name);
+
     std::string temp;
     UniqueFd fd;
     for (int attempt = 0; attempt < 100 && !fd.ok(); ++attempt) {
@@ -47,17 +86,8 @@ int saveFile(const std::string& path, const void* data, size_t size, const SaveO
         fd.reset(openEntry(folder, temp, O_WRONLY | O_CREAT | O_EXCL, existed ? 0600 : options.newFileMode));
         if (!fd.ok() && errno != EEXIST) break;
     }
-    if (!fd.ok()) {
-        const int error = errno;
-        if (!(error == EACCES && existed && options.writeInPlaceWhenFolderIsClosed)) return error;
-        // The folder takes no new file: the file itself, as it stands, is rewritten.
-        UniqueFd same(openEntry(folder, entry.name, O_WRONLY | O_TRUNC | O_NONBLOCK));
-        if (!same.ok()) return errno;
-        struct stat st {};
-        if (::fstat(same.get(), &st) != 0 || !S_ISREG(st.st_mode)) return EINVAL;
-        if (const int written = writeAll(same.get(), data, size); written != 0) return written;
-        return syncData(same.get()) == 0 ? 0 : errno;
-    }
+    // Nothing is written in place: without a fresh file the old one stays as it is.
+    if (!fd.ok()) return errno;
     auto fail = [&](int error) {
         ::unlinkat(folder, temp.c_str(), 0);
         return error;

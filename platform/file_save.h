@@ -2,7 +2,10 @@
 // Saving a whole file the way every program of the suite writes its settings, lists and logs'
 // neighbours: the bytes go to a fresh file beside the target, reached with no link followed
 // anywhere on the way, are synced, and the fresh file is renamed onto the name. A link standing at
-// the name is replaced, never written through; a failed save leaves the old file whole.
+// the name is replaced, never written through; a failed save leaves the old file whole, byte for
+// byte. Where no fresh file can be made beside the target (a folder closed to the user, a full
+// volume), the save is refused with that errno: rewriting the file in place would leave it empty
+// or cut whenever the volume fills up or the program is killed on the way.
 #include <sys/types.h>
 
 #include <cstddef>
@@ -15,11 +18,18 @@ struct SaveOptions {
     // An elevated run: a new file goes to the user the run works for. An existing file keeps its
     // owner and mode in any case.
     bool newFileToInvokingUser = false;
-    // Where the folder takes no new file but the file itself is writable, it is rewritten in place.
-    bool writeInPlaceWhenFolderIsClosed = true;
+    // No longer read: a save is never written in place. Stays until every caller has dropped it.
+    bool writeInPlaceWhenFolderIsClosed = false;
 };
 
-// 0, or the errno of what failed (ELOOP when a folder on the way is a link).
+// 0, or the errno of what failed (ELOOP when a folder on the way is a link; EACCES or ENOSPC
+// where no fresh file can be made beside the target).
+// Fresh files that an earlier save of the same name left behind (the program was killed on the
+// way) are removed first: only regular files of this user with the name pattern of such files
+// that no process holds open.
 int saveFile(const std::string& path, const void* data, size_t size, const SaveOptions& options = {});
+
+// The name pattern of those fresh files: "." + name + ".vxsave-" + digits.
+bool isSaveLeftoverOf(const std::string& entry, const std::string& name);
 
 }  // namespace vx::platform

@@ -10,7 +10,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <mutex>
 
@@ -29,6 +31,8 @@ namespace reg = vx::platform::registry;
 
 constexpr char kPointsFolder[] = "restore-points";
 constexpr char kPointFile[] = "RestorePoint.ini";
+// The next point counts on from the largest number; one more must still fit.
+constexpr int64_t kLargestSequence = std::numeric_limits<int64_t>::max() - 1;
 
 struct HivePart {
     reg::RootKey root;
@@ -85,6 +89,17 @@ std::vector<HivePart> hivesToSave() {
 
 bool giveBack(int fd) { return giveFdToInvokingUser(fd); }
 
+// A point's number as its note holds it; a note anybody may have edited is trusted only with a
+// plain number the next point can still count on from. 0 for anything else.
+int64_t storedSequence(const char* text) {
+    const char* end = std::strchr(text, '\n');
+    if (!end) end = text + std::strlen(text);
+    int64_t value = 0;
+    const auto [stop, error] = std::from_chars(text, end, value);
+    if (error != std::errc() || stop != end || value < 0 || value > kLargestSequence) return 0;
+    return value;
+}
+
 // The sequence numbers of the points below `baseFd`: the largest one.
 int64_t largestSequence(int baseFd) {
     int64_t largest = 0;
@@ -106,7 +121,7 @@ int64_t largestSequence(int baseFd) {
         if (n <= 0) continue;
         text[n] = 0;
         const char* at = std::strstr(text, "\nSequence=");
-        if (at) largest = std::max<int64_t>(largest, std::strtoll(at + 10, nullptr, 10));
+        if (at) largest = std::max<int64_t>(largest, storedSequence(at + 10));
     }
     ::closedir(dir);
     return largest;
@@ -129,7 +144,6 @@ int writePointFile(int pointFd, const Point& point, const std::string& text) {
     SaveOptions options;
     options.newFileMode = 0600;
     options.newFileToInvokingUser = point.forUser;
-    options.writeInPlaceWhenFolderIsClosed = false;
     const int saved = saveFile(entryPath(pointFd, kPointFile), text.data(), text.size(), options);
     return saved ? saved : syncFolder(pointFd);
 }

@@ -1,12 +1,18 @@
 #include "platform/file_save.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <fstream>
+#include <random>
 #include <string>
 
 #include "tests/support/other_user.h"
@@ -80,4 +86,89 @@ TEST(FileSave, AnElevatedRunKeepsTheUsersFilesTheUsers) {
     EXPECT_EQ(st.st_uid, vxtest::kNobody);
     ASSERT_EQ(stat(fresh.c_str(), &st), 0);
     EXPECT_EQ(st.st_uid, vxtest::kNobody);
+}
+
+// An ordinary user's list in a folder only root may add to: the save cannot make its fresh file
+// and is refused with the reason; the list stays byte for byte, also on a full volume, where a
+// rewrite in place would leave it cut or empty.
+TEST(FileSave, AFolderClosedToTheUserRefusesTheSaveAndKeepsTheFileWhole) {
+    VX_SKIP_UNLESS_ROOT();
+    for (const bool full : {false, true}) {
+        SCOPED_TRACE(full ? "full volume" : "space left");
+        const std::string mountPoint = vxtest::Sandbox::current().makeDir(full ? "closed-full" : "closed");
+        if (::mount("vxtest", mountPoint.c_str(), "tmpfs", 0, "size=256k,mode=0755") != 0)
+            GTEST_SKIP() << "a tmpfs cannot be mounted here";
+        const std::string file = mountPoint + "/Schedule8.dat";
+        const std::string before(300 * 400, 'A');  // 300 records' worth
+        ASSERT_EQ(save(file, before), 0);
+        ASSERT_EQ(chown(file.c_str(), vxtest::kNobody, vxtest::kNobody), 0);
+        ASSERT_EQ(chmod(file.c_str(), 0644), 0);
+        if (full) {
+            std::ofstream filler(mountPoint + "/filler", std::ios::binary);
+            const std::string block(4096, 'x');
+            while (filler.write(block.data(), block.size())) {}
+        }
+        ASSERT_TRUE(vxtest::letOthersReach(mountPoint));
+        const auto run = vxtest::runAsUser(vxtest::kNobody, [&] {
+            return std::to_string(save(file, std::string(300 * 500, 'B')));
+        });
+        ASSERT_TRUE(run.ran);
+        EXPECT_EQ(run.output, std::to_string(EACCES));
+        EXPECT_TRUE(vxtest::readFile(file) == before) << "the old list is no longer whole";
+        umount2(mountPoint.c_str(), MNT_DETACH);
+    }
+}
+
+// A save killed at any moment leaves the old file or the new one, never a mix; what the killed
+// saves left behind is cleared by the next save of that name, while a fresh file some process
+// still holds, another user's and names of another pattern stay.
+TEST(FileSave, AKilledSaveLeavesAWholeFileAndTheNextSaveClearsItsLeftovers) {
+    const std::string folder = vxtest::Sandbox::current().makeDir("killed");
+    const std::string file = folder + "/Schedule8.dat";
+    const std::string first(1 << 20, '1'), second(1 << 20, '2');
+    ASSERT_EQ(save(file, first), 0);
+    std::mt19937 random(42);
+    for (int round = 0; round < 20; ++round) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (int i = 0;; ++i) save(file, i % 2 ? first : second);
+        }
+        usleep(1000 + random() % 30000);
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        const std::string now = vxtest::readFile(file);
+        ASSERT_TRUE(now == first || now == second) << "round " << round << ": " << now.size() << " bytes";
+    }
+
+    const auto plant = [&](const std::string& name) {
+        return vxtest::Sandbox::current().writeFile("killed/" + name, "alte Aufgaben");
+    };
+    plant(".Schedule8.dat.vxsave-4711");
+    const std::string held = plant(".Schedule8.dat.vxsave-4712");
+    plant(".Schedule8.dat.vxsave-x1");
+    plant(".Other.dat.vxsave-4713");
+    const int holder = open(held.c_str(), O_RDONLY);
+    ASSERT_GE(holder, 0);
+    std::string expected = ".Other.dat.vxsave-4713 .Schedule8.dat.vxsave-4712 .Schedule8.dat.vxsave-x1 ";
+    if (vxtest::isRoot()) {
+        const std::string foreign = plant(".Schedule8.dat.vxsave-4714");
+        ASSERT_EQ(chown(foreign.c_str(), vxtest::kNobody, vxtest::kNobody), 0);
+        expected = ".Other.dat.vxsave-4713 .Schedule8.dat.vxsave-4712 .Schedule8.dat.vxsave-4714 "
+                   ".Schedule8.dat.vxsave-x1 ";
+    }
+    EXPECT_EQ(save(file, "neu"), 0);
+    close(holder);
+    std::string left;
+    for (std::string name : {".Other.dat.vxsave-4713", ".Schedule8.dat.vxsave-4712",
+                             ".Schedule8.dat.vxsave-4714", ".Schedule8.dat.vxsave-x1"})
+        if (access((folder + "/" + name).c_str(), F_OK) == 0) left += name + " ";
+    EXPECT_EQ(left, expected);
+    EXPECT_EQ(vxtest::readFile(file), "neu");
+    // Nothing else of the killed saves stayed.
+    std::string rest = folderEntries(folder);
+    for (std::string name : {".Other.dat.vxsave-4713 ", ".Schedule8.dat.vxsave-4712 ",
+                             ".Schedule8.dat.vxsave-4714 ", ".Schedule8.dat.vxsave-x1 "})
+        if (const auto at = rest.find(name); at != std::string::npos) rest.erase(at, name.size());
+    EXPECT_EQ(rest, "Schedule8.dat ");
 }
