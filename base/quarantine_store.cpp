@@ -11,6 +11,7 @@
 #include <QXmlStreamWriter>
 #include <cstring>
 
+#include "base/file_deletion.h"
 #include "platform/descriptor_walk.h"
 #include "platform/file_save.h"
 #include "platform/files.h"
@@ -154,14 +155,19 @@ QString WriteQuarantineSession(QStringList& Files, const QString& Root,
 
     vx::platform::SaveOptions options;
     options.newFileMode = 0600;
-    options.writeInPlaceWhenFolderIsClosed = false;
     const int saved = vx::platform::saveFile(
         vx::platform::entryPath(session.get(), "Overview.xml"), index.constData(), size_t(index.size()),
         options);
-    if (saved != 0 || vx::platform::syncFolder(session.get()) != 0)
+    if (saved != 0 || vx::platform::syncFolder(session.get()) != 0) {
+        const int error = saved ? saved : errno;
+        // Copies no index names are out of the viewer's reach and would be kept forever: they
+        // are taken back (overwritten first, they are the user's data) and the originals stay.
+        session.reset();
+        DeleteFolderTree(folder, false, {}, true, {}, true, false);
+        Files.clear();
         throw EQuarantineError(QStringLiteral("Der Index %1 kann nicht gespeichert werden: %2")
-                                   .arg(folder + QStringLiteral("Overview.xml"),
-                                        errorText(saved ? saved : errno)));
+                                   .arg(folder + QStringLiteral("Overview.xml"), errorText(error)));
+    }
     vx::platform::syncFolder(rootFd.get());
     return folder;
 }

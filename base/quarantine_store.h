@@ -51,7 +51,8 @@ QString DecodeQuarantineName(const QString& Value);
 // loop (it is cleared at the start). A second session within one second waits for the next
 // second rather than writing into the first. Raises EQuarantineError, before any copy, when the
 // session folder cannot be made (a missing root is not made here), and after the copies when the
-// index cannot be saved. Returns the session folder with its trailing "/".
+// index cannot be saved; the session's copies are then overwritten and removed with their folder,
+// and Files is as it was for a failed copy of each. Returns the session folder with its trailing "/".
 QString WriteQuarantineSession(QStringList& Files, const QString& Root,
                                std::atomic<bool>& FbCancelDoQuarantine,
                                const QuarantineHooks& Hooks = {});

@@ -1,6 +1,9 @@
 // The quarantine store as the duplicate finder writes it and the viewer reads it.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -8,6 +11,7 @@
 #include <vector>
 
 #include "base/quarantine_store.h"
+#include "tests/support/images.h"
 #include "tests/support/sandbox.h"
 
 using namespace vx::base;
@@ -126,3 +130,51 @@ TEST_F(Quarantine, CancelKeepsTheFilesNotReachedAndIndexesTheCopies) {
 }
 
 }  // namespace
+
+// The copy fits on the quarantine's volume but the index does not: the copy is taken back, its
+// bytes are nowhere on the medium, the session folder is gone and the original stays.
+TEST_F(Quarantine, ACopyWithoutItsIndexIsTakenBackFromTheMedium) {
+    VX_SKIP_UNLESS_MOUNT();
+    vxtest::VolumeImage image(vxtest::ImageFs::Ext4, 8 << 20);
+    ASSERT_TRUE(image.ok()) << image.error();
+    const std::string marker = "VXQUARANTAENE-KOPIE-7319-";
+    std::string content;
+    while (content.size() < 64 * 1024) content += marker;
+    content.resize(64 * 1024);
+    const QString original = put("daten/bild.jpg", content);
+
+    // Full but for one block for the session folder; the copy's room is made just before it.
+    struct statvfs fs {};
+    ASSERT_EQ(statvfs(image.mountPoint().c_str(), &fs), 0);
+    const std::string fillerPath = image.mountPoint() + "/filler";
+    const int filler = open(fillerPath.c_str(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(filler, 0);
+    const std::string block(fs.f_bsize, 'f');
+    while (write(filler, block.data(), block.size()) == ssize_t(block.size())) {}
+    fsync(filler);
+    off_t size = lseek(filler, 0, SEEK_END) / off_t(fs.f_bsize) * off_t(fs.f_bsize);
+    size -= off_t(fs.f_bsize);
+    ASSERT_EQ(ftruncate(filler, size), 0);
+    fsync(filler);
+
+    QuarantineHooks hooks = rec.hooks();
+    hooks.SetCurrentActionInfo = [&](const QString&) {
+        size -= off_t(content.size());
+        ftruncate(filler, size);
+        fsync(filler);
+    };
+    QStringList files{original};
+    const QString root = QString::fromStdString(image.mountPoint());
+    try {
+        WriteQuarantineSession(files, root, cancel, hooks);
+        ADD_FAILURE() << "the index fit after all";
+    } catch (const EQuarantineError& error) {
+        EXPECT_TRUE(error.text().contains(QStringLiteral("Overview.xml"))) << error.text().toStdString();
+    }
+    close(filler);
+    EXPECT_TRUE(files.isEmpty()) << "nothing may be removed";
+    EXPECT_EQ(vxtest::readFile(original.toStdString()), content);
+    EXPECT_EQ(QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{"lost+found"});
+    ASSERT_TRUE(image.unmount());
+    EXPECT_FALSE(image.imageContains(marker));
+}
