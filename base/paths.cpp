@@ -264,21 +264,21 @@ bool makeFolder(const QString& folder, const QString& userArea) {
 
 }  // namespace
 
-QString GetUserDataFolder(const QString& ExeName, const QString& SubFolder) {
+QString GetUserDataFolder(const QString& /*ExeName*/, const QString& SubFolder) {
     // The XDG data folder may not exist yet on a fresh account; it is ours to create (mode 0700,
-    // as the base-directory rules ask), not a reason to write beside the program.
-    QString folder, userArea;
-    std::string dataHome = vx::platform::locationPath(vx::platform::FolderLocation::DataHome);
-    if (!dataHome.empty()) {
-        QString path = QFile::decodeName(dataHome.c_str());
-        if (!QFileInfo(path).isDir() && makeFolder(path, path)) {
-            const vx::platform::UniqueFd made(vx::platform::openNoFollow(dataHome, O_PATH | O_DIRECTORY));
-            if (made.ok()) vx::platform::changeModeOf(made.get(), S_IRWXU);
-        }
-        if (QFileInfo(path).isDir()) folder = userArea = path;
+    // as the base-directory rules ask). The program's own folder is never a stand-in: it may be
+    // writable by others, and settings, copies and backups of the user would land there.
+    const std::string dataHome = vx::platform::locationPath(vx::platform::FolderLocation::DataHome);
+    if (dataHome.empty())
+        throw EUserDataFolderError(QStringLiteral(
+            "Beenden Sie bitte die Anwendung. Ihr Benutzerordner ist unbekannt: HOME ist nicht "
+            "gesetzt und die Benutzerdatenbank nennt keinen."));
+    const QString userArea = QFile::decodeName(dataHome.c_str());
+    if (!QFileInfo(userArea).isDir() && makeFolder(userArea, userArea)) {
+        const vx::platform::UniqueFd made(vx::platform::openNoFollow(dataHome, O_PATH | O_DIRECTORY));
+        if (made.ok()) vx::platform::changeModeOf(made.get(), S_IRWXU);
     }
-    if (folder.isEmpty()) folder = GetFileFolder(QFileInfo(ExeName).absoluteFilePath());
-    folder = IncludeTrailingBackslash(folder);
+    QString folder = IncludeTrailingBackslash(userArea);
     if (!SubFolder.isEmpty()) folder = IncludeTrailingBackslash(folder + SubFolder);
 
     QFileInfo info(folder);

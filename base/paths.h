@@ -72,10 +72,11 @@ private:
     QString text_;
 };
 
-// The suite's data folder: the application-data folder (created when missing), or the folder of
-// ExeName when there is none, plus SubFolder, with trailing "/"; created with its parents. When
-// it cannot be created or is no folder, raises EUserDataFolderError("Beenden Sie bitte die
-// Anwendung. Sie benötigen Schreibrechte im Verzeichnis: " + folder).
+// The suite's data folder: the user's application-data folder (made when missing) plus
+// SubFolder, with trailing "/"; made with its parents. Without HOME the home comes from the user
+// database; with no home at all, or when the folder cannot be made or is no folder, raises
+// EUserDataFolderError with the text for the user ("Beenden Sie bitte die Anwendung. ..."). The
+// program's own folder is never used instead. ExeName is no longer read.
 QString GetUserDataFolder(const QString& ExeName, const QString& SubFolder);
 
 }  // namespace vx::base

@@ -52,14 +52,13 @@ TEST(UDirectories, DataFolderIsTheMainProgramsAlsoOnAFreshAccount) {
     EXPECT_TRUE(QFileInfo(folder).isDir());
 }
 
-TEST(UDirectories, ApplicationDataThatCannotBeMadeFallsBackToTheProgramFolder) {
+TEST(UDirectories, ApplicationDataThatCannotBeMadeIsReportedNotReplacedByTheProgramFolder) {
     const auto& box = vxtest::Sandbox::current();
     QString blocker = QString::fromStdString(box.writeFile("datei", "x"));
     setenv("XDG_DATA_HOME", (blocker + "/daten").toUtf8().constData(), 1);
     QString progDir = QString::fromStdString(box.makeDir("prog"));
-    QString folder = GetAppDataSubFolder(progDir + "/Clickwarden", "VXQuillmark");
-    EXPECT_EQ(folder, progDir + "/VXQuillmark/");
-    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_THROW(GetAppDataSubFolder(progDir + "/Clickwarden", "VXQuillmark"), EUserDataFolderError);
+    EXPECT_FALSE(QFileInfo::exists(progDir + "/VXQuillmark"));
 }
 
 TEST(UDirectories, AFolderThatCannotBeMadeRaisesTheGermanMessageWithTheFullPath) {
@@ -73,6 +72,6 @@ TEST(UDirectories, AFolderThatCannotBeMadeRaisesTheGermanMessageWithTheFullPath)
     } catch (const EUserDataFolderError& e) {
         EXPECT_EQ(e.text(), QString::fromUtf8("Beenden Sie bitte die Anwendung. Sie benötigen "
                                               "Schreibrechte im Verzeichnis: ") +
-                                blocker + "/VXQuillmark/");
+                                blocker + "/daten/VXQuillmark/");
     }
 }

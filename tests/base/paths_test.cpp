@@ -1,5 +1,6 @@
 // Path texts, file state and sizes, drives and the per-user data folder.
 #include "base/paths.h"
+#include "tests/support/other_user.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/scoped_env.h"
 
@@ -163,6 +164,30 @@ TEST(UserDataFolder, AFolderThatCannotBeMadeIsReported) {
             "Beenden Sie bitte die Anwendung. Sie benötigen Schreibrechte im Verzeichnis: ")));
         EXPECT_TRUE(e.text().endsWith("VXQuillmark/"));
     }
+}
+
+
+// Without HOME the home comes from the user database; where that names no usable folder either
+// (nobody's "/nonexistent"), the program is told to stop, and nothing lands beside the program,
+// even where the program's folder would take it.
+TEST(UserDataFolder, WithoutAHomeNothingIsWrittenBesideTheProgram) {
+    VX_SKIP_UNLESS_ROOT();
+    const auto& sb = vxtest::Sandbox::current();
+    const std::string program = sb.makeDir("open-program");
+    ASSERT_EQ(chmod(program.c_str(), 0777), 0);
+    ASSERT_TRUE(vxtest::letOthersReach(program));
+    const auto run = vxtest::runAsUser(vxtest::kNobody, [&] {
+        unsetenv("HOME");
+        unsetenv("XDG_DATA_HOME");
+        try {
+            return "folder " + GetUserDataFolder(q(program + "/Quillmark"), "VXQuillmark").toStdString();
+        } catch (const EUserDataFolderError& e) {
+            return "error " + e.text().toStdString();
+        }
+    });
+    ASSERT_TRUE(run.ran);
+    EXPECT_EQ(run.output.rfind("error Beenden Sie bitte die Anwendung.", 0), 0u) << run.output;
+    EXPECT_EQ(rmdir(program.c_str()), 0) << "something was made beside the program";
 }
 
 }  // namespace
