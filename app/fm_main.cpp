@@ -37,7 +37,7 @@
 #include "app/frame/tray.h"
 #include "app/frame/updates.h"
 #include "app/start_switches.h"
-#include "app/users_folder.h"
+#include "frame_api/users_folder.h"
 #include "base/ui/style_manager.h"
 #include "base/ui/theme_adaptor.h"
 #include "base/ui/yes_no_dlg.h"

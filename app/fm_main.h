@@ -16,11 +16,11 @@
 #include <mutex>
 
 #include "app/frame/shredder_style.h"
-#include "app/frame/cancel_flags.h"
+#include "frame_api/cancel_flags.h"
 #include "app/frame/task_queue.h"
-#include "app/main_frame.h"
-#include "app/page_table.h"
-#include "app/settings_model.h"
+#include "frame_api/main_frame.h"
+#include "frame_api/page_table.h"
+#include "frame_api/settings_model.h"
 #include "base/date_time.h"
 #include "base/system_level.h"
 #include "base/task_types.h"

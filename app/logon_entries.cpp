@@ -3,7 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "app/users_folder.h"
+#include "frame_api/users_folder.h"
 #include "platform/file_save.h"
 #include "platform/shell_folders.h"
 

@@ -20,9 +20,9 @@
 #include <algorithm>
 #include <exception>
 
-#include "app/file_checks.h"
-#include "app/frame/cancel_flags.h"
-#include "app/settings_model.h"
+#include "frame_api/file_checks.h"
+#include "frame_api/cancel_flags.h"
+#include "frame_api/settings_model.h"
 #include "filetools/ads_viewer_dialog.h"
 #include "filetools/checked_folder_model.h"
 #include "filetools/duplicate_collect.h"

@@ -9,7 +9,7 @@
 #include <memory>
 #include <thread>
 
-#include "app/main_page.h"
+#include "frame_api/main_page.h"
 #include "filetools/file_pages_frame.h"
 #include "filetools/stream_scan.h"
 

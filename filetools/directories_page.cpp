@@ -18,7 +18,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "app/settings_model.h"
+#include "frame_api/settings_model.h"
 #include "base/known_folders.h"
 #include "base/paths.h"
 #include "base/text_utils.h"

@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "app/main_page.h"
+#include "frame_api/main_page.h"
 #include "filetools/file_pages_frame.h"
 #include "filetools/folder_list.h"
 

@@ -13,7 +13,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "app/settings_model.h"
+#include "frame_api/settings_model.h"
 
 namespace vx::app {
 

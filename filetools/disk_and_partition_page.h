@@ -8,7 +8,7 @@
 #include <functional>
 #include <map>
 
-#include "app/main_page.h"
+#include "frame_api/main_page.h"
 #include "filetools/drive_list.h"
 #include "filetools/drives_page_host.h"
 #include "filetools/trim_state.h"

@@ -14,8 +14,8 @@
 #include <QVBoxLayout>
 #include <exception>
 
-#include "app/file_checks.h"
-#include "app/frame/cancel_flags.h"
+#include "frame_api/file_checks.h"
+#include "frame_api/cancel_flags.h"
 #include "base/ui/path_edit.h"
 #include "base/quarantine_store.h"
 #include "filetools/duplicate_commands.h"

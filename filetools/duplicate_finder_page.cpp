@@ -16,8 +16,8 @@
 #include <QVBoxLayout>
 #include <exception>
 
-#include "app/frame/cancel_flags.h"
-#include "app/settings_model.h"
+#include "frame_api/cancel_flags.h"
+#include "frame_api/settings_model.h"
 #include "base/profile_ini_file.h"
 #include "filetools/checked_folder_model.h"
 #include "filetools/duplicate_collect.h"

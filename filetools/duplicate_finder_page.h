@@ -11,7 +11,7 @@
 #include <memory>
 #include <thread>
 
-#include "app/main_page.h"
+#include "frame_api/main_page.h"
 #include "filetools/file_pages_frame.h"
 #include "filetools/scan_masks.h"
 

@@ -10,7 +10,7 @@
 #include <atomic>
 #include <memory>
 
-#include "app/file_checks.h"
+#include "frame_api/file_checks.h"
 #include "filetools/dropped_folders.h"
 #include "filetools/explorer_page.h"
 #include "filetools/file_scanner.h"

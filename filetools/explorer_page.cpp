@@ -27,7 +27,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-#include "app/settings_model.h"
+#include "frame_api/settings_model.h"
 #include "filetools/file_scanner.h"
 #include "filetools/shredder_list.h"
 #include "filetools/shredder_list_view.h"

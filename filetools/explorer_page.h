@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "app/main_page.h"
+#include "frame_api/main_page.h"
 #include "filetools/file_pages_frame.h"
 
 class QCheckBox;

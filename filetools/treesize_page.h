@@ -9,7 +9,7 @@
 #include <memory>
 #include <unordered_map>
 
-#include "app/main_page.h"
+#include "frame_api/main_page.h"
 #include "filetools/file_pages_frame.h"
 #include "filetools/folder_info.h"
 #include "filetools/protected_file_dialog.h"

@@ -8,7 +8,7 @@
 
 #include <exception>
 
-#include "app/file_checks.h"
+#include "frame_api/file_checks.h"
 #include "base/folder_walks.h"
 #include "base/paths.h"
 #include "filetools/treesize_chart_view.h"

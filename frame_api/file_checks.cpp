@@ -1,4 +1,4 @@
-#include "app/file_checks.h"
+#include "frame_api/file_checks.h"
 
 #include <pwd.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "app/main_page.h"
+#include "frame_api/main_page.h"
 
 namespace vx::app {
 

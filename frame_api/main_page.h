@@ -3,8 +3,8 @@
 // whose feature is not built yet keeps what was loaded and gives it back unchanged at save.
 #include <QWidget>
 
-#include "app/main_frame.h"
-#include "app/page_table.h"
+#include "frame_api/main_frame.h"
+#include "frame_api/page_table.h"
 
 namespace vx::app {
 

@@ -1,4 +1,4 @@
-#include "app/page_table.h"
+#include "frame_api/page_table.h"
 
 #include "base/text_utils.h"
 

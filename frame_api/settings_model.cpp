@@ -1,10 +1,10 @@
-#include "app/settings_model.h"
+#include "frame_api/settings_model.h"
 
 #include <QFileInfo>
 
 #include <algorithm>
 
-#include "app/users_folder.h"
+#include "frame_api/users_folder.h"
 #include "base/profile_ini_file.h"
 
 namespace vx::app {

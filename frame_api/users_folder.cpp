@@ -1,4 +1,4 @@
-#include "app/users_folder.h"
+#include "frame_api/users_folder.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -6,7 +6,7 @@
 #include <QFileInfo>
 #include <exception>
 
-#include "app/main_frame.h"
+#include "frame_api/main_frame.h"
 #include "base/quillmark_global_vars.h"
 #include "base/task_types.h"
 #include "platform/ipc_queue.h"

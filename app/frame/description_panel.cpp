@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "app/fm_main.h"
-#include "app/main_page.h"
+#include "frame_api/main_page.h"
 
 namespace vx::app {
 

@@ -8,7 +8,7 @@
 #include <QLabel>
 #include <QMetaObject>
 
-#include "app/file_checks.h"
+#include "frame_api/file_checks.h"
 #include "app/fm_main.h"
 #include "app/frame/progress_area.h"
 #include "app/pages/secure_zones_page.h"

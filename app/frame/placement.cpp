@@ -5,7 +5,7 @@
 #include <QWidget>
 
 #include "app/fm_main.h"
-#include "app/settings_model.h"
+#include "frame_api/settings_model.h"
 
 namespace vx::app {
 

@@ -10,7 +10,7 @@
 #include <QThread>
 #include <QTimer>
 
-#include "app/file_checks.h"
+#include "frame_api/file_checks.h"
 #include "app/fm_main.h"
 #include "app/frame/logbook.h"
 #include "app/frame/progress_area.h"

@@ -13,7 +13,7 @@
 
 #include "app/fm_main.h"
 #include "app/frame/upgrade_info.h"
-#include "app/main_frame.h"
+#include "frame_api/main_frame.h"
 #include "base/simple_timer.h"
 #include "base/ui/yes_no_dlg.h"
 #include "base/quillmark_global_vars.h"

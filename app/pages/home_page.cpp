@@ -23,7 +23,7 @@
 #include "app/pages/category_buttons.h"
 #include "app/pages/category_panel.h"
 #include "app/pages/system_tools.h"
-#include "app/settings_model.h"
+#include "frame_api/settings_model.h"
 #include "base/file_deletion.h"
 #include "base/profile_ini_file.h"
 #include "base/ui/theme_adaptor.h"

@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "app/frame/companions.h"
-#include "app/main_page.h"
+#include "frame_api/main_page.h"
 #include "app/pages/category_search.h"
 
 class QAction;

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "app/main_page.h"
+#include "frame_api/main_page.h"
 #include "app/portable_copy.h"
 
 class QLabel;

@@ -8,8 +8,8 @@
 
 #include <cerrno>
 
-#include "app/settings_model.h"
-#include "app/users_folder.h"
+#include "frame_api/settings_model.h"
+#include "frame_api/users_folder.h"
 #include "base/profile_ini_file.h"
 #include "base/registry.h"
 #include "platform/file_save.h"

@@ -1,7 +1,7 @@
 #pragma once
 #include <QString>
 
-#include "app/main_page.h"
+#include "frame_api/main_page.h"
 
 class QListWidget;
 

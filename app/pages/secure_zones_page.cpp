@@ -10,7 +10,7 @@
 #include <algorithm>
 
 #include "app/pages/def_secure_zone.h"
-#include "app/settings_model.h"
+#include "frame_api/settings_model.h"
 #include "app/zone_suggestions.h"
 #include "base/ui/yes_no_dlg.h"
 

@@ -5,7 +5,7 @@
 #include <QString>
 
 #include "app/frame/companions.h"
-#include "app/main_page.h"
+#include "frame_api/main_page.h"
 #include "app/zones_model.h"
 
 class QCheckBox;

@@ -10,7 +10,7 @@
 #include "app/frame/global_hotkeys.h"
 #include "app/hotkey_map.h"
 #include "app/pages/settings_page.h"
-#include "app/settings_model.h"
+#include "frame_api/settings_model.h"
 
 namespace vx::app {
 

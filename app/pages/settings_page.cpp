@@ -19,7 +19,7 @@
 
 #include "app/frame/global_hotkeys.h"
 #include "app/logon_entries.h"
-#include "app/settings_model.h"
+#include "frame_api/settings_model.h"
 #include "base/file_deletion.h"
 #include "base/ui/screen_scale.h"
 #include "base/ui/style_manager.h"

@@ -8,7 +8,7 @@
 #include <array>
 #include <functional>
 
-#include "app/main_page.h"
+#include "frame_api/main_page.h"
 
 class QCheckBox;
 class QComboBox;

@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 
 #include "app/pages/settings_page.h"
-#include "app/settings_model.h"
+#include "frame_api/settings_model.h"
 
 namespace vx::app {
 

@@ -17,7 +17,7 @@
 #include <cstring>
 #include <memory>
 
-#include "app/frame/cancel_flags.h"
+#include "frame_api/cancel_flags.h"
 #include "file_pages_fixture.h"
 #include "ignore_list_driver.h"
 #include "filetools/checked_folder_model.h"

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "app/frame/message_boxes.h"
-#include "app/main_frame.h"
-#include "app/settings_model.h"
+#include "frame_api/main_frame.h"
+#include "frame_api/settings_model.h"
 #include "base/ipc_qt.h"
 #include "base/quillmark_global_vars.h"
 #include "base/ui/yes_no_dlg.h"

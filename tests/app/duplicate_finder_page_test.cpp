@@ -16,7 +16,7 @@
 #include <QTreeView>
 #include <QTreeWidget>
 
-#include "app/frame/cancel_flags.h"
+#include "frame_api/cancel_flags.h"
 #include "app/pages/settings_page.h"
 #include "file_pages_fixture.h"
 #include "ignore_list_driver.h"

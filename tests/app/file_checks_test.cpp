@@ -1,5 +1,5 @@
 // The file and system checks the shredding features make before they touch a file.
-#include "app/file_checks.h"
+#include "frame_api/file_checks.h"
 
 #include <elf.h>
 #include <fcntl.h>

@@ -9,8 +9,8 @@
 
 #include <deque>
 
-#include "app/main_frame.h"
-#include "app/settings_model.h"
+#include "frame_api/main_frame.h"
+#include "frame_api/settings_model.h"
 #include "filetools/file_pages_frame.h"
 #include "filetools/shredder_list.h"
 

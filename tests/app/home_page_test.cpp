@@ -11,13 +11,13 @@
 
 #include <memory>
 
-#include "app/main_frame.h"
+#include "frame_api/main_frame.h"
 #include "app/pages/category_buttons.h"
 #include "app/pages/category_layout.h"
 #include "app/pages/category_panel.h"
 #include "app/pages/home_page.h"
 #include "app/pages/system_tools.h"
-#include "app/settings_model.h"
+#include "frame_api/settings_model.h"
 #include "base/profile_ini_file.h"
 #include "base/ui/theme_adaptor.h"
 #include "tests/support/sandbox.h"

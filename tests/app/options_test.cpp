@@ -17,10 +17,10 @@
 
 #include "app/hotkey_map.h"
 #include "app/logon_entries.h"
-#include "app/main_frame.h"
+#include "frame_api/main_frame.h"
 #include "app/pages/settings_hotkeys.h"
 #include "app/pages/settings_page.h"
-#include "app/settings_model.h"
+#include "frame_api/settings_model.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/virtual_display.h"
 

@@ -7,10 +7,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "app/main_frame.h"
+#include "frame_api/main_frame.h"
 #include "app/pages/mobile_usage_page.h"
 #include "app/portable_copy.h"
-#include "app/settings_model.h"
+#include "frame_api/settings_model.h"
 #include "base/quillmark_global_vars.h"
 #include "tests/support/sandbox.h"
 

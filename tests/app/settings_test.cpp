@@ -1,6 +1,6 @@
 // Rirozere.ini: the main program's keys with their defaults and read rules, what each copy writes,
 // dates, and writers in several processes.
-#include "app/settings_model.h"
+#include "frame_api/settings_model.h"
 
 #include <gtest/gtest.h>
 

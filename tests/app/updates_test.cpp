@@ -22,8 +22,8 @@
 #include "app/frame/update_install.h"
 #include "app/frame/updates.h"
 #include "app/frame/upgrade_info.h"
-#include "app/main_frame.h"
-#include "app/settings_model.h"
+#include "frame_api/main_frame.h"
+#include "frame_api/settings_model.h"
 #include "base/web_copy.h"
 #include "tests/support/sandbox.h"
 
