@@ -1,9 +1,10 @@
 #pragma once
-// The duplicate finder's comparison (phase 2): candidates of equal size are pre-sorted by a quick
-// checksum of their first bytes and confirmed byte for byte through memory-mapped views. Runs of
-// one size are independent, so they are worked on by several threads at once; the result is the
-// same as one thread's: groups ordered by size (largest first) and, within a size, by the
-// candidate order (quick checksum, then path).
+// The duplicate finder's comparison (phase 2). Within a size, each file is read once for a hash
+// of its first 4 KiB, larger files still alike after that once more for a hash of the whole, and
+// every file of a set of equal hashes is compared byte for byte with the set's first file; so the
+// cost grows with the number of files, not with the pairs among them. The reads are spread over
+// several threads; the result is the same as one thread's: groups ordered by size (largest
+// first) and, within a size, by the candidate order (quick checksum, then path).
 #include <QString>
 #include <atomic>
 #include <cstdint>
@@ -34,7 +35,7 @@ struct DuplicateGroup {
 struct DuplicateOptions {
     bool IdenticalName = true;  // equal only when the names match too (letters A-Z in any case)
     int Threads = 0;            // 0: one per processor, at most 8
-    // After each run of equal sizes, on the worker that compared it.
+    // After each run of equal sizes, in size order, on the calling thread.
     std::function<void(int64_t Size)> OnRunDone;
 };
 
@@ -61,13 +62,14 @@ struct DuplicateResult {
 int64_t GetQuickSum(int64_t Size, const std::string& FileName);
 
 // Whether both files hold Size equal bytes (and, with IdenticalName, equal names). Size 0 is
-// equal unopened; a file that cannot be opened or mapped, or is no longer Size bytes long, is
+// equal unopened; a file that cannot be opened or read, or is no longer Size bytes long, is
 // equal to nothing.
 bool FilesAreEqual(int64_t Size, const std::string& PathA, const std::string& PathB,
                    bool IdenticalName);
 
 // Phase 2 over the candidates of phase 1. Two names of one file (hard links) are never a pair.
-// Once Cancel is set no further pair is compared and the groups found so far are returned.
+// Once Cancel is set no further file is read and the groups of the sizes finished so far are
+// returned.
 DuplicateResult CompareDuplicateCandidates(std::vector<DuplicateCandidate> Candidates,
                                            const DuplicateOptions& Options,
                                            const std::atomic<bool>* Cancel = nullptr,
