@@ -16,6 +16,7 @@
 #include "platform/unicode.h"
 #include "platform/volumes.h"
 #include "wipe/jobs.h"
+#include "wipe/random_stream.h"
 #include "wipe/volume_facts.h"
 
 namespace vx::wipe {
@@ -147,7 +148,7 @@ unsigned PatternBuffersOf(int32_t code) {
 
 uint32_t BlockSizeFor(int32_t method) {
     switch (BlockMethodOf(method)) {
-        case 2: case 103: case 104: case 205: case 206:
+        case 2: case 103: case 104:
             return kPatternBufferSize;
         default:
             return kLargeBlockSize;
@@ -189,6 +190,7 @@ CVXShredder::CVXShredder(bool cryptoOption, bool verifyOption)
     : cryptoOption_(cryptoOption), verifyOption_(verifyOption) {}
 
 CVXShredder::~CVXShredder() {
+    random_.reset();  // joins its worker before anything else goes
     if (streamKey_) EVP_CIPHER_CTX_free(streamKey_);
     if (streamKeyCopy_) EVP_CIPHER_CTX_free(streamKeyCopy_);
     if (streamBuffer_) OPENSSL_cleanse(streamBuffer_.data(), kStreamBufferSize);
@@ -284,7 +286,17 @@ void CVXShredder::ReportError(std::string_view text, int32_t kind, int32_t code)
     error_(wide.c_str(), kind, code, ctx1_, ctx2_);
 }
 
+RandomStream* CVXShredder::Random() {
+    if (!randomTried_) {
+        randomTried_ = true;
+        auto stream = std::make_unique<RandomStream>();
+        if (stream->ok()) random_ = std::move(stream);
+    }
+    return random_.get();
+}
+
 void CVXShredder::FillRandom(uint8_t* data, size_t length) {
+    if (RandomStream* stream = Random(); stream && stream->fill(data, length)) return;
     while (length > 0) {
         int piece = static_cast<int>(std::min<size_t>(length, 1 << 30));
         if (RAND_bytes(data, piece) != 1) {
@@ -304,27 +316,54 @@ void CVXShredder::RefillRandomBuffer() {
     patternFilled_[2] = 0;
 }
 
-int32_t CVXShredder::WriteChunks(int pattern, uint32_t length) {
+int32_t CVXShredder::WriteRandom(uint32_t length, bool flushEachChunk) {
     platform::WipeTarget& target = *info_.CurrentHandle;
-    const bool cryptoRandom = pattern < 0;
-    const uint8_t* buffer = cryptoRandom ? Pattern(2, 0) : Pattern(pattern, length);
+    RandomStream* stream = Random();
+    const uint8_t* fallback = stream ? nullptr : Pattern(2, 0);
+    if (!stream && !fallback) return SHRED_WRITE_FAILED;
+    uint32_t written = 0;
+    while (written < length) {
+        const uint32_t chunk = std::min<uint32_t>(length - written, RandomStream::kPiece);
+        const uint8_t* bytes = fallback;
+        if (stream) {
+            bytes = stream->take(chunk);
+            if (!bytes) return SHRED_WRITE_FAILED;
+        } else {
+            // No cipher: every chunk still gets bytes of its own from the next best generator.
+            const uint32_t piece = std::min(chunk, kPatternBufferSize);
+            FillRandom(patterns_[2].data(), piece);
+            patternFilled_[2] = piece;
+            if (!writeFully(target, fallback, piece)) return SHRED_WRITE_FAILED;
+            written += piece;
+            if (flushEachChunk && !target.flush()) return SHRED_WRITE_FAILED;
+            continue;
+        }
+        // A write that takes nothing leaves the rest of the block as it was: no overwrite.
+        if (!writeFully(target, bytes, chunk)) return SHRED_WRITE_FAILED;
+        written += chunk;
+        if (flushEachChunk && !target.flush()) return SHRED_WRITE_FAILED;
+    }
+    return 1;
+}
+
+int32_t CVXShredder::WriteChunks(int pattern, uint32_t length) {
+    // A random pass never repeats a buffer: a drive that compresses or deduplicates would keep
+    // one copy of it and the old data beside.
+    if (pattern < 0 || pattern == 2) return WriteRandom(length, false);
+    platform::WipeTarget& target = *info_.CurrentHandle;
+    const uint8_t* buffer = Pattern(pattern, length);
     if (!buffer) return SHRED_WRITE_FAILED;
     uint32_t written = 0;
     while (written < length) {
         uint32_t chunk = std::min(length - written, kPatternBufferSize);
         const uint32_t wholeChunks = (length - written) / kPatternBufferSize;
-        if (!cryptoRandom && wholeChunks > 1) {
+        if (wholeChunks > 1) {
             // The same pattern again and again: one system call takes several chunks, and an
             // unbuffered write that large keeps the device busy between calls.
             const int64_t n = target.writeRepeated(buffer, kPatternBufferSize, wholeChunks);
             if (n <= 0) return SHRED_WRITE_FAILED;
             written += static_cast<uint32_t>(n);
             continue;
-        }
-        if (cryptoRandom) {
-            FillRandom(patterns_[2].data(), chunk);
-            // Buffer 2 now holds fresh bytes over `chunk`, and none of its earlier ones beyond.
-            patternFilled_[2] = chunk;
         }
         int64_t n = target.write(buffer, chunk);
         // A write that takes nothing leaves the rest of the block as it was: no overwrite.
@@ -339,47 +378,61 @@ int32_t CVXShredder::WriteWithMethod(uint32_t length, int32_t method) {
     if (method == 2) return WriteGutmann35(length);
     if (!info_.CurrentHandle) return SHRED_WRITE_FAILED;
     platform::WipeTarget& target = *info_.CurrentHandle;
-    const int passes = PassCount(method);
     const int64_t back = -static_cast<int64_t>(length);
-    for (uint32_t r = 0; r < info_.Repeat; ++r) {
-        if (r > 0 && !target.seek(back, SEEK_CUR)) return SHRED_WRITE_FAILED;
-        for (int p = 0; p < passes; ++p) {
-            if (p > 0 && !target.seek(back, SEEK_CUR)) return SHRED_WRITE_FAILED;
-            int32_t result = WriteChunks(PatternForPass(method, p), length);
-            if (result != 1) return result;
-        }
+    const uint64_t passes = PassesOf(method);
+    for (uint64_t p = 0; p < passes; ++p) {
+        if (p > 0 && !target.seek(back, SEEK_CUR)) return SHRED_WRITE_FAILED;
+        const int32_t result = WritePass(length, method, p);
+        if (result != 1) return result;
     }
     return 1;
 }
 
+uint64_t CVXShredder::PassesOf(int32_t method) const {
+    if (method == 2) return kGutmannPasses;
+    if (method == 103 || method == 104) return 2;
+    return static_cast<uint64_t>(info_.Repeat) * static_cast<uint64_t>(PassCount(method));
+}
+
+int32_t CVXShredder::WritePass(uint32_t length, int32_t method, uint64_t pass) {
+    if (!info_.CurrentHandle) return SHRED_WRITE_FAILED;
+    if (method == 103 || method == 104) return pass == 0 ? BsiStreamPass(length) : BsiFfPass(length);
+    if (method == 2) return GutmannPass(length, static_cast<int>(pass % kGutmannPasses), false);
+    return WriteChunks(PatternForPass(method, static_cast<int>(pass % PassCount(method))), length);
+}
+
 int32_t CVXShredder::WriteGutmann35(uint32_t length) {
     if (!info_.CurrentHandle) return SHRED_WRITE_FAILED;
+    for (int k = 0; k < kGutmannPasses; ++k) {
+        if (k > 0 && !info_.CurrentHandle->seek(-static_cast<int64_t>(length), SEEK_CUR))
+            return SHRED_WRITE_FAILED;  // never write the next pass past the block
+        const int32_t result = GutmannPass(length, k, true);
+        if (result != 1) return result;
+    }
+    return 1;
+}
+
+int32_t CVXShredder::GutmannPass(uint32_t length, int pass, bool flushEachChunk) {
+    const GutmannEntry& e = kGutmann[pass];
+    if (e.Count == 1 && e.Values[0] == kRandomPass) return WriteRandom(length, flushEachChunk);
     if (!workBuffer_ && !workBuffer_.allocateUncleared(kWorkBufferSize)) return SHRED_WRITE_FAILED;
     platform::WipeTarget& target = *info_.CurrentHandle;
     uint8_t* work = workBuffer_.data();
     const uint32_t filled = std::min(length, kWorkBufferSize);
-    for (int k = 0; k < kGutmannPasses; ++k) {
-        if (k > 0 && !target.seek(-static_cast<int64_t>(length), SEEK_CUR))
-            return SHRED_WRITE_FAILED;  // never write the next pass past the block
-        const GutmannEntry& e = kGutmann[k];
-        const bool random = e.Count == 1 && e.Values[0] == kRandomPass;
-        if (e.Count == 1 && !random) {
-            std::memset(work, e.Values[0] & 0xFF, filled);
-        } else if (e.Count == 3) {
-            const uint8_t bytes[3] = {static_cast<uint8_t>(e.Values[0]),
-                                      static_cast<uint8_t>(e.Values[1]),
-                                      static_cast<uint8_t>(e.Values[2])};
-            for (uint32_t i = 0; i < filled; ++i) work[i] = bytes[i % 3];
-        }
-        uint32_t written = 0;
-        while (written < length) {
-            uint32_t chunk = std::min(length - written, kWorkBufferSize);
-            if (random) FillRandom(work, chunk);
-            int64_t n = target.write(work, chunk);
-            if (n <= 0) return SHRED_WRITE_FAILED;
-            written += static_cast<uint32_t>(n);
-            if (!target.flush()) return SHRED_WRITE_FAILED;
-        }
+    if (e.Count == 1) {
+        std::memset(work, e.Values[0] & 0xFF, filled);
+    } else {
+        const uint8_t bytes[3] = {static_cast<uint8_t>(e.Values[0]), static_cast<uint8_t>(e.Values[1]),
+                                  static_cast<uint8_t>(e.Values[2])};
+        for (uint32_t i = 0; i < filled; ++i) work[i] = bytes[i % 3];
+    }
+    uint32_t written = 0;
+    while (written < length) {
+        uint32_t chunk = std::min(length - written, kWorkBufferSize);
+        int64_t n = target.write(work, chunk);
+        if (n <= 0) return SHRED_WRITE_FAILED;
+        written += static_cast<uint32_t>(n);
+        if (flushEachChunk && !target.flush()) return SHRED_WRITE_FAILED;
     }
     return 1;
 }
@@ -400,6 +453,14 @@ bool CVXShredder::RestoreStreamKey(EVP_CIPHER_CTX* saved) {
 }
 
 int32_t CVXShredder::WriteBsiVerified(uint32_t length) {
+    if (length == 0) return 1;
+    const int32_t stream = BsiStreamPass(length);
+    if (stream != 1) return stream;
+    if (!info_.CurrentHandle->seek(-static_cast<int64_t>(length), SEEK_CUR)) return SHRED_WRITE_FAILED;
+    return BsiFfPass(length);
+}
+
+int32_t CVXShredder::BsiStreamPass(uint32_t length) {
     if (length == 0) return 1;
     if (!info_.CurrentHandle || !EnsureStreamBuffers()) return SHRED_WRITE_FAILED;
     platform::WipeTarget& target = *info_.CurrentHandle;
@@ -471,11 +532,26 @@ int32_t CVXShredder::WriteBsiVerified(uint32_t length) {
                 return mismatch();
         }
     }
+    return 1;
+}
 
-    // 0xFF pass.
+int32_t CVXShredder::BsiFfPass(uint32_t length) {
+    if (length == 0) return 1;
+    if (!info_.CurrentHandle || !EnsureStreamBuffers()) return SHRED_WRITE_FAILED;
+    platform::WipeTarget& target = *info_.CurrentHandle;
+    const int64_t start = target.position();
+    if (start < 0) return SHRED_WRITE_FAILED;
+    auto mismatch = [&]() -> int32_t {
+        return target.seek(start + static_cast<int64_t>(length), SEEK_SET) ? SHRED_VERIFY_MISMATCH
+                                                                           : SHRED_WRITE_FAILED;
+    };
+    auto readFailure = [&]() -> int32_t {
+        return target.lastError() == EBADF ? SHRED_WRITE_FAILED : mismatch();
+    };
+
+    uint8_t* stream = streamBuffer_.data();
     std::memset(stream, 0xFF, kStreamBufferSize);
-    if (!target.seek(-static_cast<int64_t>(length), SEEK_CUR)) return SHRED_WRITE_FAILED;
-    written = 0;
+    uint32_t written = 0;
     while (written < length) {
         uint32_t piece = std::min(length - written, kStreamBufferSize);
         if (!writeFully(target, stream, piece)) return SHRED_WRITE_FAILED;

@@ -19,12 +19,14 @@ struct Volume;
 
 namespace vx::wipe {
 
+class RandomStream;
+
 constexpr uint32_t kPatternBufferSize = 262144;  // 256 KiB
 // The block a job hands to WriteWithMethod where the method writes plain patterns: the pattern
 // buffer repeated, in one system call.
 constexpr uint32_t kLargeBlockSize = 1024 * 1024;
-// kLargeBlockSize for methods whose passes are plain patterns, else kPatternBufferSize (the
-// Gutmann, BSI and fresh-random methods work block by block as they always did).
+// kLargeBlockSize for methods whose passes are plain patterns or random data, else
+// kPatternBufferSize (the Gutmann and BSI methods work block by block as they always did).
 uint32_t BlockSizeFor(int32_t method);
 constexpr uint32_t kWorkBufferSize = 1056768;    // 0x102000: fill buffer of the Gutmann method
 constexpr uint32_t kStreamBufferSize = 10240;    // one block of the AES stream
@@ -81,6 +83,15 @@ public:
     // Fresh random bytes in pattern buffer 2.
     void RefillRandomBuffer();
 
+    // A range written pass by pass, each pass over all of it before the next, lets every pass
+    // reach the medium before the next one overwrites it: a drive's write cache would otherwise
+    // merge them. PassesOf is the number of passes of such a range (the method's passes times
+    // Repeat; the Gutmann and BSI methods: theirs, once); WritePass writes pass `pass` over
+    // `length` bytes at the current position, which then is at the end of the block. Results as
+    // WriteWithMethod. The caller syncs between passes.
+    uint64_t PassesOf(int32_t method) const;
+    int32_t WritePass(uint32_t length, int32_t method, uint64_t pass);
+
     CShredderInfo& Info() { return info_; }
     const CShredderInfo& Info() const { return info_; }
 
@@ -99,8 +110,11 @@ public:
     // all of them filled. Null when the buffer cannot be allocated.
     const uint8_t* PatternBuffer(int index) { return Pattern(index, kPatternBufferSize); }
 
-    // Fills `data` with random bytes from OpenSSL's generator (a seeded PRNG if that fails).
+    // Fills `data` with the job's random stream (OpenSSL's generator, then a seeded PRNG, if
+    // the stream cannot be set up).
     void FillRandom(uint8_t* data, size_t length);
+    // The job's stream of random data, made at its first use; null when it cannot be set up.
+    RandomStream* Random();
 
     // Counters of the cluster-tip wipe.
     uint32_t FolderCount = 0, FileCount = 0, FilesDone = 0;
@@ -109,6 +123,12 @@ private:
     bool NextStreamBlock();
     bool RestoreStreamKey(EVP_CIPHER_CTX* saved);
     int32_t WriteChunks(int pattern, uint32_t length);
+    // `length` bytes of the random stream, optionally synced after every chunk.
+    int32_t WriteRandom(uint32_t length, bool flushEachChunk);
+    int32_t GutmannPass(uint32_t length, int pass, bool flushEachChunk);
+    // The two passes of the BSI method; each leaves the position at the end of the block.
+    int32_t BsiStreamPass(uint32_t length);
+    int32_t BsiFfPass(uint32_t length);
     // Pattern buffer `index`, allocated and filled over its first `length` bytes; null when it
     // cannot be allocated.
     const uint8_t* Pattern(int index, uint32_t length);
@@ -129,6 +149,8 @@ private:
     platform::AlignedBuffer readBuffer_;
     uint64_t streamOffset_ = 0;  // in 16-byte units
     platform::AlignedBuffer workBuffer_;
+    std::unique_ptr<RandomStream> random_;
+    bool randomTried_ = false;
 };
 
 // ---- the method table ----

@@ -43,30 +43,52 @@ uint32_t percentOf(uint64_t done, uint64_t total) {
     return total == 0 ? 0 : static_cast<uint32_t>(std::min<uint64_t>(done * 100 / total, 100));
 }
 
-// Writes [offset, offset + length) of the current handle block by block with the method.
-// 0, 220 (a write failed; the system message went to standard output) or 600 (stopped).
-int32_t overwriteRange(CVXShredder& engine, platform::WipeTarget& target, uint64_t offset,
-                       uint64_t length, int32_t method, uint64_t& done, uint64_t total) {
+// Writes the ranges of the current handle with the method, pass by pass: every pass covers all
+// ranges and is synced to the medium before the next begins (a drive's write cache would merge
+// passes to the same blocks, and the method would have done one pass while it claims several).
+// The last pass is left to the caller's sync. `done` grows by the ranges' length, reported in
+// proportion as the passes go. 0, 220 (a write or sync failed; the system message went to
+// standard output) or 600 (stopped).
+int32_t overwriteRanges(CVXShredder& engine, platform::WipeTarget& target,
+                        const std::vector<platform::DataRange>& ranges, int32_t method, uint64_t& done,
+                        uint64_t total) {
     CShredderInfo& info = engine.Info();
-    if (!target.seek(static_cast<int64_t>(offset), SEEK_SET)) {
-        ReportSystemError(target.lastError());
-        return SHRED_VOLUME_WRITE;
-    }
-    uint64_t written = 0;
-    while (written < length) {
-        const uint32_t block = static_cast<uint32_t>(std::min<uint64_t>(length - written, BlockSizeFor(method)));
-        const int32_t result = engine.WriteWithMethod(block, method);
-        if (result == SHRED_WRITE_FAILED) {
+    uint64_t length = 0;
+    for (const auto& r : ranges) length += r.length;
+    const uint64_t passes = engine.PassesOf(method);
+    const uint64_t base = done;
+    for (uint64_t pass = 0; pass < passes; ++pass) {
+        uint64_t inPass = 0;
+        for (const auto& range : ranges) {
+            if (!target.seek(static_cast<int64_t>(range.offset), SEEK_SET)) {
+                ReportSystemError(target.lastError());
+                return SHRED_VOLUME_WRITE;
+            }
+            for (uint64_t written = 0; written < range.length;) {
+                const uint32_t block =
+                    static_cast<uint32_t>(std::min<uint64_t>(range.length - written, BlockSizeFor(method)));
+                const int32_t result = engine.WritePass(block, method, pass);
+                if (result == SHRED_WRITE_FAILED) {
+                    ReportSystemError(target.lastError());
+                    return SHRED_VOLUME_WRITE;
+                }
+                if (result == SHRED_VERIFY_MISMATCH)
+                    engine.ReportError("Verify Fehler: " + info.Path, 0, SHRED_VERIFY_MISMATCH);
+                written += block;
+                inPass += block;
+                // Whole-number share of the passes written so far; the last block of the last
+                // pass reaches the ranges' full length.
+                done = base + static_cast<uint64_t>((static_cast<long double>(pass) * length + inPass) / passes);
+                engine.ReportProgress(info.Path, total, done, percentOf(done, total));
+                if (StopRequested()) return SHRED_STOPPED;
+            }
+        }
+        if (pass + 1 < passes && !target.flush()) {
             ReportSystemError(target.lastError());
             return SHRED_VOLUME_WRITE;
         }
-        if (result == SHRED_VERIFY_MISMATCH)
-            engine.ReportError("Verify Fehler: " + info.Path, 0, SHRED_VERIFY_MISMATCH);
-        written += block;
-        done += block;
-        engine.ReportProgress(info.Path, total, done, percentOf(done, total));
-        if (StopRequested()) return SHRED_STOPPED;
     }
+    done = base + length;
     return 0;
 }
 
@@ -369,14 +391,9 @@ int32_t OverwriteStreams(CVXShredder& engine, int32_t method,
             info.Total = total;
             engine.ReportProgress(info.Path, total, 0, 0);
             uint64_t done = 0;
-            for (const auto& r : ranges) {
-                const int32_t result = overwriteRange(engine, *target, r.offset, r.length, method, done, total);
-                if (result == SHRED_VOLUME_WRITE) return SHRED_VOLUME_WRITE;
-                if (result == SHRED_STOPPED) {
-                    stopped = true;
-                    break;
-                }
-            }
+            const int32_t result = overwriteRanges(engine, *target, ranges, method, done, total);
+            if (result == SHRED_VOLUME_WRITE) return SHRED_VOLUME_WRITE;
+            stopped = result == SHRED_STOPPED;
         }
         if (!stopped) {
             if (stream.Main) {
@@ -447,6 +464,9 @@ bool WipeFileExtents(CVXShredder& engine, int fileFd, int deviceFd, uint64_t dev
             complete = true;
             return true;
         }
+        // Every extent of the batch is judged before any is written, and the batch goes pass
+        // by pass like a file's ranges: one sync of the device per pass, not per extent.
+        std::vector<platform::DataRange> ranges;
         for (const platform::Extent& extent : batch) {
             if (extent.shared) {
                 failure = "ein Teil der Daten wird mit einer anderen Datei geteilt";
@@ -456,19 +476,18 @@ bool WipeFileExtents(CVXShredder& engine, int fileFd, int deviceFd, uint64_t dev
                 failure = "die Lage eines Teils der Daten auf dem Datenträger ist nicht bekannt";
                 return true;
             }
-            anyExtent = true;
-            info.CurrentHandle = &device;
-            const int32_t result = overwriteRange(engine, device, deviceOffset + extent.physical, extent.length, method,
-                                                  done, info.Total);
-            info.CurrentHandle = nullptr;
-            if (result == SHRED_VOLUME_WRITE) {
-                failure = device.lastError() == EBUSY
-                              ? "das System erlaubt kein Schreiben auf den eingehängten Datenträger"
-                              : "das Schreiben auf den Datenträger ist fehlgeschlagen";
-                return true;
-            }
-            if (result == SHRED_STOPPED) return true;
+            ranges.push_back({deviceOffset + extent.physical, extent.length});
         }
+        anyExtent = true;
+        info.CurrentHandle = &device;
+        const int32_t result = overwriteRanges(engine, device, ranges, method, done, info.Total);
+        info.CurrentHandle = nullptr;
+        if (result == SHRED_VOLUME_WRITE) {
+            failure = device.lastError() == EBUSY ? "das System erlaubt kein Schreiben auf den eingehängten Datenträger"
+                                                  : "das Schreiben auf den Datenträger ist fehlgeschlagen";
+            return true;
+        }
+        if (result == SHRED_STOPPED) return true;
         const platform::Extent& last = batch.back();
         if (last.last) {
             complete = true;

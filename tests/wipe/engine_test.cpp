@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -101,14 +102,33 @@ TEST(OverwriteMethods, EachMethodWritesItsPassesInOrder) {
     }
 }
 
-TEST(OverwriteMethods, ChunksAreAtMost256KiBAndCryptoRandomIsFreshPerChunk) {
-    Engine e(206);
-    ASSERT_EQ(e.engine.WriteWithMethod(300000, 206), 1);
-    ASSERT_EQ(e.target.writes.size(), 4u);
-    EXPECT_EQ(e.target.writes[0].bytes.size(), 262144u);
-    EXPECT_EQ(e.target.writes[1].bytes.size(), 300000u - 262144u);
-    EXPECT_NE(std::vector<uint8_t>(e.target.writes[0].bytes.begin(), e.target.writes[0].bytes.begin() + 4096),
-              std::vector<uint8_t>(e.target.writes[1].bytes.begin(), e.target.writes[1].bytes.begin() + 4096));
+// Every random pass of every method is a stream of its own: no 4 KiB block appears twice, within
+// a pass or across the passes of a job (a repeated buffer would let a deduplicating drive keep
+// one copy). The blocks are long enough for the stream to be generated ahead on its worker.
+TEST(OverwriteMethods, RandomPassesNeverRepeatABlock) {
+    constexpr size_t kBlock = 4096;
+    struct Case {
+        int32_t method;
+        uint32_t repeat;
+        uint32_t length;
+    } cases[] = {{1, 3, 3u << 20}, {0, 1, 5u << 20}, {100, 1, 3u << 20},  {102, 1, 5u << 20},
+                 {205, 2, 3u << 20}, {206, 1, 5u << 20}, {2, 1, (1u << 20) + 8192}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("method " + std::to_string(c.method));
+        Engine e(c.method, c.repeat);
+        ASSERT_EQ(e.engine.WriteWithMethod(c.length, c.method), 1);
+        std::set<std::string> seen;
+        size_t randomBlocks = 0;
+        for (const auto& w : e.target.writes) {
+            for (size_t at = 0; at + kBlock <= w.bytes.size(); at += kBlock) {
+                if (classify(w.bytes, at, kBlock) != "random") continue;
+                ++randomBlocks;
+                EXPECT_TRUE(seen.emplace(reinterpret_cast<const char*>(w.bytes.data() + at), kBlock).second)
+                    << "a block repeats at offset " << w.offset + static_cast<int64_t>(at);
+            }
+        }
+        EXPECT_GE(randomBlocks, c.length / kBlock);
+    }
 }
 
 TEST(OverwriteMethods, FailuresReturn200) {
