@@ -6,6 +6,9 @@
 
 #include <QLocale>
 #include <atomic>
+#include <filesystem>
+#include <map>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -31,13 +34,13 @@ class DuplicateFinder : public ::testing::Test {
     // Every group as its items' paths below the tree, in result order.
     std::vector<std::vector<std::string>> groups(bool identity, const QStringList& ignore = {},
                                                  const QString& masks = "*",
-                                                 DuplicateResult* out = nullptr) {
+                                                 DuplicateResult* out = nullptr, int threads = 0) {
         DuplicateFilter filter;
         SplitMasks(filter.Masks, masks);
         filter.IgnorePaths = ignore;
         const auto candidates = FilterDuplicateCandidates(
             CollectCheckedFiles({QString::fromStdString(root)}), filter);
-        DuplicateResult result = CompareDuplicateCandidates(candidates, {identity, 0, {}});
+        DuplicateResult result = CompareDuplicateCandidates(candidates, {identity, threads, {}});
         std::vector<std::vector<std::string>> shown;
         for (const DuplicateGroup& g : result.Groups) {
             shown.emplace_back();
@@ -57,6 +60,100 @@ TEST_F(DuplicateFinder, EqualFirstBytesAreToldApartByTheFullComparison) {
     put("two/f", b);
     EXPECT_EQ(GetQuickSum(1000, root + "/one/f"), GetQuickSum(1000, root + "/two/f"));
     EXPECT_EQ(groups(true), Groups{});
+}
+
+// What any finder must report: files of equal bytes (and, with the identity box, equal names
+// ignoring the case of A-Z), every file read whole.
+std::set<std::set<std::string>> referenceGroups(const std::string& root, bool identity) {
+    std::map<std::string, std::set<std::string>> byContent;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        if (!entry.is_regular_file()) continue;
+        const std::string path = entry.path().string();
+        std::string key = std::to_string(entry.file_size()) + ":" + vxtest::readFile(path);
+        if (identity) {
+            std::string name = entry.path().filename().string();
+            for (char& c : name)
+                if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+            key = name + "/" + key;
+        }
+        byContent[key].insert(path.substr(root.size() + 1));
+    }
+    std::set<std::set<std::string>> groups;
+    for (auto& [key, paths] : byContent)
+        if (paths.size() > 1) groups.insert(std::move(paths));
+    return groups;
+}
+
+std::set<std::set<std::string>> asSets(const std::vector<std::vector<std::string>>& groups) {
+    std::set<std::set<std::string>> sets;
+    for (const auto& g : groups) sets.insert(std::set<std::string>(g.begin(), g.end()));
+    return sets;
+}
+
+// Trees where a shortcut in the comparison would show: many files under 4 bytes (whose quick
+// checksums are all 0), files sharing their first 4 KiB, equal sizes differing only in the last
+// byte or just after the first 4 KiB, files longer than one read block, empty files, names that
+// differ only in case, and sets of two (compared directly) beside larger ones (hashed whole).
+TEST_F(DuplicateFinder, FindsTheSameGroupsAsReadingEveryFileWhole) {
+    std::mt19937 rng(57);
+    auto bytes = [&](size_t n, int alphabet) {
+        std::string s(n, '\0');
+        for (char& c : s) c = char(rng() % unsigned(alphabet));
+        return s;
+    };
+    const char* names[] = {"a", "b", "A", "c.txt", "C.TXT"};
+    int n = 0;
+    auto place = [&](const std::string& content) {
+        const std::string folder = "d" + std::to_string(rng() % 12) + "/";
+        const std::string name = rng() % 3 ? "f" + std::to_string(n++) : names[rng() % 5];
+        if (access((root + "/" + folder + name).c_str(), F_OK) == 0) return;
+        put(folder + name, content);
+    };
+    for (int i = 0; i < 1500; ++i) place(bytes(rng() % 4, 3));  // under 4 bytes, often alike
+    const std::string head = bytes(4096, 256);
+    for (int i = 0; i < 40; ++i) place(head);  // exactly the shared head
+    for (int i = 0; i < 60; ++i)
+        place(head + bytes(1, 3));  // one byte after the head
+    const std::string tail = bytes(699, 256);
+    for (int i = 0; i < 60; ++i) place(head + tail + bytes(1, 3));  // the last byte differs
+    std::vector<std::string> large = {std::string(300000, 'L'), std::string(300000, 'L'),
+                                      std::string(300000, 'L')};
+    large[1].back() = 'M';   // differs in the last byte
+    large[2][4096] = 'N';    // differs just after the head
+    for (int i = 0; i < 12; ++i) place(large[rng() % 3]);
+    std::string pairA = head + std::string(5000, 'p'), pairB = pairA;
+    pairB.back() = 'q';  // a class of two with equal heads and other tails: no pair
+    put("pairs/a", pairA);
+    put("pairs/b", pairB);
+    put("pairs/c", head + std::string(6000, 'r'));  // a class of two that is a pair
+    put("pairs/d", head + std::string(6000, 'r'));
+    std::string quick(1000, 's'), quickOther = quick;
+    quickOther[600] = 't';  // equal quick checksums, other heads
+    for (int i = 0; i < 4; ++i) place(i % 2 ? quick : quickOther);
+    for (int i = 0; i < 20; ++i) place("");
+
+    for (const bool identity : {false, true}) {
+        SCOPED_TRACE(identity ? "identity" : "content only");
+        const std::set<std::set<std::string>> expected = referenceGroups(root, identity);
+        ASSERT_GT(expected.size(), 10u);
+        DuplicateResult result;
+        const Groups found = groups(identity, {}, "*", &result);
+        EXPECT_EQ(asSets(found), expected);
+        int64_t saved = 0;
+        for (const DuplicateGroup& g : result.Groups) saved += g.Size * int64_t(g.Items.size() - 1);
+        EXPECT_EQ(result.BytesToSave, saved);
+        // The order does not depend on how many threads read.
+        EXPECT_EQ(groups(identity, {}, "*", nullptr, 1), found);
+    }
+}
+
+// Within one size the groups follow their first files' quick checksums, not their paths.
+TEST_F(DuplicateFinder, GroupsOfOneSizeFollowTheQuickChecksum) {
+    put("a1", std::string("\x05\0\0\0", 4));
+    put("a2", std::string("\x05\0\0\0", 4));
+    put("z1", std::string("\x01\0\0\0", 4));
+    put("z2", std::string("\x01\0\0\0", 4));
+    EXPECT_EQ(groups(false), (Groups{{"z1", "z2"}, {"a1", "a2"}}));
 }
 
 TEST_F(DuplicateFinder, EmptyFilesGroupByNameOnlyWithTheIdentityBox) {
