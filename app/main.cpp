@@ -28,24 +28,24 @@ int main(int argc, char* argv[]) {
     // 6.
     app.setApplicationDisplayName(QStringLiteral("Vellumtrex Rirozere"));
 
-    // Listening for the end of the session from the start on: a signal that arrives while the
-    // window is created is handled as soon as the message loop runs.
+    // The end of the session is heard before anything can show a message box: a box of the
+    // start (settings not writable, no home, a full volume) would otherwise wait through a
+    // logout. A signal ends every running event loop, the box's too, after the saving.
     vx::ui::TSessionEndWatcher sessionEnd;
-
-    // 7. The main form.
     vx::app::TfmMain fmMain;
-    QStringList arguments = QCoreApplication::arguments();
-    arguments.removeFirst();
-    fmMain.FormCreate(arguments);
-    if (fmMain.Terminating()) return 0;
-
-    // The end of the session saves before the program is ended; a signal also ends the loop.
     QObject::connect(&sessionEnd, &vx::ui::TSessionEndWatcher::sessionEnding, &fmMain,
                      [&](bool quitAfterwards) {
                          vx::base::TWebCopy::CancelAll();
                          fmMain.WMQueryEndSession();
-                         if (quitAfterwards) QCoreApplication::quit();
+                         if (quitAfterwards) QCoreApplication::exit(0);
                      });
+
+    // 7. The main form.
+    QStringList arguments = QCoreApplication::arguments();
+    arguments.removeFirst();
+    fmMain.FormCreate(arguments);
+    // The message loop would start afresh: an end that came during the start ends here.
+    if (fmMain.Terminating() || sessionEnd.LastSignal() != 0) return 0;
 
     // The update checks start once the message loop runs: a check waits for the network with
     // events running, and the end of the session must find its handler connected by then.

@@ -15,13 +15,15 @@ int main(int argc, char** argv) {
     // The window only hides when closed; "Beenden" and the end of the session end the program.
     app.setQuitOnLastWindowClosed(false);
 
+    // Heard before a message box of the start can wait through a logout; a signal ends every
+    // running event loop.
     vx::ui::TSessionEndWatcher sessionEnd;
     vx::tasks::TfmJobtender fmJobtender;
-    if (!fmJobtender.FormCreate()) return 0;
     QObject::connect(&sessionEnd, &vx::ui::TSessionEndWatcher::sessionEnding, &fmJobtender,
                      [&](bool quit) {
                          fmJobtender.WMQueryEndSession();
-                         if (quit) QCoreApplication::quit();
+                         if (quit) QCoreApplication::exit(0);
                      });
+    if (!fmJobtender.FormCreate() || sessionEnd.LastSignal() != 0) return 0;
     return app.exec();
 }

@@ -2,6 +2,7 @@
 #include <QApplication>
 
 #include "base/ipc_qt.h"
+#include "base/ui/session_end.h"
 #include "base/ui/style_manager.h"
 #include "tasks/planner/fm_tast_planer.h"
 
@@ -12,8 +13,14 @@ int main(int argc, char** argv) {
     vx::ui::ApplyUsersSuiteStyle();
     QApplication::setApplicationName(QStringLiteral("Task-Planer"));
 
+    // A logout ends the planner, also while a message box waits; only an accepted list is
+    // saved, so nothing unaccepted is written on the way out.
+    vx::ui::TSessionEndWatcher sessionEnd;
+    QObject::connect(&sessionEnd, &vx::ui::TSessionEndWatcher::sessionEnding, &app, [](bool quit) {
+        if (quit) QCoreApplication::exit(0);
+    });
     vx::tasks::TfmTastPlaner fmTastPlaner;
-    if (!fmTastPlaner.FormCreate()) return 0;
+    if (!fmTastPlaner.FormCreate() || sessionEnd.LastSignal() != 0) return 0;
     fmTastPlaner.show();
     return app.exec();
 }

@@ -1,26 +1,11 @@
-// VXWipezone: the zone monitor of the logged-on user (tray program). SIGTERM and SIGINT close it
-// as "Beenden" does, so that the hook goes off for the session also when the session ends.
-#include <fcntl.h>
-#include <signal.h>
-#include <unistd.h>
-
+// VXWipezone: the zone monitor of the logged-on user (tray program). The end of the session
+// closes it as "Beenden" does, so that the hook goes off for the session also when it ends.
 #include <QApplication>
-#include <QSocketNotifier>
 
 #include "base/ipc_qt.h"
+#include "base/ui/session_end.h"
 #include "base/ui/style_manager.h"
 #include "zones/monitor/fm_wipezone.h"
-
-namespace {
-
-int g_signalPipe[2] = {-1, -1};
-
-void onSignal(int) {
-    const char c = 1;
-    [[maybe_unused]] ssize_t n = write(g_signalPipe[1], &c, 1);
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -31,17 +16,22 @@ int main(int argc, char** argv) {
     // The window goes to the notification area: its hiding must not end the program.
     QApplication::setQuitOnLastWindowClosed(false);
 
+    // Heard before the window's start can show a message box; a signal ends every running event
+    // loop, and the window's closing then switches the hook off.
+    vx::ui::TSessionEndWatcher sessionEnd;
+    vx::zones::TfmWipezone* shown = nullptr;
+    QObject::connect(&sessionEnd, &vx::ui::TSessionEndWatcher::sessionEnding, &app, [&](bool quit) {
+        if (!quit) return;
+        if (shown) shown->close();
+        QCoreApplication::exit(0);
+    });
     vx::zones::TfmWipezone form;
     if (form.Ended()) return 0;
-    form.show();
-
-    if (pipe2(g_signalPipe, O_CLOEXEC) == 0) {
-        struct sigaction sa {};
-        sa.sa_handler = onSignal;
-        sigaction(SIGTERM, &sa, nullptr);
-        sigaction(SIGINT, &sa, nullptr);
+    if (sessionEnd.LastSignal() != 0) {
+        form.close();
+        return 0;
     }
-    QSocketNotifier notifier(g_signalPipe[0], QSocketNotifier::Read);
-    QObject::connect(&notifier, &QSocketNotifier::activated, &form, [&form] { form.close(); });
+    shown = &form;
+    form.show();
     return QApplication::exec();
 }
