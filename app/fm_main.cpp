@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCheckBox>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -157,6 +158,12 @@ void TfmMain::FormCreate(const QStringList& Arguments, const QString& ProgramFil
     // 15. Zones need a workstation system; a server edition switches the page off.
     if (FOS.Enum != osWin7 && FOS.Enum != osWin8 && FOS.Enum != osWin81 && FOS.Enum != osWin10)
         SetPageEnabled(pgSecureZones, false);
+    // No restore points on the volumes, no question about them: the option has nothing to do.
+    aopSettings->cbOverwriteSystemcheckpoints->setEnabled(FOS.volumeRestorePoints);
+    if (!FOS.volumeRestorePoints)
+        aopSettings->cbOverwriteSystemcheckpoints->setToolTip(QStringLiteral(
+            "Dieses System legt keine Wiederherstellungspunkte auf seinen Laufwerken an; "
+            "Freispeicher wird ohne Nachfrage bereinigt."));
     // 16.
     GotoPage(pgHome, true, true);
     aopSettings->pcSettings->setCurrentIndex(0);
@@ -299,6 +306,9 @@ bool TfmMain::InitInstanceAndFiles() {
         UserDataFolder = GetUserDataFolder(programFile_, InstalledDataFolderName);
         DataFolder = UserDataFolder;
         registerInSuiteApplicationRegistry();
+        // The task programs look for this program by its RootDir: a task of the first session
+        // must find it, not only one after the program has ended once.
+        writeRootDir();
     }
 
     // 6.
@@ -309,6 +319,7 @@ bool TfmMain::InitInstanceAndFiles() {
     FIgnoreAppName = DataFolder + QStringLiteral("SecureAppWL.lst");
     FCategoryButtonStreamFile = DataFolder + QStringLiteral("Category.dat");
     aopHome->SetCategoryButtonStreamFile(FCategoryButtonStreamFile);
+    aopSettings->Hooks.CategoryFile = FCategoryButtonStreamFile;
     FiniFile = std::make_unique<TProfileIniFile>(FIniName);
     FbCancel = false;
     FbNoPreBoot = false;
@@ -572,12 +583,16 @@ void TfmMain::SaveSettings() {
     writeRegistryMarks();
 }
 
+void TfmMain::writeRootDir() {
+    writeRegistryString(HKEY_CURRENT_USER, kQuillmarkKey, QStringLiteral("RootDir"), ProgramFolder);
+    writeRegistryString(HKEY_LOCAL_MACHINE, kQuillmarkKey, QStringLiteral("RootDir"), ProgramFolder);
+}
+
 void TfmMain::writeRegistryMarks() {
     // How the companion programs find the main program. A portable copy leaves them alone:
     // installed companions would otherwise start the main program from a removable drive.
     if (FbWeAreUSB) return;
-    writeRegistryString(HKEY_CURRENT_USER, kQuillmarkKey, QStringLiteral("RootDir"), ProgramFolder);
-    writeRegistryString(HKEY_LOCAL_MACHINE, kQuillmarkKey, QStringLiteral("RootDir"), ProgramFolder);
+    writeRootDir();
 
     // The zone monitor at logon: an autostart entry of the desktop.
     if (FSettings.AutoSecureZone)

@@ -246,12 +246,15 @@ public:
     void SetLogFileActive(bool Active);
     TLogbook* Logbook() const { return FLogbook; }
     void btnShowLogbookClick();
+    // The title bar's planner button: the task planner, as "Aufgabe planen" starts it.
+    void btnPlanerClick();
     void miLoeschenClick();
     void ExecuteLogbookCommand(const QString& Command);
     void lblShowDirectoryLogfileClick();
     // An exception that left a handler: logged as an error and shown; the program runs on.
     void HandleException(const QString& Text);
     QToolButton* btnShowLogbook = nullptr;  // "Logbuch anzeigen"
+    QToolButton* btnPlaner = nullptr;       // "Aufgabenplaner"
     bool FTracertConnected = false;
 
     // ---- progress area and helpers ----
@@ -371,6 +374,11 @@ public:
     int OnlineProfileKind(const QString& Keyword) const;
     void CleanOnlineTraces(int Kind, const QString& ProfileFile);
     void CleanDirectoryTask(const QStringList& Parts);
+    // What the hotkeys run: the online traces of the options now, the directory list (with the
+    // progress display when asked), the online-traces tree as an action of the given kind.
+    void CleanOnlineTracesNow();
+    void CleanDirectoryList(bool WithProgress);
+    void ExecuteOnlineTree(bool SimulationMode, int Kind);
     bool ExecutePluginTree(bool SimulationMode, const QString& ProfileFile);
     void RunRegistryScan(int Mode, bool AsTask, const QString& ProfileFile);
     void ShowProgress(bool WaitAnimation, int ActionMax, int OverallMax, int ActionPos,
@@ -447,6 +455,8 @@ private:
     void skipTask(const vx::base::TShredderTask& Task);
     void notYetAvailable(const QString& Feature);
     void writeRegistryMarks();
+    // RootDir of this program in both hives, as far as the rights reach.
+    void writeRootDir();
     void publishWindow();
     // The handle under which the window is published on the program socket.
     quint64 windowHandle_() const { return quint64(reinterpret_cast<quintptr>(this)); }

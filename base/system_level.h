@@ -33,6 +33,10 @@ struct TOS {
     bool x64 = false;
     uint32_t spNo = 0;
     QString description;  // "Debian GNU/Linux 12 (bookworm) x64"
+    // The system keeps restore points on its volumes that a free-space wipe would destroy. The
+    // version values above keep the programs' version checks passing; this says what the running
+    // system really has: on Linux there are none.
+    bool volumeRestorePoints = false;
 };
 
 // The record of the running system, computed once (again only while its description is empty).

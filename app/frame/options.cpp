@@ -28,6 +28,7 @@ void TfmMain::buildOptions() {
     hooks.InitializeCategoryButtons = [this] { aopHome->InitializeCategoryButtons(); };
     hooks.ExecuteHotkeyAction = [this](int action) { ExecuteHotkeyAction(action); };
     hooks.ProgramFile = [this] { return programFile_; };
+    hooks.MethodChoiceChanged = [this] { RefreshEraseMethodLabels(); };
     aopSettings->FillStyleList();
 
     // What a restart with administrator rights repeats.
@@ -113,13 +114,13 @@ void TfmMain::ExecuteHotkeyAction(int Action) {
     // A hotkey pressed during a long action waits for nothing: it is dropped.
     if (FbIsBusy || Action < 2 || Action > 6) return;
     switch (Action) {
-    case 2: CleanOnlineTraces(0, QString()); break;
-    case 3: CleanDirectoryTask({}); break;
+    case 2: CleanOnlineTracesNow(); break;
+    case 3: CleanDirectoryList(true); break;
     case 4: {
         BeginActionProgress(false);
         BeginEndAction(true, true, QStringLiteral("Online-Profil Spuren beseitigen"));
         try {
-            CleanOnlineTraces(0, QString());
+            ExecuteOnlineTree(FbGlobalSimulationMode, 1);
         } catch (...) {
             BeginEndAction(false, true, QStringLiteral("Online-Profil"));
             EndActionProgress(false);

@@ -34,8 +34,10 @@ struct Keyword {
     int kind;
     bool needsAdmin;
 };
+// A task needs rights exactly where the same action on its page does: the drives page wipes free
+// space and cluster tips of a volume the user may write without them, deleted names only with them.
 constexpr Keyword kKeywords[] = {
-    {"Freispeicher", tckFreispeicher, true}, {"Clustertips", tckClustertips, true},
+    {"Freispeicher", tckFreispeicher, false}, {"Clustertips", tckClustertips, false},
     {"Online", tckOnline, false},            {"Verzeichnis", tckVerzeichnis, false},
     {"Plugins", tckPlugins, false},          {"Dateinamen", tckDateinamen, true},
     {"Systemfehler", tckSystemfehler, true},

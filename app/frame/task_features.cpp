@@ -42,6 +42,18 @@ void TfmMain::CleanDirectoryTask(const QStringList& /*Parts*/) {
     notYetAvailable(QStringLiteral("Das Bereinigen eines Verzeichnisses"));
 }
 
+void TfmMain::CleanOnlineTracesNow() {
+    notYetAvailable(QStringLiteral("Online Spuren jetzt beseitigen"));
+}
+
+void TfmMain::CleanDirectoryList(bool /*WithProgress*/) {
+    notYetAvailable(QStringLiteral("Das Bereinigen der Verzeichnisliste"));
+}
+
+void TfmMain::ExecuteOnlineTree(bool /*SimulationMode*/, int /*Kind*/) {
+    notYetAvailable(QStringLiteral("Das Ausführen des Online-Profils"));
+}
+
 bool TfmMain::ExecutePluginTree(bool /*SimulationMode*/, const QString& /*ProfileFile*/) {
     notYetAvailable(QStringLiteral("Das Ausführen der Plugins"));
     return false;

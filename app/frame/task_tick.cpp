@@ -39,7 +39,7 @@ public:
         const TOsEnum os = f_.FOS.Enum;
         const bool client = os == osWinXP || os == osWinVista || os == osWin7 || os == osWin8 ||
                             os == osWin81 || os == osWin10;
-        return client && !f_.Settings().CheckPoints;
+        return f_.FOS.volumeRestorePoints && client && !f_.Settings().CheckPoints;
     }
     int AskQuestionOnce(const QString& Text, int MessageID, int ResultWhenSuppressed,
                         bool AutoClose, int AutoCloseSeconds, int AutoCloseResult,

@@ -12,11 +12,14 @@
 #include <QPixmap>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <QToolButton>
 
 #include "app/fm_main.h"
 #include "app/frame/alert_window.h"
+#include "app/frame/office_pager.h"
 #include "app/frame/updates.h"
 #include "app/pages/home_page.h"
+#include "app/pages/task_planer_page.h"
 #include "base/ui/yes_no_dlg.h"
 #include "platform/ipc_mutex.h"
 #include "platform/system_shutdown.h"
@@ -39,10 +42,21 @@ QIcon radarIcon() {
     return QIcon(pixmap);
 }
 
-const char* const kTrayFunctions[] = {
-    "acGotoExplorer",    "acGotoPlugins",         "acGotoOnlineTraces",   "acGotoSystemError",
-    "acGotoDrives",      "acGotoDirectories",     "acGotoDuplicateFinder", "acGotoDriveAnalyse",
-    "acGotoADSStream",   "acGotoSecureDeletionZone",
+// The sub-menu "Funktionen": the page jumps of the home page under the tray's own captions.
+const struct {
+    const char* action;
+    const char* caption;
+} kTrayFunctions[] = {
+    {"acGotoExplorer", "Dateimanager"},
+    {"acGotoOnlineTraces", "Online-Spuren"},
+    {"acGotoSystemError", "Systemfehler"},
+    {"acGotoPlugins", "Plug-Ins u. Co."},
+    {"acGotoDrives", "Datenträger"},
+    {"acGotoDirectories", "Verzeichnisse"},
+    {"acGotoDuplicateFinder", "Duplikat-Finder"},
+    {"acGotoDriveAnalyse", "Laufwerksbelegung"},
+    {"acGotoADSStream", "Versteckte Dateien"},
+    {"acGotoSecureDeletionZone", "Löschzonen"},
 };
 
 }  // namespace
@@ -83,16 +97,16 @@ QString TrayNoticeBody(const QString& Text) {
 TTray::TTray(TfmMain& Frame) : QObject(&Frame), frame_(Frame), companions_(Frame) {
     setObjectName(QStringLiteral("Tray"));
     buildMenu();
-    if (Available()) {
-        Tray = new QSystemTrayIcon(radarIcon(), this);
-        Tray->setToolTip(QStringLiteral("Vellumtrex Rirozere"));
-        Tray->setContextMenu(pmTray);
-        connect(Tray, &QSystemTrayIcon::activated, this,
-                [this](QSystemTrayIcon::ActivationReason reason) {
-                    if (reason == QSystemTrayIcon::DoubleClick) frame_.BringMainFormToFront();
-                });
-        Tray->show();
-    }
+    // Shown also while the desktop has no notification area yet: a tray that starts after the
+    // program (a session whose panel comes up late) takes the icon over when it appears.
+    Tray = new QSystemTrayIcon(radarIcon(), this);
+    Tray->setToolTip(QStringLiteral("Vellumtrex Rirozere"));
+    Tray->setContextMenu(pmTray);
+    connect(Tray, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                if (reason == QSystemTrayIcon::DoubleClick) frame_.BringMainFormToFront();
+            });
+    Tray->show();
     tmrCheckOtherComponents = new QTimer(this);
     tmrCheckOtherComponents->setObjectName(QStringLiteral("tmrCheckOtherComponents"));
     tmrCheckOtherComponents->setInterval(2000);
@@ -121,8 +135,17 @@ void TTray::buildMenu() {
     add(pmTray, "acShowShredder", QStringLiteral("Anzeigen"), [this] { frame_.BringMainFormToFront(); });
     pmTray->addSeparator();
     QMenu* functions = pmTray->addMenu(QStringLiteral("Funktionen"));
-    for (const char* name : kTrayFunctions)
-        if (QAction* action = frame_.Action(QString::fromLatin1(name))) functions->addAction(action);
+    functions->setObjectName(QStringLiteral("miFunktionen"));
+    for (const auto& f : kTrayFunctions) {
+        QAction* jump = frame_.Action(QString::fromLatin1(f.action));
+        if (!jump) continue;
+        QAction* entry = functions->addAction(QString::fromUtf8(f.caption));
+        entry->setObjectName(QString::fromLatin1(f.action));
+        // The page's own action stays the one that decides (enabled, barred in a portable copy).
+        entry->setEnabled(jump->isEnabled());
+        connect(jump, &QAction::changed, entry, [entry, jump] { entry->setEnabled(jump->isEnabled()); });
+        connect(entry, &QAction::triggered, jump, [jump] { jump->trigger(); });
+    }
     pmTray->addSeparator();
     add(pmTray, "acCallTaskPlaner", QStringLiteral("Aufgabenplaner"), [this] {
         if (frame_.IsPortable())
@@ -152,6 +175,8 @@ void TTray::Start(bool Portable) {
             action->setEnabled(!Portable);
             action->setVisible(!Portable);
         }
+    // The portable copy starts no planner: its button says so when pressed.
+    if (frame_.btnPlaner) frame_.btnPlaner->setProperty("tag", Portable ? 2 : 0);
     if (!Portable) tmrCheckOtherComponents->start();
 }
 
@@ -174,9 +199,22 @@ void TfmMain::buildTrayAndUpdates() {
                              FbDoNeverShowNewMainVersion},
                             this);
     RegisterElevationAction(QStringLiteral("upd"), [this] { FUpdates->btnUpdate2Click(0); });
+
+    btnPlaner = new QToolButton;
+    btnPlaner->setObjectName(QStringLiteral("btnPlaner"));
+    btnPlaner->setText(QStringLiteral("◷"));
+    btnPlaner->setToolTip(QStringLiteral("Aufgabenplaner"));
+    btnPlaner->setProperty("tag", 0);
+    if (QWidget* corner = aopMain_noTheming->cornerWidget(); corner && corner->layout())
+        corner->layout()->addWidget(btnPlaner);
+    else
+        btnPlaner->setParent(this);
+    connect(btnPlaner, &QToolButton::clicked, this, &TfmMain::btnPlanerClick);
     if (auto* layout = qobject_cast<QBoxLayout*>(centralWidget()->layout()))
         layout->insertWidget(0, FUpdates->lblNewversion);
 }
+
+void TfmMain::btnPlanerClick() { aopTaskPlaner->btnTaskPlanerClick(btnPlaner); }
 
 void TfmMain::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);

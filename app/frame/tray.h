@@ -42,7 +42,7 @@ class TTray : public QObject {
     // thePopUp made anew (a style switch).
     void RecreatePopUp();
 
-    QSystemTrayIcon* Tray = nullptr;  // none without a notification area
+    QSystemTrayIcon* Tray = nullptr;  // shown, even before a notification area exists
     QMenu* pmTray = nullptr;
     TAlertWindow* thePopUp = nullptr;
     QTimer* tmrCheckOtherComponents = nullptr;

@@ -61,6 +61,7 @@ TSettingsPage::TSettingsPage(IMainFrame& frame, QWidget* parent)
     buildGeneralTab(pcSettings->widget(0));
     buildSecurityTab(pcSettings->widget(1));
     buildHotkeysTab(pcSettings->widget(2));
+    buildSwitches();
     connect(pcSettings, &QTabWidget::currentChanged, this, [this] { pcSettingsChange(); });
     hotkeys_ = new TGlobalHotkeys([this](int id) { ExecuteHotkey(id); }, this);
 }
@@ -176,10 +177,13 @@ bool TSettingsPage::refusedInPortable(QWidget* Sender) {
 
 void TSettingsPage::ApplyPortableRestrictions() {
     for (QWidget* w : std::initializer_list<QWidget*>{cbKontextMenue, btnRunAsWindowsTask,
-                                                      btnRunJobtenderAsWindowsTask, cbOverwriteNT}) {
+                                                      btnRunJobtenderAsWindowsTask, cbOverwriteNT,
+                                                      cbUpdatecheck, btnUpdate2}) {
         w->setProperty("tag", 2);
         w->setEnabled(false);
     }
+    cbUpdatecheck->setChecked(false);
+    btnUpdate2->hide();
 }
 
 void TSettingsPage::btnResetMessageIDArrayClick() {
@@ -255,6 +259,7 @@ void TSettingsPage::ApplySettings(const TQuillmarkSettings& settings) {
     btnResetMessageIDArray->setEnabled(anySwitchedOff);
     applySecuritySettings(settings);
     applyHotkeySettings(settings);
+    applySwitches(settings);
     loading_ = false;
     cbKontextMenue->setChecked(IsShellExtensionRegistered());
     cbOverwriteNT->setChecked(ReadClearPageFileAtShutdown());
@@ -269,6 +274,7 @@ void TSettingsPage::CollectSettings(TQuillmarkSettings& settings) const {
     settings.PageFile = cbOverwriteNT->isChecked();
     collectSecuritySettings(settings);
     collectHotkeySettings(settings);
+    collectSwitches(settings);
 }
 
 }  // namespace vx::app

@@ -33,6 +33,8 @@ struct TSettingsPageHooks {
     std::function<void(int)> ExecuteHotkeyAction;
     std::function<void()> ShowQuarantineView;
     std::function<void(const QString&)> UserDefinedPluginPath;
+    // The free-space choice changed: the method lines of the pages follow.
+    std::function<void()> MethodChoiceChanged;
     QString CategoryFile;   // Category.dat of the home page
     // The running program file (the logon entry and the swap unit start it); the program folder
     // is the suite's global ProgramFolder.
@@ -57,6 +59,7 @@ public:
     QPushButton* btnRunAsWindowsTask = nullptr;
     QPushButton* btnRunJobtenderAsWindowsTask = nullptr;
     QPushButton* btnResetMessageIDArray = nullptr;
+    QCheckBox* cbSound = nullptr;                  // "Sound nach Löschvorgang"
     QCheckBox* cbShowCaptions = nullptr;
     QComboBox* cbBoxSkins = nullptr;
     QLineEdit* edtUserDef = nullptr;
@@ -78,6 +81,12 @@ public:
     QCheckBox* cbOverwriteNT = nullptr;
     QCheckBox* cbSSDTrimAfterDelete = nullptr;
     QLabel* lblSSDLink = nullptr;
+    QCheckBox* cbUltrafastFreeSpace = nullptr;
+    QCheckBox* cbSSDRandomOverwrite = nullptr;
+    QCheckBox* cbOverwriteSystemcheckpoints = nullptr;
+    // ---- tsUpdate ----
+    QCheckBox* cbUpdatecheck = nullptr;
+    QPushButton* btnUpdate2 = nullptr;             // "Jetzt Update suchen"; the frame connects it
     // ---- tsHotkeys ----
     std::array<QComboBox*, 4> cmbAction{};
     std::array<THotKeyEdit*, 4> hkHotKey{};
@@ -135,6 +144,10 @@ private:
     void buildGeneralTab(QWidget* tab);
     void buildSecurityTab(QWidget* tab);
     void buildHotkeysTab(QWidget* tab);
+    // settings_switches.cpp
+    void buildSwitches();
+    void applySwitches(const TQuillmarkSettings& settings);
+    void collectSwitches(TQuillmarkSettings& settings) const;
     void applySecuritySettings(const TQuillmarkSettings& settings);
     void collectSecuritySettings(TQuillmarkSettings& settings) const;
     void applyHotkeySettings(const TQuillmarkSettings& settings);

@@ -16,6 +16,7 @@ using namespace vx::base;
 namespace {
 
 constexpr qint64 kStartTaskDelaySeconds = 300;
+constexpr qint64 kHandOverRetrySeconds = 60;
 
 // Years 1 to 9999: what the date routines and the alarm component can move.
 bool isCalendarTime(TDateTime Time) {
@@ -182,8 +183,19 @@ void TJobtenderTasks::AlarmgeberAlarm(TTavoAlarms*, TTavoAlarmItem* Alarm, TDate
     };
     try {
         log(task.KommandoText() + DateTimeToStr(task.Ausfuehrungszeit));
-        DispatchTask(task);
-        if (task.Zeitplan == tfOneShot) FTaskDictionary.erase(uid);
+        const bool handedOver = DispatchTask(task);
+        if (task.Zeitplan == tfOneShot) {
+            if (handedOver || task.Auftrag != taShredder) {
+                FTaskDictionary.erase(uid);
+            } else {
+                // A one-time task that did not reach the main program is not used up: it is
+                // tried again a minute later, for as long as the starter runs.
+                const TDateTime retry = IncSecond(clock_.Now(), kHandOverRetrySeconds);
+                found->second->Ausfuehrungszeit = retry;
+                FAlarmgeber->Add(uid, retry, tkOneShot, true);
+                log(QStringLiteral("Neuer Versuch um ") + DateTimeToStr(retry));
+            }
+        }
     } catch (...) {
         finish();
         throw;

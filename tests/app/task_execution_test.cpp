@@ -57,7 +57,7 @@ TEST(TaskCommandText, KindsAndRights) {
         int kind;
         bool admin;
     } cases[] = {
-        {"freispeicherX", 1, true}, {"CLUSTERTIPS", 2, true}, {"OnlineFF", 3, false},
+        {"freispeicherX", 1, false}, {"CLUSTERTIPS", 2, false}, {"OnlineFF", 3, false},
         {"Verzeichnis", 4, false},  {"plugins", 5, false},    {"Dateinamen", 6, true},
         {"Systemfehler", 7, true},  {"Frei", 0, false},       {" Online", 0, false},
     };
@@ -67,10 +67,12 @@ TEST(TaskCommandText, KindsAndRights) {
         EXPECT_EQ(admin, c.admin) << c.text;
     }
     // One question for the whole task: any command that would run decides.
-    EXPECT_TRUE(TaskNeedsAdmin(R"(Online,"Freispeicher | C:\")"));
+    // As on the drives page: free space and cluster tips without rights, deleted names with them.
+    EXPECT_FALSE(TaskNeedsAdmin(R"(Online,"Freispeicher | C:\","Clustertips | C:\")"));
+    EXPECT_TRUE(TaskNeedsAdmin(R"(Online,"Dateinamen | C:\")"));
     EXPECT_FALSE(TaskNeedsAdmin(R"(Online,"Plugins | p.ppr")"));
-    // Split at its blanks the free-space command has no argument and runs nowhere.
-    EXPECT_FALSE(TaskNeedsAdmin(R"(Freispeicher | C:\)"));
+    // Split at its blanks the names command has no argument and runs nowhere.
+    EXPECT_FALSE(TaskNeedsAdmin(R"(Dateinamen | C:\)"));
     EXPECT_TRUE(TaskNeedsAdmin("Systemfehler"));
 }
 

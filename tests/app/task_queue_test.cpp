@@ -201,6 +201,7 @@ TEST_F(TaskTick, ASendIsAnsweredWhileATaskRuns) {
     auto frame = start({"-HIDE"});
     frame->StopTimersAndWait();
     frame->FbIsAdmin = true;
+    frame->FOS.volumeRestorePoints = true;  // a system whose free-space wipe asks first
     bool answered = false;
     answerQuestions(vx::ui::mrNo, messages, [&] {
         std::thread sender([&] { answered = sendRecord(makeTask("Online")); });
@@ -226,7 +227,7 @@ TEST_F(TaskTick, TheRightsQuestionSkipsOrCarriesTheWaitingTasksOver) {
     // No (also the time-out): the task is skipped with its entry, nothing else happens.
     std::vector<QString> seen;
     answerQuestions(vx::ui::mrNo, seen);
-    const QString asker = R"(Online,"Freispeicher | C:\")";
+    const QString asker = R"(Online,"Dateinamen | C:\")";
     ASSERT_TRUE(sendRecord(makeTask(asker)));
     frame->ProcessTaskQueue();
     ASSERT_EQ(seen.size(), 1u) << "one question for the task";

@@ -178,3 +178,32 @@ TEST_F(Starter, AFailedHandOverIsLoggedAndOtherProgramsTasksAreNotHandedOver) {
         << log.join('\n').toStdString();
     EXPECT_EQ(log.count(QStringLiteral("Online") + DateTimeToStr(now - 0.001 + 0.0001)), 2);
 }
+
+TEST_F(Starter, AOneTimeTaskThatDidNotReachTheMainProgramIsTriedAgainAMinuteLater) {
+    save({task("{ONE}", tfOneShot, now + 0.0001)});
+    bool reachable = false;
+    tasks.HandOver = [&](const TShredderTask& t, QString* reason) {
+        handedOver << t.UIDText();
+        *reason = QStringLiteral("kein RootDir");
+        return reachable;
+    };
+    tasks.StartUp();
+    now += 0.001;
+    pass();
+    EXPECT_EQ(handedOver, QStringList{"{ONE}"});
+    EXPECT_EQ(armed(), QStringList{"{ONE}"}) << "not used up by the failed hand-over";
+    EXPECT_EQ(tasks.TaskDictionary().count("{ONE}"), 1u);
+
+    // Not again before the minute is over; then it reaches the program and is used up.
+    now = IncSecond(now, 30);
+    pass();
+    EXPECT_EQ(handedOver.size(), 1);
+    reachable = true;
+    now = IncSecond(now, 31);
+    pass();
+    EXPECT_EQ(handedOver, (QStringList{"{ONE}", "{ONE}"}));
+    EXPECT_TRUE(armed().isEmpty());
+    EXPECT_EQ(tasks.TaskDictionary().count("{ONE}"), 0u);
+    for (int i = 0; i < 3; ++i) pass();
+    EXPECT_EQ(handedOver.size(), 2);
+}
