@@ -4,6 +4,7 @@
 #include "platform/percent_encoding.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace vx::platform {
 namespace {
@@ -52,11 +54,33 @@ bool folderIsSafe(const struct stat& st, IpcScope scope) {
     return (st.st_mode & 022) == 0;
 }
 
+std::string homeOf(uid_t uid) {
+    if (uid == getuid() && geteuid() == uid) {
+        const char* home = std::getenv("HOME");
+        if (home && home[0] == '/') return home;
+    }
+    std::vector<char> buf(16384);
+    passwd pw {};
+    passwd* found = nullptr;
+    if (getpwuid_r(uid, &pw, buf.data(), buf.size(), &found) != 0 || !found || !found->pw_dir)
+        return {};
+    return found->pw_dir[0] == '/' ? std::string(found->pw_dir) : std::string();
+}
+
 std::string scopeFolderPath(IpcScope scope) {
     if (scope == IpcScope::System) return envOr("VELLUMTREX_SYSTEM_RUN_DIR", "/run/vellumtrex");
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime && *runtime) return std::string(runtime) + "/vellumtrex";
-    return "/tmp/vellumtrex-" + std::to_string(invokingUserId());
+    // Never a name in a folder all users share: whoever made it first would own the user's
+    // queues. logind's folder of the user where it exists, else a folder in the user's home.
+    const uid_t uid = invokingUserId();
+    const std::string logind = "/run/user/" + std::to_string(uid);
+    struct stat st {};
+    if (lstat(logind.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == uid &&
+        (st.st_mode & 077) == 0)
+        return logind + "/vellumtrex";
+    const std::string home = homeOf(uid);
+    return home.empty() ? std::string() : home + "/" + kHomeRunFolder;
 }
 
 uint64_t fnv1a64(std::string_view text) {
@@ -129,6 +153,7 @@ bool giveFdToInvokingUser(int fd) {
 
 int openIpcDirectory(IpcScope scope, std::string* path) {
     const std::string dir = scopeFolderPath(scope);
+    if (dir.empty()) return -1;
     const mode_t mode = scope == IpcScope::User ? 0700 : 0755;
     const bool made = mkdir(dir.c_str(), mode) == 0;
     // Held from here on: whatever is renamed or linked at the folder's name later, the objects go

@@ -12,9 +12,14 @@
 
 namespace vx::platform {
 
-// Objects of the user's session live in $XDG_RUNTIME_DIR/vellumtrex/ (0700); objects of the root
-// service in /run/vellumtrex/ (VELLUMTREX_SYSTEM_RUN_DIR overrides it).
+// Objects of the user's session live in $XDG_RUNTIME_DIR/vellumtrex/ (0700), without that variable
+// in /run/user/<uid>/vellumtrex/ where logind made the folder, else in ~/.vellumtrex-run/ (never
+// in a folder all users share); objects of the root service in /run/vellumtrex/
+// (VELLUMTREX_SYSTEM_RUN_DIR overrides it).
 enum class IpcScope { User, System };
+
+// The user-scope folder's name in the home folder, for sessions without a runtime folder.
+inline constexpr char kHomeRunFolder[] = ".vellumtrex-run";
 
 constexpr uint32_t kIpcInfinite = 0xFFFFFFFFu;
 

@@ -381,12 +381,24 @@ RunResult runProgram(const std::vector<std::string>& argv, uint32_t timeoutMs) {
     return r;
 }
 
+namespace {
+
+// A number the kernel keeps in /proc/<pid>/<name>; -1 (unset) and unreadable give `unset`.
+unsigned long long procNumber(pid_t pid, const char* name, unsigned long long unset) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/" + name);
+    unsigned long long v = 0;
+    if (in >> v && v != 0xFFFFFFFFull) return v;
+    return unset;
+}
+
+}  // namespace
+
 uint32_t processSessionId(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/sessionid");
-    unsigned long long id = 0;
-    if (in >> id && id != 0xFFFFFFFFull) return static_cast<uint32_t>(id);
-    pid_t sid = getsid(pid);
-    return sid > 0 ? static_cast<uint32_t>(sid) : 0;
+    return static_cast<uint32_t>(procNumber(pid, "sessionid", 0));
+}
+
+uid_t processSessionOwner(pid_t pid) {
+    return static_cast<uid_t>(procNumber(pid, "loginuid", static_cast<uid_t>(-1)));
 }
 
 bool isSystemProcess() { return geteuid() == 0; }

@@ -111,8 +111,12 @@ pid_t spawnTool(const std::vector<std::string>& argv, int outFd, int errFd, std:
 // waits up to timeoutMs for it to end (then kills it).
 RunResult runProgram(const std::vector<std::string>& argv, uint32_t timeoutMs = 60000);
 
-// The logon-session number of a process: the kernel's audit session, else its session id.
+// The logon session of a process: the kernel's audit session, which logind's sessions are (pam
+// opens one at every login). 0 when the process has none (started outside a login). The kernel's
+// session id is no stand-in: it is a recycled process number that any process can take.
 uint32_t processSessionId(pid_t pid);
+// The user the audit session was opened for (its login uid); (uid_t)-1 when there is none.
+uid_t processSessionOwner(pid_t pid);
 // Whether this process runs under the system account (root).
 bool isSystemProcess();
 

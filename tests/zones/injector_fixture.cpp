@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "platform/ipc_queue.h"
+#include "platform/process.h"
 #include "tests/support/other_user.h"
 #include "tests/support/sandbox.h"
 #include "zones/injector/injector_paths.h"
@@ -103,14 +104,36 @@ ChildProcess::~ChildProcess() {
     if (out_ >= 0) close(out_);
 }
 
-int sendInjection(bool enable) {
+bool newAuditSession(uid_t owner) {
+    const int fd = open("/proc/self/loginuid", O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const std::string text = std::to_string(owner);
+    const bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    close(fd);
+    return ok && vx::platform::processSessionId(getpid()) != 0 &&
+           vx::platform::processSessionOwner(getpid()) == owner;
+}
+
+bool ensureAuditSession(uid_t owner) {
+    if (vx::platform::processSessionId(getpid()) != 0 &&
+        vx::platform::processSessionOwner(getpid()) == owner)
+        return true;
+    return newAuditSession(owner);
+}
+
+int sendInjection(bool enable) { return sendInjection(enable, nullptr); }
+
+int sendInjection(bool enable, std::string* why) {
     vx::zones::InjectionRequest request{enable ? -1 : 0, 5000, 77};
-    int32_t answer = -100;
+    unsigned char answer[4 + 256] = {};
+    int32_t result = -100;
     if (!vx::platform::sendIpcMessage(vx::zones::kInjectionQueueName, &request, sizeof request,
-                                      &answer, sizeof answer, 10000, false,
+                                      answer, why ? sizeof answer : 4, 10000, false,
                                       vx::platform::IpcScope::System))
         return -100;
-    return answer;
+    std::memcpy(&result, answer, sizeof result);
+    if (why) *why = std::string(reinterpret_cast<const char*>(answer + 4));
+    return result;
 }
 
 int sendDelayedDelete(const std::string& path) {
@@ -150,7 +173,9 @@ SessionClient::SessionClient() {
     if (pid_ == 0) {
         close(down[1]);
         close(up[0]);
-        setsid();
+        // A login of its own, as a second logon of the same user would have.
+        uint32_t session = newAuditSession(getuid()) ? vx::platform::processSessionId(getpid()) : 0;
+        if (write(up[1], &session, sizeof session) != sizeof session || session == 0) _exit(2);
         char c;
         while (read(down[0], &c, 1) == 1 && c != 'q') {
             const int32_t answer = sendInjection(c == '1');
@@ -162,6 +187,7 @@ SessionClient::SessionClient() {
     close(up[1]);
     toChild_ = down[1];
     fromChild_ = up[0];
+    if (read(fromChild_, &session_, sizeof session_) != sizeof session_) session_ = 0;
 }
 
 int SessionClient::send(bool enable) {
@@ -183,6 +209,7 @@ SessionClient::~SessionClient() {
 
 void InjectorFixture::SetUp() {
     VX_SKIP_UNLESS_ROOT();
+    if (!ensureAuditSession(0)) GTEST_SKIP() << "no audit sessions on this kernel";
     const Sandbox& box = Sandbox::current();
     run_ = box.makeDir("run");
     spool_ = box.makeDir("spool");

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/types.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,15 +45,25 @@ public:
     ~SessionClient();
     // The answer of the service (0 or 1), or -100 when the request was not delivered.
     int send(bool enable);
-    pid_t session() const { return pid_; }
+    uint32_t session() const { return session_; }
 
 private:
     pid_t pid_ = -1;
+    uint32_t session_ = 0;
     int toChild_ = -1, fromChild_ = -1;
 };
 
+// Opens a new audit (login) session for this process, as pam does at a login, owned by `owner`;
+// its children inherit it. False where the kernel refuses (no audit support, or the login uid is
+// set and may not change).
+bool newAuditSession(uid_t owner);
+// This process in a session of `owner` (a new one unless it is in one already).
+bool ensureAuditSession(uid_t owner);
+
 // The answer of one injection request sent from this process (-100: not delivered).
 int sendInjection(bool enable);
+// The same with room for the reason of a refusal, which lands in *why.
+int sendInjection(bool enable, std::string* why);
 // The answer byte of a delete-at-restart request for `path` (-100: not delivered).
 int sendDelayedDelete(const std::string& path);
 

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "platform/ipc_queue.h"
+#include "platform/process.h"
 #include "tests/support/other_user.h"
 #include "tests/support/sandbox.h"
 #include "tests/zones/injector_fixture.h"
@@ -15,17 +16,24 @@
 namespace vxtest::zones {
 namespace {
 
-const std::string kLine = "/preload/$LIB/libWipezoneHelper8.so";
+// The injector's line in a list text ("" when none): a copy in the spool, named by its content.
+std::string ourLine(const std::string& list, const std::string& spool) {
+    const std::string head = spool + "/preload/";
+    for (size_t at = 0; (at = list.find(head, at)) != std::string::npos; ++at)
+        if (at == 0 || list[at - 1] == '\n') return list.substr(at, list.find('\n', at) - at);
+    return {};
+}
 
-std::string sessionLine(pid_t session) { return "session=" + std::to_string(session) + "\n"; }
+std::string sessionLine(uint32_t session) { return "session=" + std::to_string(session) + "\n"; }
 
 class InjectorService : public InjectorFixture {};
 
 TEST_F(InjectorService, SessionsGoOnAndOffOneByOneAndOtherLinesStay) {
     ASSERT_TRUE(startService()) << service_->output();
-    const std::string line = spool_ + kLine;
     SessionClient first, second;
     ASSERT_EQ(first.send(true), 1) << service_->output();
+    const std::string line = ourLine(listText(), spool_);
+    ASSERT_NE(line.find("/$LIB/libWipezoneHelper8.so"), std::string::npos) << listText();
     EXPECT_NE(stateText().find(sessionLine(first.session())), std::string::npos) << stateText();
     EXPECT_EQ(listText(), "/opt/other/libkeep.so\n# a comment\n" + line + "\n");
     struct stat st {};
@@ -46,18 +54,13 @@ TEST_F(InjectorService, SessionsGoOnAndOffOneByOneAndOtherLinesStay) {
     ASSERT_EQ(second.send(false), 1);
     EXPECT_EQ(stateText().find("session="), std::string::npos);
     EXPECT_EQ(listText(), "/opt/other/libkeep.so\n# a comment\n");
-    // The library the line names is the one in the hook folder.
-    char target[4096] = {};
-    ASSERT_GT(readlink((spool_ + "/preload/lib/x86_64-linux-gnu/libWipezoneHelper8.so").c_str(),
-                       target, sizeof target - 1), 0);
-    EXPECT_EQ(std::string(target), hook_ + "/libWipezoneHelper8_64.so");
 }
 
 TEST_F(InjectorService, TheSessionComesFromTheSenderNotFromTheRequest) {
     ASSERT_TRUE(startService());
     // The request claims session 77; the state names the sender's own.
     ASSERT_EQ(sendInjection(true), 1);
-    EXPECT_NE(stateText().find(sessionLine(getsid(0))), std::string::npos) << stateText();
+    EXPECT_NE(stateText().find(sessionLine(vx::platform::processSessionId(getpid()))), std::string::npos) << stateText();
     EXPECT_EQ(stateText().find("session=77\n"), std::string::npos);
 }
 
@@ -94,7 +97,7 @@ TEST_F(InjectorService, SigtermSwitchesEverySessionOffAndTheQueuesGo) {
     SessionClient other;
     ASSERT_EQ(sendInjection(true), 1);
     ASSERT_EQ(other.send(true), 1);
-    ASSERT_NE(listText().find(spool_ + kLine), std::string::npos);
+    ASSERT_NE(ourLine(listText(), spool_), "");
     EXPECT_EQ(stopService(), 0);
     EXPECT_EQ(stateText().find("session="), std::string::npos);
     EXPECT_EQ(listText(), "/opt/other/libkeep.so\n# a comment\n");
@@ -106,7 +109,7 @@ TEST_F(InjectorService, AStartAfterAKilledRunSwitchesTheOldSessionsOff) {
     ASSERT_EQ(sendInjection(true), 1);
     service_->stop(SIGKILL);
     service_.reset();
-    ASSERT_NE(listText().find(spool_ + kLine), std::string::npos);
+    ASSERT_NE(ourLine(listText(), spool_), "");
     ASSERT_TRUE(startService());
     EXPECT_EQ(stateText().find("session="), std::string::npos);
     EXPECT_EQ(listText(), "/opt/other/libkeep.so\n# a comment\n");

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/process.h"
 #include "platform/services.h"
 #include "tests/support/images.h"
 #include "tests/support/other_user.h"
@@ -35,7 +36,7 @@ TEST_F(MonitorRequest, StartsAStoppedServiceAndAsksForTheSendersSession) {
     EXPECT_EQ(vx::zones::SendInjectionRequest(true, false, 2000), -2) << "no service process";
     ASSERT_TRUE(startService());
     EXPECT_EQ(vx::zones::SendInjectionRequest(true, false), 2);
-    EXPECT_NE(stateText().find("session=" + std::to_string(getsid(0))), std::string::npos);
+    EXPECT_NE(stateText().find("session=" + std::to_string(vx::platform::processSessionId(getpid()))), std::string::npos);
     EXPECT_EQ(vx::zones::SendInjectionRequest(false, false), 2);
     EXPECT_EQ(stateText().find("session="), std::string::npos);
     setServiceManager(nullptr);
@@ -87,11 +88,13 @@ TEST_F(MonitorRequest, AZoneFileIsOverwrittenLoggedAndClosingEndsTheSession) {
         "QT_QPA_PLATFORM=offscreen", "VELLUMTREX_WIPEZONE_ECHO=1", "LANG=C.UTF-8",
         "VELLUMTREX_ZONE_QUERY_TIMEOUT_MS=5000"};
     UserRun nobody{kNobody};
+    // nobody's login, which the monitor and the deleting program share.
+    ASSERT_TRUE(newAuditSession(kNobody));
     ChildProcess monitor;
     ASSERT_TRUE(monitor.start({VX_WIPEZONE}, env, dropTo, &nobody));
     ASSERT_TRUE(monitor.waitFor("status\tSichere Löschzonen aktiv", 30000))
         << monitor.output() << service_->output();
-    EXPECT_NE(stateText().find("session=" + std::to_string(getsid(0))), std::string::npos);
+    EXPECT_NE(stateText().find("session=" + std::to_string(vx::platform::processSessionId(getpid()))), std::string::npos);
 
     std::vector<std::string> hooked = env;
     hooked.push_back(std::string("LD_PRELOAD=") + VX_ZONE_HOOK);

@@ -12,10 +12,12 @@
 #include <fstream>
 #include <thread>
 
+#include "platform/ipc.h"
 #include "platform/ipc_queue.h"
 #include "platform/process.h"
 #include "tests/support/other_user.h"
 #include "tests/support/sandbox.h"
+#include "tests/zones/injector_fixture.h"
 
 namespace vxtest::zones {
 namespace {
@@ -41,8 +43,8 @@ void becomeUser(uid_t uid) {
 std::vector<std::string> childEnv(const std::string& home, const std::string& runtime,
                                   const std::string& state, const std::string& preload) {
     std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=" + home,
-                                    "XDG_RUNTIME_DIR=" + runtime,
                                     "VELLUMTREX_SYSTEM_RUN_DIR=" + state, "LANG=C.UTF-8"};
+    if (!runtime.empty()) env.push_back("XDG_RUNTIME_DIR=" + runtime);
     if (!preload.empty()) env.push_back("LD_PRELOAD=" + preload);
     // A monitor meant to answer in time gets the time a loaded test machine needs; one meant to
     // be late keeps the real limit.
@@ -97,6 +99,9 @@ std::string contentOf(int fd) {
 }
 
 void ZoneHookFixture::SetUp() {
+    // The hook is on only inside a login session; the watched children inherit this one.
+    if (vx::platform::processSessionId(getpid()) == 0 && !newAuditSession(getuid()))
+        GTEST_SKIP() << "no audit sessions on this kernel";
     user_ = isRoot() ? kNobody : getuid();
     hookLibrary_ = VX_ZONE_HOOK;
     probeProgram_ = VX_ZONE_PROBE;
@@ -144,7 +149,8 @@ ProbeResult ZoneHookFixture::probe(const std::vector<std::string>& args, bool wi
     if (pipe(out) != 0) return result;
     std::vector<std::string> argv = {program.empty() ? probeProgram_ : program};
     argv.insert(argv.end(), args.begin(), args.end());
-    const auto env = childEnv(runtime_, runtime_, state_, withHook ? hookLibrary_ : "");
+    const auto env = childEnv(runtime_, withRuntimeDir_ ? runtime_ : std::string(), state_,
+                              withHook ? hookLibrary_ : "");
     const pid_t child = fork();
     if (child == 0) {
         close(out[0]);
@@ -172,13 +178,15 @@ void ZoneHookFixture::startRecorder(int answer, unsigned delayMs) {
     g_answer = answer;
     g_delayMs = delayMs;
     g_recordOut = fds[1];
-    const std::string socket = runtime_ + "/vellumtrex/queue." + vx::zones::kZoneQueueName;
+    const std::string socket = queueSocket();
     unlink(socket.c_str());  // a killed monitor's socket would look like a live one
     recorder_ = fork();
     if (recorder_ == 0) {
         close(fds[0]);
         becomeUser(user_);
-        setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
+        setenv("HOME", runtime_.c_str(), 1);
+        if (withRuntimeDir_) setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
+        else unsetenv("XDG_RUNTIME_DIR");
         if (!vx::platform::createIpcQueue(vx::zones::kZoneQueueName, recordCallback, nullptr))
             _exit(5);
         for (;;) pause();
@@ -190,6 +198,12 @@ void ZoneHookFixture::startRecorder(int answer, unsigned delayMs) {
     for (int i = 0; i < 500 && lstat(socket.c_str(), &st) != 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_TRUE(S_ISSOCK(st.st_mode)) << "the recording monitor did not come up";
+}
+
+std::string ZoneHookFixture::queueSocket() const {
+    const std::string folder =
+        withRuntimeDir_ ? runtime_ + "/vellumtrex" : runtime_ + "/" + vx::platform::kHomeRunFolder;
+    return folder + "/queue." + vx::zones::kZoneQueueName;
 }
 
 void ZoneHookFixture::stopRecorder() {

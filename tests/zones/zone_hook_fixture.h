@@ -49,6 +49,12 @@ protected:
     void stopHost();
     std::string hostOutput();
 
+    // Without XDG_RUNTIME_DIR (su, cron, ssh without logind): the watched programs and the
+    // recorder find the queue by the home folder (runtime_) alone.
+    bool withRuntimeDir_ = true;
+    // The recorder's socket as the watched user's programs find it.
+    std::string queueSocket() const;
+
     uid_t user_ = 0;
     std::string runtime_, state_, hookLibrary_, probeProgram_;
     pid_t recorder_ = -1;

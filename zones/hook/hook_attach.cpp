@@ -1,11 +1,13 @@
 // Deciding once, when the library is loaded, whether this process is watched at all.
 #include <sys/auxv.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/ipc.h"
 #include "zones/hook/hook_state.h"
 #include "zones/injection_state.h"
 #include "zones/zone_mask.h"
@@ -18,16 +20,26 @@ constexpr char kOwnProgramTable[6][20] = {"VXWIPEZONE", "VXSHREDDER", "QUARANTIN
                                           "CLICKWARDEN", "WIPEZONE", "VXBRIGHTWELL"};
 
 // The zone queue's socket, where platform/ipc puts the user's queue of that name: the session's
-// runtime folder, else a folder of the user in /tmp. The name is plain, so its file is
-// "queue.<name>".
+// runtime folder, else logind's folder of the user, else the private folder in the home (never a
+// folder all users share). The name is plain, so its file is "queue.<name>".
 bool queueSocketPath(char (&out)[108]) {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    int n;
-    if (runtime && *runtime)
+    const unsigned uid = static_cast<unsigned>(getuid());
+    int n = -1;
+    if (runtime && *runtime) {
         n = std::snprintf(out, sizeof out, "%s/vellumtrex/queue.%s", runtime, kZoneQueueName);
-    else
-        n = std::snprintf(out, sizeof out, "/tmp/vellumtrex-%u/queue.%s",
-                          static_cast<unsigned>(getuid()), kZoneQueueName);
+    } else {
+        char logind[40];
+        std::snprintf(logind, sizeof logind, "/run/user/%u", uid);
+        struct stat st {};
+        const char* home = std::getenv("HOME");
+        if (lstat(logind, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == uid &&
+            (st.st_mode & 077) == 0)
+            n = std::snprintf(out, sizeof out, "%s/vellumtrex/queue.%s", logind, kZoneQueueName);
+        else if (home && home[0] == '/')
+            n = std::snprintf(out, sizeof out, "%s/%s/queue.%s", home, platform::kHomeRunFolder,
+                              kZoneQueueName);
+    }
     if (n <= 0 || static_cast<size_t>(n) >= sizeof out) {
         out[0] = 0;
         return false;

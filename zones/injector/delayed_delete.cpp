@@ -114,11 +114,34 @@ std::vector<SpoolEntry> readSpool() {
     return entries;
 }
 
+std::string spoolLine(const SpoolEntry& e) {
+    return std::to_string(e.user.uid) + " " + std::to_string(e.user.gid) + " " + e.boot + " " +
+           platform::percentEncode(e.path, "/._-") + "\n";
+}
+
+// One more entry at the end of the spool, synced before the request is answered.
+bool appendSpool(const SpoolEntry& entry) {
+    if (platform::makeFolders(spoolFolder(), 0755) != 0) return false;
+    platform::UniqueFd fd(platform::openNoFollow(spoolFile(), O_WRONLY | O_APPEND | O_CREAT, 0600));
+    struct stat st {};
+    if (!fd.ok() || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 ||
+        st.st_uid != geteuid())
+        return false;
+    if (st.st_size > 0) {
+        // A line cut short by a crash ends before ours begins.
+        char last = '\n';
+        if (pread(fd.get(), &last, 1, st.st_size - 1) == 1 && last != '\n' &&
+            write(fd.get(), "\n", 1) != 1)
+            return false;
+    }
+    const std::string line = spoolLine(entry);
+    return write(fd.get(), line.data(), line.size()) == static_cast<ssize_t>(line.size()) &&
+           fdatasync(fd.get()) == 0;
+}
+
 bool writeSpool(const std::vector<SpoolEntry>& entries) {
     std::string text;
-    for (const SpoolEntry& e : entries)
-        text += std::to_string(e.user.uid) + " " + std::to_string(e.user.gid) + " " + e.boot + " " +
-                platform::percentEncode(e.path, "/._-") + "\n";
+    for (const SpoolEntry& e : entries) text += spoolLine(e);
     if (platform::makeFolders(spoolFolder(), 0755) != 0) return false;
     platform::SaveOptions options;
     options.newFileMode = 0600;
@@ -149,15 +172,30 @@ std::string currentBootId() {
     return id;
 }
 
-bool scheduleDeleteAtRestart(const DelayedDeleteUser& user, const std::string& path) {
+bool scheduleDeleteAtRestart(const DelayedDeleteUser& user, const std::string& path,
+                             std::string* why) {
     const std::string boot = currentBootId();
-    if (boot.empty() || !userMayDelete(user, path)) return false;
+    if (boot.empty()) {
+        if (why) *why = "boot id unknown";
+        return false;
+    }
+    if (!userMayDelete(user, path)) {
+        if (why) *why = "the user may not delete " + path;
+        return false;
+    }
     std::lock_guard guard(g_spoolLock);
-    std::vector<SpoolEntry> entries = readSpool();
-    for (const SpoolEntry& e : entries)
-        if (e.user.uid == user.uid && e.path == path) return true;
-    entries.push_back({user, boot, path});
-    return writeSpool(entries);
+    const std::vector<SpoolEntry> entries = readSpool();
+    size_t own = 0;
+    for (const SpoolEntry& e : entries) {
+        if (e.user.uid != user.uid) continue;
+        if (e.path == path) return true;
+        ++own;
+    }
+    if (own >= kMaxDelayedDeletesPerUser || entries.size() >= kMaxDelayedDeletes) {
+        if (why) *why = "the list of deletes at restart is full";
+        return false;
+    }
+    return appendSpool({user, boot, path});
 }
 
 int runPendingDeletes() {

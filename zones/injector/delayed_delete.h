@@ -7,10 +7,16 @@
 // that user's rights, again following no link, and drops it from the spool.
 #include <sys/types.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 namespace vx::zones {
+
+// Entries one user, and all users together, may have waiting; a request beyond is refused. Each
+// taken request is appended to the spool; only the start after a reboot rewrites it.
+inline constexpr size_t kMaxDelayedDeletesPerUser = 256;
+inline constexpr size_t kMaxDelayedDeletes = 4096;
 
 struct DelayedDeleteUser {
     uid_t uid;
@@ -24,8 +30,10 @@ bool decodeDelayedDeletePath(const void* request, uint32_t length, std::string& 
 // Whether `user` may delete `path` now; checked in a child process running as that user.
 bool userMayDelete(const DelayedDeleteUser& user, const std::string& path);
 
-// Checks and spools a request; true when it was spooled.
-bool scheduleDeleteAtRestart(const DelayedDeleteUser& user, const std::string& path);
+// Checks and spools a request; true when it was spooled (or stands there already). False with the
+// reason when the user may not delete the path or a limit is reached.
+bool scheduleDeleteAtRestart(const DelayedDeleteUser& user, const std::string& path,
+                             std::string* why = nullptr);
 
 // The boot this system runs in (empty when unknown).
 std::string currentBootId();
