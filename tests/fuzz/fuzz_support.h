@@ -1,0 +1,31 @@
+#pragma once
+// What the harnesses share: the bytes of one run as a file, for the readers that take a name.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <fstream>
+#include <string>
+
+namespace vxfuzz {
+
+// A private folder below $TMPDIR (or /tmp), made once per process.
+inline const std::string& scratchFolder() {
+    static const std::string folder = [] {
+        const char* tmp = getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vxfuzz-XXXXXX";
+        return std::string(mkdtemp(pattern.data()) ? pattern.c_str() : "/nonexistent");
+    }();
+    return folder;
+}
+
+// Writes the input as `name` in the scratch folder and returns its path.
+inline std::string asFile(const char* name, const uint8_t* data, size_t size) {
+    const std::string path = scratchFolder() + "/" + name;
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data), std::streamsize(size));
+    return path;
+}
+
+}  // namespace vxfuzz
