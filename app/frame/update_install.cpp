@@ -99,12 +99,21 @@ bool readArchive(const QString& file, std::vector<Entry>& entries, QString& erro
                 error = QStringLiteral("Ein Eintrag des Archivs ist nicht lesbar");
                 return false;
             }
-            entry.data.resize(qsizetype(info.uncompressed_size));
-            const int n = unzReadCurrentFile(zip, entry.data.data(), unsigned(entry.data.size()));
-            char extra;
-            const bool ended = unzReadCurrentFile(zip, &extra, 1) == 0;
+            // The declared size is only a claim of the archive: the entry grows with what really
+            // comes out of it, and more than declared is as damaged as less.
+            const qint64 declared = qint64(info.uncompressed_size);
+            bool fits = true;
+            int n = 0;
+            char chunk[64 * 1024];
+            while ((n = unzReadCurrentFile(zip, chunk, sizeof chunk)) > 0) {
+                if (entry.data.size() + n > declared) {
+                    fits = false;
+                    break;
+                }
+                entry.data.append(chunk, n);
+            }
             const bool crcOk = unzCloseCurrentFile(zip) == UNZ_OK;
-            if (n != entry.data.size() || !ended || !crcOk) {
+            if (!fits || n < 0 || entry.data.size() != declared || !crcOk) {
                 error = QStringLiteral("Ein Eintrag des Archivs ist beschädigt: %1").arg(entry.name);
                 return false;
             }
@@ -241,6 +250,12 @@ bool VerifyUpdateSignature(const QByteArray& Data, const QByteArray& Signature,
     return ok;
 }
 
+QString CheckUpdateArchive(const QString& File) {
+    std::vector<Entry> entries;
+    QString error;
+    return readArchive(File, entries, error) ? QString() : error;
+}
+
 TInstallResult InstallUpdateArchive(const QByteArray& Archive, const QByteArray& Signature,
                                     const QString& ProgramFolder, const QString& TempFolder) {
     TInstallResult result;
@@ -285,7 +300,6 @@ TInstallResult InstallUpdateArchive(const QByteArray& Archive, const QByteArray&
         vx::platform::makeFolders(QFile::encodeName(target.left(slash)).toStdString(), 0755);
         vx::platform::SaveOptions options;
         options.newFileMode = entry.executable ? 0755 : 0644;
-        options.writeInPlaceWhenFolderIsClosed = false;
         const int rc = vx::platform::saveFile(QFile::encodeName(target).toStdString(),
                                               entry.data.constData(), size_t(entry.data.size()),
                                               options);

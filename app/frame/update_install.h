@@ -37,6 +37,10 @@ void SetUpdatePublicKeyForTesting(std::optional<QByteArray> Key);
 bool VerifyUpdateSignature(const QByteArray& Data, const QByteArray& Signature,
                            const QByteArray& PublicKey);
 
+// The checks an archive passes before anything of it is used (names, kinds, sizes, checksums of
+// every entry): empty when it may be unpacked, else the reason for the user.
+QString CheckUpdateArchive(const QString& File);
+
 struct TInstallResult {
     bool Ok = false;
     QString Error;  // German, for the user
