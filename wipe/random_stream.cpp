@@ -52,10 +52,11 @@ RandomStream::~RandomStream() {
 }
 
 bool RandomStream::generate(uint8_t* out, size_t length) {
-    // The keystream is the encryption of zeros.
-    std::memset(out, 0, length);
+    // The keystream is the encryption of zeros. Never written, these pages all map the one zero
+    // page, so reading them costs no memory traffic.
+    alignas(4096) static uint8_t zeros[kPiece];
     int produced = 0;
-    return EVP_EncryptUpdate(cipher_, out, &produced, out, static_cast<int>(length)) == 1 &&
+    return EVP_EncryptUpdate(cipher_, out, &produced, zeros, static_cast<int>(length)) == 1 &&
            static_cast<size_t>(produced) == length;
 }
 

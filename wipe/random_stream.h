@@ -40,7 +40,9 @@ public:
 
 private:
     enum class Slot { Free, Ready, InUse, Failed };
-    static constexpr int kSlots = 3;
+    // Pieces ready ahead: enough that a worker kept off the processor for a while on a busy
+    // machine still does not hold up the writes.
+    static constexpr int kSlots = 8;
     // Takes beyond this many bytes go through the worker; a job on small files never starts it.
     static constexpr uint64_t kAheadAfter = 2 * kPiece;
 
@@ -56,7 +58,7 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     platform::AlignedBuffer pieces_[kSlots];
-    Slot slots_[kSlots] = {Slot::Free, Slot::Free, Slot::Free};
+    Slot slots_[kSlots] = {};
     int produce_ = 0, consume_ = 0, inUse_ = -1;
     bool stopping_ = false;
     bool aheadTried_ = false;

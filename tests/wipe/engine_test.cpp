@@ -118,15 +118,15 @@ TEST(OverwriteMethods, RandomPassesNeverRepeatABlock) {
         Engine e(c.method, c.repeat);
         ASSERT_EQ(e.engine.WriteWithMethod(c.length, c.method), 1);
         std::set<std::string> seen;
-        size_t randomBlocks = 0;
+        size_t randomBlocks = 0, repeats = 0;
         for (const auto& w : e.target.writes) {
             for (size_t at = 0; at + kBlock <= w.bytes.size(); at += kBlock) {
                 if (classify(w.bytes, at, kBlock) != "random") continue;
                 ++randomBlocks;
-                EXPECT_TRUE(seen.emplace(reinterpret_cast<const char*>(w.bytes.data() + at), kBlock).second)
-                    << "a block repeats at offset " << w.offset + static_cast<int64_t>(at);
+                if (!seen.emplace(reinterpret_cast<const char*>(w.bytes.data() + at), kBlock).second) ++repeats;
             }
         }
+        EXPECT_EQ(repeats, 0u);
         EXPECT_GE(randomBlocks, c.length / kBlock);
     }
 }

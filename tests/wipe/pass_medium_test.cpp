@@ -158,6 +158,8 @@ TEST(PassesOnTheMedium, EachPassIsSyncedWholeAndEveryRandomPassIsAFreshStream) {
 
         const size_t unit = vx::wipe::BlockSizeFor(c.method);
         std::set<std::string> randomBlocks;
+        size_t repeats = 0;
+        std::string firstRepeat;
         for (size_t pass = 0; pass < expected.size(); ++pass) {
             const std::string& bytes = watch.snapshots[pass];
             ASSERT_EQ(bytes.size(), mapped);
@@ -165,9 +167,10 @@ TEST(PassesOnTheMedium, EachPassIsSyncedWholeAndEveryRandomPassIsAFreshStream) {
             EXPECT_EQ(bytes.find(marker), std::string::npos) << "pass " << pass << " left old data";
             if (expected[pass] != "random") continue;
             for (size_t at = 0; at + kBlock <= bytes.size(); at += kBlock)
-                EXPECT_TRUE(randomBlocks.insert(bytes.substr(at, kBlock)).second)
-                    << "pass " << pass << " repeats a block at " << at;
+                if (!randomBlocks.insert(bytes.substr(at, kBlock)).second && repeats++ == 0)
+                    firstRepeat = "pass " + std::to_string(pass) + " at " + std::to_string(at);
         }
+        EXPECT_EQ(repeats, 0u) << "blocks of random passes repeat, the first: " << firstRepeat;
         EXPECT_FALSE(image.imageContains(marker));
         ASSERT_TRUE(image.mount());
     }
