@@ -9,6 +9,7 @@
 #include "base/ipc_qt.h"
 #include "base/ui/session_end.h"
 #include "base/web_copy.h"
+#include "base/ui/german_ui.h"
 #include "base/ui/style_manager.h"
 
 int main(int argc, char* argv[]) {
@@ -23,10 +24,11 @@ int main(int argc, char* argv[]) {
     vx::app::TQuillmarkApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Quillmark"));
     vx::base::InstallIpcMessagePump();
+    vx::ui::InstallGermanUi(app);
     // 3. The first style; the user's own is applied by the settings.
     vx::ui::TStyleManager::TrySetStyle(QStringLiteral("Windows10 Dark"));
-    // 6.
-    app.setApplicationDisplayName(QStringLiteral("Vellumtrex Rirozere"));
+    // 6. The title "Vellumtrex Rirozere" is the start of the window's caption; as the display
+    // name Qt would append it to the caption a second time.
 
     // The end of the session is heard before anything can show a message box: a box of the
     // start (settings not writable, no home, a full volume) would otherwise wait through a

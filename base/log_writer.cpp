@@ -12,7 +12,6 @@
 #include <stdexcept>
 #include <unistd.h>
 
-#include "base/code_pages.h"
 #include "base/in_out_error.h"
 #include "platform/descriptor_walk.h"
 #include "platform/ipc.h"
@@ -85,7 +84,8 @@ void TLogit::WriteLogln(const QString& message) {
     }
     line += message;
     line += QStringLiteral("\r\n");
-    writeAll(toAnsi(line));
+    // UTF-8 as every text file of the desktop: a name in any script is logged as it is.
+    writeAll(line.toUtf8());
     // Without an event loop nothing would run a deferred sync: then every line syncs at once.
     if (monotonicMs() - lastSyncMs_ >= syncIntervalMs_ || !QAbstractEventDispatcher::instance())
         SyncNow();

@@ -1,7 +1,7 @@
 #pragma once
 // TLogit: appends lines to one log file (the main program's "VXShredder.log"), optionally stamped
 // with the local date and time "dd/mm/yy hh:nn:ss" (the user's locale separators) and three blanks.
-// The file is Windows-1252 text, every line ends with CR LF. Each line is in the file when the
+// The file is UTF-8 text without a byte-order mark, every line ends with CR LF. Each line is in the file when the
 // write returns; it reaches the disk with fdatasync, batched when lines come faster than the sync
 // interval (the pending sync runs from a timer of the caller's event loop, at the next write after
 // the interval, or when the writer is destroyed). Main thread only.

@@ -16,6 +16,7 @@
 
 #include "frame_api/file_checks.h"
 #include "frame_api/cancel_flags.h"
+#include "base/ui/contrast.h"
 #include "base/ui/path_edit.h"
 #include "base/quarantine_store.h"
 #include "filetools/duplicate_commands.h"
@@ -36,7 +37,7 @@ const char* const kQuarantineProgram = "Quarantine";
 
 void setLabel(QLabel* label, const QString& text, const QColor& colour) {
     label->setText(text);
-    label->setStyleSheet(QStringLiteral("color: %1").arg(colour.name()));
+    vx::ui::SetStatusColour(label, colour);
 }
 
 std::vector<DupSelGroup> groupsOf(const TDuplicateResultView* view) {

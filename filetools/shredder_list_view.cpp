@@ -1,5 +1,6 @@
 #include "filetools/shredder_list_view.h"
 
+#include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
@@ -7,6 +8,7 @@
 #include <QStringListModel>
 #include <QUrl>
 
+#include "base/ui/contrast.h"
 #include "filetools/shredder_list.h"
 
 namespace vx::filetools {
@@ -19,12 +21,34 @@ TShredderListView::TShredderListView(QWidget* parent) : QListView(parent) {
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setUniformItemSizes(true);
     setAlternatingRowColors(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::AlternateBase, pal.color(QPalette::ToolTipBase));
-    setPalette(pal);
+    followStyle();
     setAcceptDrops(true);
     setDragDropMode(QAbstractItemView::DropOnly);
     setDefaultDropAction(Qt::CopyAction);
+}
+
+// Every second row has the ground of a tooltip, the style's own light or dark ground for text.
+// Taken from the style each time it changes: kept from the first style, it put the dark ground
+// of one style under the dark text of the next.
+void TShredderListView::followStyle() {
+    const QPalette own = palette();
+    const QColor ground = QApplication::palette(this).color(QPalette::ToolTipBase);
+    const QColor text = own.color(QPalette::Text);
+    // Where the style's tooltip ground does not carry its text, the style's alternate ground does.
+    const QColor alternate = vx::ui::ContrastRatio(ground, text) >= 4.5
+                                 ? ground
+                                 : QApplication::palette(this).color(QPalette::AlternateBase);
+    if (own.color(QPalette::AlternateBase) == alternate) return;
+    QPalette pal = own;
+    pal.setColor(QPalette::AlternateBase, alternate);
+    setPalette(pal);
+}
+
+void TShredderListView::changeEvent(QEvent* event) {
+    QListView::changeEvent(event);
+    if (event->type() == QEvent::ApplicationPaletteChange || event->type() == QEvent::PaletteChange ||
+        event->type() == QEvent::StyleChange)
+        followStyle();
 }
 
 void TShredderListView::SetList(TShredderListModel* List) {

@@ -32,9 +32,11 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void refresh();
+    void followStyle();
 
     TShredderListModel* list_ = nullptr;
     QStringListModel* rows_ = nullptr;

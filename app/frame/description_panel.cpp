@@ -5,7 +5,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/fm_main.h"
@@ -49,6 +51,13 @@ void TfmMain::buildDescriptionPanel() {
     layout->addLayout(buttons);
     pnlDescriptionMain->hide();
     connect(btnCloseDescription, &QPushButton::clicked, this, &TfmMain::btnCloseDescription_Click);
+    // Closed from the keyboard too: Escape, or Enter as on a dialog's default button.
+    for (const QKeySequence& key : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::Key_Return),
+                                   QKeySequence(Qt::Key_Enter)}) {
+        auto* shortcut = new QShortcut(key, pnlDescriptionMain);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, btnCloseDescription, &QPushButton::click);
+    }
     connect(hstDescriptionText, &QLabel::linkActivated, this,
             &TfmMain::hstDescriptionTextAnchorClick);
 }
@@ -70,7 +79,11 @@ void TfmMain::ShowPageDescription(int PageIndex) {
     pnlDescriptionMain->setGeometry(page->rect());
     pnlDescriptionMain->raise();
     pnlDescriptionMain->show();
-    btnCloseDescription->setFocus();
+    // The box takes the keyboard, also when the page is shown only after this call.
+    btnCloseDescription->setFocus(Qt::OtherFocusReason);
+    QTimer::singleShot(0, btnCloseDescription, [this] {
+        if (pnlDescriptionMain->isVisible()) btnCloseDescription->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 void TfmMain::btnCloseDescription_Click() {

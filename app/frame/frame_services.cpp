@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QStandardPaths>
 #include <QFileInfo>
 #include <QLayout>
 #include <QLineEdit>
@@ -221,7 +222,11 @@ int TfmMain::HelpContextOfActivePage() const {
 
 void TfmMain::ShowContextHelp() {
     const int context = HelpContextOfActivePage();
-    if (context < 0) return;
+    if (context < 0) {
+        ShowInfoMessage(QStringLiteral("Zu dieser Seite gibt es kein Hilfethema; eine Hilfedatei "
+                                       "wird mit dieser Version nicht ausgeliefert."));
+        return;
+    }
     ShowInfoMessage(QStringLiteral("Zu dieser Seite gibt es das Hilfethema %1; eine Hilfedatei "
                                    "wird mit dieser Version nicht ausgeliefert.")
                         .arg(context));
@@ -267,7 +272,13 @@ void TfmMain::OpenWithShell(const QString& Target) {
     QUrl url(Target);
     const QString scheme = url.scheme().toLower();
     if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) {
-        QDesktopServices::openUrl(url);
+        // The desktop hands web addresses to xdg-open; without it (a bare X server, a minimal
+        // system) nothing would happen at all, so the user gets the address to open by hand.
+        if (QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty() ||
+            !QDesktopServices::openUrl(url))
+            ShowInfoMessage(QStringLiteral("Auf diesem System ist kein Webbrowser eingerichtet "
+                                           "(xdg-open fehlt). Die Seite finden Sie unter:<br><br>%1")
+                                .arg(url.toString().toHtmlEscaped()));
         return;
     }
     if (scheme == QLatin1String("file")) {

@@ -41,10 +41,10 @@ QString TfmMain::GetEraseMethodName(bool ForFreeSpace) const {
 }
 
 void TfmMain::ShowIdentity() {
-    const QString edition = FbWeAreUSB ? QStringLiteral("  - Vellumtrex Rirozere USB-Version")
-                                       : QStringLiteral("  - Vellumtrex Rirozere PC-Version");
-    const QString portable = FbWeAreUSB ? QStringLiteral(" Mobile Version") : QString();
-    setWindowTitle(edition + QLatin1Char(' ') + portable);
+    // The window list and the title bar show the name first; the dash of the old caption only
+    // followed the program name there.
+    setWindowTitle(FbWeAreUSB ? QStringLiteral("Vellumtrex Rirozere USB-Version - Mobile Version")
+                              : QStringLiteral("Vellumtrex Rirozere PC-Version"));
     hlblIdentifiedSystem->setText(
         QStringLiteral("%1 %2 %3 - <a href=\"loesch\">Aktive Löschmethode:</a> "
                        "<span style=\"font-size:8pt\"> %4 - Runden (Datei): %5</span>")

@@ -409,7 +409,7 @@ void TfmMain::PageMenuItemClick(int Tag) {
     if (FbIsBusy) return;
     if (Tag < 0 || Tag >= PageCount) {
         if (Tag == 95) close();
-        // 100: the help of the active page comes with the help files.
+        if (Tag == 100) ShowContextHelp();
         return;
     }
     if (Tag == pgSettings) aopSettings->SelectTab(QStringLiteral("tsGeneral"));

@@ -2,9 +2,14 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QLayout>
+#include <QTabBar>
 #include <QWidget>
 
+#include <algorithm>
+
 #include "app/fm_main.h"
+#include "app/frame/office_pager.h"
 #include "frame_api/settings_model.h"
 
 namespace vx::app {
@@ -22,9 +27,18 @@ void CenterOnWorkArea(QWidget& window) {
                        window.width(), window.height());
 }
 
-void ApplyWindowPlacement(QWidget& window, const TQuillmarkSettings& settings) {
+QSize DefaultWindowSize(int ContentWidth) {
+    QSize size(800, 640);
+    size.setWidth(std::max(size.width(), ContentWidth));
+    // As wide as every page tab needs, but never beyond the screen.
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size());
+    return size;
+}
+
+void ApplyWindowPlacement(QWidget& window, const TQuillmarkSettings& settings, int ContentWidth) {
     if (!settings.HasPosition) {
-        window.resize(800, 640);
+        window.resize(DefaultWindowSize(ContentWidth));
         CenterOnWorkArea(window);
         return;
     }
@@ -47,7 +61,17 @@ void TfmMain::CenterOnWorkArea() {
 }
 
 void TfmMain::applyWindowPlacement() {
-    ApplyWindowPlacement(*this, FSettings);
+    // The width at which the page tabs need no scroll buttons: all tabs side by side, and what
+    // stands beside the pager in the window and beside the tab bar in the pager.
+    int content = 0;
+    if (layout()) layout()->activate();
+    if (QTabBar* bar = aopMain_noTheming->tabBar()) {
+        int tabs = 0;
+        for (int i = 0; i < bar->count(); ++i)
+            if (bar->isTabVisible(i)) tabs += bar->tabRect(i).width();
+        content = tabs + (width() - bar->width()) + 8;
+    }
+    ApplyWindowPlacement(*this, FSettings, content);
 }
 
 }  // namespace vx::app

@@ -15,7 +15,9 @@ QRect RestoredGeometry(const QWidget& window);
 
 // Width and height from [Layout], placed at Left and Top; without a saved position 800 by 640
 // centred in the work area; a position on no monitor is centred on the desktop; then the state.
-void ApplyWindowPlacement(QWidget& window, const TQuillmarkSettings& settings);
+// Without a saved position: the default size, at least ContentWidth wide where the screen allows.
+void ApplyWindowPlacement(QWidget& window, const TQuillmarkSettings& settings, int ContentWidth = 0);
+QSize DefaultWindowSize(int ContentWidth);
 
 // The middle of the primary screen's work area, size unchanged; the work area's own left and top
 // are not added.

@@ -11,8 +11,10 @@
 #include "app/fm_main.h"
 #include "app/frame/office_pager.h"
 #include "app/frame/tray.h"
+#include "base/profile_ini_file.h"
 #include "app/pages/activity_indicator.h"
 #include "app/pages/home_page.h"
+#include "base/ui/contrast.h"
 #include "base/ui/style_manager.h"
 #include "base/ui/theme_adaptor.h"
 
@@ -60,9 +62,18 @@ void setRole(QWidget* w, QPalette::ColorRole role, const QColor& color) {
     w->setPalette(pal);
 }
 
+// A scheme's text colour, shifted where the style's ground would swallow it: the schemes were made
+// for one ground each, and the styles mapped to them differ.
+void setTextRole(QWidget* w, QPalette::ColorRole role, const QColor& color) {
+    setRole(w, role, vx::ui::ReadableOn(color, w->palette().color(w->backgroundRole())));
+}
+
 void glass(QWidget* w, const QColor& color) {
     w->setProperty("vxSchemeColor", color);
-    w->setStyleSheet(QStringLiteral("background-color:%1;color:black;").arg(color.name()));
+    // Black letters, except on a face too dark for them.
+    const bool black = vx::ui::ContrastRatio(Qt::black, color) >= 4.5;
+    w->setStyleSheet(QStringLiteral("background-color:%1;color:%2;")
+                         .arg(color.name(), black ? QStringLiteral("black") : QStringLiteral("white")));
 }
 
 }  // namespace
@@ -79,6 +90,16 @@ void TfmMain::SetActiveStyle(const QString& Value) {
         box->setCurrentIndex(box->findText(Value));
     // The switch is seen at once: what the next show would do runs now for a shown window.
     if (isVisible()) adaptToStyleIfNeeded();
+    // The companion programs read the choice from the settings file when they start: it is kept
+    // at once, not only when the program ends.
+    if (FIniFileReaded && FiniFile) {
+        FSettings.Style = Value;
+        try {
+            FiniFile->WriteString(QStringLiteral("Settings"), QStringLiteral("Style"), Value);
+        } catch (const std::exception&) {
+            // Written again with all settings at the end; the companions keep the old style.
+        }
+    }
 }
 
 void TfmMain::adaptToStyleIfNeeded() {
@@ -106,7 +127,7 @@ void TfmMain::ApplyShredderStyle(TShredderStyle Scheme) {
     aopHome->hlblStatusInfo->setText(StatusInfoText(Scheme));
     // 2.
     for (const char* name : kWhiteFontLabels)
-        for (QWidget* w : named(name)) setRole(w, QPalette::WindowText, Qt::white);
+        for (QWidget* w : named(name)) setTextRole(w, QPalette::WindowText, Qt::white);
     // 3. Level buttons, the fourth duplicate level, the space maker's switch.
     for (int level = 0; level < 3; ++level)
         for (const char* name : kLevelButtons[level])
@@ -123,18 +144,18 @@ void TfmMain::ApplyShredderStyle(TShredderStyle Scheme) {
                                  .arg(colors.Bars[i].name()));
         }
         for (QWidget* w : named(kSeverityLabels[i]))
-            setRole(w, QPalette::WindowText, colors.SeverityFont[i]);
+            setTextRole(w, QPalette::WindowText, colors.SeverityFont[i]);
     }
     // 6. Links, link-coloured labels; the message boxes read the colour from the scheme.
     for (const char* name : kLinkLabels)
         for (QWidget* w : named(name)) {
-            setRole(w, QPalette::Link, colors.Link);
-            setRole(w, QPalette::LinkVisited, colors.Link);
+            setTextRole(w, QPalette::Link, colors.Link);
+            setTextRole(w, QPalette::LinkVisited, colors.Link);
         }
     for (const char* name : kLinkFontLabels)
         for (QWidget* w : named(name)) {
-            setRole(w, QPalette::WindowText, colors.Link);
-            setRole(w, QPalette::ButtonText, colors.Link);
+            setTextRole(w, QPalette::WindowText, colors.Link);
+            setTextRole(w, QPalette::ButtonText, colors.Link);
         }
     // 7. Tab borders by the level of each page, kept with the tab for its painting.
     QTabBar* tabs = aopMain_noTheming->tabBar();
@@ -144,7 +165,7 @@ void TfmMain::ApplyShredderStyle(TShredderStyle Scheme) {
         if (QWidget* w = aopMain_noTheming->widget(page)) w->setProperty("tabBorderColor", border);
     }
     // 8.
-    for (QWidget* w : named("lblFilter")) setRole(w, QPalette::WindowText, colors.FilterLabel);
+    for (QWidget* w : named("lblFilter")) setTextRole(w, QPalette::WindowText, colors.FilterLabel);
     for (QWidget* w : named("lblQuarantineDays")) {
         setRole(w, QPalette::WindowText, colors.ParameterFontWhite ? Qt::white : Qt::black);
         w->setProperty("parameterColor", colors.ParameterColor);
@@ -161,7 +182,7 @@ void TfmMain::ApplyShredderStyle(TShredderStyle Scheme) {
         aopHome->pbRoomMaker->setStyleSheet(QString());
     if (Scheme == sstyleW10ClearDay) {
         for (const char* name : {"varValueName", "varValue", "varLocation"})
-            for (QWidget* w : named(name)) setRole(w, QPalette::WindowText, QColor(0x0588F3));
+            for (QWidget* w : named(name)) setTextRole(w, QPalette::WindowText, QColor(0x0588F3));
         for (QWidget* w : named("lblBITInfo")) setRole(w, QPalette::WindowText, Qt::black);
     }
     for (const char* name : kImageButtons)

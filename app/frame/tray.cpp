@@ -18,6 +18,7 @@
 #include "app/frame/alert_window.h"
 #include "app/frame/office_pager.h"
 #include "app/frame/updates.h"
+#include "app/frame/zone_monitoring.h"
 #include "app/pages/home_page.h"
 #include "app/pages/task_planer_page.h"
 #include "base/ui/yes_no_dlg.h"
@@ -255,7 +256,7 @@ void TfmMain::ShowTrayNotice(const QString& Title, const QString& Text, bool For
 
 void TfmMain::tmrCheckOtherComponentsTimer() {
     aopHome->SetTaskStarterActive(vx::platform::namedMutexExists("VXMJT301"));
-    aopHome->SetZoneMonitorActive(vx::platform::namedMutexExists("VXWZN1"));
+    aopHome->SetZoneMonitorActive(ZoneMonitoringRuns());
 }
 
 void TfmMain::acShutdownSystemExecute() {

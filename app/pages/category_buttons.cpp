@@ -147,7 +147,10 @@ void TCategoryButtons::SelectItem(int Category, int Item) {
     selectedItem_ = Item;
     if (QToolButton* button = Button(Category, Item)) {
         button->setChecked(true);
-        button->setFocus();
+        // The search marks its find while the user goes on typing in the search box: the keyboard
+        // moves along only when it was among the buttons already.
+        const QWidget* focused = QApplication::focusWidget();
+        if (focused && isAncestorOf(focused)) button->setFocus();
     }
 }
 

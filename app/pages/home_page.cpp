@@ -76,8 +76,12 @@ void THomePage::createOwnActions() {
         auto* action = new QAction(QString::fromUtf8(tool.Caption), this);
         action->setObjectName(QString::fromLatin1(tool.Name));
         action->setProperty("tag", tool.Row);
-        // acDatentraegerbereinigungExecute: the result is not shown.
-        connect(action, &QAction::triggered, this, [row = tool.Row] { RunSystemTool(row); });
+        // acDatentraegerbereinigungExecute. A button that starts nothing says why: a silent
+        // click reads as a broken program.
+        connect(action, &QAction::triggered, this, [this, action, row = tool.Row] {
+            if (!RunSystemTool(row))
+                frame_.ShowInfoMessage(SystemToolFailureText(row, action->text()));
+        });
         ownActions_ << action;
     }
     auto* forensic = new QAction(QStringLiteral("Forensik-Tool Miniaturansichten"), this);

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "app/frame/logbook.h"
+#include "base/ui/theme_adaptor.h"
 
 namespace vx::app {
 
@@ -27,7 +28,15 @@ TLogbookPage::TLogbookPage(IMainFrame& frame, QWidget* parent)
     lvReport->setObjectName(QStringLiteral("lvReport"));
     lvReport->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lvReport->setUniformItemSizes(true);
-    // Its own colours, whatever the style: the suite keeps the logbook a console.
+    // Its own colours, whatever the style: the suite keeps the logbook a console. The style's
+    // adaptation leaves it alone; it gave the list the light style's dark text on this black.
+    lvReport->setProperty("tag", vx::ui::TThemeAdaptor::TagKeepOut);
+    QPalette console = lvReport->palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        console.setColor(group, QPalette::Base, Qt::black);
+        console.setColor(group, QPalette::Text, QColor(0x90, 0xEE, 0x90));
+    }
+    lvReport->setPalette(console);
     lvReport->setStyleSheet(QStringLiteral(
         "QListView#lvReport { background: #000000; color: #90EE90; "
         "font-family: Consolas, 'DejaVu Sans Mono', monospace; font-size: 13px; }"));

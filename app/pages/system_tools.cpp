@@ -75,6 +75,24 @@ const std::vector<TSystemToolAction>& SystemToolActions() {
     return actions;
 }
 
+QString SystemToolFailureText(int Index, const QString& Caption) {
+    const auto& table = SystemToolTable();
+    if (Index < 0 || Index >= int(table.size()) || table[size_t(Index)].Candidates.empty())
+        return QStringLiteral("Für \"%1\" gibt es unter Linux kein entsprechendes Programm; "
+                              "die Schaltfläche startet nichts.")
+            .arg(Caption);
+    QStringList names;
+    for (const TToolCandidate& candidate : table[size_t(Index)].Candidates)
+        if (!names.contains(candidate.Program)) names << candidate.Program;
+    bool installed = false;
+    for (const QString& name : names)
+        installed = installed || !QStandardPaths::findExecutable(name).isEmpty();
+    if (installed)
+        return QStringLiteral("\"%1\" ließ sich nicht starten.").arg(Caption);
+    return QStringLiteral("Für \"%1\" ist keines dieser Programme installiert: %2.")
+        .arg(Caption, names.join(QStringLiteral(", ")));
+}
+
 bool RunSystemTool(int Index) {
     const auto& table = SystemToolTable();
     if (Index < 0 || Index >= int(table.size())) return false;

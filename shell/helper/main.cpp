@@ -3,12 +3,14 @@
 #include <QApplication>
 
 #include "base/ipc_qt.h"
+#include "base/ui/german_ui.h"
 #include "base/ui/style_manager.h"
 #include "shell/helper/fm_explorer.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     vx::base::InstallIpcMessagePump();
+    vx::ui::InstallGermanUi(app);
     vx::ui::LoadStylesFromThemesFolder();
     vx::ui::ApplyUsersSuiteStyle();
     QApplication::setApplicationName(QStringLiteral("Vellumtrex Rirozere Kontextmenü"));

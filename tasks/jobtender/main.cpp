@@ -2,6 +2,7 @@
 #include <QApplication>
 
 #include "base/ipc_qt.h"
+#include "base/ui/german_ui.h"
 #include "base/ui/session_end.h"
 #include "base/ui/style_manager.h"
 #include "tasks/jobtender/fm_jobtender.h"
@@ -10,6 +11,7 @@ int main(int argc, char** argv) {
     vx::ui::LoadStylesFromThemesFolder();
     QApplication app(argc, argv);
     vx::base::InstallIpcMessagePump();
+    vx::ui::InstallGermanUi(app);
     vx::ui::ApplyUsersSuiteStyle();
     QApplication::setApplicationName(QStringLiteral("Zeitüberachung Löschaufgaben"));
     // The window only hides when closed; "Beenden" and the end of the session end the program.

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "base/ui/german_ui.h"
 #include "base/directories.h"
 #include "base/in_out_error.h"
 #include "base/ipc_qt.h"
@@ -114,6 +115,7 @@ int JobopenerMain(int argc, char** argv) {
     else
         app = std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setApplicationName(kTitle);
+    vx::ui::InstallGermanUi(*app);
     const auto showError = [display](const QString& text) {
         toStderr(text);
         if (display) QMessageBox::critical(nullptr, kTitle, text);

@@ -71,6 +71,9 @@ TfmTastPlaner::TfmTastPlaner(TPlannerSeams Seams, QWidget* Parent)
     scheduler->verticalHeader()->hide();
     scheduler->setColumnHidden(TTaskListModel::colUID, true);
     scheduler->setColumnHidden(TTaskListModel::colKommando, true);
+    // Every column as wide as its header and values ("Ausführungszeit" was cut at the default
+    // width); the description takes what is left.
+    scheduler->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     scheduler->horizontalHeader()->setSectionResizeMode(TTaskListModel::colBeschreibung,
                                                         QHeaderView::Stretch);
     scheduler->setContextMenuPolicy(Qt::CustomContextMenu);

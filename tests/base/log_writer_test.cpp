@@ -77,7 +77,7 @@ TEST_F(LogWriter, LinesWithAndWithoutStamp) {
     log.WriteMsg(&log, "zwei\r\nZeilen");
     EXPECT_EQ(vxtest::readFile(path),
               "ohne\r\n"
-              "16.12.26 14:20:56   Freispeicher gel\xF6scht\r\n"
+              "16.12.26 14:20:56   Freispeicher gel\xC3\xB6scht\r\n"
               "16.12.26 14:20:56   \r\n"
               "16.12.26 14:20:56   zwei\r\nZeilen\r\n");
 }
@@ -99,10 +99,11 @@ TEST_F(LogWriter, InactiveWritesAreDropped) {
     EXPECT_EQ(vxtest::readFile(path), "eins\r\n");
 }
 
-TEST_F(LogWriter, TextIsWindows1252AndPrivate) {
+TEST_F(LogWriter, TextIsUtf8AndPrivate) {
     log.SetActive(true);
-    log.WriteLogln(QString::fromUtf8("Größe 5 € – „x“"));
-    EXPECT_EQ(vxtest::readFile(path), "Gr\xF6\xDF\x65 5 \x80 \x96 \x84x\x93\r\n");
+    // Also what no 8-bit code page holds: a Cyrillic file name.
+    log.WriteLogln(QString::fromUtf8("Größe 5 € – „x“ Файл.txt"));
+    EXPECT_EQ(vxtest::readFile(path), "Größe 5 € – „x“ Файл.txt\r\n");
     struct stat info {};
     ASSERT_EQ(::stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 077, 0u);

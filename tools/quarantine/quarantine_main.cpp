@@ -1,12 +1,16 @@
 #include "tools/quarantine/quarantine_main.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFile>
 
+#include <cerrno>
 #include <cstdio>
 
+#include "base/ui/german_ui.h"
 #include "base/directories.h"
 #include "base/ipc_qt.h"
 #include "base/paths.h"
@@ -25,6 +29,31 @@ QStringList argumentsOf(int argc, char** argv) {
     QStringList arguments;
     for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
     return arguments;
+}
+
+// Root works only on data that is root's own: a user's folder reached through su (which keeps the
+// user's XDG folders) holds an index the user wrote, naming where restored files go.
+bool rootOwnsTheData() {
+    TQuarantineSettings settings;
+    try {
+        char exe[4096];
+        const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+        if (n <= 0) return false;
+        LoadSettings(QFile::decodeName(QByteArray(exe, static_cast<qsizetype>(n))), settings);
+    } catch (const vx::base::EUserDataFolderError&) {
+        return false;
+    }
+    for (const QString& path : {settings.FUserDataPath, settings.FUserDataPath + QStringLiteral("Rirozere.ini"),
+                                settings.FQuarantinePath}) {
+        struct stat st {};
+        if (path.isEmpty()) return false;
+        if (::lstat(QFile::encodeName(path).constData(), &st) != 0) {
+            if (errno == ENOENT) continue;
+            return false;
+        }
+        if (st.st_uid != 0 || (st.st_mode & 022) || S_ISLNK(st.st_mode)) return false;
+    }
+    return true;
 }
 
 int cleanOnly(int argc, char** argv) {
@@ -46,7 +75,7 @@ int cleanOnly(int argc, char** argv) {
 int QuarantineMain(int argc, char** argv) {
     // The index that names the restore targets is the user's to write: a run with raised rights
     // would let it place files anywhere.
-    if (::geteuid() == 0 && vx::platform::invokingUserId() != 0) {
+    if (::geteuid() == 0 && (vx::platform::invokingUserId() != 0 || !rootOwnsTheData())) {
         std::fprintf(stderr,
                      "Quarantine: Die Quarantäne wird nur mit den Rechten des Benutzers geöffnet.\n");
         return 1;
@@ -56,6 +85,7 @@ int QuarantineMain(int argc, char** argv) {
 
     QApplication app(argc, argv);
     vx::base::InstallIpcMessagePump();
+    vx::ui::InstallGermanUi(app);
     vx::ui::LoadStylesFromThemesFolder();
     vx::ui::ApplyUsersSuiteStyle();
 

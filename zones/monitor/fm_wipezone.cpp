@@ -90,6 +90,7 @@ void TfmWipezone::buildWindow() {
     auto* topLayout = new QVBoxLayout(top);
     topLayout->addWidget(new QLabel(QStringLiteral("Status"), top));
     lblStatus = new QLabel(QStringLiteral("Einen Moment! Initialisierung der Löschzonen ...."), top);
+    lblStatus->setWordWrap(true);
     lblWipingStatus = new QLabel(log_->WipingStatus, top);
     lblWiped = new QLabel(top);
     lblWiped->setTextFormat(Qt::RichText);
@@ -266,14 +267,16 @@ void TfmWipezone::StartMonitoring() {
     bool queue = false, injected = false;
     for (int i = 0; i < 3 && !queue; ++i) queue = service_->CreateQueryQueue();
     for (int i = 0; queue && i < 3 && !injected; ++i) injected = SetMonitoringState(true, false, true);
-    if (!queue) SetMonitoringState(false, true, true);
     log_->ResetTotals();
     lblWiped->setText(log_->TotalsText());
+    if (!queue) {
+        FFailureReason = QStringLiteral("Die Warteschlange \"VellumtrexWipezoneIPC8\" für die "
+                                        "Anfragen der Programme ließ sich nicht anlegen.");
+        showFailure();
+    }
     if (!queue || !injected)
-        AddLogEntry({lblStatus->text(),
-                     QStringLiteral("Prüfen Sie ob der Service \"Vellumtrex Sichere Loeschzonen 8\" "
-                                    "installiert und gestartet ist!")},
-                    QStringLiteral("Fehler beim Initialisieren"), zrkStartFailure);
+        AddLogEntry({FStatus, FFailureReason}, QStringLiteral("Fehler beim Initialisieren"),
+                    zrkStartFailure);
     FControlTimer = new QTimer(this);
     FControlTimer->setSingleShot(true);
     FControlTimer->setInterval(5000);
@@ -283,15 +286,32 @@ void TfmWipezone::StartMonitoring() {
 }
 
 bool TfmWipezone::SetMonitoringState(bool Enable, bool DoNotSend, bool UpdateWindow) {
-    const int r = SendInjectionRequest(Enable, DoNotSend);
+    QString why;
+    const int r = SendInjectionRequest(Enable, DoNotSend, kInjectionRequestTimeoutMs, &why);
     FStatus.clear();
     if (!UpdateWindow) return r > 0;
-    FStatus = r < 1 ? QStringLiteral("Fehler bei Initialisierung")
-                    : QStringLiteral("Sichere Löschzonen aktiv");
+    if (r < 1) {
+        if (!why.isEmpty()) FFailureReason = why;
+        showFailure();
+        return false;
+    }
+    FStatus = QStringLiteral("Sichere Löschzonen aktiv");
     lblStatus->setText(FStatus);
-    setActivity(r >= 1);
+    lblStatus->setToolTip(QString());
+    setActivity(true);
     echo(QStringLiteral("status\t") + FStatus);
-    return r > 0;
+    return true;
+}
+
+void TfmWipezone::showFailure() {
+    FStatus = QStringLiteral("Fehler bei Initialisierung");
+    // The status line says what went wrong: the user cannot act on the bare words.
+    lblStatus->setText(FFailureReason.isEmpty() ? FStatus
+                                                : FStatus + QStringLiteral(": ") + FFailureReason);
+    lblStatus->setToolTip(FFailureReason);
+    setActivity(false);
+    echo(QStringLiteral("status\t") + FStatus);
+    if (!FFailureReason.isEmpty()) echo(QStringLiteral("reason\t") + FFailureReason);
 }
 
 void TfmWipezone::setActivity(bool running) {

@@ -110,6 +110,8 @@ private:
     QString FApplicationPath, FUserDataPath, FZoneFileName, FShredderIniFileName, FIgnoreFileName,
         FIgnoreAppName;
     QString FStatus;
+    QString FFailureReason;  // why the monitoring could not be switched on, for the user
+    void showFailure();
     bool FbWeAreU3 = false, FbWeAreUSB = false;
     bool FShowBalloon = true, FMinimizeAfterInitialization = true;
     bool FControlTimerBusy = false, FApplicationIsClosing = false;

@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "base/ipc_qt.h"
+#include "base/ui/german_ui.h"
 #include "base/ui/session_end.h"
 #include "base/ui/style_manager.h"
 #include "zones/monitor/fm_wipezone.h"
@@ -10,6 +11,7 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     vx::base::InstallIpcMessagePump();
+    vx::ui::InstallGermanUi(app);
     vx::ui::LoadStylesFromThemesFolder();
     vx::ui::ApplyUsersSuiteStyle();
     QApplication::setApplicationName(QStringLiteral("Vellumtrex Rirozere - Sichere Löschzonen"));

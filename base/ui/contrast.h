@@ -1,0 +1,21 @@
+#pragma once
+// How far a text colour stands out from its ground, measured as the accessibility guidelines do
+// (ratio of relative luminances, 1 to 21; 4.5 is the least for ordinary text).
+#include <QColor>
+
+class QLabel;
+
+namespace vx::ui {
+
+double RelativeLuminance(const QColor& colour);
+double ContrastRatio(const QColor& a, const QColor& b);
+
+// The status colour a label means (green for on, red for off, ...), shifted in lightness until
+// it reads on ground with at least the ratio 4.5; its hue stays.
+QColor ReadableOn(const QColor& wanted, const QColor& ground);
+
+// Shows a label's text in a status colour, readable on the label's ground, and again after every
+// change of style (a green meant for a dark ground turns darker on a light one).
+void SetStatusColour(QLabel* label, const QColor& wanted);
+
+}  // namespace vx::ui
