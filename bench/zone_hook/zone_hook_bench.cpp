@@ -131,7 +131,15 @@ int main(int argc, char** argv) {
     makeDir(data, 0755);
     makeDir(work, 0755);
     makeDir(g_base + "/zone", 0755);
-    // This session switched on; the one zone lies elsewhere, so every delete is asked and answered
+    // The hook is on only inside a login; outside one (a build container) open one as pam does.
+    if (vx::platform::processSessionId(getpid()) == 0) {
+        const int fd = open("/proc/self/loginuid", O_WRONLY | O_CLOEXEC);
+        const std::string uid = std::to_string(getuid());
+        if (fd < 0 || write(fd, uid.data(), uid.size()) != static_cast<ssize_t>(uid.size()))
+            std::fprintf(stderr, "no login session: the hook stays inert\n");
+        if (fd >= 0) close(fd);
+    }
+    // This session switched on; the one zone lies elsewhere, so the monitor, when asked, answers
     // "leave alone".
     const std::string state = "session=" + std::to_string(vx::platform::processSessionId(getpid())) + "\n";
     FILE* f = std::fopen((g_state + "/wipezone.state").c_str(), "w");

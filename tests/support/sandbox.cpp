@@ -28,7 +28,9 @@ Sandbox g_current;
 const char* const kVariables[] = {"HOME",           "XDG_CONFIG_HOME",        "XDG_DATA_HOME",
                                   "XDG_CACHE_HOME", "XDG_RUNTIME_DIR",        "TMPDIR",
                                   "TMP",            "TEMP",                   "VELLUMTREX_REGISTRY_DIR",
-                                  "XDG_DATA_DIRS",  "XDG_CONFIG_DIRS",        "XDG_STATE_HOME"};
+                                  "XDG_DATA_DIRS",  "XDG_CONFIG_DIRS",        "XDG_STATE_HOME",
+                                  "VELLUMTREX_SYSTEM_RUN_DIR", "VELLUMTREX_PRELOAD_LIST",
+                                  "VELLUMTREX_SPOOL_DIR"};
 
 std::map<std::string, std::string> g_saved;  // value or "\x01" for unset
 
@@ -138,6 +140,11 @@ void Sandbox::create() {
     setenv("TMP", tmpDir_.c_str(), 1);
     setenv("TEMP", tmpDir_.c_str(), 1);
     setenv("VELLUMTREX_REGISTRY_DIR", registryDir_.c_str(), 1);
+    // The machine's services, preload list and spool are never reached: a test that talks to a
+    // system service starts its own in these places.
+    setenv("VELLUMTREX_SYSTEM_RUN_DIR", (root_ + "/system-run").c_str(), 1);
+    setenv("VELLUMTREX_PRELOAD_LIST", (root_ + "/etc/ld.so.preload").c_str(), 1);
+    setenv("VELLUMTREX_SPOOL_DIR", (root_ + "/spool").c_str(), 1);
     unsetenv("XDG_DATA_DIRS");
     unsetenv("XDG_CONFIG_DIRS");
 }

@@ -23,6 +23,12 @@ TEST(Sandbox, EnvironmentPointsIntoAFreshPrivateTree) {
     struct stat st {};
     ASSERT_EQ(stat(sb.runtimeDir().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
+    // Nothing a test does reaches the machine's services, preload list or spool.
+    for (const char* name : {"VELLUMTREX_SYSTEM_RUN_DIR", "VELLUMTREX_PRELOAD_LIST", "VELLUMTREX_SPOOL_DIR"}) {
+        const char* v = getenv(name);
+        ASSERT_NE(v, nullptr) << name;
+        EXPECT_EQ(std::string(v).rfind(sb.root() + "/", 0), 0u) << name << "=" << v;
+    }
 }
 
 TEST(Sandbox, IsRemovedAfterTheTestAndEnvironmentRestored) {

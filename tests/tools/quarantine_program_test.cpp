@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -56,4 +58,26 @@ TEST(QuarantineProgram, AnElevatedStartIsRefused) {
     const auto result = vxtest::runCommand({VX_QUARANTINE, "-s"});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_TRUE(fs::exists(recent));
+}
+
+TEST(QuarantineProgram, RootRefusesAUsersDataWithoutBeingToldOfTheUser) {
+    VX_SKIP_UNLESS_ROOT();
+    // Root reached through plain su: no PKEXEC_UID or SUDO_UID, the user's XDG folders kept.
+    const std::string recent = sessionOf(QDateTime::currentDateTime().addDays(-90));
+    const std::string data = vxtest::Sandbox::current().dataHome() + "/VXQuillmark";
+    std::ofstream(data + "/Rirozere.ini") << "[DuplicateFinder]\nCleanQuarantine=1\n";
+    vxtest::ScopedEnv noPkexec("PKEXEC_UID", nullptr);
+    vxtest::ScopedEnv noSudo("SUDO_UID", nullptr);
+    for (const std::string& path : {data, data + "/Rirozere.ini", quarantineRoot()}) {
+        SCOPED_TRACE(path);
+        ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+        const auto result = vxtest::runCommand({VX_QUARANTINE, "-s"});
+        EXPECT_EQ(result.exitCode, 1) << result.output;
+        EXPECT_TRUE(fs::exists(recent));
+        ASSERT_EQ(chown(path.c_str(), 0, 0), 0);
+    }
+    // Root's own data is root's to clean.
+    const auto result = vxtest::runCommand({VX_QUARANTINE, "-s"});
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_FALSE(fs::exists(recent));
 }

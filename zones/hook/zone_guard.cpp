@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "zones/hook/hook_state.h"
+#include "zones/hook/zone_masks.h"
 
 namespace vx::zones::hook {
 namespace {
@@ -184,6 +185,10 @@ bool ZoneGuard::decide(const CallTarget& target, struct stat& st) {
     }
     if (!S_ISREG(st.st_mode) || st.st_nlink != 1) return false;
     if (st.st_size < 1 || st.st_size > kZoneMaxFileSize) return false;
+    if (target.kind != CallKind::TruncateFd && !absolutePath(target.dirFd, target.path, absolute))
+        return false;
+    // No zone can take it: decided here, without a round trip to the monitor.
+    if (!zoneMayTake(absolute)) return false;
 
     // Only where the real call will do what it is asked: an overwrite ahead of a call that then
     // fails would destroy a file that stays.
@@ -217,8 +222,6 @@ bool ZoneGuard::decide(const CallTarget& target, struct stat& st) {
         break;
     }
 
-    if (target.kind != CallKind::TruncateFd && !absolutePath(target.dirFd, target.path, absolute))
-        return false;
     std::memset(&record_, 0, sizeof record_);
     // A path that the record cannot carry whole is never asked about.
     if (!putZoneText(record_.FileName, absolute, std::strlen(absolute), true)) return false;

@@ -12,9 +12,12 @@
 
 #include "base/ipc_qt.h"
 #include "platform/descriptor_walk.h"
+#include "platform/file_save.h"
 #include "platform/files.h"
+#include "platform/ipc.h"
 #include "platform/ipc_queue.h"
 #include "zones/monitor/zone_rules.h"
+#include "zones/zone_masks_file.h"
 
 namespace vx::zones {
 namespace {
@@ -52,6 +55,18 @@ bool NoOtherHandle(const QString& path, bool callerHolds, pid_t sender) {
     return platform::otherHandlesOpenBesides(fd.get(), sender) != platform::OpenByOthers::Yes;
 }
 
+QString asciiLowerTrimmed(const QString& text) {
+    QString out = text.trimmed();
+    for (QChar& c : out)
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) c = QChar(c.unicode() + ('a' - 'A'));
+    return out;
+}
+
+std::string masksFilePath() {
+    const std::string dir = platform::ipcDirectory(platform::IpcScope::User);
+    return dir.empty() ? std::string() : dir + "/" + kZoneMasksFileName;
+}
+
 }  // namespace
 
 ZoneQueryService::Files ZoneQueryService::Files::InFolder(const QString& DataFolder) {
@@ -71,11 +86,44 @@ bool ZoneQueryService::LoadLists() {
     const QStringList ignoreApps = LoadWhiteList(files_.FIgnoreAppName);
     QStringList zones;
     const bool loaded = LoadZones(files_.FZoneFileName, zones);
-    std::lock_guard lock(ZoneListsLock);
-    FIgnoreFileList = ignoreFiles;
-    FIgnoreAppList = ignoreApps;
-    if (loaded) zones_ = zones;
+    {
+        std::lock_guard lock(ZoneListsLock);
+        FIgnoreFileList = ignoreFiles;
+        FIgnoreAppList = ignoreApps;
+        if (loaded) zones_ = zones;
+    }
+    if (queryQueue_) PublishZones();
     return loaded;
+}
+
+void ZoneQueryService::PublishZones() {
+    const std::string path = masksFilePath();
+    if (path.empty()) return;
+    static std::atomic<uint64_t> published{0};
+    const uint64_t generation =
+        static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()) +
+        published.fetch_add(1);
+    std::string text = "generation=" + std::to_string(generation) + "\n";
+    for (const QString& zone : Zones()) {
+        const QByteArray line = asciiLowerTrimmed(zone).toUtf8();
+        // A zone the hook could not read back as one line is left to the monitor: the hook then
+        // asks about every delete.
+        if (line.contains('\n') || line.contains('\r')) return RemovePublishedZones();
+        if (!line.isEmpty()) text += "zone=" + line.toStdString() + "\n";
+    }
+    text += "end\n";
+    if (text.size() > kMaxZoneMasksBytes) return RemovePublishedZones();
+    platform::SaveOptions options;
+    options.newFileMode = 0600;
+    options.writeInPlaceWhenFolderIsClosed = false;
+    if (platform::saveFile(path, text.data(), text.size(), options) != 0) RemovePublishedZones();
+}
+
+void ZoneQueryService::RemovePublishedZones() {
+    const std::string path = masksFilePath();
+    platform::HeldEntry entry;
+    if (!path.empty() && platform::holdEntry(path, entry))
+        unlinkat(entry.folder.get(), entry.name.c_str(), 0);
 }
 
 void ZoneQueryService::WMReloadZones() { LoadLists(); }
@@ -94,6 +142,8 @@ bool ZoneQueryService::CreateQueryQueue() {
     options.maxQueueLength = 4096;
     options.requestSize = sizeof(ZoneQueryRecord);
     queryQueue_ = platform::createIpcQueue(kZoneQueueName, onQuery, this, options);
+    // The owner of the queue tells the hook which zones it answers for.
+    if (queryQueue_) PublishZones();
     return queryQueue_;
 }
 
@@ -110,7 +160,10 @@ void ZoneQueryService::StartThreads(unsigned deletePollMs, unsigned infoPollMs) 
 void ZoneQueryService::Close() {
     closing_.store(true);
     { std::lock_guard wait(decisionLock_); }  // an evaluation under way ends first
-    if (queryQueue_) platform::destroyIpcQueue(kZoneQueueName);
+    if (queryQueue_) {
+        RemovePublishedZones();
+        platform::destroyIpcQueue(kZoneQueueName);
+    }
     queryQueue_ = false;
     {
         std::lock_guard lock(stopLock_);

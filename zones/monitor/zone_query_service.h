@@ -73,6 +73,10 @@ public:
     bool FTaskQueueChanelInitialized() const { return reloadChannel_; }
 
 private:
+    // The zones for the hook's own first look (zone_masks_file.h); removed when they cannot be
+    // published whole, so that the hook asks.
+    void PublishZones();
+    void RemovePublishedZones();
     int32_t Evaluate(ZoneQueryRecord& record, pid_t sender, bool& logged);
     void PushInfo(std::unique_ptr<ZoneQueryRecord> record);
     void DeleteThreadExecute(unsigned pollMs);

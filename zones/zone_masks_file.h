@@ -1,0 +1,16 @@
+#pragma once
+// The zones as the monitor answers for them, published for the hook library in the user's private
+// IPC folder (beside the zone queue), so that a delete that no zone can take is decided in the
+// deleting process without a round trip. Written whole (a fresh file renamed into place) at every
+// load of the zones while the monitor owns the queue, removed when it closes:
+//   generation=<number>   changes with every publication
+//   zone=<zone>           one a line, trimmed, the letters A to Z in lower case
+//   end
+// A file the hook cannot read whole, or that lacks "end", makes it ask the monitor as before.
+namespace vx::zones {
+
+inline constexpr char kZoneMasksFileName[] = "wipezone.masks";
+// What the hook keeps of the file; a longer one means "ask".
+inline constexpr unsigned kMaxZoneMasksBytes = 16384;
+
+}  // namespace vx::zones
