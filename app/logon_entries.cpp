@@ -87,13 +87,13 @@ bool IsLogonEntryPresent(const QString& Name) {
 }
 
 QString MainProgramLogonCaption(bool Registered) {
-    return Registered ? QStringLiteral("Rirozere NICHT automatisch mit Windows starten")
-                      : QStringLiteral("Rirozere automatisch mit Windows starten");
+    return Registered ? QStringLiteral("Rirozere NICHT automatisch bei der Anmeldung starten")
+                      : QStringLiteral("Rirozere automatisch bei der Anmeldung starten");
 }
 
 QString TaskStarterLogonCaption(bool Registered) {
-    return Registered ? QStringLiteral("Aufgabenstarter NICHT automatisch mit Windows starten")
-                      : QStringLiteral("Aufgabenstarter automatisch mit Windows starten");
+    return Registered ? QStringLiteral("Aufgabenstarter NICHT automatisch bei der Anmeldung starten")
+                      : QStringLiteral("Aufgabenstarter automatisch bei der Anmeldung starten");
 }
 
 }  // namespace vx::app

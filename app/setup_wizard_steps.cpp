@@ -164,8 +164,8 @@ QVector<TWizardStep> buildSteps() {
           heading("hlblWizardSubtitle2", "Überwachung der Löschzonen starten", "cbAutorunWipezone"),
           text("hlblWizardSubSub3",
                QStringLiteral("<i>Wenn Sie möchten, dass die Überwachung der Löschzonen automatisch "
-                              "nach dem Start von Windows erfolgt, setzen Sie ein Häkchen bei "
-                              "\"Sichere Löschzonen bei Windowsstart überwachen\"</i>"),
+                              "nach der Anmeldung erfolgt, setzen Sie ein Häkchen bei "
+                              "\"Sichere Löschzonen bei der Anmeldung überwachen\"</i>"),
                "cbAutorunWipezone"),
           control("cbAutorunWipezone"),
           text("hlblWizardSubSub4",

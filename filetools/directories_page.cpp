@@ -448,8 +448,8 @@ void TDirectoriesPage::btnTempFilesClick() {
         frame_.AddLogEntry(QStringLiteral("Ende Auflistung temporäre Dateien"), QString(), false, true);
         frame_.AddLogEntry(kStars);
     } else {
-        frame_.AddLogEntry(QStringLiteral("Fehlerhafte Windowskonfiguration - TempPath %1 vs. %2").arg(systemTemp, tableTemp),
-                           QStringLiteral("Korrigieren Sie die Einstellungen in Windows"), true, true, 1);
+        frame_.AddLogEntry(QStringLiteral("Fehlerhafte Systemkonfiguration - TMPDIR %1 vs. %2").arg(systemTemp, tableTemp),
+                           QStringLiteral("Korrigieren Sie TMPDIR in Ihrer Sitzung"), true, true, 1);
     }
 }
 

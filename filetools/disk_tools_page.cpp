@@ -22,8 +22,8 @@ using namespace vx::filetools;
 const QString TDiskAndPartitionPage::RestingHintText = QStringLiteral(
     "Die Bearbeitung eines <b>50 Gigabyte</b> großen <b>Freispeichers</b> dauert mit der "
     "<b>Zufallsmethode, einmalige Anwendung ca.</b> <u>30 Minuten</u> <i>(Ultraschnell ca. 10 "
-    "Minuten)</i>. <b>Clustertips</b> auf dem Systemlaufwerk einer frischen Windows 10 "
-    "Professional Installation benötigt ca. <u>2h30min</u>. <b>Dateinamen</b> benötigen "
+    "Minuten)</i>. <b>Clustertips</b> auf dem Systemlaufwerk eines frisch installierten "
+    "Systems benötigen ca. <u>2h30min</u>. <b>Dateinamen</b> benötigen "
     "<u>einige Minuten</u>.");
 
 namespace {
@@ -124,7 +124,7 @@ void TDiskAndPartitionPage::buildHints() {
         {btnDBANBootCD, kDbanCdHint},
         {btnDBANBootDisk, kDbanDiskHint},
         {btnSpecialFile,
-         QStringLiteral("Bestimmte Dateien lassen sich nicht löschen, so lange Windows läuft. "
+         QStringLiteral("Bestimmte Dateien lassen sich nicht löschen, so lange das System läuft. "
                         "Wählen Sie die Datei aus und starten Sie den Rechner neu.")},
         {Label18, QStringLiteral("Am Ende jeder Datei befinden sich Daten, die zu einer vorher "
                                  "gelöschten Datei gehören. Diese Datenschnipsel werden mit dieser "

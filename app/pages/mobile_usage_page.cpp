@@ -47,10 +47,10 @@ TMobileUsagePage::TMobileUsagePage(IMainFrame& frame, QWidget* parent)
     info->setWordWrap(true);
     layout->addWidget(info);
     layout->addWidget(new QLabel(QStringLiteral("Welche Version soll auf dem Stick erstelt werden?"), this));
-    rbTarget32Bit = new QRadioButton(QStringLiteral("32 BIT Windows"), this);
+    rbTarget32Bit = new QRadioButton(QStringLiteral("32 BIT Linux (i386)"), this);
     rbTarget32Bit->setObjectName(QStringLiteral("rbTarget32Bit"));
     rbTarget32Bit->setToolTip(QStringLiteral("Die 32 BIT Version arbeitet auf 32 und 64 BIT Systemen"));
-    rbTarget64BIT = new QRadioButton(QStringLiteral("64 BIT Windows"), this);
+    rbTarget64BIT = new QRadioButton(QStringLiteral("64 BIT Linux (x86-64)"), this);
     rbTarget64BIT->setObjectName(QStringLiteral("rbTarget64BIT"));
     rbTarget64BIT->setToolTip(QStringLiteral(
         "Die 64 BIT Version arbeitet nur auf 64 BIT Systemen. Dort ergeben sich "

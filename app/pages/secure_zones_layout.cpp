@@ -152,7 +152,7 @@ void TSecureZonesPage::buildLayout() {
     cbAutorunWipezone = htmlCheckBox(
         this, layout, "cbAutorunWipezone",
         QStringLiteral(
-            "<b>Sichere Löschzonen bei <A href=\"info\">Windows-Start</a> überwachen</b>"));
+            "<b>Sichere Löschzonen bei <A href=\"info\">der Anmeldung</a> überwachen</b>"));
     cbSecureZoneMinimize =
         htmlCheckBox(this, layout, "cbSecureZoneMinimize",
                      QStringLiteral("Sichere Löschzonen nach <b>Initialisierung</b> minimieren"));

@@ -124,10 +124,10 @@ void TSettingsPage::toggleLogonEntry(bool MainProgram) {
     if (present) {
         if (RemoveLogonEntry(name))
             frame_.ShowInfoMessage(
-                MainProgram ? QStringLiteral("Vellumtrex Rirozere wird <b>nicht mehr mit Windows</b> "
-                                             "gestartet")
+                MainProgram ? QStringLiteral("Vellumtrex Rirozere wird <b>nicht mehr bei der "
+                                             "Anmeldung</b> gestartet")
                             : QStringLiteral("Vellumtrex Rirozere - Aufgabenstarter wird nicht mehr "
-                                             "mit Windows gestartet"));
+                                             "bei der Anmeldung gestartet"));
     } else {
         const TLogonEntry entry =
             MainProgram
@@ -138,10 +138,10 @@ void TSettingsPage::toggleLogonEntry(bool MainProgram) {
                               {QStringLiteral("-hide")}};
         if (WriteLogonEntry(entry))
             frame_.ShowInfoMessage(
-                MainProgram ? QStringLiteral("Vellumtrex Rirozere wird <b>jetzt automatisch</b> mit "
-                                             "Windows gestartet")
+                MainProgram ? QStringLiteral("Vellumtrex Rirozere wird <b>jetzt automatisch</b> bei "
+                                             "der Anmeldung gestartet")
                             : QStringLiteral("Vellumtrex Rirozere - Aufgabenstarter wird jetzt "
-                                             "automatisch mit Windows gestartet"));
+                                             "automatisch bei der Anmeldung gestartet"));
     }
     UpdateWindowsTaskButtons(MainProgram, !MainProgram);
 }

@@ -79,12 +79,12 @@ void TSettingsPage::buildGeneralTab(QWidget* general) {
     cbShortHelp->setChecked(true);
     generalLayout->addWidget(cbShortHelp);
 
-    cbKontextMenue = new QCheckBox(QStringLiteral("In Windows Explorer integrieren"), general);
+    cbKontextMenue = new QCheckBox(QStringLiteral("In den Dateimanager integrieren"), general);
     named(cbKontextMenue, "cbKontextMenue");
     connect(cbKontextMenue, &QCheckBox::clicked, this, [this] { cbKontextMenueClick(); });
     generalLayout->addWidget(cbKontextMenue);
     btnRunAsWindowsTask =
-        new QPushButton(QStringLiteral("Rirozere als TASK mit Windows starten"), general);
+        new QPushButton(QStringLiteral("Rirozere automatisch bei der Anmeldung starten"), general);
     named(btnRunAsWindowsTask, "btnRunAsWindowsTask");
     connect(btnRunAsWindowsTask, &QPushButton::clicked, this, [this] { btnRunAsWindowsTaskClick(); });
     btnRunJobtenderAsWindowsTask =

@@ -57,14 +57,14 @@ TEST(LogonEntries, BothNamesAreCreatedFoundAndRemovedAndTheCaptionsFollow) {
     OptionsFrame frame;
     TSettingsPage page(frame);
     page.Hooks.ProgramFile = [] { return QStringLiteral("/opt/vellum trex/Quillmark"); };
-    EXPECT_EQ(page.btnRunAsWindowsTask->text(), "Rirozere automatisch mit Windows starten");
-    EXPECT_EQ(page.btnRunJobtenderAsWindowsTask->text(), "Aufgabenstarter automatisch mit Windows starten");
+    EXPECT_EQ(page.btnRunAsWindowsTask->text(), "Rirozere automatisch bei der Anmeldung starten");
+    EXPECT_EQ(page.btnRunJobtenderAsWindowsTask->text(), "Aufgabenstarter automatisch bei der Anmeldung starten");
 
     page.btnRunAsWindowsTaskClick();
     ASSERT_TRUE(IsLogonEntryPresent(MainProgramLogonName));
     EXPECT_FALSE(IsLogonEntryPresent(TaskStarterLogonName));
-    EXPECT_EQ(page.btnRunAsWindowsTask->text(), "Rirozere NICHT automatisch mit Windows starten");
-    EXPECT_EQ(frame.infos.last(), "Vellumtrex Rirozere wird <b>jetzt automatisch</b> mit Windows gestartet");
+    EXPECT_EQ(page.btnRunAsWindowsTask->text(), "Rirozere NICHT automatisch bei der Anmeldung starten");
+    EXPECT_EQ(frame.infos.last(), "Vellumtrex Rirozere wird <b>jetzt automatisch</b> bei der Anmeldung gestartet");
     QFile entry(autostart() + "VellumtrexQuillmark.desktop");
     ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
     EXPECT_TRUE(entry.readAll().contains("Exec=\"/opt/vellum trex/Quillmark\" \"-hide\"\n"));
@@ -72,16 +72,16 @@ TEST(LogonEntries, BothNamesAreCreatedFoundAndRemovedAndTheCaptionsFollow) {
     page.btnRunJobtenderAsWindowsTaskClick();
     EXPECT_TRUE(IsLogonEntryPresent(TaskStarterLogonName));
     EXPECT_EQ(page.btnRunJobtenderAsWindowsTask->text(),
-              "Aufgabenstarter NICHT automatisch mit Windows starten");
+              "Aufgabenstarter NICHT automatisch bei der Anmeldung starten");
 
     page.btnRunAsWindowsTaskClick();
     page.btnRunJobtenderAsWindowsTaskClick();
     EXPECT_FALSE(QFileInfo::exists(autostart() + "VellumtrexQuillmark.desktop"));
     EXPECT_FALSE(QFileInfo::exists(autostart() + "VellumtrexShredderJT7.desktop"));
-    EXPECT_EQ(page.btnRunAsWindowsTask->text(), "Rirozere automatisch mit Windows starten");
-    EXPECT_EQ(page.btnRunJobtenderAsWindowsTask->text(), "Aufgabenstarter automatisch mit Windows starten");
+    EXPECT_EQ(page.btnRunAsWindowsTask->text(), "Rirozere automatisch bei der Anmeldung starten");
+    EXPECT_EQ(page.btnRunJobtenderAsWindowsTask->text(), "Aufgabenstarter automatisch bei der Anmeldung starten");
     EXPECT_EQ(frame.infos.last(),
-              "Vellumtrex Rirozere - Aufgabenstarter wird nicht mehr mit Windows gestartet");
+              "Vellumtrex Rirozere - Aufgabenstarter wird nicht mehr bei der Anmeldung gestartet");
 }
 
 TEST(LogonEntries, ExecLineKeepsEveryArgumentWhole) {
