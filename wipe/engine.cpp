@@ -202,7 +202,6 @@ int32_t CVXShredder::InitEngine(int32_t method) {
     FolderCount = FileCount = FilesDone = 0;
     systemHelper_ = std::make_unique<CSystemHelper>();
 
-    streamOffset_ = 0;
     if (cryptoOption_) {
         unsigned char key[16], iv[16];
         EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
@@ -242,7 +241,8 @@ int32_t CVXShredder::InitEngine(int32_t method) {
 
 bool CVXShredder::EnsureStreamBuffers() {
     if (!streamBuffer_ && !streamBuffer_.allocateUncleared(kStreamBufferSize)) return false;
-    if (verifyOption_ && !readBuffer_ && !readBuffer_.allocateUncleared(kStreamBufferSize)) return false;
+    if (!streamRun_ && !streamRun_.allocateUncleared(kStreamRunSize)) return false;
+    if (verifyOption_ && !readBuffer_ && !readBuffer_.allocateUncleared(kStreamRunSize)) return false;
     return true;
 }
 
@@ -437,14 +437,21 @@ int32_t CVXShredder::GutmannPass(uint32_t length, int pass, bool flushEachChunk)
     return 1;
 }
 
-bool CVXShredder::NextStreamBlock() {
+bool CVXShredder::NextStreamRun(uint8_t* out, uint32_t length) {
     if (!streamKey_) return false;
-    int outLength = 0;
-    uint8_t* buffer = streamBuffer_.data();
-    if (EVP_EncryptUpdate(streamKey_, buffer, &outLength, buffer, kStreamBufferSize) != 1 ||
-        outLength != static_cast<int>(kStreamBufferSize))
-        return false;
-    streamOffset_ = 0;
+    // Each block of the stream is the one before it encrypted, the chain going on from call to
+    // call; the stream buffer holds the block the run goes on from.
+    const uint8_t* previous = streamBuffer_.data();
+    const uint32_t blocks = (length + kStreamBufferSize - 1) / kStreamBufferSize;
+    for (uint32_t k = 0; k < blocks; ++k) {
+        uint8_t* block = out + static_cast<size_t>(k) * kStreamBufferSize;
+        int produced = 0;
+        if (EVP_EncryptUpdate(streamKey_, block, &produced, previous, kStreamBufferSize) != 1 ||
+            produced != static_cast<int>(kStreamBufferSize))
+            return false;
+        previous = block;
+    }
+    std::memcpy(streamBuffer_.data(), previous, kStreamBufferSize);
     return true;
 }
 
@@ -485,19 +492,14 @@ int32_t CVXShredder::BsiStreamPass(uint32_t length) {
         if (!saved || EVP_CIPHER_CTX_copy(saved, streamKey_) != 1) return SHRED_WRITE_FAILED;
     }
 
-    uint8_t* stream = streamBuffer_.data();
-    // Stream pass.
-    std::memset(stream, 0, kStreamBufferSize);
-    if (!NextStreamBlock()) return SHRED_WRITE_FAILED;
-    uint32_t written = 0;
-    while (written < length) {
-        uint32_t piece = std::min<uint32_t>(length - written,
-                                            kStreamBufferSize - static_cast<uint32_t>(streamOffset_ * 16));
-        if (!writeFully(target, stream + streamOffset_ * 16, piece)) return SHRED_WRITE_FAILED;
+    // The stream starts again from zeros in every call, its chain going on from the key's state;
+    // many of its blocks go out in one write, not a small write each.
+    uint8_t* run = streamRun_.data();
+    std::memset(streamBuffer_.data(), 0, kStreamBufferSize);
+    for (uint32_t written = 0; written < length;) {
+        const uint32_t piece = std::min(length - written, kStreamRunSize);
+        if (!NextStreamRun(run, piece) || !writeFully(target, run, piece)) return SHRED_WRITE_FAILED;
         written += piece;
-        streamOffset_ += piece / 16;
-        if (streamOffset_ >= kStreamUnits && written < length && !NextStreamBlock())
-            return SHRED_WRITE_FAILED;
     }
     if (!target.flush()) return SHRED_WRITE_FAILED;
 
@@ -517,19 +519,14 @@ int32_t CVXShredder::BsiStreamPass(uint32_t length) {
     if (verifyOption_) {
         if (!target.seek(-static_cast<int64_t>(length), SEEK_CUR) || !RestoreStreamKey(saved))
             return mismatch();
-        std::memset(stream, 0, kStreamBufferSize);
-        if (!NextStreamBlock()) return mismatch();
+        std::memset(streamBuffer_.data(), 0, kStreamBufferSize);
         uint8_t* readBack = readBuffer_.data();
-        uint32_t checked = 0;
-        while (checked < length) {
-            uint32_t piece = std::min<uint32_t>(length - checked,
-                                                kStreamBufferSize - static_cast<uint32_t>(streamOffset_ * 16));
+        for (uint32_t checked = 0; checked < length;) {
+            const uint32_t piece = std::min(length - checked, kStreamRunSize);
+            if (!NextStreamRun(run, piece)) return mismatch();
             if (!readFully(target, readBack, piece)) return readFailure();
-            if (std::memcmp(readBack, stream + streamOffset_ * 16, piece) != 0) return mismatch();
+            if (std::memcmp(readBack, run, piece) != 0) return mismatch();
             checked += piece;
-            streamOffset_ += piece / 16;
-            if (streamOffset_ >= kStreamUnits && checked < length && !NextStreamBlock())
-                return mismatch();
         }
     }
     return 1;
@@ -549,12 +546,12 @@ int32_t CVXShredder::BsiFfPass(uint32_t length) {
         return target.lastError() == EBADF ? SHRED_WRITE_FAILED : mismatch();
     };
 
-    uint8_t* stream = streamBuffer_.data();
-    std::memset(stream, 0xFF, kStreamBufferSize);
+    const uint8_t* ff = Pattern(1, std::min(length, kPatternBufferSize));
+    if (!ff) return SHRED_WRITE_FAILED;
     uint32_t written = 0;
     while (written < length) {
-        uint32_t piece = std::min(length - written, kStreamBufferSize);
-        if (!writeFully(target, stream, piece)) return SHRED_WRITE_FAILED;
+        uint32_t piece = std::min(length - written, kPatternBufferSize);
+        if (!writeFully(target, ff, piece)) return SHRED_WRITE_FAILED;
         written += piece;
     }
     if (!target.flush()) return SHRED_WRITE_FAILED;
@@ -569,7 +566,7 @@ int32_t CVXShredder::BsiFfPass(uint32_t length) {
             while (left > 0) {
                 uint32_t piece = static_cast<uint32_t>(std::min<uint64_t>(left, kStreamBufferSize));
                 if (!readFully(target, readBack, piece)) return readFailure();
-                if (std::memcmp(readBack, stream, piece) != 0) return mismatch();
+                if (std::memcmp(readBack, ff, piece) != 0) return mismatch();
                 left -= piece;
             }
         }

@@ -30,7 +30,8 @@ constexpr uint32_t kLargeBlockSize = 1024 * 1024;
 uint32_t BlockSizeFor(int32_t method);
 constexpr uint32_t kWorkBufferSize = 1056768;    // 0x102000: fill buffer of the Gutmann method
 constexpr uint32_t kStreamBufferSize = 10240;    // one block of the AES stream
-constexpr uint32_t kStreamUnits = kStreamBufferSize / 16;
+// Stream blocks generated and written together (multiple of the sector size).
+constexpr uint32_t kStreamRunSize = 25 * kStreamBufferSize;
 
 // Seeds the C runtime generator from the clock, as every job expects of it; the wiping code
 // itself draws from OpenSSL's generator.
@@ -120,7 +121,9 @@ public:
     uint32_t FolderCount = 0, FileCount = 0, FilesDone = 0;
 
 private:
-    bool NextStreamBlock();
+    // The next `length` (at most kStreamRunSize) bytes of the BSI method's AES stream into `out`,
+    // which has room for whole stream blocks.
+    bool NextStreamRun(uint8_t* out, uint32_t length);
     bool RestoreStreamKey(EVP_CIPHER_CTX* saved);
     int32_t WriteChunks(int pattern, uint32_t length);
     // `length` bytes of the random stream, optionally synced after every chunk.
@@ -146,8 +149,8 @@ private:
     platform::AlignedBuffer patterns_[4];
     uint32_t patternFilled_[4] = {};  // bytes of each pattern buffer that hold its pattern
     platform::AlignedBuffer streamBuffer_;
+    platform::AlignedBuffer streamRun_;
     platform::AlignedBuffer readBuffer_;
-    uint64_t streamOffset_ = 0;  // in 16-byte units
     platform::AlignedBuffer workBuffer_;
     std::unique_ptr<RandomStream> random_;
     bool randomTried_ = false;

@@ -112,18 +112,27 @@ TEST(OverwriteMethods, RandomPassesNeverRepeatABlock) {
         uint32_t repeat;
         uint32_t length;
     } cases[] = {{1, 3, 3u << 20}, {0, 1, 5u << 20}, {100, 1, 3u << 20},  {102, 1, 5u << 20},
-                 {205, 2, 3u << 20}, {206, 1, 5u << 20}, {2, 1, (1u << 20) + 8192}};
+                 {205, 2, 3u << 20}, {206, 1, 5u << 20}, {2, 1, (1u << 20) + 8192},
+                 {103, 1, 3u << 20}, {104, 1, (1u << 20) + 4096}};
     for (const auto& c : cases) {
         SCOPED_TRACE("method " + std::to_string(c.method));
         Engine e(c.method, c.repeat);
         ASSERT_EQ(e.engine.WriteWithMethod(c.length, c.method), 1);
+        // The passes as written: contiguous writes joined, a move back starting the next.
+        std::vector<std::vector<uint8_t>> passes;
+        int64_t end = -1;
+        for (const auto& w : e.target.writes) {
+            if (w.offset != end) passes.emplace_back();
+            passes.back().insert(passes.back().end(), w.bytes.begin(), w.bytes.end());
+            end = w.offset + static_cast<int64_t>(w.bytes.size());
+        }
         std::set<std::string> seen;
         size_t randomBlocks = 0, repeats = 0;
-        for (const auto& w : e.target.writes) {
-            for (size_t at = 0; at + kBlock <= w.bytes.size(); at += kBlock) {
-                if (classify(w.bytes, at, kBlock) != "random") continue;
+        for (const auto& pass : passes) {
+            for (size_t at = 0; at + kBlock <= pass.size(); at += kBlock) {
+                if (classify(pass, at, kBlock) != "random") continue;
                 ++randomBlocks;
-                if (!seen.emplace(reinterpret_cast<const char*>(w.bytes.data() + at), kBlock).second) ++repeats;
+                if (!seen.emplace(reinterpret_cast<const char*>(pass.data() + at), kBlock).second) ++repeats;
             }
         }
         EXPECT_EQ(repeats, 0u);
