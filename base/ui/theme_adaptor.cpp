@@ -79,7 +79,10 @@ QString buttonRuleSheet(const QString& selector) {
              css(sf(SF::sfButtonTextHot)), css(sc(SC::scButtonPressed)),
              css(sf(SF::sfButtonTextPressed)), css(sc(SC::scButtonFocused)))
         .arg(css(sf(SF::sfButtonTextFocused)), css(sc(SC::scButtonDisabled)),
-             css(sf(SF::sfButtonTextDisabled)));
+             css(sf(SF::sfButtonTextDisabled))) +
+           // The button with the keyboard is marked; the widget's own rules hide the style's.
+           QStringLiteral("\n%1:focus { border: 2px solid %2; }")
+               .arg(selector, css(sf(SF::sfTextLabelHot)));
 }
 
 void adaptGlowButton(QWidget* w) {

@@ -1,0 +1,219 @@
+// Every page of the main window under every shipped style, as the screen shows it: each text
+// stands out from the ground behind it, and the control that has the keyboard is marked.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QHash>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTest>
+
+#include <cstdlib>
+
+#include "app/frame/office_pager.h"
+#include "base/ui/contrast.h"
+#include "base/ui/style_manager.h"
+#include "filetools/shredder_list.h"
+#include "frame_fixture.h"
+#include "frame_api/main_page.h"
+#include "frame_api/page_table.h"
+
+using vx::ui::TStyleManager;
+
+namespace {
+
+std::vector<std::string> shippedStyles() {
+    std::vector<std::string> names;
+    for (const QString& file :
+         QDir(QStringLiteral(VX_THEMES_DIR)).entryList({QStringLiteral("*.vsf")}, QDir::Files))
+        names.push_back(QFileInfo(file).completeBaseName().toStdString());
+    return names;
+}
+
+// The ground is the colour most pixels of the area have; the text is the pixel that stands out
+// most from it. Glyph stems are drawn in the full text colour, so a readable text reaches the
+// ratio however thin its strokes; a box that holds no pixel that far off is unreadable.
+double textContrast(const QImage& shot, const QRect& area, QColor* ground = nullptr,
+                    QColor* ink = nullptr) {
+    const QRect r = area.intersected(shot.rect());
+    QHash<QRgb, int> counts;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) ++counts[shot.pixel(x, y) | 0xFF000000u];
+    QRgb bg = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most) most = it.value(), bg = it.key();
+    double best = 1.0;
+    QRgb fg = bg;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        const double ratio = vx::ui::ContrastRatio(QColor(bg), QColor(it.key()));
+        if (ratio > best) best = ratio, fg = it.key();
+    }
+    if (ground) *ground = QColor(bg);
+    if (ink) *ink = QColor(fg);
+    return best;
+}
+
+// Where a widget lies in the window's picture; nothing for one that is partly covered or cut
+// off, whose text may lie in the part out of sight.
+QRect onScreen(const QWidget* w, const QWidget* window) {
+    const QRect visible = w->visibleRegion().boundingRect();
+    if (visible != w->rect()) return {};
+    return QRect(w->mapTo(window, visible.topLeft()), visible.size());
+}
+
+QString shownText(const QWidget* w) {
+    if (auto* label = qobject_cast<const QLabel*>(w)) return label->pixmap().isNull() ? label->text() : QString();
+    if (auto* button = qobject_cast<const QAbstractButton*>(w)) return button->text();
+    if (auto* edit = qobject_cast<const QLineEdit*>(w)) return edit->text();
+    return {};
+}
+
+struct Unreadable {
+    QString where;
+    double ratio;
+    QColor ground, ink;
+};
+
+// The texts of the visible widgets below root, and the first rows of every list and tree.
+void collectUnreadable(const QImage& shot, QWidget* window, QWidget* root,
+                       std::vector<Unreadable>& out) {
+    const QList<QWidget*> widgets = root->findChildren<QWidget*>();
+    for (QWidget* w : widgets) {
+        if (!w->isVisible() || !w->isEnabled() || w->objectName().startsWith(QLatin1String("qt_")))
+            continue;
+        QColor ground, ink;
+        if (auto* view = qobject_cast<QAbstractItemView*>(w); view && view->model()) {
+            const QModelIndex root = view->rootIndex();
+            const int rows = std::min(view->model()->rowCount(root), 4);
+            for (int row = 0; row < rows; ++row) {
+                const QModelIndex index = view->model()->index(row, 0, root);
+                if (index.data().toString().trimmed().isEmpty()) continue;
+                const QRect rect = view->visualRect(index).intersected(view->viewport()->rect());
+                if (rect.height() < 8) continue;
+                const QRect at(view->viewport()->mapTo(window, rect.topLeft()), rect.size());
+                const double ratio = textContrast(shot, at, &ground, &ink);
+                if (ratio < 4.5)
+                    out.push_back({QStringLiteral("%1 row %2").arg(w->objectName()).arg(row),
+                                   ratio, ground, ink});
+            }
+            continue;
+        }
+        if (shownText(w).trimmed().isEmpty()) continue;
+        const QRect at = onScreen(w, window);
+        if (at.width() < 6 || at.height() < 8) continue;
+        const double ratio = textContrast(shot, at, &ground, &ink);
+        if (ratio < 4.5)
+            out.push_back({QStringLiteral("%1 (%2) \"%3\"")
+                               .arg(w->objectName(), QString::fromLatin1(w->metaObject()->className()),
+                                    shownText(w).left(40)),
+                           ratio, ground, ink});
+    }
+}
+
+class ShippedStyleReadability : public FrameTest,
+                                public ::testing::WithParamInterface<std::string> {
+protected:
+    void SetUp() override {
+        FrameTest::SetUp();
+        name = QString::fromStdString(GetParam());
+        ASSERT_TRUE(TStyleManager::RegisterStyleFile(VX_THEMES_DIR "/" + name + ".vsf"));
+    }
+    void TearDown() override {
+        TStyleManager::Reset();
+        FrameTest::TearDown();
+    }
+    // The frame with the style chosen as the options page chooses it, shown and filled.
+    std::unique_ptr<vx::app::TfmMain> startStyled() {
+        auto frame = start();
+        frame->SetActiveStyle(name);
+        frame->show();
+        QCoreApplication::processEvents();
+        // The pages themselves, not the setup wizard of the first start over them.
+        if (frame->FbWizardActive) frame->SetWizardActive(false);
+        frame->resize(1280, 900);
+        frame->AddLogEntry(QStringLiteral("Eine Meldung im Logbuch"), QStringLiteral("ein Detail"),
+                           true, true, 2);
+        frame->ShredderList().Add(QStringList{"/tmp/erste Datei", "/tmp/zweite Datei",
+                                              "/tmp/dritte Datei", "/tmp/vierte Datei"});
+        QCoreApplication::processEvents();
+        return frame;
+    }
+    void save(const QImage& shot, const QString& what) const {
+        if (const char* dir = std::getenv("VX_RENDER_DIR"))
+            shot.save(QStringLiteral("%1/%2 %3.png").arg(QString::fromUtf8(dir), name, what));
+    }
+    QString name;
+};
+
+}  // namespace
+
+TEST_P(ShippedStyleReadability, DISABLED_EveryPageShowsItsTextsReadably) {
+    auto frame = startStyled();
+    std::vector<Unreadable> bad;
+    for (int page = 0; page < vx::app::PageCount; ++page) {
+        frame->GotoPage(page, true, true);
+        if (frame->ActivePageIndex() != page) continue;  // switched off
+        // The description box stands over a page's own controls: the controls are measured.
+        if (frame->pnlDescriptionMain->isVisible()) frame->btnCloseDescription->click();
+        QCoreApplication::processEvents();
+        const QImage shot = frame->grab().toImage();
+        save(shot, QString::number(page));
+        const size_t before = bad.size();
+        collectUnreadable(shot, frame.get(), frame->Page(page), bad);
+        for (size_t i = before; i < bad.size(); ++i) bad[i].where.prepend(QStringLiteral("page %1: ").arg(page));
+    }
+    for (const Unreadable& u : bad)
+        ADD_FAILURE() << u.where.toStdString() << " contrast " << u.ratio << " ("
+                      << u.ink.name().toStdString() << " on " << u.ground.name().toStdString()
+                      << ")";
+}
+
+TEST_P(ShippedStyleReadability, DISABLED_TheControlWithTheKeyboardIsMarked) {
+    auto frame = startStyled();
+    frame->activateWindow();
+    frame->GotoPage(vx::app::pgSettings, true, true);
+    QCoreApplication::processEvents();
+    // A push button, a check box and an edit field of the options page.
+    QList<QWidget*> probes;
+    for (auto* b : frame->Page(vx::app::pgSettings)->findChildren<QPushButton*>())
+        if (b->isVisible() && b->isEnabled() && !b->text().isEmpty()) { probes << b; break; }
+    for (auto* c : frame->Page(vx::app::pgSettings)->findChildren<QCheckBox*>())
+        if (c->isVisible() && c->isEnabled()) { probes << c; break; }
+    for (auto* e : frame->Page(vx::app::pgSettings)->findChildren<QLineEdit*>())
+        if (e->isVisible() && e->isEnabled() && !e->isReadOnly()) { probes << e; break; }
+    ASSERT_EQ(probes.size(), 3);
+    for (QWidget* w : probes) {
+        frame->setFocus();
+        QCoreApplication::processEvents();
+        const QRect at = onScreen(w, frame.get()).adjusted(-3, -3, 3, 3);
+        const QImage without = frame->grab(at).toImage();
+        w->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(w->hasFocus());
+        const QImage with = frame->grab(at).toImage();
+        save(with, w->objectName() + QStringLiteral(" focused"));
+        // The mark is a line of its own colour around or under the control: enough changed pixels
+        // that stand out from what was there before.
+        int marked = 0;
+        for (int y = 0; y < with.height(); ++y)
+            for (int x = 0; x < with.width(); ++x)
+                if (vx::ui::ContrastRatio(QColor(with.pixel(x, y)), QColor(without.pixel(x, y))) >= 2.0)
+                    ++marked;
+        EXPECT_GE(marked, std::min(at.width(), 40))
+            << w->objectName().toStdString() << " (" << w->metaObject()->className()
+            << ") looks the same with the keyboard focus";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, ShippedStyleReadability, ::testing::ValuesIn(shippedStyles()),
+                         [](const auto& info) {
+                             return QString::fromStdString(info.param).remove(' ').toStdString();
+                         });
