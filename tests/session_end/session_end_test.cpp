@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cerrno>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 #include <thread>
 
@@ -45,14 +49,10 @@ int waitEnded(pid_t pid, int seconds) {
     return -1;
 }
 
-}  // namespace
-
-TEST(SessionEnd, EveryDesktopProgramEndsOnALogoutAlsoWhileAStartBoxWaits) {
-    const auto& box = vxtest::Sandbox::current();
-    // A file where the data folder would have to be made: every program says so in a box.
-    const std::string blocker = box.writeFile("blocker", "no folder");
-    setenv("XDG_DATA_HOME", (blocker + "/share").c_str(), 1);
-    for (const char* program : {VX_QUILLMARK, VX_JOBTENDER, VX_PLANNER, VX_WIPEZONE, VX_QUARANTINE}) {
+// Starts each program, waits until it listens (or long enough to have shown its box) and sends
+// the logout's SIGTERM: each must end by its own exit.
+void expectEachEndsOnALogout(std::initializer_list<const char*> programs) {
+    for (const char* program : programs) {
         SCOPED_TRACE(program);
         const pid_t pid = start(program);
         ASSERT_GT(pid, 0);
@@ -71,4 +71,30 @@ TEST(SessionEnd, EveryDesktopProgramEndsOnALogoutAlsoWhileAStartBoxWaits) {
         // Its own end, not the signal's: what it holds is given back, what it keeps is saved.
         EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
     }
+}
+
+}  // namespace
+
+TEST(SessionEnd, EveryDesktopProgramEndsOnALogoutAlsoWhileAStartBoxWaits) {
+    const auto& box = vxtest::Sandbox::current();
+    // A file where the data folder would have to be made: every program says so in a box.
+    const std::string blocker = box.writeFile("blocker", "no folder");
+    setenv("XDG_DATA_HOME", (blocker + "/share").c_str(), 1);
+    expectEachEndsOnALogout({VX_QUILLMARK, VX_JOBTENDER, VX_PLANNER, VX_WIPEZONE, VX_QUARANTINE});
+}
+
+// The settings cannot be written at the start: the data folder lies on a full volume.
+TEST(SessionEnd, TheMainProgramAndTheStarterEndOnALogoutWhileTheirSettingsBoxWaits) {
+    const auto& box = vxtest::Sandbox::current();
+    const std::string data = box.dataHome() + "/VXQuillmark";
+    if (::mkdir(data.c_str(), 0700) != 0 && errno != EEXIST) FAIL() << "no data folder";
+    if (::mount("vxtest", data.c_str(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "a tmpfs cannot be mounted here";
+    {
+        std::ofstream filler(data + "/filler", std::ios::binary);
+        const std::string block(4096, 'x');
+        while (filler.write(block.data(), block.size())) {}
+    }
+    expectEachEndsOnALogout({VX_QUILLMARK, VX_JOBTENDER});
+    ::umount2(data.c_str(), MNT_DETACH);
 }
