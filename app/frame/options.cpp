@@ -4,9 +4,11 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QLabel>
 #include <QPushButton>
 
 #include "app/fm_main.h"
+#include "app/frame/progress_area.h"
 #include "app/frame/setup_wizard.h"
 #include "app/frame/shredder_style.h"
 #include "app/pages/home_page.h"
@@ -68,6 +70,10 @@ void TfmMain::buildOptions() {
         else
             SetProgressPositions(percent, percent);
         QCoreApplication::processEvents();
+    };
+    // "Kopiere: ..." under the progress bars, as the shredding shows its current item.
+    mobile.CurrentAction = [this](const QString& text) {
+        if (TProgressArea* area = ProgressArea()) area->lblCurrentAktionInfo->setText(text);
     };
     mobile.SettingsFile = [this] { return FIniName; };
     mobile.SetPageEnabled = [this](bool enabled) { SetPageEnabled(pgMobileUsage, enabled); };
