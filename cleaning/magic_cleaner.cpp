@@ -5,7 +5,6 @@
 #include "base/text_utils.h"
 #include "cleaning/path_text.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -87,7 +86,8 @@ TMagicCleaner::TMagicCleaner(QObject* AOwner)
     FSrvCtrl->SetMachine(QStringLiteral("localhost"));
     FSrvCtrl->SetVerifyAction(false);
     FReferenceDay = vx::base::Now();
-    const QString program = QCoreApplication::applicationFilePath();
+    // The program's folder, also in a process without an application object (tests, workers).
+    const QString program = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
     FOwnPath = program.isEmpty() ? QString()
                                  : withTrailingSlash(QFileInfo(program).absolutePath());
     BuildGlobalVariables();
