@@ -30,6 +30,7 @@
 #include "filetools/treesize_page.h"
 #include "app/execute_file.h"
 #include "app/logon_entries.h"
+#include "app/frame/cleaning_engine.h"
 #include "app/frame/exception_handling.h"
 #include "app/frame/message_boxes.h"
 #include "app/frame/office_pager.h"
@@ -107,6 +108,7 @@ TfmMain::TfmMain(QWidget* parent) : QMainWindow(parent) {
     buildTrayAndUpdates();
     buildShredding();
     buildOptions();
+    MagicCleaner = CreateMagicCleaner(*this);
 }
 
 TfmMain::~TfmMain() { FormDestroy(); }
@@ -550,6 +552,7 @@ void TfmMain::LoadSettings() {
     FLastCheckedIfNewMainVersion = FSettings.LastCheck;
     FbDoNeverShowNewMainVersion = FSettings.ShowMain;
     for (TMainPage* page : pages_) page->ApplySettings(FSettings);
+    ApplyCleaningSettings(*this);
     TRegistryCleanerPage::WriteCreateRestorePoint(FSettings.CreateRP);
     // The quarantine viewer clears old sessions when an age is set.
     const QString quarantine = ProgramFolder + QStringLiteral("Quarantine");

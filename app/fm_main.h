@@ -41,6 +41,9 @@ class TTavoSimpleTimer;
 namespace vx::platform {
 class NamedMutex;
 }
+namespace vx::cleaning {
+class TMagicCleaner;
+}
 namespace vx::filetools {
 class IFilePagesFrame;
 class TShredderListModel;
@@ -417,6 +420,8 @@ public:
     bool LoadFolderList(const QString& FileName);
     QStringList GetCheckedDirectoryList();
     TCancelFlags Flags;
+    // The cleaning engine of the plug-ins page and the tasks (frame/cleaning_engine.cpp).
+    vx::cleaning::TMagicCleaner* MagicCleaner = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;
