@@ -23,7 +23,7 @@
 #include "app/pages/mobile_usage_page.h"
 #include "app/pages/online_traces_page.h"
 #include "app/pages/plugins_page.h"
-#include "app/pages/registry_cleaner_page.h"
+#include "regscan/registry_cleaner_page.h"
 #include "app/pages/secure_zones_page.h"
 #include "app/pages/settings_page.h"
 #include "app/pages/task_planer_page.h"

@@ -1,57 +1,106 @@
 #pragma once
+// The system-error scanner's page: the category grid with its three levels, the scan with its
+// progress view, summary and result grid, the profile buttons, and the settings panel of the
+// options tab "Systemfehler" (ignore list and shortcut folders). The run itself is the widget-free
+// TScanSession; this page shows it and keeps what outlives a run (levels, statistics, lists).
 #include <QString>
 
-#include "frame_api/main_page.h"
+#include <functional>
+#include <memory>
 
+#include "frame_api/main_page.h"
+#include "frame_api/scanner_host.h"
+#include "regscan/scan_categories.h"
+#include "regscan/scan_session.h"
+
+class QLabel;
+class QLineEdit;
 class QListWidget;
+class QProgressBar;
+class QPushButton;
+class QStackedWidget;
+class QTableView;
+class QTreeWidget;
 
 namespace vx::app {
 
-// The system-error scanner's page. The scanner itself is not built yet; what exists here
-// is what the frame relies on at start, on page changes and at the end.
-class TRegistryCleanerPage : public TMainPage {
+class TRegistryCleanerPage : public TMainPage, private vx::regscan::IScanDisplay {
     Q_OBJECT
 public:
-    explicit TRegistryCleanerPage(IMainFrame& frame, QWidget* parent = nullptr);
+    TRegistryCleanerPage(IMainFrame& frame, IRegScanHost& host, QWidget* parent = nullptr);
+    ~TRegistryCleanerPage() override;
 
-    // Bit n = grid row n may be ticked at that level.
+    // ---- levels and the category grid ----
     int FRookieBitField = 0;
     int FExperiencedBitField = 0;
     int FExpertBitField = 0;
     int FUserDefinedBitField = -1;
     void SetUserLevelMasks();
+    int GetRegScanLevel() const;
+    void SetRegScanLevel(int Level);
+    void ApplyRegScanMode();
+    int GetSelectedCategoryMask() const;
+    void SetSelectedCategoryMask(int Mask);
+    bool HasCheckedRow() const;
+    bool CategoryGridFilled() const;
+    void FillCategoryGrid();
+    // The category a grid row runs (-1: none).
+    int RowCategory(int Row) const;
 
     bool FAnalyseFinished = false;
     bool FRegScanIgnoreListChanged = false;
     bool FShortCutChanged = false;
+    QString FCurrentRegScanProfile;
 
     // HKEY_CURRENT_USER "\Software\Vellumtrex\Quillmark\General" "Create RP" = 1 or 0: create a
     // restore point before a repair. False when the value could not be written.
     static bool WriteCreateRestorePoint(bool Enabled);
 
-    void LoadLanguageStrings() {}
-    void LoadRegScanIgnoreList() {}
-    // False: nothing was saved (the ignore list comes with the scanner).
-    bool SaveRegScanIgnoreList(bool /*KeepMemoryList*/) { return false; }
-    // The start-menu folders the scanner looks through: sections "SCE0", "SCE1", ... of
-    // Rirozere.ini with the keys name (the folder) and a (selected).
-    QListWidget* lvShortcuts = nullptr;
-    // Reads the sections until the first missing number; folders that no longer exist are
-    // skipped (the numbering goes on). Without a settings file the list stays empty.
-    void LoadShortcutDirList();
-    // Rewrites the sections from the list and clears FShortCutChanged; False when the file could
-    // not be written.
-    bool SaveShortcutDirList();
-    void LoadStatistics() {}
-    bool SaveStatistics() { return false; }
-    // Page-change processing of the scanner page.
-    void SetApplicationStatus(int /*Status*/) {}
-    bool CategoryGridFilled() const { return false; }
-    void FillCategoryGrid() {}
-    void ApplyRegScanMode() {}
+    void LoadLanguageStrings();
+    const vx::regscan::TScanTexts& Texts() const { return texts_; }
 
-    // The registry backup document "RegBackup.xml" in UserDataFolder: loaded (or made empty with
-    // its document element) at start, written back at the end.
+    // ---- ignore list and shortcut folders (tab "Systemfehler") ----
+    void LoadRegScanIgnoreList();
+    // False: nothing was saved (no settings file, or it could not be written).
+    bool SaveRegScanIgnoreList(bool KeepMemoryList);
+    void AddRegScanIgnoreEntry(const QString& KeyPath, const QString& ValueName);
+    bool IsInIgnoreListView(const QString& KeyPath, const QString& ValueName) const;
+    void LoadShortcutDirList();
+    bool SaveShortcutDirList();
+    // The active ignore list the scan tests (FIgnoreList).
+    const QStringList& IgnoreList() const { return session_->FIgnoreList; }
+
+    // ---- statistics ----
+    vx::regscan::TScanStatistics Statistics;
+    void LoadStatistics();
+    bool SaveStatistics();
+    void ShowStatistics();
+    void AddSessionCounters(bool Repair);
+    // The home page's reset of the statistics.
+    void ResetStatistics();
+
+    // ---- the run ----
+    void SetApplicationStatus(int Status);
+    int ApplicationStatus() const { return FApplicationstatus; }
+    void RunRegistryScan(bool AutoRepair, bool FromProfile, const QString& ProfileFile);
+    void btnStartScanClick();
+    void btnResetClick();
+    void LoadRegScanProfile(const QString& FileName);
+    void btnLoadRegistryScannerProfilClick();
+    void btnSaveRegistryScannerProfilClick();
+    int OverallErrors() const { return session_->OverallErrors(); }
+    vx::regscan::TScanSession& Session() { return *session_; }
+    // The checks a run uses; tests put their own in.
+    vx::regscan::TCheckTable Checks = vx::regscan::LandedChecks();
+    // The repair of the ticked findings (a task's scan repairs by itself); until the repair
+    // comes, it says in the logbook that it is not available.
+    std::function<void(bool WithoutQuestion)> RepairSelectedErrors;
+    // The file dialogs of the profile buttons; tests answer them.
+    std::function<QString(bool Save)> ProfileFileDialog;
+    // The folder dialog of "+"; tests answer it.
+    std::function<QString()> ShortcutFolderDialog;
+
+    // ---- registry backup ----
     void LoadRegistryBackup(const QString& UserDataFolder);
     bool SaveRegistryBackup(const QString& UserDataFolder) const;
     const QByteArray& RegistryBackupDocument() const { return restoreDocument_; }
@@ -59,7 +108,80 @@ public:
     void ApplySettings(const TQuillmarkSettings& settings) override;
     void CollectSettings(TQuillmarkSettings& settings) const override;
 
+    // ---- controls ----
+    QWidget* pnlRegScanToolbar = nullptr;
+    QPushButton* btnRegScanRookie = nullptr;
+    QPushButton* btnRegScanAdvanced = nullptr;
+    QPushButton* btnRegScanExpert = nullptr;
+    QPushButton* btnStartScan = nullptr;
+    QPushButton* btnLoadRegistryScannerProfil = nullptr;
+    QPushButton* btnSaveRegistryScannerProfil = nullptr;
+    QStackedWidget* pnlPages = nullptr;
+    QWidget* pnlSelectScanSubject = nullptr;
+    QLabel* lblSelectScanSubject = nullptr;
+    QTableView* gridScanRegItems = nullptr;
+    QLabel* imgScanDescription = nullptr;
+    QLabel* lblScanDescription = nullptr;
+    QWidget* pnlScanProgressAndSummary = nullptr;
+    QLabel* stScanSummary = nullptr;
+    QLabel* lblCurrentAktionInfo = nullptr;
+    QLabel* lblProblemProgress = nullptr;
+    QProgressBar* Progress = nullptr;
+    QProgressBar* progressoverall = nullptr;
+    QLabel* lblPercentageDone = nullptr;
+    QLabel* lblTimeRemaining = nullptr;
+    QLabel* lblStopper = nullptr;
+    QTableView* gridSummary = nullptr;
+    QPushButton* btnShowScanDetails = nullptr;
+    QPushButton* btnRepair = nullptr;
+    QPushButton* btnReset = nullptr;
+    QWidget* pnlScanningResultDetails = nullptr;
+    QLabel* lblDetailHeader = nullptr;
+    QLabel* lblGridScanResultFiltered = nullptr;
+    QTableView* gridScanResult = nullptr;
+    QPushButton* btnBackToSummary = nullptr;
+    // The panel of the options tab "tsRegScan".
+    QWidget* pnlRegScanSettings = nullptr;
+    QTreeWidget* lvIgnoreKeys = nullptr;
+    QLineEdit* edtRegKey = nullptr;
+    QLineEdit* edtRegValue = nullptr;
+    QPushButton* btnAddToRegScanIgnoreList = nullptr;
+    QListWidget* lvShortcuts = nullptr;
+    QPushButton* btnAddShortCutDir = nullptr;
+    QPushButton* btnDelShortCutDir = nullptr;
+
+    vx::regscan::TMarkupGridModel* CategoryModel() const { return categoryModel_; }
+
 private:
+    void buildToolbar();
+    void buildSelection();
+    void buildProgress();
+    void buildDetails();
+    void buildSettingsPanel();
+    void categoryCheckBoxClicked(int Row);
+    void selectCategoryCell(int Row);
+    void updateIgnoreAddButton();
+    void showScanButtonsAfterRun();
+
+    // IScanDisplay
+    void Log(const QString& Msg, int ImageIndex, const QString& Detail, bool WithDetail,
+             bool WithTimestamp, int Kind) override;
+    void PumpEvents() override;
+    void SetProgressPositions(double Position, double OverallPosition) override;
+    double OverallPosition() const override;
+    void ShowProgressTexts(const QString& Percentage, const QString& TimeRemaining,
+                           const QString& Stopper) override;
+    QString RemainingTimeText(double Percent) override;
+    void ShowScanInfoTexts(const QString& Summary, const QString& ActionInfo,
+                           const QString& Problem) override;
+    void OverallErrorsChanged(int Value) override;
+    void SelectCategoryRow(int Row) override;
+
+    IRegScanHost& host_;
+    vx::regscan::TScanTexts texts_;
+    std::unique_ptr<vx::regscan::TScanSession> session_;
+    vx::regscan::TMarkupGridModel* categoryModel_ = nullptr;
+    int FApplicationstatus = vx::regscan::asStart;
     QByteArray restoreDocument_;
 };
 

@@ -24,6 +24,8 @@
 #include "filetools/ads_scanner_page.h"
 #include "filetools/directories_page.h"
 #include "app/frame/drive_host.h"
+#include "app/frame/regscan_frame.h"
+#include "regscan/registry_cleaner_page.h"
 #include "app/frame/treesize_frame.h"
 #include "filetools/disk_and_partition_page.h"
 #include "filetools/duplicate_finder_page.h"
@@ -33,7 +35,6 @@
 #include "app/pages/mobile_usage_page.h"
 #include "app/pages/online_traces_page.h"
 #include "app/pages/plugins_page.h"
-#include "app/pages/registry_cleaner_page.h"
 #include "app/pages/secure_zones_page.h"
 #include "app/pages/settings_page.h"
 #include "app/pages/task_planer_page.h"
@@ -102,7 +103,7 @@ void TfmMain::buildPager() {
     aopHome = new THomePage(*this);
     aopExplorer = new TExplorerPage(*this, FilePagesFrame());
     aopOnlineTraces = new TOnlineTracesPage(*this);
-    aopRegistryCleaner = new TRegistryCleanerPage(*this);
+    aopRegistryCleaner = new TRegistryCleanerPage(*this, RegScanHost(*this));
     aopPlugins = new TPluginsPage(*this);
     aopDiskAndPartition = new TDiskAndPartitionPage(*this, FrameDriveHost(*this));
     aopDirectories = new TDirectoriesPage(*this, FilePagesFrame());
@@ -116,6 +117,7 @@ void TfmMain::buildPager() {
     aopSettings = new TSettingsPage(*this);
     aopSettings->AdoptTab(QStringLiteral("tsDupSettingsFinder"), aopDuplicateFinder->pnlDFSettings);
     aopSettings->AdoptTab(QStringLiteral("tsADSScannerSettings"), aopADSScanner->pnlADSSettings);
+    ConnectRegistryScanner(*this);
     // "Einstellungen..." of a page opens its tab; "Zurück" leads to the page again.
     const auto openSettingsTab = [this](int back) {
         return [this, back](const QString& tab) {
@@ -337,12 +339,11 @@ bool TfmMain::pageChangeProcessing(int NewPage) {
         aopRegistryCleaner->SaveRegScanIgnoreList(false);
     if (aopRegistryCleaner->FShortCutChanged) aopRegistryCleaner->SaveShortcutDirList();
     if (NewPage == pgRegistryCleaner) {
-        constexpr int asScanRegistry = 0, asScanSummary = 1;
         if (aopRegistryCleaner->FAnalyseFinished) {
-            aopRegistryCleaner->SetApplicationStatus(asScanSummary);
+            aopRegistryCleaner->SetApplicationStatus(vx::regscan::asScanSummary);
             return false;
         }
-        aopRegistryCleaner->SetApplicationStatus(asScanRegistry);
+        aopRegistryCleaner->SetApplicationStatus(vx::regscan::asScanRegistry);
         if (aopRegistryCleaner->CategoryGridFilled()) return false;
         aopRegistryCleaner->FillCategoryGrid();
         aopRegistryCleaner->ApplyRegScanMode();

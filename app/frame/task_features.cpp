@@ -5,6 +5,7 @@
 #include "app/frame/drive_host.h"
 #include "app/frame/logbook.h"
 #include "filetools/drive_actions.h"
+#include "regscan/registry_cleaner_page.h"
 
 namespace vx::app {
 
@@ -59,8 +60,9 @@ bool TfmMain::ExecutePluginTree(bool /*SimulationMode*/, const QString& /*Profil
     return false;
 }
 
-void TfmMain::RunRegistryScan(int /*Mode*/, bool /*AsTask*/, const QString& /*ProfileFile*/) {
-    notYetAvailable(QStringLiteral("Die Systemfehlersuche"));
+// Mode 1 repairs what an interactive scan finds; a task's scan repairs by itself.
+void TfmMain::RunRegistryScan(int Mode, bool AsTask, const QString& ProfileFile) {
+    aopRegistryCleaner->RunRegistryScan(Mode == 1, AsTask, ProfileFile);
 }
 
 }  // namespace vx::app

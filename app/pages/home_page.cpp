@@ -27,6 +27,7 @@
 #include "base/file_deletion.h"
 #include "base/profile_ini_file.h"
 #include "base/ui/theme_adaptor.h"
+#include "regscan/scan_categories.h"
 
 #ifndef VX_FILE_VERSION
 #define VX_FILE_VERSION "8.0.0.0"
@@ -449,18 +450,29 @@ void THomePage::AdjustStatusPanelHeight() {
 }
 
 void THomePage::RefreshStatistics() {
-    const TStatistics& s = FStatistics;
-    QProgressBar* bars[3] = {pbRegLow, pbRegMedium, pbRegHigh};
+    TStatistics& s = FStatistics;
+    vx::regscan::TScanStatistics scan;
     for (int i = 0; i < 3; ++i) {
-        bars[i]->setMaximum(std::max(1, s.Found[i]));
-        bars[i]->setValue(std::min(s.Fixed[i], bars[i]->maximum()));
+        scan.FErrorCounterArray[i] = s.Found[i];
+        scan.FRepairCounterArray[i] = s.Fixed[i];
     }
-    lblRegCounts->setText(
-        QStringLiteral("schwer: %1/%2  mittelschwer: %3/%4  minderschwer: %5/%6<br>"
-                       "Analysen: %7  Reparaturen: %8<br>Letzte Analyse: %9")
-            .arg(s.Found[2]).arg(s.Fixed[2]).arg(s.Found[1]).arg(s.Fixed[1]).arg(s.Found[0])
-            .arg(s.Fixed[0]).arg(s.Analyses).arg(s.Repairs)
-            .arg(s.LastAnalysis < 0 ? QStringLiteral("nie") : QStringLiteral("–")));
+    scan.FAnalyseCounter = s.Analyses;
+    scan.FRepairCounter = s.Repairs;
+    scan.FLastAnalysed = s.LastAnalysis;
+    scan.FLastRepaired = s.LastRepair;
+    static const vx::regscan::TScanTexts texts;
+    const vx::regscan::TStatisticsDisplay shown = vx::regscan::ShowStatistics(scan, vx::base::Now(), texts);
+    s.Analyses = scan.FAnalyseCounter;
+    s.Repairs = scan.FRepairCounter;
+    QProgressBar* bars[3] = {pbRegHigh, pbRegMedium, pbRegLow};
+    for (int i = 0; i < 3; ++i) {
+        bars[i]->setMaximum(std::max(1, shown.Maximum[i]));
+        bars[i]->setValue(std::min(shown.Position[i], bars[i]->maximum()));
+        bars[i]->setFormat(shown.Label[i]);
+    }
+    lblRegCounts->setText(QStringLiteral("<b>%1</b><br>Analysen: %2  Reparaturen: %3<br>%4")
+                              .arg(shown.Title.toHtmlEscaped(), shown.Analyses, shown.Repairs,
+                                   shown.LastAnalysed.toHtmlEscaped()));
 }
 
 void THomePage::ResetStatisticCounters() {

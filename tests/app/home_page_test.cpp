@@ -203,7 +203,8 @@ TEST_F(HomePageTest, ResettingTheStatisticsClearsEveryCounter) {
     EXPECT_EQ(page->FStatistics.Analyses, 0);
     EXPECT_EQ(page->FStatistics.LastAnalysis, -1);
     EXPECT_EQ(page->pbRoomMaker->maximum(), 0);
-    EXPECT_EQ(page->pbRegHigh->value(), 0);
+    // With nothing counted the panel shows its example bars.
+    EXPECT_EQ(page->pbRegHigh->format(), QStringLiteral("100/80"));
 }
 
 TEST(SystemTools, TheFirstInstalledCounterpartStartsWithItsArguments) {
