@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -40,20 +42,34 @@ int statKind(const QByteArray& path) {
     return S_ISREG(st.st_mode) ? 1 : 0;
 }
 
-// The entry of Folder whose name equals Name ignoring case; empty when there is none.
+// The entry of Folder whose name equals Name ignoring case; empty when there is none. A scan
+// asks the same folders again and again, so each folder's names are kept while the folder is
+// unchanged.
 QString findEntryIgnoringCase(const QString& Folder, const QString& Name) {
-    DIR* dir = ::opendir(QFile::encodeName(Folder.isEmpty() ? QStringLiteral(".") : Folder).constData());
-    if (!dir) return {};
-    QString found;
-    while (dirent* entry = ::readdir(dir)) {
-        const QString candidate = QFile::decodeName(entry->d_name);
-        if (candidate.compare(Name, Qt::CaseInsensitive) == 0) {
-            found = candidate;
-            break;
+    struct Listing {
+        timespec changed{};
+        QHash<QString, QString> byFoldedName;
+    };
+    static QMutex mutex;
+    static QHash<QString, Listing> listings;
+    const QByteArray folder = QFile::encodeName(Folder.isEmpty() ? QStringLiteral(".") : Folder);
+    struct stat st {};
+    if (::stat(folder.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
+    const QMutexLocker lock(&mutex);
+    Listing& listing = listings[Folder];
+    if (listing.changed.tv_sec != st.st_mtim.tv_sec || listing.changed.tv_nsec != st.st_mtim.tv_nsec ||
+        listing.byFoldedName.isEmpty()) {
+        listing.byFoldedName.clear();
+        listing.changed = st.st_mtim;
+        if (DIR* dir = ::opendir(folder.constData())) {
+            while (dirent* entry = ::readdir(dir)) {
+                const QString name = QFile::decodeName(entry->d_name);
+                listing.byFoldedName.insert(name.toCaseFolded(), name);
+            }
+            ::closedir(dir);
         }
     }
-    ::closedir(dir);
-    return found;
+    return listing.byFoldedName.value(Name.toCaseFolded());
 }
 
 }  // namespace
