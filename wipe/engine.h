@@ -34,7 +34,7 @@ constexpr uint32_t kStreamBufferSize = 10240;    // one block of the AES stream
 constexpr uint32_t kStreamRunSize = 25 * kStreamBufferSize;
 
 // Seeds the C runtime generator from the clock, as every job expects of it; the wiping code
-// itself draws from OpenSSL's generator.
+// itself draws from the job's keystream (random_stream.h).
 class CSystemHelper {
 public:
     CSystemHelper();
