@@ -101,7 +101,34 @@ QByteArray encodePlainText(const QString& text) {
     return kUtf8Bom + text.toUtf8();
 }
 
+// Lines that cannot be settings: a character below 32 other than a tab or the end mark 26 (what a
+// binary file, a file of zeros left by a crash or a cipher that does not decode give), or text
+// that has lines but not one section, whose every line would be dropped. A file cut off in the
+// middle of a line, a hand-edited file or an empty one still reads.
+bool linesUnreadableAsSettings(const QStringList& lines) {
+    bool anySection = false;
+    bool anyEntry = false;
+    for (const QString& line : lines) {
+        for (const QChar c : line) {
+            const char16_t u = c.unicode();
+            if (u < 32 && u != u'\t' && u != u'\r' && u != 26) return true;
+        }
+        QString text = line.trimmed();
+        while (text.endsWith(QChar(26))) text.chop(1);
+        if (text.isEmpty()) continue;
+        if (text.startsWith(QLatin1Char('[')) && text.endsWith(QLatin1Char(']')))
+            anySection = true;
+        else if (!text.startsWith(QLatin1Char(';')) && !text.startsWith(QLatin1Char('#')))
+            anyEntry = true;
+    }
+    return anyEntry && !anySection;
+}
+
 }  // namespace
+
+bool TEncIniFile::IsUnreadableAsSettings(const QByteArray& Bytes) {
+    return linesUnreadableAsSettings(splitFileLines(decodePlainText(Bytes)));
+}
 
 bool SameSectionName(const QString& a, const QString& b) {
     if (a.size() != b.size()) return false;
@@ -197,6 +224,7 @@ void TEncIniFile::SetFileName(const QString& FileName) {
     FlushFile();
     freeSections();
     FFileName = FileName;
+    FLoadedUnreadable = false;
     if (!FileName.isEmpty()) AppendFromFile(FileName);
     FHasChanged = false;
 }
@@ -416,8 +444,11 @@ void TEncIniFile::AppendFromFile(const QString& aName) {
 
     TStringList* current = nullptr;
     const QString text = FEnDecryptFunction ? fromAnsi(bytes) : decodePlainText(bytes);
-    for (QString line : splitFileLines(text)) {
-        if (FEnDecryptFunction) line = FEnDecryptFunction(line, false);
+    QStringList lines = splitFileLines(text);
+    if (FEnDecryptFunction)
+        for (QString& line : lines) line = FEnDecryptFunction(line, false);
+    if (linesUnreadableAsSettings(lines)) FLoadedUnreadable = true;
+    for (QString line : lines) {
         if (line.size() == 1 && line.at(0).unicode() == 26) line.clear();
         if (FFlagDropCommentLines && line.startsWith(QLatin1Char(';'))) line.clear();
         if (line.isEmpty()) continue;

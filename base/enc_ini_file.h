@@ -89,6 +89,12 @@ public:
     // Merges the sections of another file into the document; a missing file adds nothing.
     virtual void AppendFromFile(const QString& aName);
 
+    // Whether a file loaded since the last SetFileName could not be read as settings at all (see
+    // IsUnreadableAsSettings); its lines were taken as they came all the same.
+    bool LoadedUnreadable() const { return FLoadedUnreadable; }
+    // Bytes of a settings file without a line transform that no settings file holds.
+    static bool IsUnreadableAsSettings(const QByteArray& Bytes);
+
     const TSectionList& SectionNames() const { return FSectionList; }
     const QString& FileName() const { return FFileName; }
     // Flushes pending changes to the old file, drops the document and loads the new file.
@@ -126,6 +132,7 @@ protected:
 
     QString FFileName;
     bool FHasChanged = false;
+    bool FLoadedUnreadable = false;
     TSectionList FSectionList;
     int FPrevSectionIndex = 0;
     TEraseSectionCallback FEraseSectionCallback;

@@ -10,6 +10,7 @@
 
 #include <atomic>
 
+#include "base/damaged_settings.h"
 #include "base/enc_ini_file.h"
 #include "base/in_out_error.h"
 #include "platform/ipc.h"
@@ -80,15 +81,26 @@ bool TProfileIniFile::FileExists() const { return QFileInfo(fileName_).isFile();
 
 void TProfileIniFile::refresh() {
     if (updateDepth_ > 0 && doc_) return;  // collected writes live in doc_ until the commit
-    const FileStamp stamp = stampOf(fileName_);
+    FileStamp stamp = stampOf(fileName_);
     if (doc_ && stamp.mtimeNs == loadedStamp_ && stamp.size == loadedSize_ &&
         stamp.inode == loadedInode_)
         return;
-    auto fresh = loadable();
-    try {
-        fresh->AppendFromFile(fileName_);
-    } catch (const std::exception&) {
-        // An unreadable file reads as empty; every key gives its default.
+    auto load = [this] {
+        auto doc = loadable();
+        try {
+            doc->AppendFromFile(fileName_);
+        } catch (const std::exception&) {
+            // A file that cannot be opened reads as empty; every key gives its default.
+        }
+        return doc;
+    };
+    auto fresh = load();
+    if (fresh->LoadedUnreadable()) {
+        // Not settings at all: kept aside for the user, and what stands at the name now is read.
+        SetAsideIfDamaged(fileName_);
+        stamp = stampOf(fileName_);
+        fresh = load();
+        if (fresh->LoadedUnreadable()) fresh = loadable();
     }
     fresh->SetHasChanged(false);
     doc_ = std::move(fresh);
@@ -235,6 +247,14 @@ void TProfileIniFile::commit() {
     std::unique_ptr<TEncBigIniFile> fresh = loadable();
     try {
         fresh->SetFileName(fileName_);
+        if (fresh->LoadedUnreadable()) {
+            // Damaged: moved aside first, or never written over.
+            if (!SetAsideDamagedSettingsLocked(fileName_)) throw EIniFileException(cannotWrite(fileName_));
+            fresh = loadable();
+            fresh->SetFileName(fileName_);
+        }
+    } catch (const EIniFileException&) {
+        throw;
     } catch (const std::exception&) {
         // Unreadable now: writing over it would lose the other programs' keys.
         throw EIniFileException(cannotWrite(fileName_));
@@ -249,6 +269,15 @@ void TProfileIniFile::commit() {
     }
     // A program restarted with administrator rights writes the user's file for the user.
     vx::platform::giveToInvokingUser(QFile::encodeName(fileName_).toStdString());
+}
+
+bool TProfileIniFile::SetAsideIfDamaged(const QString& FileName) {
+    if (!QFileInfo::exists(FileName)) return true;
+    QLockFile lock(FileName + QStringLiteral(".lock"));
+    lock.setStaleLockTime(30000);
+    // A folder closed to this user takes no lock and no rename either: the file is still told of.
+    if (!lock.tryLock(lockTimeoutMs) && lock.error() != QLockFile::PermissionError) return false;
+    return SetAsideDamagedSettingsLocked(FileName);
 }
 
 QString TProfileIniFile::DateTimeToIniText(TDateTime Value) {

@@ -85,6 +85,12 @@ public:
     // Commits what was collected so far (the file is otherwise up to date after every write).
     void UpdateFile();
 
+    // A file that cannot be read as settings is moved aside as "<name>.defekt" and reported
+    // (damaged_settings.h) before it is read: every read and write here does so by itself; the
+    // readers that take the file without this class ask first. Takes the writers' lock; false
+    // when the lock was not had or a damaged file stays at the name.
+    static bool SetAsideIfDamaged(const QString& FileName);
+
     // How long a writer waits for another program's lock before it gives up (ms).
     static void SetLockTimeout(int Milliseconds);
 

@@ -106,4 +106,24 @@ int saveFile(const std::string& path, const void* data, size_t size, const SaveO
     return syncFolder(folder);
 }
 
+int setAside(const std::string& path, const std::string& suffix, dev_t device, ino_t inode,
+             bool* replacedOlder) {
+    if (replacedOlder) *replacedOlder = false;
+    if (suffix.empty()) return EINVAL;
+    HeldEntry entry;
+    if (!holdEntry(path, entry)) return errno;
+    const int folder = entry.folder.get();
+    if (!entryIs(folder, entry.name, device, inode)) return ESTALE;
+    const std::string kept = entry.name + suffix;
+    const int error = renameEntryNoReplace(folder, entry.name, folder, kept);
+    if (error != EEXIST) return error == 0 ? syncFolder(folder) : error;
+    struct stat older {};
+    if (::fstatat(folder, kept.c_str(), &older, AT_SYMLINK_NOFOLLOW) != 0) return errno;
+    if (S_ISDIR(older.st_mode)) return EISDIR;
+    // A rename onto a link replaces the link itself; nothing is followed.
+    if (::renameat(folder, entry.name.c_str(), folder, kept.c_str()) != 0) return errno;
+    if (replacedOlder) *replacedOlder = true;
+    return syncFolder(folder);
+}
+
 }  // namespace vx::platform

@@ -32,4 +32,11 @@ int saveFile(const std::string& path, const void* data, size_t size, const SaveO
 // The name pattern of those fresh files: "." + name + ".vxsave-" + digits.
 bool isSaveLeftoverOf(const std::string& entry, const std::string& name);
 
+// Moves the file at `path` to the name + `suffix` beside it, while `path` still names (device,
+// inode): a file that must not be overwritten is kept that way for the user to look at. One kept
+// earlier under that name is replaced, so the newest stays; `replacedOlder` says whether one was.
+// 0, or the errno (ESTALE when the name now leads elsewhere, EISDIR when a folder has the name).
+int setAside(const std::string& path, const std::string& suffix, dev_t device, ino_t inode,
+             bool* replacedOlder = nullptr);
+
 }  // namespace vx::platform

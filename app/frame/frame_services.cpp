@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QToolButton>
@@ -23,6 +24,7 @@
 #include "app/pages/settings_page.h"
 #include "filetools/disk_and_partition_page.h"
 #include "base/ui/file_manager.h"
+#include "base/damaged_settings.h"
 #include "base/quillmark_global_vars.h"
 #include "platform/process.h"
 
@@ -75,6 +77,24 @@ void TfmMain::buildFrameServices() {
     connect(btnShowLogbook, &QToolButton::clicked, this, &TfmMain::btnShowLogbookClick);
 
     SetExceptionHandler([this](const QString& text) { HandleException(text); });
+
+    // A settings file found damaged, also while the start reads the settings, is told once the
+    // message loop runs: by then the logbook follows the settings and a box can be answered.
+    vx::base::SetDamagedSettingsHandler([frame = QPointer<TfmMain>(this)](
+                                            const vx::base::TDamagedSettings& report) {
+        if (!frame) return;
+        QMetaObject::invokeMethod(
+            frame.data(),
+            [frame, text = vx::base::DamagedSettingsText(report)] {
+                if (!frame) return;
+                frame->AddLogEntryEx(text.join(QLatin1Char(' ')), -1, QString(), false, true,
+                                     lkWarning);
+                QStringList shown;
+                for (const QString& paragraph : text) shown << EscapeHtmlText(paragraph);
+                frame->ShowWarningMessage(shown.join(QStringLiteral("<br><br>")));
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 
 #include "base/enc_ini_file.h"
 #include "base/paths.h"
+#include "base/profile_ini_file.h"
 
 namespace vx::ui {
 namespace {
@@ -320,6 +321,7 @@ void ApplyUsersSuiteStyle() {
     const QString fallback = QStringLiteral("Windows10 Dark");
     QString style = fallback;
     const QString ini = vx::base::GetAppDataFolder() + QStringLiteral("VXQuillmark/Rirozere.ini");
+    vx::base::TProfileIniFile::SetAsideIfDamaged(ini);
     if (QFileInfo::exists(ini)) {
         try {
             vx::base::TEncIniFile settings(ini);

@@ -25,6 +25,7 @@
 #include "base/enc_ini_file.h"
 #include "base/folder_walks.h"
 #include "base/paths.h"
+#include "base/profile_ini_file.h"
 #include "base/string_list.h"
 #include "base/ui/yes_no_dlg.h"
 #include "base/wipe_result_texts.h"
@@ -158,6 +159,7 @@ bool makeFoldersBelow(int baseFd, const QString& relative) {
 
 ShredderSettings ReadShredderSettings(const QString& iniFile) {
     ShredderSettings s;
+    vx::base::TProfileIniFile::SetAsideIfDamaged(iniFile);
     try {
         vx::base::TEncIniFile ini(QFileInfo::exists(iniFile) ? iniFile : QString());
         const QString general = QStringLiteral("General");

@@ -4,6 +4,7 @@
 
 #include "base/ipc_qt.h"
 #include "base/ui/german_ui.h"
+#include "base/ui/damaged_settings_box.h"
 #include "base/ui/style_manager.h"
 #include "shell/helper/fm_explorer.h"
 
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
     vx::base::InstallIpcMessagePump();
     vx::ui::InstallGermanUi(app);
     vx::ui::LoadStylesFromThemesFolder();
+    vx::ui::TellOfDamagedSettingsInMessageBox();
     vx::ui::ApplyUsersSuiteStyle();
     QApplication::setApplicationName(QStringLiteral("Vellumtrex Rirozere Kontextmenü"));
     QApplication::setApplicationDisplayName(QStringLiteral("Vellumtrex Rirozere Kontextmenü"));

@@ -4,6 +4,7 @@
 #include "base/ipc_qt.h"
 #include "base/ui/session_end.h"
 #include "base/ui/german_ui.h"
+#include "base/ui/damaged_settings_box.h"
 #include "base/ui/style_manager.h"
 #include "tasks/planner/fm_tast_planer.h"
 
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     vx::base::InstallIpcMessagePump();
     vx::ui::InstallGermanUi(app);
+    vx::ui::TellOfDamagedSettingsInMessageBox();
     vx::ui::ApplyUsersSuiteStyle();
     QApplication::setApplicationName(QStringLiteral("Task-Planer"));
 

@@ -14,6 +14,7 @@
 #include "base/directories.h"
 #include "base/ipc_qt.h"
 #include "base/paths.h"
+#include "base/ui/damaged_settings_box.h"
 #include "base/ui/style_manager.h"
 #include "platform/ipc.h"
 #include "platform/ipc_mutex.h"
@@ -87,6 +88,7 @@ int QuarantineMain(int argc, char** argv) {
     vx::base::InstallIpcMessagePump();
     vx::ui::InstallGermanUi(app);
     vx::ui::LoadStylesFromThemesFolder();
+    vx::ui::TellOfDamagedSettingsInMessageBox();
     vx::ui::ApplyUsersSuiteStyle();
 
     auto mutex = vx::platform::NamedMutex::tryAcquire(kQuarantineMutexName);

@@ -5,6 +5,7 @@
 #include "base/ipc_qt.h"
 #include "base/ui/german_ui.h"
 #include "base/ui/session_end.h"
+#include "base/ui/damaged_settings_box.h"
 #include "base/ui/style_manager.h"
 #include "zones/monitor/fm_wipezone.h"
 
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
     vx::base::InstallIpcMessagePump();
     vx::ui::InstallGermanUi(app);
     vx::ui::LoadStylesFromThemesFolder();
+    vx::ui::TellOfDamagedSettingsInMessageBox();
     vx::ui::ApplyUsersSuiteStyle();
     QApplication::setApplicationName(QStringLiteral("Vellumtrex Rirozere - Sichere Löschzonen"));
     // The window goes to the notification area: its hiding must not end the program.
