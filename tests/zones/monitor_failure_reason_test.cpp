@@ -28,6 +28,15 @@ TEST_F(MonitorFailureReason, NamesAMissingServiceAServiceThatDoesNotRunAndTheQue
     EXPECT_EQ(vx::zones::SendInjectionRequest(true, false, 500, &why), -2);
     EXPECT_TRUE(why.contains(QStringLiteral("nicht installiert"))) << why.toStdString();
 
+    // No service manager to ask at all.
+    manager = std::make_shared<TestServiceManager>();
+    manager->reachable = false;
+    setServiceManager(manager);
+    why.clear();
+    EXPECT_FALSE(vx::zones::StartZoneService(vx::zones::kZoneServiceName, 1, &why));
+    EXPECT_TRUE(why.contains(QStringLiteral("Dienstverwaltung (systemd) ist nicht erreichbar")))
+        << why.toStdString();
+
     // Installed, but it stays stopped.
     manager = std::make_shared<TestServiceManager>();
     setServiceManager(manager);

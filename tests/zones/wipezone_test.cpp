@@ -194,6 +194,10 @@ TEST_F(WipezoneProgram, ASecondStartRaisesTheFirstAndClosingKeepsOtherKeys) {
     // Without the service the start fails: the window stays, the log says why.
     ASSERT_TRUE(first->waitFor("status\tFehler bei Initialisierung")) << first->output();
     ASSERT_TRUE(first->waitFor("log\t10\tFehler beim Initialisieren\t")) << first->output();
+    // The window names the reason, not only the bare failure: the sandbox has no service manager.
+    EXPECT_TRUE(first->waitFor("reason\tDer Dienst \"Vellumtrex Sichere Loeschzonen 8\" läuft "
+                               "nicht: die Dienstverwaltung (systemd) ist nicht erreichbar."))
+        << first->output();
 
     auto second = start();
     EXPECT_EQ(second->wait(), 0);
