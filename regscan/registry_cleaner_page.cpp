@@ -309,6 +309,14 @@ void TRegistryCleanerPage::selectCategoryCell(int Row) {
     lblScanDescription->setText(image < 0 ? QString() : StripMarkup(categoryModel_->Cell(1, Row)));
 }
 
+void TRegistryCleanerPage::showEvent(QShowEvent* event) {
+    TMainPage::showEvent(event);
+    if (!CategoryGridFilled() && FApplicationstatus == asScanRegistry) {
+        FillCategoryGrid();
+        ApplyRegScanMode();
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Page states
 

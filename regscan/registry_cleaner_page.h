@@ -152,6 +152,10 @@ public:
 
     vx::regscan::TMarkupGridModel* CategoryModel() const { return categoryModel_; }
 
+protected:
+    // However the page was reached (also by an elevated restart), it never shows an empty grid.
+    void showEvent(QShowEvent* event) override;
+
 private:
     void buildToolbar();
     void buildSelection();
