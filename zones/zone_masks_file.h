@@ -12,5 +12,10 @@ namespace vx::zones {
 inline constexpr char kZoneMasksFileName[] = "wipezone.masks";
 // What the hook keeps of the file; a longer one means "ask".
 inline constexpr unsigned kMaxZoneMasksBytes = 16384;
+// A process trusts its last look at the file this long (a look per delete would cost as much as
+// the delete); the monitor lets a good deal more pass after every change of the file before a
+// reload counts as done, so that every delete that starts after it sees the new zones.
+inline constexpr unsigned kZoneMasksTrustUs = 2000;
+inline constexpr unsigned kZoneMasksSettleMs = 10;
 
 }  // namespace vx::zones

@@ -1,8 +1,10 @@
 // Microseconds per unlink of small files (4 KiB) that lie in no zone, by a child process that
 // deletes them one by one: without the hook library, with it and no monitor answering, and with it
-// and the service host answering every query. One run, three rows.
+// and the service host answering every query. The three rows run in turn, ROUNDS times (so that a
+// machine whose load moves spreads it over all three alike); the medians and their ratio to the
+// plain unlink close the output.
 //
-//   vx_zone_hook_bench [--folder DIR] [--files N]
+//   vx_zone_hook_bench [--folder DIR] [--files N] [--rounds ROUNDS]
 // DIR: where the files are made (default $TMPDIR or /tmp). Run as root, the children run as nobody,
 // since the hook stays out of root's processes.
 #include <dirent.h>
@@ -19,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -108,10 +111,11 @@ int unlinkChild(const char* dir) {
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--unlink-child") == 0) return unlinkChild(argv[2]);
     std::string folder;
-    int files = 20000;
+    int files = 20000, rounds = 1;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--folder") == 0) folder = argv[i + 1];
         else if (std::strcmp(argv[i], "--files") == 0) files = std::atoi(argv[i + 1]);
+        else if (std::strcmp(argv[i], "--rounds") == 0) rounds = std::max(1, std::atoi(argv[i + 1]));
     }
     if (folder.empty()) folder = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp";
     g_user = geteuid() == 0 ? kNobody : geteuid();
@@ -160,7 +164,10 @@ int main(int argc, char** argv) {
                 {"mit Bibliothek, ohne Überwachung", true, false},
                 {"mit Bibliothek und Überwachung", true, true}};
     std::printf("%d Dateien zu 4 KiB außerhalb jeder Zone, %s\n", files, work.c_str());
-    for (const Row& row : rows) {
+    std::vector<double> times[3];
+    for (int round = 0; round < rounds; ++round)
+    for (int r = 0; r < 3; ++r) {
+        const Row& row = rows[r];
         if (!makeFiles(work, files)) {
             std::fprintf(stderr, "cannot make the files\n");
             return 1;
@@ -209,6 +216,20 @@ int main(int argc, char** argv) {
             continue;
         }
         std::printf("%-36s %8.2f µs je unlink (%zu Dateien, %zu Fehler)\n", row.name, us, count, failed);
+        if (failed == 0) times[r].push_back(us);
+    }
+    if (rounds > 1) {
+        double plain = 0;
+        std::printf("Mediane aus %d Runden:\n", rounds);
+        for (int r = 0; r < 3; ++r) {
+            auto& t = times[r];
+            if (t.empty()) continue;
+            std::sort(t.begin(), t.end());
+            const double median = t.size() % 2 ? t[t.size() / 2] : (t[t.size() / 2 - 1] + t[t.size() / 2]) / 2;
+            if (r == 0) plain = median;
+            std::printf("%-36s %8.2f µs je unlink (%.2f ×)\n", rows[r].name, median,
+                        plain > 0 ? median / plain : 0.0);
+        }
     }
     std::error_code ignored;
     std::filesystem::remove_all(g_base, ignored);

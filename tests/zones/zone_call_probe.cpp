@@ -3,7 +3,8 @@
 // before, so an errno that a successful call should not touch shows too.
 //   zone_call_probe <op> <args...>
 //   unlink P | remove P | unlinkat DIR NAME | rename OLD NEW | renameat2 OLD NEW FLAGS |
-//   otrunc P | fopen P | creat P | truncate P LEN | ftruncate P LEN
+//   otrunc P | fopen P | creat P | truncate P LEN | ftruncate P LEN |
+//   unlink-later FIRST GO SECOND: unlinks FIRST, waits (up to 20 s) until GO exists, unlinks SECOND
 #include <fcntl.h>
 #include <stdio.h>
 #include <unistd.h>
@@ -23,7 +24,11 @@ int main(int argc, char** argv) {
         rc = static_cast<long>(call());
         err = errno;
     };
-    if (op == "unlink") {
+    if (op == "unlink-later" && argc > 4) {
+        if (unlink(argv[2]) != 0) return 3;
+        for (int i = 0; i < 20000 && access(argv[3], F_OK) != 0; ++i) usleep(1000);
+        run([&] { return unlink(argv[4]); });
+    } else if (op == "unlink") {
         run([&] { return unlink(argv[2]); });
     } else if (op == "remove") {
         run([&] { return remove(argv[2]); });

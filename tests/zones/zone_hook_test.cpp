@@ -3,17 +3,20 @@
 // stays behind.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <functional>
+#include <thread>
 #include <fstream>
 
 #include "tests/support/images.h"
 #include "tests/support/other_user.h"
 #include "tests/support/sandbox.h"
 #include "tests/zones/zone_hook_fixture.h"
+#include "zones/zone_masks_file.h"
 
 using namespace vx::zones;
 using vxtest::zones::contentOf;
@@ -246,6 +249,134 @@ TEST_F(ZoneHook, NoMarkOfAZoneFileStaysOnTheVolume) {
     for (const auto& [mark, args] : calls)
         EXPECT_FALSE(image.imageContains(mark)) << mark << " stayed on the volume";
     EXPECT_TRUE(image.imageContains("VXMARK-OUTSIDE"));
+}
+
+}  // namespace
+
+namespace {
+
+// A zone file deleted by a path that reaches it another way: the hook's own first look at the
+// zones the monitor publishes must not take it for a file outside every zone. A recorder that asks
+// for every file it is asked about shows which ones were.
+class ZoneReachedAnotherWay : public vxtest::zones::ZoneHookFixture {
+protected:
+    // The zones as the monitor publishes them, beside its queue.
+    void publish(const std::vector<std::string>& zones, bool startIt = true) {
+        if (startIt) startRecorder(kZoneAnswerOverwrite);
+        std::string text = "generation=" + std::to_string(++generation_) + "\n";
+        for (std::string z : zones) {
+            for (char& c : z)
+                if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+            text += "zone=" + z + "\n";
+        }
+        const std::string socket = queueSocket();
+        const std::string path = socket.substr(0, socket.rfind('/') + 1) + kZoneMasksFileName;
+        // Renamed into place, as the monitor does it.
+        userFile(path + ".new", text + "end\n");
+        ASSERT_EQ(chmod((path + ".new").c_str(), 0600), 0);
+        ASSERT_EQ(rename((path + ".new").c_str(), path.c_str()), 0);
+    }
+    int generation_ = 0;
+
+    // Deletes the file made at `real` through `asked` (from the working folder `cwd`): whether it
+    // was asked about and its blocks now hold 0xFF.
+    void expectOverwritten(const std::string& real, const std::string& asked, bool overwritten = true,
+                           const std::string& cwd = {}) {
+        SCOPED_TRACE(asked);
+        userFile(real, "ORIGINAL");
+        const int fd = open(real.c_str(), O_RDONLY);
+        ASSERT_GE(fd, 0);
+        const auto r = probe({"unlink", asked}, true, {}, cwd);
+        ASSERT_TRUE(r.ran);
+        EXPECT_EQ(r.rc, 0);
+        EXPECT_EQ(access(real.c_str(), F_OK), -1);
+        EXPECT_EQ(queries().size(), overwritten ? 1u : 0u);
+        EXPECT_EQ(contentOf(fd), overwritten ? std::string(8, '\xFF') : "ORIGINAL");
+        close(fd);
+    }
+};
+
+TEST_F(ZoneReachedAnotherWay, ThroughLinksDotsAndEmptySteps) {
+    const std::string dir = userDir("ways");
+    const std::string zone = dir + "/zone", out = dir + "/out";
+    for (const auto& d : {zone, out}) {
+        ASSERT_EQ(mkdir(d.c_str(), 0755), 0);
+        ASSERT_EQ(chown(d.c_str(), user_, user_), 0);
+    }
+    ASSERT_EQ(symlink(zone.c_str(), (dir + "/link").c_str()), 0);
+    ASSERT_EQ(symlink(dir.c_str(), (out + "/up").c_str()), 0);
+    publish({zone + "/*.*"});
+
+    expectOverwritten(zone + "/plain.txt", zone + "/plain.txt");
+    expectOverwritten(zone + "/a.txt", dir + "/link/a.txt");
+    expectOverwritten(zone + "/b.txt", out + "/up/zone/b.txt");  // a link further up
+    expectOverwritten(zone + "/c.txt", out + "/../zone/c.txt");
+    expectOverwritten(zone + "/d.txt", zone + "/./d.txt");
+    expectOverwritten(zone + "/e.txt", dir + "//zone/e.txt");
+    expectOverwritten(zone + "/f.txt", "f.txt", true, dir + "/link");   // working folder via a link
+    expectOverwritten(zone + "/g.txt", "../zone/g.txt", true, out);
+    // The control: outside, reached plainly or through a link, nothing is written.
+    expectOverwritten(out + "/keep.txt", out + "/keep.txt", false);
+    expectOverwritten(out + "/keep2.txt", dir + "/link/../out/keep2.txt", false);
+}
+
+TEST_F(ZoneReachedAnotherWay, ThroughMountsBelowAndAboveTheZone) {
+    VX_SKIP_UNLESS_MOUNT();
+    const std::string dir = userDir("mounts");
+    const std::string zone = dir + "/zone", elsewhere = dir + "/elsewhere", bound = dir + "/bound";
+    for (const auto& d : {zone, elsewhere, bound, zone + "/bind", zone + "/volume"}) {
+        ASSERT_EQ(mkdir(d.c_str(), 0755), 0);
+        ASSERT_EQ(chown(d.c_str(), user_, user_), 0);
+    }
+    // A folder bound below the zone, a volume mounted below it, and the whole folder bound
+    // elsewhere with the zone named through that binding.
+    ASSERT_EQ(mount(elsewhere.c_str(), (zone + "/bind").c_str(), nullptr, MS_BIND, nullptr), 0);
+    struct Unmount {
+        std::vector<std::string> points;
+        ~Unmount() {
+            for (const auto& p : points) umount2(p.c_str(), MNT_DETACH);
+        }
+    };
+    Unmount bindBelow{{zone + "/bind"}};
+    vxtest::VolumeImage image(vxtest::ImageFs::Ext4, 16ull << 20);
+    ASSERT_TRUE(image.ok()) << image.error();
+    ASSERT_EQ(chown(image.mountPoint().c_str(), user_, user_), 0);
+    ASSERT_EQ(chmod(image.mountPoint().c_str(), 0755), 0);
+    ASSERT_EQ(mount(image.mountPoint().c_str(), (zone + "/volume").c_str(), nullptr, MS_BIND, nullptr), 0);
+    ASSERT_EQ(mount(dir.c_str(), bound.c_str(), nullptr, MS_BIND, nullptr), 0);
+    Unmount others{{bound, zone + "/volume"}};
+    ASSERT_EQ(symlink((bound + "/zone").c_str(), (elsewhere + "/tozone").c_str()), 0);
+    publish({bound + "/zone/*.*", zone + "/*.*"});
+
+    expectOverwritten(elsewhere + "/a.txt", zone + "/bind/a.txt");
+    expectOverwritten(image.mountPoint() + "/b.txt", zone + "/volume/b.txt");
+    expectOverwritten(zone + "/c.txt", bound + "/zone/c.txt");
+    expectOverwritten(zone + "/d.txt", elsewhere + "/tozone/d.txt");  // a link into the binding
+    expectOverwritten(zone + "/e.txt", zone + "/bind/tozone/e.txt");  // and through both
+    expectOverwritten(elsewhere + "/keep.txt", elsewhere + "/keep.txt", false);
+}
+
+// A process that keeps running sees a zone the monitor adds: once the monitor has let its settle
+// time pass after the change, the next delete is asked about.
+TEST_F(ZoneReachedAnotherWay, ALongRunningProcessSeesANewZone) {
+    const std::string dir = userDir("later");
+    const std::string first = userFile(dir + "/first.txt", "first"), go = dir + "/go";
+    publish({userDir("elsewhere") + "/*.*"});
+    const std::string second = userFile(dir + "/second.txt", "ORIGINAL");
+    const int fd = open(second.c_str(), O_RDONLY);
+    vxtest::zones::ProbeResult r;
+    std::thread deleter([&] { r = probe({"unlink-later", first, go, second}); });
+    // The first delete has run (outside every zone, so unasked) and the process waits.
+    for (int i = 0; i < 20000 && access(first.c_str(), F_OK) == 0; ++i) usleep(1000);
+    publish({dir + "/*.*"}, false);
+    usleep(kZoneMasksSettleMs * 1000);
+    userFile(go, "");
+    deleter.join();
+    ASSERT_TRUE(r.ran);
+    EXPECT_EQ(r.rc, 0);
+    EXPECT_EQ(queries().size(), 1u);
+    EXPECT_EQ(contentOf(fd), std::string(8, '\xFF'));
+    close(fd);
 }
 
 }  // namespace

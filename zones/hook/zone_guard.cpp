@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
@@ -89,6 +90,36 @@ bool mountOf(int dirFd, const char* path, uint64_t& id, dev_t& dev) {
     return true;
 }
 
+// Whether the path as written names its folder the way the system resolves it: no ".", ".." or
+// empty step. (The base of a relative path, the working folder or the caller's folder, is read
+// back resolved anyway.)
+bool plainSteps(const char* path) {
+    const char* p = path;
+    while (*p == '/') ++p;
+    if (p > path + 1) return false;  // "//x"
+    while (*p) {
+        const char* end = std::strchr(p, '/');
+        const size_t len = end ? static_cast<size_t>(end - p) : std::strlen(p);
+        if (len == 0) return false;
+        if (p[0] == '.' && (len == 1 || (len == 2 && p[1] == '.'))) return false;
+        if (!end) break;
+        p = end + 1;
+    }
+    return true;
+}
+
+// The file by a walk that follows no link on the way, as an O_PATH descriptor, or -1. Found this
+// way, with plain steps, the folder as given is the resolved one and the zones need no second look
+// at it. Anything else (a link on the way, an older kernel, a filter refusing the call, no
+// descriptor left) is left to the ordinary look.
+int openWithoutLinks(int dirFd, const char* path) {
+    if (!plainSteps(path)) return -1;
+    open_how how{};
+    how.flags = O_PATH | O_NOFOLLOW | O_CLOEXEC;
+    how.resolve = RESOLVE_NO_SYMLINKS;
+    return static_cast<int>(syscall(SYS_openat2, dirFd, path, &how, sizeof how));
+}
+
 bool absolutePath(int dirFd, const char* path, char (&out)[PATH_MAX + 1]) {
     const size_t pathLen = std::strlen(path);
     if (path[0] == '/') {
@@ -169,6 +200,7 @@ void ZoneGuard::after(bool succeeded) {
 
 bool ZoneGuard::decide(const CallTarget& target, struct stat& st) {
     char absolute[PATH_MAX + 1];
+    bool zoneMayTakeIt = false;
     if (target.kind == CallKind::TruncateFd) {
         const int flags = fcntl(target.fd, F_GETFL);
         if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY || (flags & O_PATH)) return false;
@@ -181,14 +213,26 @@ bool ZoneGuard::decide(const CallTarget& target, struct stat& st) {
         if (absolute[0] != '/') return false;
     } else {
         if (!target.path || !*target.path) return false;
-        if (fstatat(target.dirFd, target.path, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+        const int fd = openWithoutLinks(target.dirFd, target.path);
+        if (fd >= 0) {
+            // Outside every zone this is all a call costs: the zones first, the file's facts only
+            // where one may take it.
+            zoneMayTakeIt = absolutePath(target.dirFd, target.path, absolute) &&
+                            zoneMayTake(absolute, true) && fstat(fd, &st) == 0;
+            close(fd);
+            if (!zoneMayTakeIt) return false;
+        } else if (fstatat(target.dirFd, target.path, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            return false;
+        }
     }
     if (!S_ISREG(st.st_mode) || st.st_nlink != 1) return false;
     if (st.st_size < 1 || st.st_size > kZoneMaxFileSize) return false;
-    if (target.kind != CallKind::TruncateFd && !absolutePath(target.dirFd, target.path, absolute))
-        return false;
-    // No zone can take it: decided here, without a round trip to the monitor.
-    if (!zoneMayTake(absolute)) return false;
+    if (!zoneMayTakeIt) {
+        if (target.kind != CallKind::TruncateFd && !absolutePath(target.dirFd, target.path, absolute))
+            return false;
+        // No zone can take it: decided here, without a round trip to the monitor.
+        if (!zoneMayTake(absolute)) return false;
+    }
 
     // Only where the real call will do what it is asked: an overwrite ahead of a call that then
     // fails would destroy a file that stays.

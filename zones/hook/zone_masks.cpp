@@ -4,9 +4,11 @@
 #include <limits.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -33,6 +35,15 @@ constinit MaskBuffer g_buffers[2];
 constinit std::atomic<int> g_current{-1};
 constinit std::atomic<int> g_readers[2] = {0, 0};
 constinit std::atomic<bool> g_loading{false};
+// The last look that found the current buffer to be the file: (monotonic µs << 1) | buffer, taken
+// before the look; 0 before the first.
+constinit std::atomic<uint64_t> g_lookedAt{0};
+
+uint64_t nowUs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<uint64_t>(ts.tv_sec) * 1000000u + static_cast<uint64_t>(ts.tv_nsec) / 1000u;
+}
 
 bool sameIdentity(const MaskBuffer& b, const struct stat& st) {
     return b.dev == st.st_dev && b.ino == st.st_ino && b.bytes == st.st_size &&
@@ -127,15 +138,21 @@ bool anyZoneTakes(const MaskBuffer& b, std::string_view folder, std::string_view
 
 }  // namespace
 
-bool zoneMayTake(const char* absolute) {
-    char path[PATH_MAX];
-    if (!masksPath(path)) return true;
+bool zoneMayTake(const char* absolute, bool folderAsResolved) {
+    const uint64_t now = nowUs();
+    const uint64_t looked = g_lookedAt.load(std::memory_order_acquire);
+    const bool trusted = looked != 0 && now - (looked >> 1) < kZoneMasksTrustUs;
+    int idx = trusted ? static_cast<int>(looked & 1) : -1;
     struct stat st {};
-    if (fstatat(AT_FDCWD, path, &st, AT_SYMLINK_NOFOLLOW) != 0) return true;  // no zones published
-    int idx = g_current.load();
-    if (idx < 0 || !sameIdentity(g_buffers[idx], st)) {
-        if (!reload(path)) return true;
+    if (!trusted) {
+        char path[PATH_MAX];
+        if (!masksPath(path)) return true;
+        if (fstatat(AT_FDCWD, path, &st, AT_SYMLINK_NOFOLLOW) != 0) return true;  // none published
         idx = g_current.load();
+        if (idx < 0 || !sameIdentity(g_buffers[idx], st)) {
+            if (!reload(path)) return true;
+            idx = g_current.load();
+        }
     }
     g_readers[idx].fetch_add(1);
     struct Leave {
@@ -143,13 +160,15 @@ bool zoneMayTake(const char* absolute) {
         ~Leave() { g_readers[i].fetch_sub(1); }
     } leave{idx};
     const MaskBuffer& b = g_buffers[idx];
-    if (g_current.load() != idx || !sameIdentity(b, st) || !b.usable) return true;
+    if (g_current.load() != idx || !b.usable || (!trusted && !sameIdentity(b, st))) return true;
+    if (!trusted) g_lookedAt.store((now << 1) | static_cast<uint64_t>(idx), std::memory_order_release);
 
     const char* slash = std::strrchr(absolute, '/');
     if (!slash) return true;
     const std::string_view name(slash + 1);
     const std::string_view folder(absolute, static_cast<size_t>(slash - absolute) + 1);
     if (anyZoneTakes(b, folder, name)) return true;
+    if (folderAsResolved) return false;
 
     // The monitor also places the file by its folder as the system resolves it (links, "." and
     // "..": the same folder reached another way).

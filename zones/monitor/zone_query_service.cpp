@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "base/ipc_qt.h"
 #include "platform/descriptor_walk.h"
@@ -92,7 +93,11 @@ bool ZoneQueryService::LoadLists() {
         FIgnoreAppList = ignoreApps;
         if (loaded) zones_ = zones;
     }
-    if (queryQueue_) PublishZones();
+    if (queryQueue_) {
+        PublishZones();
+        // The hook's processes may still trust their last look at the old file for a moment.
+        std::this_thread::sleep_for(std::chrono::milliseconds(kZoneMasksSettleMs));
+    }
     return loaded;
 }
 
@@ -115,7 +120,6 @@ void ZoneQueryService::PublishZones() {
     if (text.size() > kMaxZoneMasksBytes) return RemovePublishedZones();
     platform::SaveOptions options;
     options.newFileMode = 0600;
-    options.writeInPlaceWhenFolderIsClosed = false;
     if (platform::saveFile(path, text.data(), text.size(), options) != 0) RemovePublishedZones();
 }
 
