@@ -128,8 +128,6 @@ int writeTarget(const QString& target, const QByteArray& bytes, bool executable,
     const bool existed = lexists(target);
     vx::platform::SaveOptions options;
     options.newFileMode = executable ? 0755 : 0644;
-    // The copy lands on a removable medium: a closed folder is a failure, not a rewrite in place.
-    options.writeInPlaceWhenFolderIsClosed = false;
     const int error =
         vx::platform::saveFile(native(target), bytes.constData(), size_t(bytes.size()), options);
     if (error != 0) return error;

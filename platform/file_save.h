@@ -18,8 +18,6 @@ struct SaveOptions {
     // An elevated run: a new file goes to the user the run works for. An existing file keeps its
     // owner and mode in any case.
     bool newFileToInvokingUser = false;
-    // No longer read: a save is never written in place. Stays until every caller has dropped it.
-    bool writeInPlaceWhenFolderIsClosed = false;
 };
 
 // 0, or the errno of what failed (ELOOP when a folder on the way is a link; EACCES or ENOSPC

@@ -73,7 +73,6 @@ bool writeRecord(const std::string& path, const std::string& value) {
     const std::string text = value + "\n";
     SaveOptions options;
     options.newFileMode = 0600;
-    options.writeInPlaceWhenFolderIsClosed = false;
     const int error = saveFile(path, text.data(), text.size(), options);
     errno = error;
     return error == 0;

@@ -137,7 +137,6 @@ void TTaskQueue::SaveToFile(const TShredderTask* Last) {
     vx::platform::SaveOptions options;
     options.newFileMode = 0600;
     options.newFileToInvokingUser = true;
-    options.writeInPlaceWhenFolderIsClosed = false;
     const int error = vx::platform::saveFile(path, bytes.data(), bytes.size(), options);
     if (error != 0) throw vx::base::EInOutError(path + ": " + std::strerror(error));
     queue_.clear();

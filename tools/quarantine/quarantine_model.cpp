@@ -196,7 +196,6 @@ bool TQuarantineModel::SaveIndex() {
     const QByteArray data = index_.toByteArray(1);
     vx::platform::SaveOptions options;
     options.newFileMode = 0600;
-    options.writeInPlaceWhenFolderIsClosed = false;
     return vx::platform::saveFile(native(xmlName_), data.constData(), size_t(data.size()), options) == 0;
 }
 

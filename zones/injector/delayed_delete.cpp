@@ -145,7 +145,6 @@ bool writeSpool(const std::vector<SpoolEntry>& entries) {
     if (platform::makeFolders(spoolFolder(), 0755) != 0) return false;
     platform::SaveOptions options;
     options.newFileMode = 0600;
-    options.writeInPlaceWhenFolderIsClosed = false;
     return platform::saveFile(spoolFile(), text.data(), text.size(), options) == 0;
 }
 
