@@ -169,7 +169,7 @@ struct CMINVOKECOMMANDINFO {
     const char* lpVerb = nullptr;
     int nShow = 1;
 };
-constexpr const char* MAKEINTRESOURCEA(uintptr_t offset) {
+inline const char* MAKEINTRESOURCEA(uintptr_t offset) {
     return reinterpret_cast<const char*>(offset);
 }
 inline bool IS_INTRESOURCE(const char* verb) {

@@ -1,6 +1,7 @@
 #pragma once
 // What the harnesses share: the bytes of one run as a file, for the readers that take a name.
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -26,6 +27,18 @@ inline std::string asFile(const char* name, const uint8_t* data, size_t size) {
     std::ofstream(path, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), std::streamsize(size));
     return path;
+}
+
+// The session's runtime folder of a reader that looks there (and a service that publishes there)
+// becomes a private one in the scratch folder, so a run never touches the real session's.
+inline const std::string& privateRuntimeFolder() {
+    static const std::string folder = [] {
+        const std::string run = scratchFolder() + "/run";
+        ::mkdir(run.c_str(), 0700);
+        setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
+        return run;
+    }();
+    return folder;
 }
 
 }  // namespace vxfuzz
