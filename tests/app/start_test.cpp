@@ -13,7 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "app/pages/registry_cleaner_page.h"
+#include "regscan/registry_cleaner_page.h"
 #include "app/pages/settings_page.h"
 #include "app/start_switches.h"
 #include "base/mail_slot.h"
