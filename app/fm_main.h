@@ -182,6 +182,8 @@ public:
 
     // ---- tray and minimising (frame/tray.cpp) ----
     TTray* Tray() const { return FTray; }
+    // FormCreate has run to its end.
+    bool FormCreated() const { return FFormCreated; }
     void MinimizeToTray();
     void HideApplicationWindow();
     void ShowTrayNotice(const QString& Title, const QString& Text, bool Force);

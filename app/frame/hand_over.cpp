@@ -1,6 +1,7 @@
 // A second start of the program hands over to the running one through the mail slot ("tofront"):
 // the window comes back and to the front.
 #include "app/fm_main.h"
+#include "app/frame/tray.h"
 #include "base/mail_slot.h"
 
 namespace vx::app {
@@ -26,6 +27,7 @@ void TfmMain::RestoreMainWindow() {
 }
 
 void TfmMain::BringMainFormToFront() {
+    if (FTray) FTray->WindowInTray = false;
     if (isMinimized())
         showNormal();
     else

@@ -21,6 +21,7 @@
 #include "app/frame/zone_monitoring.h"
 #include "app/pages/home_page.h"
 #include "app/pages/task_planer_page.h"
+#include "base/ui/tray_presence.h"
 #include "base/ui/yes_no_dlg.h"
 #include "platform/ipc_mutex.h"
 #include "platform/system_shutdown.h"
@@ -28,8 +29,6 @@
 namespace vx::app {
 
 namespace {
-
-std::optional<bool> availableOverride;
 
 QIcon radarIcon() {
     QPixmap pixmap(32, 32);
@@ -113,16 +112,30 @@ TTray::TTray(TfmMain& Frame) : QObject(&Frame), frame_(Frame), companions_(Frame
     tmrCheckOtherComponents->setInterval(2000);
     connect(tmrCheckOtherComponents, &QTimer::timeout, &frame_,
             &TfmMain::tmrCheckOtherComponentsTimer);
+    presence_ = new vx::ui::TTrayPresence(this);
+    connect(presence_, &vx::ui::TTrayPresence::Changed, this, &TTray::trayChanged);
     RecreatePopUp();
 }
 
 TTray::~TTray() { delete thePopUp; }
 
-bool TTray::Available() {
-    return availableOverride ? *availableOverride : QSystemTrayIcon::isSystemTrayAvailable();
+bool TTray::Available() { return vx::ui::TTrayPresence::Available(); }
+
+void TTray::SetAvailableForTesting(std::optional<bool> Available) {
+    vx::ui::TTrayPresence::SetAvailableForTesting(Available);
 }
 
-void TTray::SetAvailableForTesting(std::optional<bool> Available) { availableOverride = Available; }
+void TTray::trayChanged(bool Available) {
+    if (stopped_ || !frame_.FormCreated()) return;
+    if (Available) {
+        // Minimised the ordinary way while there was none: now it goes where minimising leads.
+        if (frame_.isVisible() && frame_.isMinimized()) frame_.MinimizeToTray();
+    } else if (WindowInTray && !frame_.isVisible()) {
+        // No icon would bring it back: the window comes back on the screen. (Mapped anew as a
+        // minimised one, X window managers race its state and show it anyway.)
+        frame_.BringMainFormToFront();
+    }
+}
 
 void TTray::buildMenu() {
     pmTray = new QMenu(&frame_);
@@ -181,7 +194,10 @@ void TTray::Start(bool Portable) {
     if (!Portable) tmrCheckOtherComponents->start();
 }
 
-void TTray::Stop() { tmrCheckOtherComponents->stop(); }
+void TTray::Stop() {
+    tmrCheckOtherComponents->stop();
+    stopped_ = true;
+}
 
 void TTray::RecreatePopUp() {
     delete thePopUp;
@@ -234,6 +250,7 @@ void TfmMain::MinimizeToTray() {
     }
     hide();
     HideApplicationWindow();
+    FTray->WindowInTray = true;
     if (FRookie < 10 && !FbApplicationStarts) {
         ++FRookie;
         ShowTrayNotice(QStringLiteral("Vellumtrex Rirozere"), QString::fromUtf8(kTrayNoticeText),
@@ -242,8 +259,9 @@ void TfmMain::MinimizeToTray() {
 }
 
 void TfmMain::HideApplicationWindow() {
-    // The taskbar button is the window's own here: hiding the window took it away.
-    if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
+    // The taskbar button is the window's own here: hiding the window took it away. The window
+    // keeps its minimised state while hidden: clearing it would map the hidden window again, an
+    // empty frame on the screen (BringMainFormToFront shows it normal).
 }
 
 void TfmMain::ShowTrayNotice(const QString& Title, const QString& Text, bool Force) {

@@ -2,7 +2,8 @@
 // The program's place in the notification area: the tray icon with its menu, the notice window
 // (thePopUp) and the 2-second look at the task starter and the zone monitor. Where the desktop has
 // no notification area (a bare X server), there is no icon and minimising stays an ordinary
-// minimise, so the window can always be found again.
+// minimise, so the window can always be found again; a notification area that appears later is
+// used from then on, and one that goes gives a window hidden in it back to the screen.
 #include <QObject>
 
 #include <functional>
@@ -13,6 +14,10 @@
 class QMenu;
 class QSystemTrayIcon;
 class QTimer;
+
+namespace vx::ui {
+class TTrayPresence;
+}
 
 namespace vx::app {
 
@@ -39,6 +44,8 @@ class TTray : public QObject {
     // "Aufgabenplaner".
     void Start(bool Portable);
     void Stop();
+    // Whether the desktop offers a notification area now, as last seen (tests: the seam's answer).
+    vx::ui::TTrayPresence* Presence() const { return presence_; }
     // thePopUp made anew (a style switch).
     void RecreatePopUp();
 
@@ -48,10 +55,17 @@ class TTray : public QObject {
     QTimer* tmrCheckOtherComponents = nullptr;
     int PopUpCreations = 0;
     int NoticesShown = 0;
+    // The window went into the notification area by minimising (not by a hidden start).
+    bool WindowInTray = false;
 
   private:
     void buildMenu();
+    // A notification area appeared (a minimised window goes into it) or went (a window hidden in
+    // it comes back minimised).
+    void trayChanged(bool Available);
     TfmMain& frame_;
+    vx::ui::TTrayPresence* presence_ = nullptr;
+    bool stopped_ = false;
     TCompanions companions_;
 };
 

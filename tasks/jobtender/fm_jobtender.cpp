@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCommandLinkButton>
+#include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMenu>
@@ -16,6 +17,7 @@
 #include "base/date_time.h"
 #include "base/ipc_qt.h"
 #include "base/paths.h"
+#include "base/ui/tray_presence.h"
 #include "tasks/jobtender/analog_clock.h"
 #include "tasks/jobtender/planner_start.h"
 
@@ -78,12 +80,9 @@ TfmJobtender::TfmJobtender(TJobtenderSeams Seams, QWidget* Parent)
     connect(Tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
         if (r == QSystemTrayIcon::DoubleClick) RestoreFromTray();
     });
-    trayAvailable_ = QSystemTrayIcon::isSystemTrayAvailable();
-    // Without a tray the menu stays reachable on the window itself.
-    if (!trayAvailable_) {
-        addActions(PopupMenu1->actions());
-        setContextMenuPolicy(Qt::ActionsContextMenu);
-    }
+    trayPresence_ = new vx::ui::TTrayPresence(this);
+    connect(trayPresence_, &vx::ui::TTrayPresence::Changed, this, &TfmJobtender::trayChanged);
+    offerMenuOnWindow(!trayPresence_->LastSeen());
     SetTrayIcon(1);
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
@@ -120,12 +119,14 @@ bool TfmJobtender::FormCreate() {
     tasks_->StartUp();
 
     AddLog(kActivated);
-    if (trayAvailable_) {
-        Tray->show();
+    // Shown also without a notification area: one that appears later takes the icon.
+    Tray->show();
+    if (trayPresence_->LastSeen()) {
         Tray->showMessage(QStringLiteral("Vellumtrex Rirozere 8"), kActivated,
                           StarterTrayIcon(1), 2000);
     } else {
         show();
+        shownForMissingTray_ = true;
     }
     FbCanClose = false;
     return true;
@@ -202,10 +203,22 @@ void TfmJobtender::closeEvent(QCloseEvent* Event) {
     HideToTray();
 }
 
+void TfmJobtender::changeEvent(QEvent* Event) {
+    QWidget::changeEvent(Event);
+    if (Event->type() == QEvent::WindowStateChange && isMinimized() && isVisible() &&
+        vx::ui::TTrayPresence::Available())
+        QTimer::singleShot(0, this, [this] {
+            if (isMinimized() && isVisible()) HideToTray();
+        });
+}
+
 void TfmJobtender::HideToTray() {
-    if (trayAvailable_) {
+    if (vx::ui::TTrayPresence::Available()) {
+        // The minimised state stays: clearing it on the hidden window would map it again, an
+        // empty frame on the screen (RestoreFromTray shows it normal).
         hide();
         Tray->show();
+        shownForMissingTray_ = false;
     } else {
         // Hidden without a tray, nothing could bring the window back.
         showMinimized();
@@ -213,10 +226,35 @@ void TfmJobtender::HideToTray() {
 }
 
 void TfmJobtender::RestoreFromTray() {
-    if (trayAvailable_) Tray->hide();
+    if (vx::ui::TTrayPresence::Available()) Tray->hide();
+    shownForMissingTray_ = false;
     showNormal();
     raise();
     activateWindow();
+}
+
+void TfmJobtender::trayChanged(bool Available) {
+    offerMenuOnWindow(!Available);
+    if (!instance_ || FbCanClose) return;  // not started, or ending
+    if (Available) {
+        Tray->show();
+        if (shownForMissingTray_ || (isVisible() && isMinimized())) HideToTray();
+    } else if (!isVisible()) {
+        // No icon would bring it back. (Mapped anew as a minimised one, X window managers race its
+        // state and show it anyway.)
+        showNormal();
+        shownForMissingTray_ = true;
+    }
+}
+
+void TfmJobtender::offerMenuOnWindow(bool Offer) {
+    if (Offer) {
+        addActions(PopupMenu1->actions());
+        setContextMenuPolicy(Qt::ActionsContextMenu);
+    } else {
+        for (QAction* action : PopupMenu1->actions()) removeAction(action);
+        setContextMenuPolicy(Qt::DefaultContextMenu);
+    }
 }
 
 }  // namespace vx::tasks

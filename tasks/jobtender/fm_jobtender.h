@@ -16,6 +16,10 @@ class QPlainTextEdit;
 class QSystemTrayIcon;
 class QTimer;
 
+namespace vx::ui {
+class TTrayPresence;
+}
+
 namespace vx::tasks {
 
 class TAnalogClock;
@@ -43,6 +47,7 @@ public:
     void miAktivClick(bool Checked);
     void miBeendenClick();
     void TaskPlanerClick();
+    // Into the notification area; without one the ordinary minimise.
     void HideToTray();
     void RestoreFromTray();
     // The session ends: the settings are closed in order and the program may end.
@@ -66,19 +71,28 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* Event) override;
+    // Minimising with a notification area hides the window into it.
+    void changeEvent(QEvent* Event) override;
 
 private:
     void AddLog(const QString& Line);
     void SetTrayIcon(int Index);
     void Timer1Timer();
     void ConnectProgramSocket();
+    // A notification area appeared: the icon is there and the window goes into it where it stood
+    // only for the missing area or was minimised; one that went gives a hidden window back.
+    void trayChanged(bool Available);
+    // Without a notification area the menu is the window's own context menu.
+    void offerMenuOnWindow(bool Offer);
 
     TJobtenderSeams seams_;
     std::unique_ptr<TStarterInstance> instance_;
     std::unique_ptr<TJobtenderTasks> tasks_;
     bool FbCanClose = true;
     bool FShutDown = false;
-    bool trayAvailable_ = false;
+    vx::ui::TTrayPresence* trayPresence_ = nullptr;
+    // Shown at the start or after the notification area went, since nothing else could show it.
+    bool shownForMissingTray_ = false;
     int trayIndex_ = 0;
 };
 

@@ -1,7 +1,8 @@
 #pragma once
 // An X server of its own (Xvfb) with a window manager (openbox) for the tests that need real
-// window frames and real input events: where a window lands, and a key that closes a box.
-// Both processes are ended, by their ids, when the object goes.
+// window frames and real input events: where a window lands, and a key that closes a box. On
+// request a notification area (trayer) comes up or goes while the programs run. Every process is
+// ended, by its id, when the object goes.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -21,6 +22,7 @@ class VirtualDisplay {
   public:
     VirtualDisplay() { start(); }
     ~VirtualDisplay() {
+        stop(tray_);
         stop(wm_);
         stop(server_);
     }
@@ -37,6 +39,59 @@ class VirtualDisplay {
     CommandResult run(std::vector<std::string> argv) const {
         argv.insert(argv.begin(), {"env", "DISPLAY=" + display_});
         return runCommand(argv);
+    }
+
+    // A notification area on this display (trayer, a panel holding the XEmbed tray); false, with
+    // why(), when it cannot be had.
+    bool startTray() {
+        if (!haveProgram("trayer")) {
+            why_ = "trayer is not installed (scripts/packages.txt)";
+            return false;
+        }
+        if (tray_ > 0) return true;
+        tray_ = fork();
+        if (tray_ == 0) {
+            setenv("DISPLAY", display_.c_str(), 1);
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+            execlp("trayer", "trayer", "--edge", "bottom", "--align", "right", "--widthtype",
+                   "request", "--height", "24", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        // Its panel is on the screen once it holds the tray.
+        if (!waitUntil([this] { return run({"xwininfo", "-root", "-tree"}).output.find(
+                                           "(\"panel\" \"trayer\")") != std::string::npos; })) {
+            why_ = "trayer did not come up";
+            stop(tray_);
+            return false;
+        }
+        return true;
+    }
+    void stopTray() { stop(tray_); }
+    // The icons of the program whose WM_CLASS instance is `clientName` that the tray holds: the
+    // windows of that class in the panel's subtree.
+    int trayIcons(const std::string& clientName) const {
+        const std::string tree = run({"xwininfo", "-root", "-tree"}).output;
+        const std::string key = "(\"" + clientName + "\" ";
+        int n = 0;
+        size_t panelIndent = std::string::npos;
+        size_t start = 0;
+        while (start < tree.size()) {
+            size_t end = tree.find('\n', start);
+            if (end == std::string::npos) end = tree.size();
+            const std::string line = tree.substr(start, end - start);
+            start = end + 1;
+            const size_t indent = line.find_first_not_of(' ');
+            if (indent == std::string::npos) continue;
+            if (panelIndent == std::string::npos) {
+                if (line.find("(\"panel\" \"trayer\")") != std::string::npos) panelIndent = indent;
+                continue;
+            }
+            if (indent <= panelIndent) break;  // past the panel's subtree
+            if (line.find(key) != std::string::npos) ++n;
+        }
+        return n;
     }
 
     // Polls `ready` until it holds (false after about ten seconds).
@@ -112,6 +167,7 @@ class VirtualDisplay {
 
     pid_t server_ = -1;
     pid_t wm_ = -1;
+    pid_t tray_ = -1;
     std::string display_;
     std::string why_;
 };

@@ -1,6 +1,7 @@
 // Jobtender8 as a real process: one per session, the planner's broadcast reloads its list and a
-// task armed from it reaches a stand-in main program, and the end of the session closes its
-// settings in order.
+// task armed from it reaches a stand-in main program, the end of the session closes its settings
+// in order, and a notification area that comes up late takes the window, which then minimises
+// into it without leaving a frame on the screen.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -76,6 +77,56 @@ TEST_F(JobtenderProcess, ASecondStartBringsTheFirstToTheFrontAndEnds) {
     EXPECT_TRUE(vxtest::VirtualDisplay::waitUntil([&] { return !visible().empty(); }));
     EXPECT_TRUE(first.IsStillValid());
     // Ended before its display goes.
+    ::kill(first.pid(), SIGTERM);
+    first.WaitFor(10000);
+}
+
+TEST_F(JobtenderProcess, ALateTrayTakesTheWindowAndMinimisingLeavesNoFrame) {
+    if (!vxtest::haveProgram("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+    vxtest::VirtualDisplay display;
+    if (!display.ok()) GTEST_SKIP() << display.why();
+    vxtest::ScopedEnv onDisplay("DISPLAY", display.display());
+    vxtest::ScopedEnv xcb("QT_QPA_PLATFORM", "xcb");
+    // The X tray of this display, not a desktop's tray over D-Bus.
+    vxtest::ScopedEnv noBus("DBUS_SESSION_BUS_ADDRESS", static_cast<const char*>(nullptr));
+    std::string window;
+    const auto onScreen = [&] {
+        return display.run({"xwininfo", "-id", window}).output.find("IsViewable") !=
+               std::string::npos;
+    };
+    const auto managed = [&] {
+        return display.run({"xprop", "-id", window, "WM_STATE"}).output.find("window state") !=
+               std::string::npos;
+    };
+
+    // No notification area at the start: the window is shown, so that the starter can be found.
+    const ProcessObject first = start(VX_JOBTENDER);
+    ASSERT_TRUE(first.WaitForInputIdle(15000));
+    ASSERT_TRUE(vxtest::VirtualDisplay::waitUntil([&] {
+        const auto found = display.run({"xdotool", "search", "--name", "^Aufgabenstarter"});
+        window = found.exitCode == 0 ? found.output.substr(0, found.output.find('\n')) : "";
+        return !window.empty() && onScreen();
+    }));
+
+    // The panel comes up: the icon goes into it and the window with it, as at a start with a tray.
+    ASSERT_TRUE(display.startTray()) << display.why();
+    EXPECT_TRUE(vxtest::VirtualDisplay::waitUntil([&] { return display.trayIcons("Jobtender8") == 1; }));
+    EXPECT_TRUE(vxtest::VirtualDisplay::waitUntil([&] { return !onScreen() && !managed(); }));
+
+    // A second start shows it; minimised, it goes into the tray and nothing stays on the screen.
+    const ProcessObject second = start(VX_JOBTENDER);
+    ASSERT_TRUE(second.WaitFor(15000));
+    ASSERT_TRUE(vxtest::VirtualDisplay::waitUntil(onScreen));
+    display.run({"xdotool", "windowminimize", window});
+    ASSERT_TRUE(vxtest::VirtualDisplay::waitUntil([&] { return !onScreen(); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_FALSE(onScreen()) << "an empty frame came back";
+    EXPECT_FALSE(managed());
+    EXPECT_EQ(display.trayIcons("Jobtender8"), 1);
+
+    // The panel goes: nothing else could show the window, so it comes back.
+    display.stopTray();
+    EXPECT_TRUE(vxtest::VirtualDisplay::waitUntil(onScreen));
     ::kill(first.pid(), SIGTERM);
     first.WaitFor(10000);
 }
