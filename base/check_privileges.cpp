@@ -36,6 +36,12 @@ const ProtectedKey kProtected[] = {
     {reg::HKEY_CLASSES_ROOT, "TypeLib", false},
 };
 
+// Keys inside a protected subtree whose entries a scan reports and a repair removes: the key
+// holds one value per entry (a share), so the key itself stays while its values may go.
+const ProtectedKey kOpenBelowProtected[] = {
+    {reg::HKEY_LOCAL_MACHINE, "SYSTEM\\ControlSet001\\Services\\lanmanserver\\Shares", false},
+};
+
 QString normalized(const QString& key) {
     QString text = key.trimmed();
     while (text.startsWith(QLatin1Char('\\'))) text.remove(0, 1);
@@ -54,6 +60,8 @@ bool RevertWow64Redirection(void* /*OldValue*/) { return true; }
 
 bool IsProtectedRegistryKey(reg::RootKey Root, const QString& SubKey) {
     QString key = normalized(SubKey);
+    for (const auto& entry : kOpenBelowProtected)
+        if (entry.root == Root && key.compare(QString::fromLatin1(entry.path), Qt::CaseInsensitive) == 0) return false;
     for (const auto& entry : kProtected) {
         bool rootMatches = entry.root == Root ||
                            (entry.root == 0 && (Root == reg::HKEY_CURRENT_USER ||

@@ -32,6 +32,8 @@ public:
     QString SearchPath(const QString& Name, const QString& SearchPath, const QString& DefaultExt);
     // Environment references expanded as the system does (the suite's ExpandEnvStr).
     virtual QString ExpandEnv(const QString& Text);
+    // The folder of Samba's user shares, one file per share; a test points it elsewhere.
+    QString UserSharesFolder = QStringLiteral("/var/lib/samba/usershares");
     // The Windows and the system folder, each with a trailing "/".
     QString WindowsDir() const { return windowsDir_; }
     QString SystemDir() const { return systemDir_; }

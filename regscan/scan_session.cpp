@@ -5,12 +5,29 @@
 #include "base/check_privileges.h"
 #include "base/registry_root_names.h"
 #include "regscan/scan_config.h"
+// The checks, by category.
+#include "regscan/check_app_paths.h"
+#include "regscan/check_extensions_shares.h"
+#include "regscan/check_fonts_classes.h"
 
 namespace vx::regscan {
 
 using vx::base::HKEY;
 
-TCheckTable LandedChecks() { return TCheckTable{}; }
+TCheckTable LandedChecks() {
+    TCheckTable checks{};
+    // File extensions, help files, shared libraries and folders, application paths, fonts,
+    // class registrations, browser helper objects.
+    checks[catFileExtensions] = CheckFileExtensions;
+    checks[catHelpAndResources] = CheckHelpFiles;
+    checks[catSharedDLLs] = CheckSharedDLLs;
+    checks[catSharedFolder] = CheckSharedFolders;
+    checks[catApplicationPath] = CheckApplicationPaths;
+    checks[catWindowsFonts] = CheckFonts;
+    checks[catCOMActiveX] = CheckCOMActiveX;
+    checks[catBrowserHelper] = CheckBrowserHelperObjects;
+    return checks;
+}
 
 TScanSession::TScanSession(const TScanTexts& Texts, IScanDisplay& Display, std::atomic<bool>& Terminated)
     : texts_(Texts), display_(Display), terminated_(Terminated) {
@@ -69,7 +86,9 @@ void TScanSession::AddScanResult(const QString& Caption, HKEY RootKey, const QSt
     item->b64BITRegistryAccess = Use64BitView;
     item->sCompletePath = CompletePath;
     item->sSubPath = SubPath;
-    if (!SubPath.isEmpty() && !SubPath.startsWith(QLatin1Char('\\'))) item->sSubPath.prepend(QLatin1Char('\\'));
+    // A key path begins with "\"; the section of a user's file (root 0) is kept as it is named.
+    if (RootKey != 0 && !SubPath.isEmpty() && !SubPath.startsWith(QLatin1Char('\\')))
+        item->sSubPath.prepend(QLatin1Char('\\'));
     item->sValueName = ValueName;
     item->DeleteWhat = DeleteWhat;
     item->SymbolIndex = SymbolIndex;

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/mimeapps_list.h"
 #include "platform/descriptor_walk.h"
 #include "platform/file_save.h"
 #include "platform/ipc.h"
@@ -89,13 +90,7 @@ int readAll(int fd, std::string& content) {
     }
 }
 
-// 0 with the whole content, ENOENT for a missing file, or the errno.
-int readFile(const std::string& path, std::string& content) {
-    content.clear();
-    vx::platform::UniqueFd fd(vx::platform::openNoFollow(path, O_RDONLY));
-    if (!fd.ok()) return errno;
-    return readAll(fd.get(), content);
-}
+int readFile(const std::string& path, std::string& content) { return vx::base::ReadTextFileNoFollow(path, content); }
 
 int writeFile(const std::string& path, const std::string& content) {
     const int made = vx::platform::makeFolders(path.substr(0, path.rfind('/')), 0755,
@@ -125,33 +120,10 @@ int removeIfContent(const std::string& path, const std::string& expected, bool& 
     return removed == ESTALE ? 0 : removed;
 }
 
-std::vector<std::string> splitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        const size_t end = text.find('\n', start);
-        lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
-    return lines;
-}
-
-std::string trimmed(const std::string& s) {
-    const size_t a = s.find_first_not_of(" \t\r");
-    if (a == std::string::npos) return {};
-    return s.substr(a, s.find_last_not_of(" \t\r") - a + 1);
-}
-
-std::string keyOf(const std::string& line) {
-    const size_t eq = line.find('=');
-    return eq == std::string::npos ? std::string() : trimmed(line.substr(0, eq));
-}
-
-bool isSection(const std::string& line) {
-    const std::string t = trimmed(line);
-    return !t.empty() && t.front() == '[';
-}
+using vx::base::IsSectionLine;
+using vx::base::LineKey;
+using vx::base::SplitLines;
+using vx::base::TrimmedLine;
 
 std::string joinLines(const std::vector<std::string>& lines) {
     std::string text;
@@ -168,9 +140,9 @@ const std::string& defaultLine() {
 // false when the list has no such section.
 bool findDefaultSection(const std::vector<std::string>& lines, size_t& header, size_t& end) {
     for (header = 0; header < lines.size(); ++header) {
-        if (trimmed(lines[header]) != kDefaultSection) continue;
+        if (TrimmedLine(lines[header]) != kDefaultSection) continue;
         end = header + 1;
-        while (end < lines.size() && !isSection(lines[end])) ++end;
+        while (end < lines.size() && !IsSectionLine(lines[end])) ++end;
         return true;
     }
     return false;
@@ -178,21 +150,21 @@ bool findDefaultSection(const std::vector<std::string>& lines, size_t& header, s
 
 // The list with our default set: an existing default of the type is replaced.
 std::string withDefault(const std::string& text) {
-    std::vector<std::string> lines = splitLines(text);
+    std::vector<std::string> lines = SplitLines(text);
     size_t i = 0, end = 0;
     if (findDefaultSection(lines, i, end)) {
         for (size_t j = i + 1; j < end; ++j) {
-            if (keyOf(lines[j]) == kTaskMimeType) {
+            if (LineKey(lines[j]) == kTaskMimeType) {
                 lines[j] = defaultLine();
                 return joinLines(lines);
             }
         }
         size_t at = end;
-        while (at > i + 1 && trimmed(lines[at - 1]).empty()) --at;
+        while (at > i + 1 && TrimmedLine(lines[at - 1]).empty()) --at;
         lines.insert(lines.begin() + long(at), defaultLine());
         return joinLines(lines);
     }
-    while (!lines.empty() && trimmed(lines.back()).empty()) lines.pop_back();
+    while (!lines.empty() && TrimmedLine(lines.back()).empty()) lines.pop_back();
     if (!lines.empty()) lines.push_back("");
     lines.push_back(kDefaultSection);
     lines.push_back(defaultLine());
@@ -202,12 +174,12 @@ std::string withDefault(const std::string& text) {
 // The list without our default line (only while it names our entry); a section left empty goes.
 std::string withoutDefault(const std::string& text, bool& changed) {
     changed = false;
-    std::vector<std::string> lines = splitLines(text);
+    std::vector<std::string> lines = SplitLines(text);
     size_t i = 0, end = 0;
     if (findDefaultSection(lines, i, end)) {
         for (size_t j = i + 1; j < end; ++j) {
-            if (keyOf(lines[j]) != kTaskMimeType) continue;
-            std::string value = trimmed(lines[j].substr(lines[j].find('=') + 1));
+            if (LineKey(lines[j]) != kTaskMimeType) continue;
+            std::string value = TrimmedLine(lines[j].substr(lines[j].find('=') + 1));
             if (value != kTaskDesktopId && value != std::string(kTaskDesktopId) + ";") continue;
             lines.erase(lines.begin() + long(j));
             --end;
@@ -215,10 +187,10 @@ std::string withoutDefault(const std::string& text, bool& changed) {
             break;
         }
         bool empty = true;
-        for (size_t j = i + 1; j < end; ++j) empty = empty && trimmed(lines[j]).empty();
+        for (size_t j = i + 1; j < end; ++j) empty = empty && TrimmedLine(lines[j]).empty();
         if (changed && empty) lines.erase(lines.begin() + long(i), lines.begin() + long(end));
     }
-    while (!lines.empty() && trimmed(lines.back()).empty()) lines.pop_back();
+    while (!lines.empty() && TrimmedLine(lines.back()).empty()) lines.pop_back();
     return joinLines(lines);
 }
 
@@ -270,11 +242,7 @@ TAssociationFiles AssociationFiles() {
     f.MimePackage = f.MimeFolder + "/packages/vellumtrex-shreddertask.xml";
     f.ApplicationsFolder = data + "/applications";
     f.DesktopEntry = f.ApplicationsFolder + "/" + kTaskDesktopId;
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    const std::string configHome =
-        config && config[0] == '/' ? config
-                                   : vx::platform::locationPath(FolderLocation::Home) + "/.config";
-    f.MimeAppsList = configHome + "/mimeapps.list";
+    f.MimeAppsList = vx::base::UserMimeAppsListPath();
     return f;
 }
 
@@ -347,7 +315,7 @@ bool TFileAssociation::refreshCaches(QStringList& problems, bool mime, bool appl
         problems << (r.started ? QStringLiteral("%1 endete mit %2: %3")
                                      .arg(QString::fromStdString(argv[0]))
                                      .arg(r.exitCode)
-                                     .arg(QString::fromStdString(trimmed(r.errors)))
+                                     .arg(QString::fromStdString(TrimmedLine(r.errors)))
                                : QStringLiteral("%1 ist nicht installiert.")
                                      .arg(QString::fromStdString(argv[0])));
     };
@@ -404,7 +372,7 @@ bool TFileAssociation::unregisterDesktop(QStringList& problems) {
         if (read != 0 && read != ENOENT) report(files.MimeAppsList, read);
         const std::string rest = read == 0 ? withoutDefault(list, listChanged) : std::string();
         if (listChanged) {
-            if (trimmed(rest).empty()) {
+            if (TrimmedLine(rest).empty()) {
                 bool ours = false;
                 report(files.MimeAppsList, removeIfContent(files.MimeAppsList, list, ours));
             } else {

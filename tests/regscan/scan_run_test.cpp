@@ -150,12 +150,18 @@ TEST_F(ScannerPage, AMissingProfileOnlyWritesTheLogbookAndACheckNotBuiltSaysSo) 
     ASSERT_EQ(frame.log.size(), 1);
     EXPECT_TRUE(frame.log[0].startsWith(QStringLiteral("2:System-Fehlerbehebung: Fehler - Fehlende Profildatei")));
 
-    page->Checks = LandedChecks();
+    const TCheckTable landed = LandedChecks();
+    page->Checks = landed;
     page->RunRegistryScan(false, false, QString());
     const TMarkupGridModel& summary = page->Session().gridSummary;
+    ASSERT_EQ(summary.RowCount(), 5);
     for (int r = 1; r < summary.RowCount(); ++r) {
-        EXPECT_FALSE(summary.Cell(2, r).contains(QStringLiteral(" OK "))) << summary.Cell(2, r).toStdString();
-        EXPECT_TRUE(summary.Cell(2, r).contains(page->Texts()["strNotAvailable"]));
+        const int category = summary.Object(0, r).toInt() % 99;
+        // The sandbox's store is empty: a check that has landed finds nothing.
+        const bool built = bool(landed[size_t(category)]);
+        EXPECT_EQ(summary.Cell(2, r).contains(QStringLiteral(" OK ")), built)
+            << category << " " << summary.Cell(2, r).toStdString();
+        EXPECT_EQ(summary.Cell(2, r).contains(page->Texts()["strNotAvailable"]), !built);
     }
 }
 
