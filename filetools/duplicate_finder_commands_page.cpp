@@ -1,5 +1,6 @@
-// The duplicate finder's commands on its result list and its settings: mode buttons, selection,
-// ignore lists, removal through the quarantine, and the quarantine viewer.
+// The duplicate finder's commands on its result list, its folder tree and its settings: mode
+// buttons, selection, ignore lists, removal through the quarantine, and the quarantine viewer.
+#include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -11,6 +12,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QTreeView>
 #include <QVBoxLayout>
 #include <exception>
 
@@ -19,6 +21,7 @@
 #include "base/ui/contrast.h"
 #include "base/ui/path_edit.h"
 #include "base/quarantine_store.h"
+#include "filetools/checked_folder_model.h"
 #include "filetools/duplicate_commands.h"
 #include "filetools/duplicate_finder_page.h"
 #include "filetools/duplicate_result_view.h"
@@ -178,6 +181,19 @@ void TDuplicateFinderPage::buildCommandControls(QWidget* Left, QWidget* Right) {
                                  [this] { IgnoriereknftigDateiClick(); });
     pmDFErgebnisliste->addAction(QStringLiteral("Ignoriere künftig Pfad"),
                                  [this] { IgnoriereknftigPfadClick(); });
+    pmDuplicatFinderTree = new QMenu(this);
+    pmDuplicatFinderTree->setObjectName(QStringLiteral("pmDuplicatFinderTree"));
+    miShowDirectory = pmDuplicatFinderTree->addAction(QStringLiteral("Zeige Verzeichnis ..."));
+    miShowDirectory->setObjectName(QStringLiteral("miShowDirectory"));
+    connect(miShowDirectory, &QAction::triggered, this, [this] { miShowDirectoryClick(); });
+    connect(pmDuplicatFinderTree, &QMenu::aboutToShow, this, [this] { pmDuplicatFinderTreePopup(); });
+    tvDuplicateFinder->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(tvDuplicateFinder, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        // The node under the mouse is the one the menu is about, as a click would select it.
+        const QModelIndex index = tvDuplicateFinder->indexAt(at);
+        if (index.isValid()) tvDuplicateFinder->setCurrentIndex(index);
+        pmDuplicatFinderTree->popup(tvDuplicateFinder->viewport()->mapToGlobal(at));
+    });
     ogDFSearchResult->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ogDFSearchResult, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         if (firstSelectedItem()) pmDFErgebnisliste->popup(ogDFSearchResult->viewport()->mapToGlobal(at));
@@ -324,6 +340,24 @@ void TDuplicateFinderPage::ZeigeDateiimDateimanagerClick() {
     } catch (...) {
         // The file manager shows what it can; a failure here is no reason to stop the page.
     }
+}
+
+QString TDuplicateFinderPage::selectedTreeFolder() const {
+    const QModelIndex index = tvDuplicateFinder->currentIndex();
+    return index.isValid() ? folders_->FolderOf(index) : QString();
+}
+
+void TDuplicateFinderPage::pmDuplicatFinderTreePopup() {
+    const QString folder = selectedTreeFolder();
+    miShowDirectory->setEnabled(!folder.isEmpty() && QFileInfo(folder).isDir());
+}
+
+void TDuplicateFinderPage::miShowDirectoryClick() {
+    const QString folder = selectedTreeFolder();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) return;
+    // The file manager's page without its enter action, the folder selected in its tree.
+    frame_.GotoPage(pgExplorer, true, false);
+    tools_.ShowFolderInExplorer(folder, QString(), false);
 }
 
 void TDuplicateFinderPage::IgnoriereknftigDateiClick() {

@@ -17,6 +17,7 @@
 
 class QCheckBox;
 class QLabel;
+class QAction;
 class QLineEdit;
 class QListWidget;
 class QMenu;
@@ -73,6 +74,10 @@ class TDuplicateFinderPage : public TMainPage {
     void btnDFDeleteSelectedClick();
     void ogDFSearchResultCheckBoxClick(QTreeWidgetItem* Item);
     void ZeigeDateiimDateimanagerClick();
+    // The folder tree's menu: "Zeige Verzeichnis ..." is enabled exactly when the tree's selected
+    // folder exists; it opens that folder in the file manager's folder tree.
+    void pmDuplicatFinderTreePopup();
+    void miShowDirectoryClick();
     void IgnoriereknftigDateiClick();
     void IgnoriereknftigPfadClick();
     bool AddToDupIgnoreFiles(const QString& FileName);
@@ -130,6 +135,9 @@ class TDuplicateFinderPage : public TMainPage {
     QLabel* lblDFQuarantine = nullptr;
     QLabel* lblDFDeletionMethod = nullptr;
     QMenu* pmDFErgebnisliste = nullptr;
+    QMenu* pmDuplicatFinderTree = nullptr;
+    QAction* miShowDirectory = nullptr;  // "Zeige Verzeichnis ..."
+
     // The quarantine options and ignore lists, shown on the settings tab.
     QWidget* pnlDFSettings = nullptr;
     vx::filetools::TCheckedFolderModel& FolderModel() { return *folders_; }
@@ -143,6 +151,8 @@ class TDuplicateFinderPage : public TMainPage {
     void showSavings();
     void showRemovalLabels();
     QTreeWidgetItem* firstSelectedItem() const;
+    // The full path of the tree's selected folder; empty without one.
+    QString selectedTreeFolder() const;
     QString maskText() const;
     // Collection, filtering and comparison; returns early after a cancel or an empty walk.
     void runAnalysis(const vx::filetools::TMultiMasks& Masks);

@@ -6,10 +6,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QLocale>
 #include <QPushButton>
 #include <QTest>
@@ -19,6 +23,8 @@
 #include "frame_api/cancel_flags.h"
 #include "app/pages/settings_page.h"
 #include "file_pages_fixture.h"
+#include "filetools/explorer_page.h"
+#include "frame_fixture.h"
 #include "ignore_list_driver.h"
 #include "filetools/checked_folder_model.h"
 #include "filetools/duplicate_result_view.h"
@@ -374,6 +380,58 @@ TEST_F(DuplicateFinderPageTest, SettingsTabEditsThePagesOwnValues) {
     frame.busy = true;
     emit link->linkActivated("s");
     EXPECT_EQ(opened, QStringList{"tsDupSettingsFinder"});
+}
+
+// The folder tree's menu on the real window: "Zeige Verzeichnis ..." is offered for the folder
+// the right click is on while it exists, and opens it in the file manager's folder tree.
+class DuplicateTreeMenu : public FrameTest {};
+
+TEST_F(DuplicateTreeMenu, ZeigeVerzeichnisOpensTheFolderInTheFileManagersTree) {
+    const std::string base = vxtest::Sandbox::current().makeDir("tree");
+    vxtest::Sandbox::current().makeDir("tree/Fotos");
+    vxtest::Sandbox::current().makeDir("tree/Weg");
+    const QString fotos = QString::fromStdString(base + "/Fotos");
+    start({"-HIDE"})->SaveSettings();  // a run before: the setup wizard stays away
+    auto frame = start();
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+    frame->GotoPage(pgDuplicateFinder, false, false);
+    TDuplicateFinderPage* page = frame->aopDuplicateFinder;
+    page->SetTreeRoots({QString::fromStdString(base)});
+    QTreeView* tree = page->tvDuplicateFinder;
+    tree->expandAll();
+    ASSERT_TRUE(waitFor([&] { return page->FolderModel().IndexOfFolder(fotos).isValid(); }));
+
+    // A right click on a folder: the menu opens for that folder.
+    const auto rightClick = [&](const QString& folder) -> QMenu* {
+        const QModelIndex index = page->FolderModel().IndexOfFolder(folder);
+        tree->scrollTo(index);
+        const QPoint at = tree->visualRect(index).center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(tree->viewport(), &event);
+        waitFor([&] { return page->pmDuplicatFinderTree->isVisible(); }, 2000);
+        return page->pmDuplicatFinderTree;
+    };
+    const QString gone = QString::fromStdString(base + "/Weg");
+    QMenu* menu = rightClick(gone);
+    ASSERT_TRUE(menu->isVisible());
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_EQ(menu->actions()[0]->text(), "Zeige Verzeichnis ...");
+    EXPECT_TRUE(page->miShowDirectory->isEnabled());
+    menu->close();
+    // A folder deleted since the tree was read is not offered.
+    ASSERT_TRUE(QDir(gone).removeRecursively());
+    menu = rightClick(gone);
+    EXPECT_FALSE(page->miShowDirectory->isEnabled());
+    menu->close();
+
+    menu = rightClick(fotos);
+    ASSERT_TRUE(page->miShowDirectory->isEnabled());
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(page->miShowDirectory).center());
+    EXPECT_EQ(frame->ActivePageIndex(), pgExplorer);
+    EXPECT_EQ(frame->aopExplorer->CurrentFolder(), fotos);
+    const QModelIndex shown = frame->aopExplorer->ExplorerTree->currentIndex();
+    EXPECT_EQ(shown.data(QFileSystemModel::FilePathRole).toString(), fotos);
 }
 
 }  // namespace
