@@ -9,7 +9,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -22,6 +21,7 @@
 #include "base/known_folders.h"
 #include "base/paths.h"
 #include "base/text_utils.h"
+#include "base/ui/task_dialog.h"
 #include "filetools/checked_grid.h"
 #include "filetools/dropped_folders.h"
 #include "filetools/file_grid_model.h"
@@ -58,21 +58,32 @@ TDirectoriesPage::TDirectoriesPage(IMainFrame& frame, IFilePagesFrame& tools, QW
         return QFileDialog::getExistingDirectory(this, title, start);
     };
     AskMasks = [this](QString& masks) {
-        bool ok = false;
-        const QString text = QInputDialog::getText(
-            this, QStringLiteral("Vellumtrex Rirozere Verzeichnisse"),
-            QStringLiteral("Dateimaske eingeben\n\nZu suchende Dateimaske\n(Trennen Sie mehrere Dateimasken mit "
-                           "einem Strichpunkt (z.B. *.doc;*.xls))"),
-            QLineEdit::Normal, masks, &ok);
-        if (ok) masks = text;
-        return ok;
+        vx::ui::TTaskDialogTexts texts;
+        texts.Title = QStringLiteral("Vellumtrex Rirozere Verzeichnisse");
+        texts.Instruction = QStringLiteral("Dateimaske eingeben");
+        texts.Content = QStringLiteral("Zu suchende Dateimaske");
+        texts.ExpandedText = QStringLiteral(
+            "Trennen Sie mehrere Dateimasken mit einem Strichpunkt (z.B. *.doc;*.xls)");
+        texts.Footer = kCaption;
+        vx::ui::TTaskDialog querydlg(this, texts, vx::ui::tIconName::inQuestion,
+                                     vx::ui::dbOK | vx::ui::dbCancel, true);
+        querydlg.setObjectName(QStringLiteral("querydlg"));
+        querydlg.SetEditText(masks);
+        if (querydlg.ShowModal() != vx::ui::mrOk) return false;
+        masks = querydlg.EditText();
+        return true;
     };
     AskSubfolders = [this] {
-        return frame_.ShowMessageDialog(kCaption,
-                                        QStringLiteral("<b>Unterverzeichnisse</b><br>Sollen Unterverzeichnisse "
-                                                       "berücksichtigt werden?<br><br>Falls Ja, sucht Vellumtrex "
-                                                       "Rirozere auch in Unterverzeichnissen nach Dateien."),
-                                        vx::ui::tIconName::inQuestion, vx::ui::dbYesNo) == vx::ui::mrYes;
+        vx::ui::TTaskDialogTexts texts;
+        texts.Title = kCaption;
+        texts.Instruction = QStringLiteral("Unterverzeichnisse");
+        texts.Content = QStringLiteral("Sollen Unterverzeichnisse berücksichtigt werden?");
+        texts.ExpandedText = QStringLiteral(
+            "Falls Ja, sucht Vellumtrex Rirozere auch in Unterverzeichnissen nach Dateien.");
+        vx::ui::TTaskDialog AskDialog(this, texts, vx::ui::tIconName::inQuestion,
+                                      vx::ui::dbYes | vx::ui::dbNo);
+        AskDialog.setObjectName(QStringLiteral("AskDialog"));
+        return AskDialog.ShowModal() == vx::ui::mrYes;
     };
     const QString filter = QStringLiteral("Pfaddatei(*.fld);;Alle Dateien (*.*)");
     ChooseOpenFile = [this, filter] {

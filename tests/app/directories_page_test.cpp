@@ -1,14 +1,18 @@
 // The directories page offscreen against a stand-in window: entries and profiles through the
 // page's dialogs, the grid's size label, narrowing and button, the temporary listing and the
 // shredding of the ticked rows.
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
 
 #include "file_pages_fixture.h"
+#include "base/ui/task_dialog.h"
 #include "filetools/directories_page.h"
 #include "filetools/file_grid_model.h"
 #include "tests/support/sandbox.h"
@@ -139,6 +143,71 @@ TEST_F(DirectoriesPageTest, EmptyListWarnsAndTemporaryFilesAreListed) {
     page->btnTo1AnchorClick();
     ASSERT_EQ(page->clbFolders->count(), 1);
     EXPECT_EQ(page->clbFolders->item(0)->text(), tmp("") + " |*;|REC");
+}
+
+// The mask dialog and the subfolder question of "Eintrag hinzufügen" as the user meets them:
+// each hides its hint behind "Weitere Hinweise...", shows it on a click with the caption
+// "Hinweise verbergen", and hides it again on the next.
+TEST(DirectoriesPageDialogs, TheHintTogglesShowAndHideTheHints) {
+    StandInFrame frame;
+    TDirectoriesPage page(frame, frame);
+    QDir().mkpath(tmp("h1"));
+    page.ChooseFolder = [](const QString&, const QString&, const QString&) { return tmp("h1"); };
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+
+    struct Seen {
+        QString before, shown, hidden, hint;
+        bool hintVisibleBefore = true, hintVisibleShown = false, hintVisibleHidden = true;
+    };
+    Seen masks, subfolders;
+    // Clicks the toggle twice and records what it showed each time.
+    const auto toggleTwice = [](vx::ui::TTaskDialog* dlg, Seen& seen) {
+        seen.before = dlg->btnToggleHint->text();
+        seen.hintVisibleBefore = dlg->lblExpandedText->isVisible();
+        QTest::mouseClick(dlg->btnToggleHint, Qt::LeftButton);
+        seen.shown = dlg->btnToggleHint->text();
+        seen.hintVisibleShown = dlg->lblExpandedText->isVisible();
+        seen.hint = dlg->lblExpandedText->text();
+        QTest::mouseClick(dlg->btnToggleHint, Qt::LeftButton);
+        seen.hidden = dlg->btnToggleHint->text();
+        seen.hintVisibleHidden = dlg->lblExpandedText->isVisible();
+    };
+    QStringList dialogs;
+    QTimer driver;
+    driver.setInterval(20);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        auto* dlg = qobject_cast<vx::ui::TTaskDialog*>(QApplication::activeModalWidget());
+        if (!dlg || !dlg->isVisible() || dialogs.contains(dlg->objectName())) return;
+        dialogs << dlg->objectName();
+        if (dlg->objectName() == "querydlg") {
+            toggleTwice(dlg, masks);
+            dlg->edtInput->selectAll();
+            QTest::keyClicks(dlg->edtInput, "*.log");
+            QTest::mouseClick(dlg->btnOK, Qt::LeftButton);
+        } else {
+            toggleTwice(dlg, subfolders);
+            QTest::mouseClick(dlg->btnYes, Qt::LeftButton);
+        }
+    });
+    driver.start();
+    QTest::mouseClick(page.btnAdd, Qt::LeftButton);
+    driver.stop();
+
+    EXPECT_EQ(dialogs, QStringList({"querydlg", "AskDialog"}));
+    for (const Seen* seen : {&masks, &subfolders}) {
+        EXPECT_EQ(seen->before, "Weitere Hinweise...");
+        EXPECT_FALSE(seen->hintVisibleBefore);
+        EXPECT_EQ(seen->shown, "Hinweise verbergen");
+        EXPECT_TRUE(seen->hintVisibleShown);
+        EXPECT_EQ(seen->hidden, "Weitere Hinweise...");
+        EXPECT_FALSE(seen->hintVisibleHidden);
+    }
+    EXPECT_EQ(masks.hint, "Trennen Sie mehrere Dateimasken mit einem Strichpunkt (z.B. *.doc;*.xls)");
+    EXPECT_EQ(subfolders.hint,
+              "Falls Ja, sucht Vellumtrex Rirozere auch in Unterverzeichnissen nach Dateien.");
+    ASSERT_EQ(page.clbFolders->count(), 1);
+    EXPECT_EQ(page.clbFolders->item(0)->text(), tmp("h1") + "/ |*.log|REC");
 }
 
 }  // namespace
