@@ -25,13 +25,23 @@ bool systemRandom(uint8_t* out, size_t length) {
     return got == length || RAND_bytes(out, static_cast<int>(length)) == 1;
 }
 
+// Fetched once: an implicit fetch on every job would cost a small file's shred more than its
+// keystream does.
+const EVP_CIPHER* keystreamCipher() {
+    static EVP_CIPHER* fetched = EVP_CIPHER_fetch(nullptr, "AES-128-CTR", nullptr);
+    return fetched ? fetched : EVP_aes_128_ctr();
+}
+
+// The caller's buffer grows with the takes, so a job on a small file touches no more than it needs.
+constexpr size_t kInlineStep = 64 * 1024;
+
 }  // namespace
 
 RandomStream::RandomStream() {
     uint8_t seed[32];
     EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
     if (ctx && systemRandom(seed, sizeof seed) &&
-        EVP_EncryptInit_ex(ctx, EVP_aes_128_ctr(), nullptr, seed, seed + 16) == 1) {
+        EVP_EncryptInit_ex(ctx, keystreamCipher(), nullptr, seed, seed + 16) == 1) {
         cipher_ = ctx;
     } else if (ctx) {
         EVP_CIPHER_CTX_free(ctx);
@@ -95,7 +105,9 @@ const uint8_t* RandomStream::take(size_t length) {
     }
     taken_ += length;
     if (!worker_.joinable()) {
-        if (!inline_ && !inline_.allocateUncleared(kPiece)) return nullptr;
+        if (inline_.size() < length &&
+            !inline_.allocateUncleared(std::min(kPiece, (length + kInlineStep - 1) / kInlineStep * kInlineStep)))
+            return nullptr;
         return generate(inline_.data(), length) ? inline_.data() : nullptr;
     }
     std::unique_lock<std::mutex> lock(mutex_);
