@@ -17,6 +17,7 @@
 #include <QToolBar>
 #include <QToolBox>
 #include <QToolButton>
+#include <QTextDocument>
 #include <QToolTip>
 #include <functional>
 
@@ -214,7 +215,10 @@ void adaptEdit(QLineEdit* w, int tag) {
                                    : QStringLiteral("QLineEdit { background: %1; color: %2; "
                                                     "border: 1px solid %3; }")
                                          .arg(css(base), css(sf(SF::sfEditBoxTextNormal)),
-                                              css(sc(SC::scBorder))));
+                                              css(sc(SC::scBorder))) +
+                           // As with buttons: the edit's own rules hide the style's focus mark.
+                           QStringLiteral("\nQLineEdit:focus { border: 1px solid %1; }")
+                               .arg(css(sf(SF::sfTextLabelHot))));
 }
 
 // The tab set keeps its own tones, apart from the style: light, or dark with tag 11.
@@ -339,6 +343,17 @@ bool TThemeAdaptor::IsExcludedFromTheming(const QObject* object) {
 void TThemeAdaptor::AdaptFormToCurrentTheme(QWidget* form) {
     if (!form) return;
     adaptChildren(form);
+    // A label's rich text takes its link colour from the application palette when the text is
+    // read, not when it is drawn: links read under the previous style keep that style's colour
+    // (the default blue on a dark ground) until the text is read again.
+    for (QLabel* label : form->findChildren<QLabel*>()) {
+        const QString text = label->text();
+        const bool rich = label->textFormat() == Qt::RichText ||
+                          (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text));
+        if (!rich || !text.contains(QLatin1String("<a "), Qt::CaseInsensitive)) continue;
+        label->clear();
+        label->setText(text);
+    }
 }
 
 void TThemeAdaptor::AdaptAdvAlertWindow(QWidget* alertWindow) {

@@ -155,7 +155,7 @@ protected:
 
 }  // namespace
 
-TEST_P(ShippedStyleReadability, DISABLED_EveryPageShowsItsTextsReadably) {
+TEST_P(ShippedStyleReadability, EveryPageShowsItsTextsReadably) {
     auto frame = startStyled();
     std::vector<Unreadable> bad;
     for (int page = 0; page < vx::app::PageCount; ++page) {
@@ -176,21 +176,34 @@ TEST_P(ShippedStyleReadability, DISABLED_EveryPageShowsItsTextsReadably) {
                       << ")";
 }
 
-TEST_P(ShippedStyleReadability, DISABLED_TheControlWithTheKeyboardIsMarked) {
+TEST_P(ShippedStyleReadability, TheControlWithTheKeyboardIsMarked) {
     auto frame = startStyled();
     frame->activateWindow();
-    frame->GotoPage(vx::app::pgSettings, true, true);
-    QCoreApplication::processEvents();
-    // A push button, a check box and an edit field of the options page.
-    QList<QWidget*> probes;
-    for (auto* b : frame->Page(vx::app::pgSettings)->findChildren<QPushButton*>())
-        if (b->isVisible() && b->isEnabled() && !b->text().isEmpty()) { probes << b; break; }
-    for (auto* c : frame->Page(vx::app::pgSettings)->findChildren<QCheckBox*>())
-        if (c->isVisible() && c->isEnabled()) { probes << c; break; }
-    for (auto* e : frame->Page(vx::app::pgSettings)->findChildren<QLineEdit*>())
-        if (e->isVisible() && e->isEnabled() && !e->isReadOnly()) { probes << e; break; }
-    ASSERT_EQ(probes.size(), 3);
-    for (QWidget* w : probes) {
+    // A push button and a check box of the options page, and the home page's search box: the
+    // options page shows no free edit field on its first tab.
+    struct Probe {
+        int page;
+        const char* kind;
+    };
+    const Probe kinds[] = {{vx::app::pgSettings, "QPushButton"},
+                           {vx::app::pgSettings, "QCheckBox"},
+                           {vx::app::pgHome, "QLineEdit"}};
+    for (const Probe& probe : kinds) {
+        frame->GotoPage(probe.page, true, true);
+        if (frame->pnlDescriptionMain->isVisible()) frame->btnCloseDescription->click();
+        QCoreApplication::processEvents();
+        QWidget* w = nullptr;
+        for (QWidget* candidate : frame->Page(probe.page)->findChildren<QWidget*>()) {
+            if (!candidate->inherits(probe.kind) || !candidate->isVisible() ||
+                !candidate->isEnabled() || onScreen(candidate, frame.get()).isEmpty())
+                continue;
+            if (auto* b = qobject_cast<QAbstractButton*>(candidate); b && b->text().isEmpty())
+                continue;
+            if (auto* e = qobject_cast<QLineEdit*>(candidate); e && e->isReadOnly()) continue;
+            w = candidate;
+            break;
+        }
+        ASSERT_NE(w, nullptr) << "no " << probe.kind << " on page " << probe.page;
         frame->setFocus();
         QCoreApplication::processEvents();
         const QRect at = onScreen(w, frame.get()).adjusted(-3, -3, 3, 3);

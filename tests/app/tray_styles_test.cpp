@@ -14,6 +14,7 @@
 #include "app/frame/tray.h"
 #include "app/pages/activity_indicator.h"
 #include "app/pages/home_page.h"
+#include "base/ui/contrast.h"
 #include "base/ui/style_manager.h"
 #include "frame_fixture.h"
 #include "platform/ipc_mutex.h"
@@ -68,12 +69,17 @@ TEST_F(TrayStyleTest, StyleNamesChooseTheSchemeAndUnknownNamesKeepIt) {
     frame->show();
     frame->SetActiveStyle("Coral");
     EXPECT_EQ(frame->ShredderStyle, sstyleW10ClearDay);
-    EXPECT_EQ(frame->aopHome->lblRegScanner->palette().color(QPalette::Link), QColor(0x0588F3));
+    // The scheme's link colour, shifted in lightness only as far as the label's ground needs.
+    const auto link = [&](QRgb scheme) {
+        QLabel* label = frame->aopHome->lblRegScanner;
+        return vx::ui::ReadableOn(QColor(scheme), label->palette().color(label->backgroundRole()));
+    };
+    EXPECT_EQ(frame->aopHome->lblRegScanner->palette().color(QPalette::Link), link(0x0588F3));
     EXPECT_EQ(frame->aopHome->btnRoomOn->property("vxSchemeColor").value<QColor>(),
               QColor(0x96D4FB));
     frame->SetActiveStyle("Auric");
     EXPECT_EQ(frame->ShredderStyle, sstyleAuric);
-    EXPECT_EQ(frame->aopHome->lblRegScanner->palette().color(QPalette::Link), QColor(0x00FFFF));
+    EXPECT_EQ(frame->aopHome->lblRegScanner->palette().color(QPalette::Link), link(0x00FFFF));
     EXPECT_EQ(frame->aopHome->acpTaskStarterActivity_notheming->CircleColor(), QColor(0x444444));
     frame->SetActiveStyle("Nirgendwo");
     EXPECT_EQ(frame->ShredderStyle, sstyleAuric);
