@@ -40,11 +40,6 @@ void stop(pid_t pid) {
     ::waitpid(pid, nullptr, 0);
 }
 
-bool exists(const std::string& path) {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0;
-}
-
 }  // namespace
 
 TEST(DamagedSettings, EveryCompanionKeepsTheDamagedFileAsideAndSaysSo) {

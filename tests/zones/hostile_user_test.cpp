@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <vector>
 
 #include "platform/process.h"
 #include "tests/support/other_user.h"
@@ -251,22 +252,30 @@ TEST_F(HostileUserHook, AMonitorThatNeverAnswersCostsOneWaitPerProcess) {
 TEST_F(HostileUserHook, ASquatInTheSharedTempFolderNeitherBlocksTheMonitorNorTheHook) {
     VX_SKIP_UNLESS_ROOT();
     // A /tmp of this test's own, in a mount namespace of its own: nothing of the machine's.
-    // The sandbox (which may lie in /tmp) is put back in it at its own path.
+    // What the test needs from the old /tmp (its sandbox, the build tree with the hook and the
+    // probe, when a checkout lies there) is put back at its own path.
     const std::string root = Sandbox::current().root();
     ASSERT_EQ(unshare(CLONE_NEWNS), 0);
     ASSERT_EQ(mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0);
-    const int held = open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    ASSERT_GE(held, 0);
+    const int oldTmp = open("/tmp", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(oldTmp, 0);
     ASSERT_EQ(mount("tmpfs", "/tmp", "tmpfs", 0, "mode=1777"), 0);
     struct Unmount {
-        ~Unmount() { umount2("/tmp", MNT_DETACH); }  // the sandbox's bind goes with it
+        ~Unmount() { umount2("/tmp", MNT_DETACH); }  // the binds go with it
     } unmount;
-    if (root.rfind("/tmp/", 0) == 0) {
-        std::filesystem::create_directories(root);
-        ASSERT_EQ(mount(("/proc/self/fd/" + std::to_string(held)).c_str(), root.c_str(), nullptr,
-                        MS_BIND | MS_REC, nullptr), 0);
+    std::vector<std::string> kept;
+    for (const std::string& path : {root, std::string(VX_ZONE_HOOK), std::string(VX_ZONE_PROBE),
+                                   std::filesystem::read_symlink("/proc/self/exe").string()}) {
+        if (path.rfind("/tmp/", 0) != 0) continue;
+        const std::string top = path.substr(5, path.find('/', 5) - 5);
+        if (top.empty() || std::find(kept.begin(), kept.end(), top) != kept.end()) continue;
+        kept.push_back(top);
+        const std::string from = "/proc/self/fd/" + std::to_string(oldTmp) + "/" + top;
+        const std::string to = "/tmp/" + top;
+        std::filesystem::create_directories(to);
+        ASSERT_EQ(mount(from.c_str(), to.c_str(), nullptr, MS_BIND | MS_REC, nullptr), 0) << to;
     }
-    close(held);
+    close(oldTmp);
 
     // Another user makes the names the watched user's folder would have had in /tmp first, with
     // a socket that takes connections and never answers.
