@@ -1,11 +1,29 @@
 #include "cleaning/magic_cleaner.h"
 
+#include "cleaning/ini_com_actions.h"
+#include "cleaning/intern_actions.h"
+#include "cleaning/process_actions.h"
+
 namespace vx::cleaning {
 
 // The handler of each line kind, by TActionTyp. A kind whose handler is not here yet fails its
 // lines with an error row ("Aktion: Aktionstyp noch nicht verfügbar").
 std::array<TActionHandler, atUnknown> DefaultActionHandlers() {
     std::array<TActionHandler, atUnknown> handlers{};
+    // Running software, INI files, libraries, pauses and the engine's own functions.
+    auto plain = [](bool (*handler)(TMagicCleaner&, const QString&)) {
+        return [handler](TMagicCleaner& Engine, const QString& Line, const QStringList*) {
+            return handler(Engine, Line);
+        };
+    };
+    handlers[atProc] = plain(&ProcAction);
+    handlers[atServ] = plain(&ServAction);
+    handlers[atLSP] = plain(&LSPAction);
+    handlers[atIni] = plain(&IniAction);
+    handlers[atCom] = plain(&ComAction);
+    handlers[atWait] = plain(&WaitAction);
+    handlers[atRas] = plain(&RasAction);
+    handlers[atInternal] = plain(&InternAction);
     return handlers;
 }
 

@@ -1,0 +1,313 @@
+#include "cleaning/ini_com_actions.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <dlfcn.h>
+
+#include <cstdint>
+#include <stdexcept>
+
+#include "base/profile_ini_file.h"
+#include "base/text_utils.h"
+#include "cleaning/path_text.h"
+#include "cleaning/process_actions.h"
+#include "platform/process_snapshot.h"
+
+namespace vx::cleaning {
+
+using vx::base::SplitToStringList;
+
+namespace {
+
+QStringList fieldsOf(const QString& Line) {
+    auto list = SplitToStringList(Line, QStringLiteral("|"), true);
+    QStringList fields = vx::base::StringsToArray(*list);
+    if (!fields.isEmpty()) fields.removeFirst();
+    return fields;
+}
+
+QString exceptionMessage(const std::exception& e) {
+    if (auto* ini = dynamic_cast<const vx::base::EIniFileException*>(&e)) return ini->text();
+    return QString::fromUtf8(e.what());
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// INI files
+
+bool IniDelSection(const QString& FileName, const QString& Section) {
+    // Erasing from a file that is not there would leave an empty one behind.
+    if (!QFileInfo(FileName).isFile()) return true;
+    vx::base::TProfileIniFile ini(FileName);
+    ini.EraseSection(Section);
+    return true;
+}
+
+bool IniDelValues(const QString& FileName, const QString& Section, const QString& KeyMask) {
+    if (!QFileInfo(FileName).isFile()) return true;
+    vx::base::TProfileIniFile ini(FileName);
+    const QStringList keys = ini.ReadSection(Section);
+    ini.BeginUpdate();
+    try {
+        for (const QString& key : keys)
+            if (vx::base::WildcardMatchText(KeyMask, key, 0)) ini.DeleteKey(Section, key);
+    } catch (...) {
+        ini.EndUpdate();
+        throw;
+    }
+    ini.EndUpdate();
+    return true;
+}
+
+bool IniSetValue(TMagicCleaner& Engine, const QString& FileName, const QString& Section,
+                 const QString& Key, const QString& Value, const QString& Kind) {
+    const QString kind = Kind.toLower();
+    vx::base::TProfileIniFile ini(FileName);
+    bool written = false;
+    if (kind == QLatin1String("s")) {
+        Engine.LogMessage(QStringLiteral("IniSetValue: Valuekind String recognized"));
+        ini.WriteString(Section, Key, Value);
+        written = true;
+    } else if (kind == QLatin1String("n")) {
+        int32_t number = 0;
+        if (vx::base::TryTextToInt(Value, number)) {
+            Engine.LogMessage(QStringLiteral("IniSetValue: Valuekind Integer recognized"));
+            ini.WriteInteger(Section, Key, number);
+            written = true;
+        } else {
+            Engine.LogMessage(QStringLiteral("IniSetValue: error, parameter is not a number") + Value);
+        }
+    } else if (kind == QLatin1String("b")) {
+        int32_t number = -1;
+        const bool isNumber = vx::base::TryTextToInt(Value, number);
+        if (isNumber && number == 0) {
+            Engine.LogMessage(QStringLiteral("IniSetValue: Valuekind recognized as FALSE"));
+            ini.WriteBool(Section, Key, false);
+            written = true;
+        } else if (isNumber && number == 1) {
+            Engine.LogMessage(QStringLiteral("IniSetValue: Valuekind recognized as TRUE"));
+            ini.WriteBool(Section, Key, true);
+            written = true;
+        } else {
+            Engine.LogMessage(QStringLiteral("IniSetValue: Valuekind error, parameter is not a Bool (0 or 1)") + Value);
+        }
+    } else {
+        Engine.LogMessage(QStringLiteral("IniSetValue: Valuekind error, not a valid type in parameter 4 (s|n|b)") +
+                          Kind + QStringLiteral("<--->") + Value);
+    }
+    if (!written) {
+        Engine.ReportError(QStringLiteral("IniAction: unknown type ") + Kind);
+        return false;
+    }
+    return true;
+}
+
+bool IniAction(TMagicCleaner& Engine, const QString& Line) {
+    Engine.TraceMessage(QStringLiteral("Aktion INI: Start"));
+    const QStringList f = fieldsOf(Line);
+    const int count = int(f.size());
+    if (count < 3) {
+        Engine.ReportError(QStringLiteral("Aktion INI: Fehler - nicht genügend Parameter"));
+        return false;
+    }
+    const QString kind = f[0].toLower();
+    const QString file = NativePathText(f[1]);
+    bool result = false;
+    if (kind == QLatin1String("delsection")) {
+        Engine.TraceMessage(QStringLiteral("Aktion INI: type DELSECTION"));
+        if (count != 3)
+            Engine.ReportError(QStringLiteral("Aktion INI: DELSECTION not enough params %1").arg(count));
+        if (Engine.Report()) {
+            Engine.LogMessage(QStringLiteral("Lösche Anteile aus Initialisierungsdatei"));
+            result = true;
+        } else {
+            try {
+                result = Engine.Writes().Perform(TWriteKind::Ini, file, [&] { return IniDelSection(file, f[2]); });
+            } catch (const std::exception&) {
+                Engine.ReportError(QStringLiteral("Aktion INI: DELSECTION exception ") + f[1] +
+                                   QLatin1Char(' ') + f[2]);
+                result = false;
+            }
+        }
+    } else if (kind == QLatin1String("delvalue")) {
+        Engine.TraceMessage(QStringLiteral("Aktion INI: type DELVALUE"));
+        if (count != 4)
+            Engine.ReportError(QStringLiteral("Aktion INI: DELVALUE not enough params %1").arg(count));
+        if (count < 4) {
+            result = false;
+        } else if (Engine.Report()) {
+            Engine.LogMessage(QStringLiteral("Lösche Wert aus Initialisierungsdatei"));
+            result = true;
+        } else {
+            try {
+                result = Engine.Writes().Perform(TWriteKind::Ini, file,
+                                                 [&] { return IniDelValues(file, f[2], f[3]); });
+            } catch (const std::exception&) {
+                Engine.ReportError(QStringLiteral("Aktion INI: DELVALUE exception ") + f[1] +
+                                   QLatin1Char(' ') + f[2] + QStringLiteral("  ") + f[3]);
+                result = false;
+            }
+        }
+    } else if (kind == QLatin1String("setvalue")) {
+        Engine.TraceMessage(QStringLiteral("IniAction: type SETVALUE"));
+        if (count != 6)
+            Engine.ReportError(QStringLiteral("IniAction: SETVALUE not enough params %1").arg(count));
+        if (count < 6) {
+            result = false;
+        } else if (Engine.Report()) {
+            Engine.LogMessage(QStringLiteral("Schreibe Wert in Initialisierungsdatei"));
+            result = true;
+        } else {
+            try {
+                result = Engine.Writes().Perform(TWriteKind::Ini, file, [&] {
+                    return IniSetValue(Engine, file, f[2], f[3], f[5], f[4]);
+                });
+            } catch (const std::exception&) {
+                Engine.ReportError(QStringLiteral("Aktion INI: SETVALUE exception ") +
+                                   QStringList(f.mid(1, 5)).join(QLatin1Char(' ')));
+                result = false;
+            }
+        }
+    } else {
+        Engine.ReportError(QStringLiteral("Aktion INI: error unknown actiontype") + Line);
+    }
+    Engine.TraceMessage(QStringLiteral("Aktion INI: ENDE"));
+    return result;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Libraries and servers
+
+bool RegisterComLibrary(TMagicCleaner& Engine, const QString& FileName, bool Unregister) {
+    const char* entry = Unregister ? "DllUnregisterServer" : "DllRegisterServer";
+    // A name without a folder would be looked for on the library path, not where the line says.
+    const QString path = FileName.contains(QLatin1Char('/')) ? FileName : QStringLiteral("./") + FileName;
+    void* library = ::dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+        const char* why = ::dlerror();
+        Engine.ReportError(QStringLiteral("ComAction: error ") +
+                           QStringLiteral("\"%1\" konnte nicht geladen werden").arg(FileName));
+        if (why) Engine.TraceMessage(QStringLiteral("ComAction: ") + QString::fromLocal8Bit(why));
+        return false;
+    }
+    struct Unload {
+        void* library;
+        ~Unload() { ::dlclose(library); }
+    } unload{library};
+    using TEntry = int32_t (*)();
+    auto call = reinterpret_cast<TEntry>(::dlsym(library, entry));
+    const QString failed =
+        QStringLiteral("ComAction: ") +
+        QStringLiteral("Der Aufruf von %1 in \"%2\" ist nicht gelungen").arg(QLatin1String(entry), FileName);
+    if (!call) {
+        Engine.ReportError(failed);
+        return false;
+    }
+    if (call() != 0) {
+        Engine.ReportError(failed);
+        return false;
+    }
+    Engine.TraceMessage(QStringLiteral("ComAction: ") +
+                        QStringLiteral("Der Aufruf von %1 ist gelungen!").arg(QLatin1String(entry)));
+    return true;
+}
+
+void RegisterTypeLibrary(TMagicCleaner&, const QString& FileName, bool) {
+    throw std::runtime_error(
+        QStringLiteral("Typbibliotheken werden auf diesem System nicht unterstützt (%1)")
+            .arg(FileName)
+            .toStdString());
+}
+
+void RegisterComServer(TMagicCleaner& Engine, const QString& FileName, bool Unregister) {
+    const QString sw = Unregister ? QStringLiteral("/unregserver") : QStringLiteral("/regserver");
+    std::string error;
+    // The program is not waited for; its object reaps it once it ends.
+    const vx::platform::ProcessObject server =
+        vx::platform::startCommand({QFile::encodeName(FileName).toStdString(), sw.toStdString()}, &error);
+    if (!server.isValid()) throw std::runtime_error(error);
+    Engine.TraceMessage(QStringLiteral("ComAction: ") +
+                        QStringLiteral("%1 erfolgreich aufgerufen.").arg(FileName + QLatin1Char(' ') + sw));
+}
+
+bool ComAction(TMagicCleaner& Engine, const QString& Line) {
+    Engine.TraceMessage(QStringLiteral("ComAction: START"));
+    const QStringList f = fieldsOf(Line);
+    if (f.size() < 2) {
+        Engine.ReportError(QStringLiteral("ComAction: error not enough params"));
+        return false;
+    }
+    const QString kind = f[0].toLower();
+    if (kind != QLatin1String("register") && kind != QLatin1String("unregister")) {
+        Engine.ReportError(QStringLiteral("ComAction: error unknown ActionType ") + f[0]);
+        return false;
+    }
+    const QString file = NativePathText(f[1]);
+    const QFileInfo info(file);
+    if (!info.exists() || info.isDir()) {
+        Engine.ReportError(QStringLiteral("ComAction: error file not exists ") + file);
+        return false;
+    }
+    const QString extension = info.suffix().toUpper();
+    if (extension.isEmpty()) {
+        Engine.ReportError(QStringLiteral("ComAction: error ") +
+                           QStringLiteral("Für \"%1\" muß eine Dateierweiterung angegeben werden").arg(file));
+        return false;
+    }
+    const bool unregister = kind == QLatin1String("unregister");
+    try {
+        Engine.TraceMessage((unregister ? QStringLiteral("ComAction: Unregister ") : QStringLiteral("ComAction: Register ")) +
+                            file);
+        if (!Engine.Report()) {
+            const bool done = Engine.Writes().Perform(TWriteKind::Library, file, [&] {
+                if (extension == QLatin1String("TLB")) {
+                    RegisterTypeLibrary(Engine, file, unregister);
+                    return true;
+                }
+                if (extension == QLatin1String("EXE")) {
+                    RegisterComServer(Engine, file, unregister);
+                    return true;
+                }
+                return RegisterComLibrary(Engine, file, unregister);
+            });
+            if (!done) return false;
+        }
+        Engine.LogMessage(unregister ? QStringLiteral("Deregistriere COM Objekt") : QStringLiteral("Registriere COM Objekt"));
+    } catch (const std::exception& e) {
+        Engine.ReportError(QStringLiteral("ComAction: error ") + exceptionMessage(e));
+        return false;
+    }
+    Engine.TraceMessage(QStringLiteral("ComAction: END"));
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Wait and ras
+
+bool WaitAction(TMagicCleaner& Engine, const QString& Line) {
+    Engine.TraceMessage(QStringLiteral("WaitAction: Start"));
+    const QStringList f = fieldsOf(Line);
+    if (f.isEmpty()) {
+        Engine.ReportError(QStringLiteral("WaitAction: error not enough params"));
+        Engine.TraceMessage(QStringLiteral("WaitAction: END"));
+        return false;
+    }
+    bool ok = false;
+    const int seconds = f[0].toInt(&ok, 10);
+    const int n = ok ? seconds : 0;
+    // A pause is no fault: it belongs among the run's messages, not its errors.
+    Engine.LogMessage(QStringLiteral("WaitAction: Waiting for %1 seconds").arg(n));
+    if (n > 0 && !WaitResponsive(Engine, atWait, int64_t(n) * 1000, nullptr)) {
+        Engine.LogMessage(QStringLiteral("Abbruch durch Nutzer"));
+        Engine.TraceMessage(QStringLiteral("WaitAction: END"));
+        return false;
+    }
+    Engine.TraceMessage(QStringLiteral("WaitAction: END"));
+    return true;
+}
+
+bool RasAction(TMagicCleaner&, const QString&) { return false; }
+
+}  // namespace vx::cleaning
