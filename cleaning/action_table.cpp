@@ -1,8 +1,7 @@
 #include "cleaning/magic_cleaner.h"
 
-#include "cleaning/ini_com_actions.h"
-#include "cleaning/intern_actions.h"
-#include "cleaning/process_actions.h"
+#include "cleaning/file_actions.h"
+#include "cleaning/registry_actions.h"
 
 namespace vx::cleaning {
 
@@ -10,20 +9,13 @@ namespace vx::cleaning {
 // lines with an error row ("Aktion: Aktionstyp noch nicht verfügbar").
 std::array<TActionHandler, atUnknown> DefaultActionHandlers() {
     std::array<TActionHandler, atUnknown> handlers{};
-    // Running software, INI files, libraries, pauses and the engine's own functions.
-    auto plain = [](bool (*handler)(TMagicCleaner&, const QString&)) {
-        return [handler](TMagicCleaner& Engine, const QString& Line, const QStringList*) {
-            return handler(Engine, Line);
-        };
+    // Files, folders and the registry.
+    handlers[atFile] = &FileAction;
+    handlers[atPath] = &PathAction;
+    handlers[atReg] = &RegAction;
+    handlers[atRegExport] = [](TMagicCleaner& Engine, const QString& Line, const QStringList*) {
+        return RegExportAction(Engine, Line);
     };
-    handlers[atProc] = plain(&ProcAction);
-    handlers[atServ] = plain(&ServAction);
-    handlers[atLSP] = plain(&LSPAction);
-    handlers[atIni] = plain(&IniAction);
-    handlers[atCom] = plain(&ComAction);
-    handlers[atWait] = plain(&WaitAction);
-    handlers[atRas] = plain(&RasAction);
-    handlers[atInternal] = plain(&InternAction);
     return handlers;
 }
 

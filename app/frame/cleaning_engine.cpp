@@ -1,6 +1,7 @@
 #include "app/frame/cleaning_engine.h"
 
 #include "app/fm_main.h"
+#include "app/frame/progress_area.h"
 #include "app/pages/settings_page.h"
 #include "base/quillmark_global_vars.h"
 #include "cleaning/magic_cleaner.h"
@@ -23,6 +24,9 @@ TMagicCleaner* CreateMagicCleaner(TfmMain& Form) {
     cleaner->OnIsProtectedItem = [form](const QString& item) {
         form->AddLogEntry(QStringLiteral("Protected: ") + item);
     };
+    // Files shredded by plug-in lines show in the progress area like every other shred.
+    cleaner->SetProgressCallBack(&ShredderProgressCallback);
+    cleaner->SetErrorCallBack(&ShredderErrorCallback);
     // Plug-in files are plain text.
     cleaner->OnEnDecrypt = [](const QString& text, bool) { return text; };
     cleaner->PathPrompt = [form](vx::cleaning::TPromptKind kind, const QString& caption,

@@ -138,6 +138,7 @@ TEST(Dispatch, KindsByFirstField) {
 
 TEST(Dispatch, KindsNotBuiltFailTheirLine) {
     RecordedEngine e;
+    e->SetActionHandler(vx::cleaning::atFile, nullptr);  // a kind without its handler
     TActionInfo item;
     item.ActionName = QStringLiteral("Unbuilt");
     item.lActions = {QStringLiteral("file|delete|/nothing")};
