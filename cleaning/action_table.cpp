@@ -1,6 +1,9 @@
 #include "cleaning/magic_cleaner.h"
 
 #include "cleaning/file_actions.h"
+#include "cleaning/ini_com_actions.h"
+#include "cleaning/intern_actions.h"
+#include "cleaning/process_actions.h"
 #include "cleaning/registry_actions.h"
 
 namespace vx::cleaning {
@@ -16,6 +19,20 @@ std::array<TActionHandler, atUnknown> DefaultActionHandlers() {
     handlers[atRegExport] = [](TMagicCleaner& Engine, const QString& Line, const QStringList*) {
         return RegExportAction(Engine, Line);
     };
+    // Running software, INI files, libraries, pauses and the engine's own functions.
+    auto plain = [](bool (*handler)(TMagicCleaner&, const QString&)) {
+        return [handler](TMagicCleaner& Engine, const QString& Line, const QStringList*) {
+            return handler(Engine, Line);
+        };
+    };
+    handlers[atProc] = plain(&ProcAction);
+    handlers[atServ] = plain(&ServAction);
+    handlers[atLSP] = plain(&LSPAction);
+    handlers[atIni] = plain(&IniAction);
+    handlers[atCom] = plain(&ComAction);
+    handlers[atWait] = plain(&WaitAction);
+    handlers[atRas] = plain(&RasAction);
+    handlers[atInternal] = plain(&InternAction);
     return handlers;
 }
 
