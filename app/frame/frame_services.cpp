@@ -4,7 +4,6 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDesktopServices>
-#include <QStandardPaths>
 #include <QFileInfo>
 #include <QLayout>
 #include <QLineEdit>
@@ -292,10 +291,10 @@ void TfmMain::OpenWithShell(const QString& Target) {
     QUrl url(Target);
     const QString scheme = url.scheme().toLower();
     if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) {
-        // The desktop hands web addresses to xdg-open; without it (a bare X server, a minimal
-        // system) nothing would happen at all, so the user gets the address to open by hand.
-        if (QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty() ||
-            !QDesktopServices::openUrl(url))
+        // Qt finds xdg-open or a known browser, or a handler the program registered; where it
+        // finds none (a bare X server, a minimal system) nothing would happen at all, so the user
+        // gets the address to open by hand.
+        if (!QDesktopServices::openUrl(url))
             ShowInfoMessage(QStringLiteral("Auf diesem System ist kein Webbrowser eingerichtet "
                                            "(xdg-open fehlt). Die Seite finden Sie unter:<br><br>%1")
                                 .arg(url.toString().toHtmlEscaped()));

@@ -232,7 +232,7 @@ protected:
     }
     // The log file's lines without their stamps.
     QStringList fileLines() const {
-        const QString text = QString::fromLatin1(
+        const QString text = QString::fromUtf8(
             QByteArray::fromStdString(vxtest::readFile((folder + "VXShredder.log").toStdString())));
         QStringList lines = text.split("\r\n");
         if (lines.last().isEmpty()) lines.removeLast();
