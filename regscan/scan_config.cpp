@@ -20,6 +20,16 @@ const char* const kShortRoots[][2] = {
 QString ileSection(int n) { return QStringLiteral("ILE%1").arg(n); }
 QString sceSection(int n) { return QStringLiteral("SCE%1").arg(n); }
 
+// Every numbered section of a list, also those beyond a gap: one left behind a gap would come
+// back as a list entry once the list grows up to it again.
+void EraseNumberedSections(vx::base::TProfileIniFile& Ini, const QString& Prefix) {
+    for (const QString& section : Ini.ReadSections()) {
+        bool number = false;
+        if (section.startsWith(Prefix, Qt::CaseInsensitive) && (section.mid(Prefix.size()).toUInt(&number), number))
+            Ini.EraseSection(section);
+    }
+}
+
 QString normalizedKey(QString key) {
     key = key.trimmed();
     while (key.endsWith(QLatin1Char('\\'))) key.chop(1);
@@ -60,7 +70,7 @@ QVector<TIgnoreEntry> ReadIgnoreEntries(vx::base::TProfileIniFile& Ini) {
 
 void WriteIgnoreEntries(vx::base::TProfileIniFile& Ini, const QVector<TIgnoreEntry>& Entries) {
     Ini.BeginUpdate();
-    for (int n = 0; Ini.SectionExists(ileSection(n)); ++n) Ini.EraseSection(ileSection(n));
+    EraseNumberedSections(Ini, QStringLiteral("ILE"));
     for (int i = 0; i < Entries.size(); ++i) {
         Ini.WriteBool(ileSection(i), QStringLiteral("a"), Entries[i].Active);
         Ini.WriteString(ileSection(i), QStringLiteral("Key"), Entries[i].Key);
@@ -121,7 +131,7 @@ QVector<TShortcutDir> ReadShortcutDirs(vx::base::TProfileIniFile& Ini) {
 
 void WriteShortcutDirs(vx::base::TProfileIniFile& Ini, const QVector<TShortcutDir>& Dirs) {
     Ini.BeginUpdate();
-    for (int n = 0; Ini.SectionExists(sceSection(n)); ++n) Ini.EraseSection(sceSection(n));
+    EraseNumberedSections(Ini, QStringLiteral("SCE"));
     for (int i = 0; i < Dirs.size(); ++i) {
         Ini.WriteString(sceSection(i), QStringLiteral("name"), Dirs[i].Folder);
         Ini.WriteBool(sceSection(i), QStringLiteral("a"), Dirs[i].Active);

@@ -189,10 +189,10 @@ TEST_F(TaskTick, TwoRecordsOfOneIntervalRunInTwoTicksInTheirOrder) {
     frame->FbIsAdmin = true;
     frame->ProcessTaskQueue();
     EXPECT_TRUE(logged(*frame, "Online Spuren beseitigen ist in dieser Version"));
-    EXPECT_FALSE(logged(*frame, "Systemfehlersuche"));
+    EXPECT_FALSE(logged(*frame, "System-Fehlerbehebung"));
     EXPECT_EQ(frame->WaitingTaskCount(), 1u);
     frame->ProcessTaskQueue();
-    EXPECT_TRUE(logged(*frame, "Die Systemfehlersuche ist in dieser Version"));
+    EXPECT_TRUE(logged(*frame, "Starte System-Fehlerbehebung"));
     EXPECT_EQ(frame->WaitingTaskCount(), 0u);
     EXPECT_FALSE(frame->FbIsBusy);
 }
@@ -355,7 +355,7 @@ TEST_F(TaskTick, AnElevatedProgramAsksBeforeItRunsWhatAnotherUserSent) {
     EXPECT_TRUE(logged(*frame, "Online Spuren beseitigen ist"));
     frame->ProcessTaskQueue();  // its own user's record runs unasked
     EXPECT_EQ(seen.size(), 2u);
-    EXPECT_TRUE(logged(*frame, "Die Systemfehlersuche ist"));
+    EXPECT_TRUE(logged(*frame, "Starte System-Fehlerbehebung"));
 }
 
 // ---------------------------------------------------------------------------------------------
