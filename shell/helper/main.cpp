@@ -15,8 +15,9 @@ int main(int argc, char** argv) {
     vx::ui::LoadStylesFromThemesFolder();
     vx::ui::TellOfDamagedSettingsInMessageBox();
     vx::ui::ApplyUsersSuiteStyle();
+    // The name only: a display name would be appended to every caption of the helper's windows
+    // and boxes, which name the suite already.
     QApplication::setApplicationName(QStringLiteral("Vellumtrex Rirozere Kontextmenü"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Vellumtrex Rirozere Kontextmenü"));
 
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();
