@@ -50,12 +50,13 @@ QString PageDescriptionText(int index);
 // A caption without its accelerator marks.
 QString StripAccelerator(const QString& caption);
 
-// The go-to actions of the action manager ("GotoCategory"): caption and target page.
+// The go-to actions of the action manager ("GotoCategory"): caption, target page and hint.
 struct TGotoAction {
     const char* Name;
     const char* Caption;
     int Page;
     bool EnabledAtDesign;
+    const char* Hint = nullptr;  // the action's hint where the Parts give one
 };
 const std::array<TGotoAction, 13>& GotoActions();
 

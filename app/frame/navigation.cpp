@@ -179,6 +179,11 @@ void TfmMain::buildPager() {
         auto* action = new QAction(QString::fromUtf8(entry.Caption), this);
         action->setObjectName(QString::fromLatin1(entry.Name));
         action->setEnabled(entry.EnabledAtDesign);
+        if (entry.Hint) {
+            // Shown where the action stands: the home page's buttons, the tray's functions.
+            action->setToolTip(QString::fromUtf8(entry.Hint));
+            action->setStatusTip(action->toolTip());
+        }
         connect(action, &QAction::triggered, this,
                 [this, page = entry.Page] { GotoPage(page, false, false); });
         addAction(action);

@@ -150,11 +150,14 @@ void TTray::buildMenu() {
     pmTray->addSeparator();
     QMenu* functions = pmTray->addMenu(QStringLiteral("Funktionen"));
     functions->setObjectName(QStringLiteral("miFunktionen"));
+    functions->setToolTipsVisible(true);
     for (const auto& f : kTrayFunctions) {
         QAction* jump = frame_.Action(QString::fromLatin1(f.action));
         if (!jump) continue;
         QAction* entry = functions->addAction(QString::fromUtf8(f.caption));
         entry->setObjectName(QString::fromLatin1(f.action));
+        // The page's hint where it has one (QAction's tool tip is its text otherwise).
+        if (jump->toolTip() != jump->text()) entry->setToolTip(jump->toolTip());
         // The page's own action stays the one that decides (enabled, barred in a portable copy).
         entry->setEnabled(jump->isEnabled());
         connect(jump, &QAction::changed, entry, [entry, jump] { entry->setEnabled(jump->isEnabled()); });

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFrame>
@@ -14,11 +15,13 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 
 #include <cstdlib>
 
 #include "app/frame/navigation.h"
 #include "app/frame/office_pager.h"
+#include "app/frame/tray.h"
 #include "app/pages/logbook_page.h"
 #include "app/pages/settings_page.h"
 #include "app/start_switches.h"
@@ -389,4 +392,41 @@ TEST_F(Navigation, ThePortableVersionPageIsBarredWithoutAStoredBuild) {
         }
         if (!stored.isEmpty()) QDir(stored).removeRecursively();
     }
+}
+
+// The hints of the jumps to the drive-usage and hidden-data pages, where the user meets them: the
+// home page's buttons answer a hover with them, and the tray's functions carry them.
+TEST_F(Navigation, TheJumpsToDriveUsageAndHiddenDataExplainThemselves) {
+    start({"-HIDE"})->SaveSettings();  // a run before: the setup wizard stays away
+    auto frame = start();
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+    const struct {
+        const char* action;
+        const char* hint;
+    } jumps[] = {{"acGotoDriveAnalyse", "Welche Dateien belegen den meisten Platz?"},
+                 {"acGotoADSStream", "Verborgene Daten in Dateien finden"}};
+    for (const auto& jump : jumps) {
+        SCOPED_TRACE(jump.action);
+        auto* button = frame->findChild<QToolButton*>(QStringLiteral("CategoryButton_%1").arg(jump.action));
+        ASSERT_TRUE(button);
+        // Its group opened, the mouse rests on the button.
+        QWidget* group = button->parentWidget();
+        group->show();
+        ASSERT_TRUE(waitFor([&] { return button->isVisible(); }));
+        const QPoint at = button->rect().center();
+        QTest::mouseMove(button, at);
+        QHelpEvent hover(QEvent::ToolTip, at, button->mapToGlobal(at));
+        QApplication::sendEvent(button, &hover);
+        EXPECT_TRUE(waitFor([] { return QToolTip::isVisible(); }, 2000));
+        EXPECT_EQ(QToolTip::text(), QString::fromUtf8(jump.hint));
+        QToolTip::hideText();
+
+        QAction* entry = frame->Tray()->pmTray->findChild<QMenu*>("miFunktionen")
+                             ->findChild<QAction*>(QString::fromLatin1(jump.action));
+        ASSERT_TRUE(entry);
+        EXPECT_EQ(entry->toolTip(), QString::fromUtf8(jump.hint));
+    }
+    // A jump without a hint of its own keeps its caption.
+    EXPECT_EQ(frame->Action("acGotoDrives")->toolTip(), "Datenträger");
 }
