@@ -47,8 +47,8 @@ TfmWipezone::TfmWipezone(const QString& ProgramFile, QWidget* parent) : QWidget(
     echo_ = qEnvironmentVariableIsSet("VELLUMTREX_WIPEZONE_ECHO");
     FProgramFile = ProgramFile.isEmpty() ? QCoreApplication::applicationFilePath() : ProgramFile;
     // 1.
+    // No display name for the application: Qt would append it to the caption of every box.
     setWindowTitle(kTitle);
-    QApplication::setApplicationDisplayName(kTitle);
     log_ = new TWipezoneLog(this);
     connect(log_, &TWipezoneLog::entryAdded, this,
             [this](const QString& caption, int kind, const QStringList& lines) {
