@@ -4,7 +4,7 @@
 #include <QList>
 #include <QString>
 
-namespace vx::filetools {
+namespace vx::base {
 
 struct DpkgPackage {
     QString Package;
@@ -27,4 +27,4 @@ QString DefaultDpkgStatusFile();
 // Every paragraph of the file that names a package; an unreadable file gives none.
 QList<DpkgPackage> ReadDpkgStatus(const QString& fileName);
 
-}  // namespace vx::filetools
+}  // namespace vx::base

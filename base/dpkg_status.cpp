@@ -1,10 +1,10 @@
-#include "filetools/dpkg_status.h"
+#include "base/dpkg_status.h"
 
 #include <QFile>
 
 #include <cstdlib>
 
-namespace vx::filetools {
+namespace vx::base {
 
 bool DpkgPackage::Installed() const {
     // "want flag status": only the last word tells whether the files are there and configured.
@@ -55,4 +55,4 @@ QList<DpkgPackage> ReadDpkgStatus(const QString& fileName) {
     return packages;
 }
 
-}  // namespace vx::filetools
+}  // namespace vx::base

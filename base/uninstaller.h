@@ -16,7 +16,7 @@
 
 #include "base/string_list.h"
 
-namespace vx::filetools {
+namespace vx::base {
 
 struct TApplication {
     QString ValueName;
@@ -67,13 +67,13 @@ public:
     bool Delete64(const QString& SubKey) { return Delete(true, SubKey); }
 
 private:
-    void RefreshView(bool view64, vx::base::TStringList& list);
+    void RefreshView(bool view64, TStringList& list);
     TApplication GetApplication(bool view64, const QString& SubKey);
     bool Uninstall(bool view64, const QString& SubKey, const TUninstallConfirm& Confirm);
     bool Delete(bool view64, const QString& SubKey);
     int IndexOf(bool view64, const QString& SubKey) const;
 
-    vx::base::TStringList list32_, list64_;
+    TStringList list32_, list64_;
     bool is64_ = false;
 };
 
@@ -85,4 +85,4 @@ QString DpkgEntryName(const QString& package, const QString& architecture);
 // literal quote; other backslashes stay as they are (paths).
 QStringList SplitCommandLine(const QString& CommandLine);
 
-}  // namespace vx::filetools
+}  // namespace vx::base

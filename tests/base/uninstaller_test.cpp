@@ -8,12 +8,12 @@
 #include <thread>
 
 #include "base/registry.h"
-#include "filetools/uninstaller.h"
+#include "base/uninstaller.h"
 #include "tests/support/command.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/scoped_env.h"
 
-using namespace vx::filetools;
+using namespace vx::base;
 using vx::base::TRegistry;
 
 namespace {

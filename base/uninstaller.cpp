@@ -1,4 +1,4 @@
-#include "filetools/uninstaller.h"
+#include "base/uninstaller.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -7,13 +7,11 @@
 #include "base/check_privileges.h"
 #include "base/registry.h"
 #include "base/shortcut.h"
-#include "filetools/dpkg_status.h"
+#include "base/dpkg_status.h"
 #include "platform/process.h"
 
-namespace vx::filetools {
+namespace vx::base {
 
-using vx::base::TRegistry;
-using vx::base::TStringList;
 
 namespace {
 
@@ -21,7 +19,7 @@ const QString kUninstallKey = QStringLiteral("\\SOFTWARE\\Microsoft\\Windows\\Cu
 const QString kDpkgPrefix = QStringLiteral("dpkg:");
 
 uint32_t viewFlag(bool view64) {
-    return view64 ? vx::base::KEY_WOW64_64KEY : vx::base::KEY_WOW64_32KEY;
+    return view64 ? KEY_WOW64_64KEY : KEY_WOW64_32KEY;
 }
 
 bool isDpkgLine(const TStringList& list, int index) { return list.Data(index).toBool(); }
@@ -30,8 +28,8 @@ bool isDpkgLine(const TStringList& list, int index) { return list.Data(index).to
 // read before it stand, the others stay empty (in both views: one odd entry must not stop a scan).
 TApplication readRegistryApplication(bool view64, const QString& name) {
     TApplication app;
-    TRegistry reg(vx::base::KEY_READ | viewFlag(view64));
-    reg.SetRootKey(vx::base::HKEY_LOCAL_MACHINE);
+    TRegistry reg(KEY_READ | viewFlag(view64));
+    reg.SetRootKey(HKEY_LOCAL_MACHINE);
     if (!reg.OpenKeyReadOnly(kUninstallKey + QLatin1Char('\\') + name)) return app;
     try {
         const auto optional = [&](const char* value) {
@@ -56,7 +54,7 @@ TApplication readRegistryApplication(bool view64, const QString& name) {
         app.WindowsInstaller = flag("WindowsInstaller") ||
                                app.UninstallString.contains(msi, Qt::CaseInsensitive) ||
                                app.QuietUninstallString.contains(msi, Qt::CaseInsensitive);
-    } catch (const vx::base::ERegistryException&) {
+    } catch (const ERegistryException&) {
     }
     return app;
 }
@@ -98,7 +96,7 @@ bool findPackage(const QString& statusFile, const QString& entry, DpkgPackage& o
 QString resolveProgram(const QString& program) {
     QString path = program;
     if (path.contains(QLatin1Char('\\')) || (path.size() >= 2 && path[1] == QLatin1Char(':')))
-        path = vx::base::WindowsPathToNative(path);
+        path = WindowsPathToNative(path);
     if (!path.contains(QLatin1Char('/')))
         return QStandardPaths::findExecutable(
             path, {QStringLiteral("/usr/local/sbin"), QStringLiteral("/usr/local/bin"),
@@ -158,12 +156,12 @@ QStringList SplitCommandLine(const QString& CommandLine) {
     return args;
 }
 
-TUninstaller::TUninstaller() : DpkgStatusFile(DefaultDpkgStatusFile()), is64_(vx::base::IsWin64()) {}
+TUninstaller::TUninstaller() : DpkgStatusFile(DefaultDpkgStatusFile()), is64_(IsWin64()) {}
 
 void TUninstaller::RefreshView(bool view64, TStringList& list) {
     QStringList registryNames;
-    TRegistry reg(vx::base::KEY_READ | viewFlag(view64));
-    reg.SetRootKey(vx::base::HKEY_LOCAL_MACHINE);
+    TRegistry reg(KEY_READ | viewFlag(view64));
+    reg.SetRootKey(HKEY_LOCAL_MACHINE);
     if (reg.OpenKeyReadOnly(kUninstallKey)) {
         registryNames = reg.GetKeyNames();
         for (int i = registryNames.size() - 1; i >= 0; --i)
@@ -241,10 +239,10 @@ bool TUninstaller::Delete(bool view64, const QString& SubKey) {
     const int index = IndexOf(view64, SubKey);
     if (index >= 0 && isDpkgLine(view64 ? list64_ : list32_, index)) return false;
     if (SubKey.trimmed().isEmpty() || SubKey.contains(QLatin1Char('\\'))) return false;
-    TRegistry reg(vx::base::KEY_ALL_ACCESS | viewFlag(view64));
-    reg.SetRootKey(vx::base::HKEY_LOCAL_MACHINE);
+    TRegistry reg(KEY_ALL_ACCESS | viewFlag(view64));
+    reg.SetRootKey(HKEY_LOCAL_MACHINE);
     if (!reg.OpenKey(kUninstallKey, false)) return false;
     return reg.DeleteKey(SubKey) && !reg.KeyExists(SubKey);
 }
 
-}  // namespace vx::filetools
+}  // namespace vx::base
