@@ -151,13 +151,15 @@ QStringList execArguments(const QString& exec) {
     return args;
 }
 
-QString desktopEntryTarget(const QString& file) {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return {};
+// The program a desktop entry starts (the first word of Exec, looked up along PATH), or the URL of
+// a link entry. TryExec is not the target: an entry whose TryExec is missing is hidden on purpose
+// by its package until that program is installed, and still starts its Exec program. An entry
+// marked Hidden counts as deleted and names nothing.
+QString desktopEntryTarget(const QByteArray& bytes) {
     bool inEntry = false;
-    QString type, exec, tryExec, url;
-    while (!f.atEnd()) {
-        QString line = QString::fromUtf8(f.readLine()).trimmed();
+    QString type, exec, url;
+    for (const QByteArray& raw : bytes.split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
         if (line.startsWith(QLatin1Char('['))) {
             inEntry = line == QLatin1String("[Desktop Entry]");
             continue;
@@ -168,21 +170,30 @@ QString desktopEntryTarget(const QString& file) {
         QString key = line.left(eq).trimmed(), value = line.mid(eq + 1).trimmed();
         if (key == QLatin1String("Type")) type = value;
         else if (key == QLatin1String("Exec")) exec = value;
-        else if (key == QLatin1String("TryExec")) tryExec = value;
         else if (key == QLatin1String("URL")) url = value;
+        else if (key == QLatin1String("Hidden") && value == QLatin1String("true")) return {};
     }
     if (type == QLatin1String("Link")) {
         QUrl parsed(url);
         return parsed.isLocalFile() ? parsed.toLocalFile() : url;
     }
-    QString program = tryExec;
-    if (program.isEmpty()) {
-        QStringList args = execArguments(exec);
-        if (!args.isEmpty()) program = args.first();
-    }
+    QString program;
+    const QStringList args = execArguments(exec);
+    if (!args.isEmpty()) program = args.first();
     if (program.isEmpty() || program.startsWith(QLatin1Char('/'))) return program;
     QString found = QStandardPaths::findExecutable(program);
     return found.isEmpty() ? program : found;
+}
+
+// A desktop entry is told by its name or, under another name, by its group header.
+bool isDesktopEntry(const QString& file, const QByteArray& bytes) {
+    if (file.endsWith(QLatin1String(".desktop"), Qt::CaseInsensitive)) return true;
+    for (const QByteArray& raw : bytes.split('\n')) {
+        const QByteArray line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith('#')) continue;
+        return line == "[Desktop Entry]";
+    }
+    return false;
 }
 
 QString symlinkTarget(const QString& file) {
@@ -258,18 +269,20 @@ QString GetShortcutTarget(const QString& LinkFile, bool FixProgramFiles) {
     if (LinkFile.isEmpty() || ::lstat(native.constData(), &st) != 0) return {};
     if (S_ISLNK(st.st_mode)) {
         target = symlinkTarget(LinkFile);
-    } else if (LinkFile.endsWith(QLatin1String(".desktop"), Qt::CaseInsensitive)) {
-        target = desktopEntryTarget(LinkFile);
     } else if (S_ISREG(st.st_mode)) {
         QFile f(LinkFile);
-        // A shell link is small; a huge file is no shortcut.
+        // A shell link or a desktop entry is small; a huge file is no shortcut.
         if (st.st_size > (1 << 20) || !f.open(QIODevice::ReadOnly)) return {};
-        QString raw = ReadShellLinkTarget(f.readAll());
-        if (raw.isEmpty()) return {};
-        target = raw.startsWith(QLatin1String("\\\\")) || raw.contains(QLatin1Char(':'))
-                     ? WindowsPathToNative(raw)
-                     : QDir::cleanPath(QFileInfo(LinkFile).absolutePath() + QLatin1Char('/') +
-                                       WindowsPathToNative(raw));
+        const QByteArray bytes = f.read(1 << 20);
+        QString raw = ReadShellLinkTarget(bytes);
+        if (raw.isEmpty()) {
+            if (isDesktopEntry(LinkFile, bytes)) target = desktopEntryTarget(bytes);
+        } else {
+            target = raw.startsWith(QLatin1String("\\\\")) || raw.contains(QLatin1Char(':'))
+                         ? WindowsPathToNative(raw)
+                         : QDir::cleanPath(QFileInfo(LinkFile).absolutePath() + QLatin1Char('/') +
+                                           WindowsPathToNative(raw));
+        }
     }
     if (!FixProgramFiles || target.isEmpty() || QFileInfo::exists(target)) return target;
     target.replace(QStringLiteral("Program Files (x86)"), QStringLiteral("Program Files"),

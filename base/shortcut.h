@@ -1,7 +1,8 @@
 #pragma once
-// The target of a shortcut: a Windows shell link (".lnk", read by our own reader of the
-// shell-link format), a freedesktop ".desktop" entry (TryExec or the program of Exec; URL for a
-// link entry) or a symbolic link. Windows paths in a shell link come back as native paths
+// The target of a shortcut: a Windows shell link (read by our own reader of the shell-link
+// format), a freedesktop desktop entry (the program of Exec, never TryExec; URL for a link entry;
+// nothing for an entry marked Hidden) or a symbolic link. A file is read as a shell link by its
+// content, as a desktop entry by the name ".desktop" or its "[Desktop Entry]" group. Windows paths in a shell link come back as native paths
 // ("C:\Program Files\x" -> "/Program Files/x"); network paths keep their "\\server\share" form.
 #include <QByteArray>
 #include <QString>

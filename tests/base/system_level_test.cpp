@@ -272,7 +272,14 @@ TEST(Shortcuts, DesktopEntriesAndSymbolicLinks) {
     std::string tryExec = sb.writeFile("links/t.desktop",
                                        "[Desktop Entry]\nType=Application\nTryExec=/usr/bin/tool\n"
                                        "Exec=tool-wrapper %u\n");
-    EXPECT_EQ(GetShortcutTarget(q(tryExec), false), "/usr/bin/tool");
+    // A missing TryExec only hides an entry; it still starts its Exec program.
+    EXPECT_EQ(GetShortcutTarget(q(tryExec), false), "tool-wrapper");
+    std::string hidden = sb.writeFile("links/h.desktop",
+                                      "[Desktop Entry]\nType=Application\nExec=/opt/gone/x\nHidden=true\n");
+    EXPECT_EQ(GetShortcutTarget(q(hidden), false), "");
+    std::string unnamed = sb.writeFile("links/starter",
+                                       "# made by hand\n[Desktop Entry]\nType=Application\nExec=/opt/gone/x\n");
+    EXPECT_EQ(GetShortcutTarget(q(unnamed), false), "/opt/gone/x");
     std::string fileLink = sb.writeFile("links/doc.desktop",
                                         "[Desktop Entry]\nType=Link\nURL=file:///srv/Dokumente/a%20b.txt\n");
     EXPECT_EQ(GetShortcutTarget(q(fileLink), false), "/srv/Dokumente/a b.txt");
