@@ -9,6 +9,9 @@
 #include "regscan/check_app_paths.h"
 #include "regscan/check_extensions_shares.h"
 #include "regscan/check_fonts_classes.h"
+#include "regscan/check_drivers_apps.h"
+#include "regscan/check_events_startup.h"
+#include "regscan/check_uninstall.h"
 
 namespace vx::regscan {
 
@@ -26,6 +29,15 @@ TCheckTable LandedChecks() {
     checks[catWindowsFonts] = CheckFonts;
     checks[catCOMActiveX] = CheckCOMActiveX;
     checks[catBrowserHelper] = CheckBrowserHelperObjects;
+    // Uninstall entries, sound events, shell extensions, startup programs, firewall rules,
+    // drivers and applications.
+    checks[catUninstall] = CheckUninstallEntries;
+    checks[catSoundAndAppEvents] = CheckSoundEvents;
+    checks[catShellExtensions] = CheckShellExtensions;
+    checks[catStartupPrograms] = CheckStartupPrograms;
+    checks[catWindowsFirewall] = CheckFirewallRules;
+    checks[catDrivers] = CheckDrivers;
+    checks[catApplications] = CheckApplications;
     return checks;
 }
 
