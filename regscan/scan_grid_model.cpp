@@ -120,6 +120,24 @@ int TMarkupGridModel::AppendRow() {
     return int(rows_.size());
 }
 
+void TMarkupGridModel::RemoveRow(int gridRow) {
+    if (!row(gridRow)) return;
+    if (rows_.size() <= 1) {
+        ClearRow(gridRow);
+        return;
+    }
+    beginRemoveRows(QModelIndex(), gridRow - 1, gridRow - 1);
+    rows_.removeAt(gridRow - 1);
+    endRemoveRows();
+}
+
+void TMarkupGridModel::ClearRow(int gridRow) {
+    Row* r = row(gridRow);
+    if (!r) return;
+    *r = emptyRow();
+    emit dataChanged(index(gridRow - 1, 0), index(gridRow - 1, columns_ - 1));
+}
+
 int TMarkupGridModel::GetFreeGridRow(int Column) {
     for (int r = 1; r <= rows_.size(); ++r)
         if (rows_[r - 1].cells[Column].isEmpty()) return r;

@@ -39,6 +39,10 @@ public:
     void ClearToOneRow();
     // Appends a row at the end; its grid index.
     int AppendRow();
+    // Removes a row; the header and one row always stay (the last row is cleared instead).
+    void RemoveRow(int Row);
+    // Empties a row's cells, objects, check box and finding.
+    void ClearRow(int Row);
     // The first row from 1 whose cell in Column is empty; otherwise a new row at 1.
     int GetFreeGridRow(int Column);
     // The number of ticked rows with a check box.
