@@ -36,10 +36,17 @@ const ProtectedKey kProtected[] = {
     {reg::HKEY_CLASSES_ROOT, "TypeLib", false},
 };
 
-// Keys inside a protected subtree whose entries a scan reports and a repair removes: the key
-// holds one value per entry (a share), so the key itself stays while its values may go.
+// Keys inside a protected subtree, or protected themselves, whose entries a scan reports and a
+// repair removes: the key holds one value per entry (a share, a startup program, a firewall
+// rule), so the key itself stays while its values may go.
 const ProtectedKey kOpenBelowProtected[] = {
     {reg::HKEY_LOCAL_MACHINE, "SYSTEM\\ControlSet001\\Services\\lanmanserver\\Shares", false},
+    {reg::HKEY_LOCAL_MACHINE,
+     "SYSTEM\\ControlSet001\\services\\SharedAccess\\Parameters\\FirewallPolicy\\FirewallRules", false},
+    {reg::HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\Run", false},
+    {reg::HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce", false},
+    {reg::HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Run", false},
+    {reg::HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce", false},
 };
 
 QString normalized(const QString& key) {
