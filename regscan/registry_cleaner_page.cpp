@@ -29,10 +29,6 @@ namespace vx::app {
 
 using namespace vx::regscan;
 
-namespace {
-const char* const kBackupName = "RegBackup.xml";
-}
-
 TRegistryCleanerPage::TRegistryCleanerPage(IMainFrame& frame, IRegScanHost& host, QWidget* parent)
     : TMainPage(frame, pgRegistryCleaner, parent), host_(host) {
     session_ = std::make_unique<TScanSession>(texts_, static_cast<IScanDisplay&>(*this), host_.CancelFlags().FbScannerTerminated);
@@ -45,10 +41,6 @@ TRegistryCleanerPage::TRegistryCleanerPage(IMainFrame& frame, IRegScanHost& host
     };
     connect(categoryModel_, &TMarkupGridModel::checkBoxClicked, this,
             &TRegistryCleanerPage::categoryCheckBoxClicked);
-    RepairSelectedErrors = [this](bool) {
-        Log(QStringLiteral("System-Fehlerbehebung: Die Reparatur ist in dieser Version noch nicht verfügbar"),
-            -1, QString(), false, true, 2);
-    };
     auto* layout = new QVBoxLayout(this);
     buildToolbar();
     layout->addWidget(pnlRegScanToolbar);
@@ -62,6 +54,7 @@ TRegistryCleanerPage::TRegistryCleanerPage(IMainFrame& frame, IRegScanHost& host
     SetUserLevelMasks();
     LoadLanguageStrings();
     SetApplicationStatus(asScanRegistry);
+    setupRepair();
 }
 
 TRegistryCleanerPage::~TRegistryCleanerPage() = default;
@@ -431,37 +424,6 @@ bool TRegistryCleanerPage::WriteCreateRestorePoint(bool Enabled) {
     } catch (const std::exception&) {
         return false;
     }
-}
-
-void TRegistryCleanerPage::LoadRegistryBackup(const QString& UserDataFolder) {
-    QFile file(UserDataFolder + QLatin1String(kBackupName));
-    // Only a backup that is really not there starts empty; one that cannot even be looked at
-    // (no access to the folder) counts as there.
-    struct stat st {};
-    if (::stat(QFile::encodeName(file.fileName()).constData(), &st) != 0 && errno == ENOENT) {
-        restoreDocument_ = QByteArrayLiteral("<?xml version=\"1.0\"?>\r\n<Direruri7/>\r\n");
-        return;
-    }
-    restoreDocument_.clear();
-    if (file.open(QIODevice::ReadOnly)) {
-        QByteArray bytes = file.readAll();
-        if (file.error() == QFileDevice::NoError) restoreDocument_ = std::move(bytes);
-    }
-    // A backup this run cannot read stays as it is: no document means nothing is written back
-    // over it at the end.
-    if (restoreDocument_.isEmpty())
-        qWarning("%s could not be read: %s", qPrintable(file.fileName()),
-                 qPrintable(file.errorString()));
-}
-
-bool TRegistryCleanerPage::SaveRegistryBackup(const QString& UserDataFolder) const {
-    if (restoreDocument_.isEmpty()) return false;
-    // Written by an elevated run, the backup stays the user's; a link at its name is replaced.
-    vx::platform::SaveOptions options;
-    options.newFileToInvokingUser = true;
-    return vx::platform::saveFile(QFile::encodeName(UserDataFolder + QLatin1String(kBackupName)).toStdString(),
-                                  restoreDocument_.constData(), static_cast<size_t>(restoreDocument_.size()),
-                                  options) == 0;
 }
 
 void TRegistryCleanerPage::ApplySettings(const TQuillmarkSettings& settings) {

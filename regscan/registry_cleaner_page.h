@@ -12,6 +12,9 @@
 #include "frame_api/scanner_host.h"
 #include "regscan/scan_categories.h"
 #include "regscan/scan_session.h"
+#include "regscan/reg_backup.h"
+#include "regscan/repair_run.h"
+#include "regscan/restore_point.h"
 
 class QLabel;
 class QLineEdit;
@@ -23,6 +26,9 @@ class QTableView;
 class QTreeWidget;
 
 namespace vx::app {
+
+class TRegQuarantineView;
+class TScanResultView;
 
 class TRegistryCleanerPage : public TMainPage, private vx::regscan::IScanDisplay {
     Q_OBJECT
@@ -100,10 +106,18 @@ public:
     // The folder dialog of "+"; tests answer it.
     std::function<QString()> ShortcutFolderDialog;
 
-    // ---- registry backup ----
+    // ---- registry backup, repair and quarantine (registry_cleaner_repair_page.cpp) ----
     void LoadRegistryBackup(const QString& UserDataFolder);
     bool SaveRegistryBackup(const QString& UserDataFolder) const;
-    const QByteArray& RegistryBackupDocument() const { return restoreDocument_; }
+    // The document's text; empty when no readable backup is kept.
+    QByteArray RegistryBackupDocument() const;
+    vx::regscan::TRegBackup& RegistryBackup() { return *backup_; }
+    void btnRepairClick();
+    vx::regscan::TRepairRun& Repairer() { return *repairer_; }
+    vx::regscan::TRestorePointMaker& RestorePointMaker() { return *restorePointMaker_; }
+    // The panel of the options tab "tsRegScanQuarantine".
+    TRegQuarantineView* QuarantineView = nullptr;
+    TScanResultView* ResultView = nullptr;
 
     void ApplySettings(const TQuillmarkSettings& settings) override;
     void CollectSettings(TQuillmarkSettings& settings) const override;
@@ -186,7 +200,13 @@ private:
     std::unique_ptr<vx::regscan::TScanSession> session_;
     vx::regscan::TMarkupGridModel* categoryModel_ = nullptr;
     int FApplicationstatus = vx::regscan::asStart;
-    QByteArray restoreDocument_;
+    // Repair, backup and quarantine.
+    void setupRepair();
+    void runRepair(bool AutoRepair);
+    std::unique_ptr<vx::regscan::TRegBackup> backup_;
+    std::unique_ptr<vx::regscan::TRepairRun> repairer_;
+    std::unique_ptr<vx::regscan::TRestorePointMaker> restorePointMaker_;
+    QString backupFolder_;
 };
 
 }  // namespace vx::app

@@ -14,6 +14,7 @@
 #include "app/pages/settings_page.h"
 #include "frame_api/cancel_flags.h"
 #include "regscan/registry_cleaner_page.h"
+#include "regscan/registry_quarantine_view.h"
 
 namespace vx::app {
 
@@ -92,6 +93,9 @@ void TFrameRegScanHost::SetRoomMakerBar(int Maximum, int Position) {
 void ConnectRegistryScanner(TfmMain& Frame) {
     TRegistryCleanerPage* page = Frame.aopRegistryCleaner;
     Frame.aopSettings->AdoptTab(QStringLiteral("tsRegScan"), page->pnlRegScanSettings);
+    // The registry quarantine lists the backup again whenever its tab is shown.
+    Frame.aopSettings->AdoptTab(QStringLiteral("tsRegScanQuarantine"), page->QuarantineView);
+    Frame.aopSettings->Hooks.ShowQuarantineView = [page] { page->QuarantineView->btnRefreshQuarantineClick(); };
     // The home page's reset button resets its own copy first; the scanner's follows.
     QObject::connect(Frame.aopHome->btnResetStatistik, &QPushButton::clicked, page,
                      &TRegistryCleanerPage::ResetStatistics);

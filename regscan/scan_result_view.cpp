@@ -1,0 +1,361 @@
+#include "regscan/scan_result_view.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QEvent>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "frame_api/cancel_flags.h"
+#include "frame_api/main_frame.h"
+#include "frame_api/scanner_host.h"
+#include "regscan/registry_cleaner_page.h"
+#include "regscan/scan_grid_model.h"
+#include "regscan/scan_grid_view.h"
+
+namespace vx::app {
+
+using namespace vx::regscan;
+
+void TResultFilterModel::AddEntry(const Entry& E) {
+    entries_.append(E);
+    invalidateFilter();
+}
+
+void TResultFilterModel::ClearEntries() {
+    entries_.clear();
+    invalidateFilter();
+}
+
+bool TResultFilterModel::filterAcceptsRow(int SourceRow, const QModelIndex& SourceParent) const {
+    for (const Entry& e : entries_) {
+        const QString stored = sourceModel()->index(SourceRow, e.Column, SourceParent).data().toString();
+        const QRegularExpression pattern(QRegularExpression::wildcardToRegularExpression(e.Condition),
+                                         QRegularExpression::CaseInsensitiveOption);
+        if (!pattern.match(e.MatchStored ? stored : StripMarkup(stored)).hasMatch()) return false;
+    }
+    return true;
+}
+
+TScanResultView::TScanResultView(TRegistryCleanerPage& Page, IMainFrame& Frame, IRegScanHost& Host)
+    : QObject(&Page), page_(Page), frame_(Frame), host_(Host) {
+    setObjectName(QStringLiteral("ScanResultView"));
+    Filter = new TResultFilterModel(this);
+    Filter->setSourceModel(&model());
+    Page.gridScanResult->setModel(Filter);
+    buildControls();
+}
+
+TMarkupGridModel& TScanResultView::model() const { return page_.Session().gridScanResult; }
+
+void TScanResultView::buildControls() {
+    QWidget* panel = page_.pnlScanningResultDetails;
+    auto* layout = qobject_cast<QVBoxLayout*>(panel->layout());
+    auto* top = new QHBoxLayout;
+    edtNarrowDownResults = new QLineEdit(panel);
+    edtNarrowDownResults->setObjectName(QStringLiteral("edtNarrowDownResults"));
+    edtNarrowDownResults->setPlaceholderText(QStringLiteral("Suchbegriff"));
+    top->addWidget(edtNarrowDownResults, 2);
+    cbColumnDetail = new QComboBox(panel);
+    cbColumnDetail->setObjectName(QStringLiteral("cbColumnDetail"));
+    for (int c = 0; c < 4; ++c) cbColumnDetail->addItem(StripMarkup(model().Cell(c, 0)));
+    edtFilterExpressionDetail = new QLineEdit(panel);
+    edtFilterExpressionDetail->setObjectName(QStringLiteral("edtFilterExpressionDetail"));
+    btnFilterDetail = new QPushButton(QStringLiteral("Filtern"), panel);
+    btnFilterDetail->setObjectName(QStringLiteral("btnFilterDetail"));
+    btnResetFilterDetail = new QPushButton(QStringLiteral("Filter aufheben"), panel);
+    btnResetFilterDetail->setObjectName(QStringLiteral("btnResetFilterDetail"));
+    img2 = new QLabel(QStringLiteral("\u29e9"), panel);
+    img2->setObjectName(QStringLiteral("img2"));
+    img2->setToolTip(QStringLiteral("Filter aufheben"));
+    img2->installEventFilter(this);
+    for (QWidget* w : std::initializer_list<QWidget*>{cbColumnDetail, edtFilterExpressionDetail, btnFilterDetail,
+                                                      btnResetFilterDetail, img2})
+        top->addWidget(w);
+    layout->insertLayout(1, top);
+    lblExpressionDetail = new QLabel(panel);
+    lblExpressionDetail->setObjectName(QStringLiteral("lblExpressionDetail"));
+    lblExpressionDetail->setTextFormat(Qt::PlainText);
+    layout->insertWidget(2, lblExpressionDetail);
+
+    pnlDetail = new QWidget(panel);
+    pnlDetail->setObjectName(QStringLiteral("pnlDetail"));
+    auto* grid = new QGridLayout(pnlDetail);
+    const auto label = [&](QLabel*& l, const char* name, int row, int col, Qt::TextFormat format) {
+        l = new QLabel(pnlDetail);
+        l->setObjectName(QLatin1String(name));
+        l->setTextFormat(format);
+        l->setWordWrap(col > 0);
+        grid->addWidget(l, row, col);
+    };
+    label(lblimage, "lblimage", 0, 0, Qt::PlainText);
+    label(lblBITInfo, "lblBITInfo", 0, 1, Qt::RichText);
+    label(varPriority, "varPriority", 1, 1, Qt::PlainText);
+    label(varCause, "varCause", 2, 1, Qt::PlainText);
+    label(varLocation, "varLocation", 3, 1, Qt::PlainText);
+    label(lblValue, "lblValue", 4, 0, Qt::PlainText);
+    label(varValue, "varValue", 4, 1, Qt::PlainText);
+    label(lblValueName, "lblValueName", 5, 0, Qt::PlainText);
+    label(varValueName, "varValueName", 5, 1, Qt::PlainText);
+    label(lblLink, "lblLink", 6, 1, Qt::RichText);
+    lblValue->setText(QStringLiteral("Wert:"));
+    lblValueName->setText(QStringLiteral("Name:"));
+    grid->setColumnStretch(1, 1);
+    for (QLabel* l : {varLocation, varValue, varValueName}) {
+        l->setCursor(Qt::PointingHandCursor);
+        l->setToolTip(QStringLiteral("Klicken kopiert den Text"));
+        l->installEventFilter(this);
+    }
+    layout->insertWidget(layout->count() - 1, pnlDetail);
+
+    connect(edtNarrowDownResults, &QLineEdit::textChanged, this, &TScanResultView::edtNarrowDownResultsChange);
+    connect(btnFilterDetail, &QPushButton::clicked, this, &TScanResultView::btnFilterDetailClick);
+    connect(btnResetFilterDetail, &QPushButton::clicked, this, [this] {
+        ResetScanResultFilter();
+        UpdateRepairButton();
+    });
+    connect(page_.gridScanResult->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { ShowScanDetailForRow(SelectedRow()); });
+    connect(&model(), &TMarkupGridModel::checkBoxClicked, this, [this] { UpdateRepairButton(); });
+    connect(lblLink, &QLabel::linkActivated, this, [this](const QString& target) {
+        if (!target.isEmpty() && target != QLatin1String("%s")) goTo(target, false);
+    });
+    // "Details anzeigen" and the summary's double-click.
+    QObject::disconnect(page_.btnShowScanDetails, &QPushButton::clicked, &page_, nullptr);
+    connect(page_.btnShowScanDetails, &QPushButton::clicked, this, &TScanResultView::btnShowScanDetailsClick);
+    connect(page_.gridSummary, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex& at) { gridSummaryDblClickCell(at.row() + 1); });
+
+    pmScanResults = new QMenu(page_.gridScanResult);
+    pmScanResults->setObjectName(QStringLiteral("pmScanResults"));
+    const auto item = [&](QMenu* menu, const char* name, const QString& text, auto slot) {
+        QAction* a = menu->addAction(text);
+        a->setObjectName(QLatin1String(name));
+        connect(a, &QAction::triggered, this, slot);
+    };
+    item(pmScanResults, "GotoKey1", QStringLiteral("Gehe zu Schlüssel..."), [this] { GotoKey1Click(); });
+    item(pmScanResults, "Ignoreproblem1", QStringLiteral("Problem ignorieren..."), [this] { Ignoreproblem1Click(); });
+    QMenu* selection = pmScanResults->addMenu(QStringLiteral("Auswahl"));
+    selection->setObjectName(QStringLiteral("Selection1"));
+    item(selection, "SelectAll1", QStringLiteral("Alle auswählen"), [this] { SetTicks(0); });
+    item(selection, "SelectAllSameType1", QStringLiteral("Alle dieser Kategorie auswählen"), [this] { SetTicks(3); });
+    item(selection, "DeselectAll1", QStringLiteral("Keine auswählen"), [this] { SetTicks(1); });
+    item(selection, "DeselectAllSameType1", QStringLiteral("Keine dieser Kategorie auswählen"), [this] { SetTicks(4); });
+    item(selection, "InvertSelection1", QStringLiteral("Auswahl umkehren"), [this] { SetTicks(2); });
+    item(pmScanResults, "CopyToClipBoard1", QStringLiteral("In die Zwischenablage kopieren"),
+         [this] { CopyToClipBoard1Click(); });
+    page_.gridScanResult->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(page_.gridScanResult, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        pmScanResults->popup(page_.gridScanResult->viewport()->mapToGlobal(at));
+    });
+    ResetScanResultFilter();
+}
+
+bool TScanResultView::eventFilter(QObject* Watched, QEvent* Event) {
+    if (Event->type() == QEvent::MouseButtonRelease) {
+        if (Watched == img2) {
+            ResetScanResultFilter();
+            UpdateRepairButton();
+        } else if (auto* label = qobject_cast<QLabel*>(Watched)) {
+            const QString text = label->text().trimmed();
+            if (!text.isEmpty()) QApplication::clipboard()->setText(text);
+        }
+    }
+    return QObject::eventFilter(Watched, Event);
+}
+
+int TScanResultView::SelectedRow() const {
+    const QModelIndex current = page_.gridScanResult->currentIndex();
+    return current.isValid() ? Filter->mapToSource(current).row() + 1 : 0;
+}
+
+void TScanResultView::UpdateRepairButton() { page_.btnRepair->setEnabled(model().CountCheckedRows() > 0); }
+
+void TScanResultView::ResetScanResultFilter() {
+    Filter->ClearEntries();
+    img2->hide();
+    page_.lblGridScanResultFiltered->hide();
+    lblExpressionDetail->clear();
+    lblExpressionDetail->setToolTip(QString());
+    edtFilterExpressionDetail->clear();
+}
+
+void TScanResultView::RepairFinished() {
+    lblExpressionDetail->clear();
+    lblExpressionDetail->setToolTip(QString());
+}
+
+void TScanResultView::ShowScanDetailForRow(int Row) {
+    const TScannedItemData* item = Row > 0 ? model().Item(Row) : nullptr;
+    if (!item) return;
+    ShowScanDetail(StripMarkup(model().Cell(0, Row)), item->b64BITRegistryAccess, StripMarkup(model().Cell(3, Row)),
+                   StripMarkup(model().Cell(1, Row)), item->sCompletePath, StripMarkup(model().Cell(2, Row)),
+                   item->sCompletePath, item->sValueName, item->SymbolIndex);
+}
+
+void TScanResultView::ShowScanDetail(const QString& Header, bool Is64Bit, const QString& Priority, const QString& Cause,
+                                     const QString& Location, const QString& Value, const QString& LinkTarget,
+                                     const QString& ValueName, int ImageIndex) {
+    page_.lblDetailHeader->setText(Header);
+    lblBITInfo->setText(Is64Bit ? QStringLiteral("<FONT color=\"#FF0000\">64 BIT</FONT>") : QStringLiteral("32 BIT"));
+    varPriority->setText(Priority.trimmed());
+    varCause->setText(QStringLiteral("Problem: %1").arg(Cause));
+    varLocation->setText(QStringLiteral("Ort: %1").arg(Location));
+    varLocation->setToolTip(LinkTarget);
+    for (QWidget* w : std::initializer_list<QWidget*>{lblValue, varValue}) w->setVisible(!Value.isEmpty());
+    varValue->setText(QStringLiteral("%1").arg(Value));
+    for (QWidget* w : std::initializer_list<QWidget*>{lblValueName, varValueName}) w->setVisible(!ValueName.isEmpty());
+    varValueName->setText(ValueName);
+    lblLink->setText(QStringLiteral("<a href=\"%1\">Gehe zu %2</a>")
+                         .arg(LinkTarget.toHtmlEscaped(), LinkTarget.toHtmlEscaped()));
+    lblLink->setProperty("tag", Is64Bit ? 1 : 0);
+    lblimage->setPixmap(ImageIndex < 0 ? QPixmap() : ScanImage(ImageIndex, 32));
+}
+
+void TScanResultView::edtNarrowDownResultsChange() {
+    const QString text = edtNarrowDownResults->text();
+    int count = 0;
+    for (int r = 1; r < model().RowCount(); ++r) {
+        if (!model().HasCheckBox(r)) continue;
+        bool hit = false;
+        if (!text.isEmpty())
+            hit = StripMarkup(model().Cell(0, r)).contains(text, Qt::CaseInsensitive) ||
+                  model().Cell(2, r).contains(text, Qt::CaseInsensitive) ||
+                  model().Cell(1, r).contains(text, Qt::CaseInsensitive) ||
+                  model().Cell(3, r).contains(text, Qt::CaseInsensitive);
+        model().SetChecked(r, hit);
+        count += hit ? 1 : 0;
+    }
+    page_.gridScanResult->sortByColumn(0, Qt::DescendingOrder);
+    const char* colour = text.isEmpty() ? "#808080" : count == 0 ? "#ff0000" : "#008000";
+    edtNarrowDownResults->setStyleSheet(QStringLiteral("QLineEdit{color:%1;}").arg(QLatin1String(colour)));
+    page_.btnRepair->setEnabled(count > 0);
+}
+
+void TScanResultView::btnFilterDetailClick() {
+    const int column = cbColumnDetail->currentIndex();
+    if (column < 0) return;
+    const QString condition = edtFilterExpressionDetail->text();
+    if (!condition.isEmpty()) {
+        Filter->AddEntry({column, condition, FDoNotStripHTML});
+        FDoNotStripHTML = false;
+        lblExpressionDetail->setText(lblExpressionDetail->text() + QLatin1Char(' ') + cbColumnDetail->currentText() +
+                                     QStringLiteral(" :") + condition);
+        lblExpressionDetail->setToolTip(lblExpressionDetail->text());
+        UpdateRepairButton();
+    }
+    img2->setVisible(Filter->Active());
+    page_.lblGridScanResultFiltered->setVisible(Filter->Active());
+}
+
+void TScanResultView::btnShowScanDetailsClick() {
+    if (page_.OverallErrors() <= 0) return;
+    ResetScanResultFilter();
+    if (Filter->rowCount() > 0) page_.gridScanResult->setCurrentIndex(Filter->index(0, 0));
+    ShowScanDetailForRow(SelectedRow());
+    UpdateRepairButton();
+    page_.SetApplicationStatus(asScanDetails);
+}
+
+void TScanResultView::gridSummaryDblClickCell(int Row) {
+    if (host_.CancelFlags().FbScanning || Row < 1) return;
+    const TMarkupGridModel& summary = page_.Session().gridSummary;
+    if (summary.Object(1, Row).toInt() < 1 || StripMarkup(summary.Cell(0, Row)).isEmpty()) return;
+    static const QRegularExpression tag(QStringLiteral("<b></b><img src=\"IDX:([^\"]*)\" >"));
+    const QString index = tag.match(summary.Cell(0, Row)).captured(1).trimmed();
+    if (index.isEmpty()) return;
+    const QString condition = index == QLatin1String("1")
+                                  ? QStringLiteral("*") + page_.Texts()["strApplicationpath"] + QStringLiteral("*")
+                                  : QStringLiteral("*\"idx:%1\"*").arg(index);
+    ResetScanResultFilter();
+    edtFilterExpressionDetail->setText(condition);
+    cbColumnDetail->setCurrentIndex(0);
+    FDoNotStripHTML = true;
+    btnFilterDetailClick();
+    if (Filter->rowCount() > 0) page_.gridScanResult->setCurrentIndex(Filter->index(0, 0));
+    ShowScanDetailForRow(SelectedRow());
+    page_.btnRepair->setEnabled(model().RowCount() > 1);
+    page_.SetApplicationStatus(asScanDetails);
+}
+
+void TScanResultView::CopyToClipBoard1Click() {
+    QString text;
+    for (int r = 1; r < model().RowCount(); ++r) {
+        const TScannedItemData* item = model().Item(r);
+        if (!item) continue;
+        const char* what = item->DeleteWhat == dtKey     ? "Delete Key"
+                           : item->DeleteWhat == dtValue ? "Delete Value"
+                           : item->DeleteWhat == dtFile  ? "Delete File"
+                                                         : "Delete UNDEFINED-ERROR";
+        for (const QString& line : {QString(20, QLatin1Char('-')), StripMarkup(model().Cell(0, r)),
+                                    StripMarkup(model().Cell(1, r)), StripMarkup(model().Cell(3, r)),
+                                    item->sCompletePath, item->sValueName, QString::fromLatin1(what)})
+            text += line + QStringLiteral("\r\n");
+    }
+    QApplication::clipboard()->setText(text);
+}
+
+void TScanResultView::Ignoreproblem1Click() {
+    const int row = SelectedRow();
+    const TScannedItemData* item = row > 0 ? model().Item(row) : nullptr;
+    if (!item) return;
+    const QString key = item->sCompletePath;
+    const QString value = item->DeleteWhat == dtValue ? item->sValueName : QString();
+    const int category = item->SymbolIndex;
+    // Edits of the ignore list not yet saved would be lost by the reload below.
+    if (page_.FRegScanIgnoreListChanged) page_.SaveRegScanIgnoreList(false);
+    page_.AddRegScanIgnoreEntry(key, value);
+    model().RemoveRow(row);
+    page_.Repairer().DecrementCategoryErrorCount(category);
+    page_.LoadRegScanIgnoreList();
+    UpdateRepairButton();
+}
+
+void TScanResultView::GotoKey1Click() {
+    const int row = SelectedRow();
+    const TScannedItemData* item = row > 0 ? model().Item(row) : nullptr;
+    if (item) goTo(item->sCompletePath, true);
+}
+
+void TScanResultView::goTo(const QString& Path, bool FolderOfPath) {
+    const QFileInfo info(Path);
+    const QString folder = info.absolutePath();
+    if (Path.startsWith(QLatin1Char('/')) && (info.exists() || QFileInfo(folder).isDir())) {
+        const bool file = info.isFile();
+        frame_.ShowFolderInExplorer(file || FolderOfPath ? folder : Path, file ? info.fileName() : QString(), true);
+        return;
+    }
+    frame_.AddLogEntryEx(QStringLiteral("Registrierungsschlüssel: %1").arg(Path), -1, varValueName->text(), false,
+                         false, 0);
+}
+
+void TScanResultView::SetTicks(int Mode) {
+    const int selected = SelectedRow();
+    const TScannedItemData* chosen = selected > 0 ? model().Item(selected) : nullptr;
+    if ((Mode == 3 || Mode == 4) && !chosen) return;
+    for (int r = 1; r < model().RowCount(); ++r) {
+        if (!model().HasCheckBox(r)) continue;
+        switch (Mode) {
+        case 0: model().SetChecked(r, true); break;
+        case 1: model().SetChecked(r, false); break;
+        case 2: model().SetChecked(r, !model().Checked(r)); break;
+        default:
+            if (model().Item(r) && model().Item(r)->SymbolIndex == chosen->SymbolIndex) model().SetChecked(r, Mode == 3);
+        }
+    }
+    if (Mode == 0) page_.btnRepair->setEnabled(model().RowCount() > 1);
+    else UpdateRepairButton();
+}
+
+}  // namespace vx::app
