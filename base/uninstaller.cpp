@@ -174,7 +174,7 @@ void TUninstaller::RefreshView(bool view64, TStringList& list) {
     }
     list.Clear();
     for (const QString& name : registryNames) list.Add(name);
-    for (const DpkgPackage& package : ReadDpkgStatus(DpkgStatusFile)) {
+    for (const DpkgPackage& package : packages_) {
         // On a 32-bit system the 32-bit list is the only one.
         if (!package.Installed() || (is64_ && package.Is32Bit() != !view64)) continue;
         const int at = list.Add(DpkgEntryName(package.Package, package.Architecture));
@@ -183,6 +183,8 @@ void TUninstaller::RefreshView(bool view64, TStringList& list) {
 }
 
 void TUninstaller::RefreshList() {
+    // The status file is read once per refresh: a scan asks for the record of every package.
+    packages_ = ReadDpkgStatus(DpkgStatusFile);
     RefreshView(false, list32_);
     Count64 = 0;
     if (is64_) RefreshView(true, list64_);
@@ -203,7 +205,9 @@ TApplication TUninstaller::GetApplication(bool view64, const QString& SubKey) {
     const QString name = list.Strings(index);  // raises the list's index error for -1
     if (!isDpkgLine(list, index)) return readRegistryApplication(view64, name);
     DpkgPackage package;
-    return findPackage(DpkgStatusFile, name, package) ? dpkgApplication(package) : TApplication();
+    for (const DpkgPackage& known : packages_)
+        if (known.Installed() && DpkgEntryName(known.Package, known.Architecture) == name) return dpkgApplication(known);
+    return TApplication();
 }
 
 bool TUninstaller::Uninstall(bool view64, const QString& SubKey, const TUninstallConfirm& Confirm) {

@@ -14,6 +14,7 @@
 
 #include <functional>
 
+#include "base/dpkg_status.h"
 #include "base/string_list.h"
 
 namespace vx::base {
@@ -74,6 +75,8 @@ private:
     int IndexOf(bool view64, const QString& SubKey) const;
 
     TStringList list32_, list64_;
+    // The packages of the last RefreshList.
+    QList<DpkgPackage> packages_;
     bool is64_ = false;
 };
 
