@@ -5,6 +5,7 @@
 
 #include "app/fm_main.h"
 #include "app/frame/exception_handling.h"
+#include "app/frame/launcher_entry.h"
 #include "app/swap_clearing.h"
 #include "base/ipc_qt.h"
 #include "base/ui/session_end.h"
@@ -23,6 +24,9 @@ int main(int argc, char* argv[]) {
     // 2.
     vx::app::TQuillmarkApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Quillmark"));
+    // The windows belong to the installed desktop file, so that docks and task managers match
+    // them with it and show the launcher entry's progress on them.
+    app.setDesktopFileName(QLatin1String(vx::app::kDesktopFileName));
     vx::base::InstallIpcMessagePump();
     vx::ui::InstallGermanUi(app);
     // 3. The first style; the user's own is applied by the settings.

@@ -14,8 +14,8 @@ namespace vx::filetools {
 
 class TShredderListModel;
 
-// The progress on the program's taskbar button. The desktops here have no such button: the
-// default does nothing.
+// The progress on the program's taskbar button; the default does nothing (the main window sends
+// it to the docks and task managers that listen).
 class ITaskbarProgress {
 public:
     enum TState { tbsNone, tbsNormal };

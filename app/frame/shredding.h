@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/frame/launcher_entry.h"
 #include "filetools/retrim.h"
 #include "filetools/shred_walk.h"
 #include "filetools/shredder_list.h"
@@ -68,7 +69,7 @@ private:
 
     TfmMain& f_;
     vx::filetools::TShredderListModel list_;
-    vx::filetools::ITaskbarProgress taskbar_;
+    TLauncherEntryProgress taskbar_;
     std::vector<std::unique_ptr<vx::filetools::TRetrimRun>> retrims_;
     QTimer* retrimTimer_ = nullptr;
 };

@@ -135,6 +135,10 @@ TEST(Installation, InstalledProgramsFindEachOtherAndTheirLibraryWhereverTheFolde
                              "Themes/Windows10 Dark.vsf", "Themes/Windows10 Clear Day.vsf"})
         EXPECT_TRUE(QFileInfo(QString::fromStdString(folder + "/" + file)).isFile()) << file;
     EXPECT_EQ(resolved(prefix + "/bin/Quillmark"), resolved(folder + "/Quillmark"));
+    // The desktop file the windows name (docks match the launcher entry's progress with it).
+    const std::string desktop =
+        vxtest::readFile(prefix + "/share/applications/vellumtrex-quillmark.desktop");
+    EXPECT_NE(desktop.find("Exec=\"" + prefix + "/bin/Quillmark\"\n"), std::string::npos) << desktop;
 
     // The installed main program, started through its link, records its real folder; the sibling
     // lookup and the context menu's helper lookup find the installed helper there.
