@@ -1,15 +1,20 @@
 // The options on the real window: the switches the wipes read, the update tab, the reset of the
-// home page's arrangement and the routines the hotkeys run, through clicks on the page.
+// home page's arrangement and the routines the hotkeys run, through clicks on the page; and the
+// portable copy's current step under the progress bars.
 #include <QAction>
 #include <QCheckBox>
+#include <QFileInfo>
+#include <QLabel>
 #include <QMenu>
 #include <QToolButton>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 
+#include "app/frame/progress_area.h"
 #include "app/frame/tray.h"
 #include "app/frame/updates.h"
+#include "app/pages/mobile_usage_page.h"
 #include "app/pages/settings_page.h"
 #include "frame_api/settings_model.h"
 #include "frame_fixture.h"
@@ -181,4 +186,43 @@ TEST_F(OptionsOnTheWindow, TheTitleBarPlannerButtonIsGuardedInThePortableCopy) {
     const size_t before = messages.size();
     click(frame->btnPlaner);
     EXPECT_EQ(shown("Diese Funktion ist in der Portable Version nicht verfügbar", before), 1);
+}
+
+TEST_F(OptionsOnTheWindow, ThePortableCopyShowsWhatItCopiesUnderTheProgressBars) {
+    // The stored build the copy is made from, beside the program file.
+    const auto& box = vxtest::Sandbox::current();
+    box.writeFile("install/ver64/Quillmark_64", "main program build");
+    box.writeFile("install/ver64/libVudevare64.so.8", "library");
+    box.writeFile("install/Themes/Windows10 Dark.vsf", "style");
+    box.makeDir("install/Plugins");
+    const std::string stick = box.makeDir("stick");
+    afterAFirstRun();
+    auto frame = start();
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+    frame->GotoPage(pgMobileUsage, false, false);
+    ASSERT_EQ(frame->ActivePageIndex(), pgMobileUsage);
+    TMobileUsagePage* page = frame->aopMobileUsage;
+    page->Hooks.ChooseFolder = [&] { return QString::fromStdString(stick); };
+    // What the label under the bars says each time the copy names its current step.
+    QLabel* label = frame->ProgressArea()->lblCurrentAktionInfo;
+    QStringList shown;
+    bool labelVisible = false;
+    const auto frameHook = page->Hooks.CurrentAction;
+    ASSERT_TRUE(frameHook);
+    page->Hooks.CurrentAction = [&](const QString& text) {
+        frameHook(text);
+        shown << label->text();
+        labelVisible |= label->isVisible();
+    };
+    click(page->btnCreateUSBVersion);
+
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(stick) + "/Vellumtrex Roamkit 8_64/Quillmark"));
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.first(), "Kopiere: Vellumtrex Rirozere Basisdateien");
+    EXPECT_TRUE(shown.contains("Quillmark")) << shown.join(" | ").toStdString();
+    EXPECT_TRUE(shown.contains("Erzeuge Themes und Styles"));
+    EXPECT_TRUE(shown.contains("Windows10 Dark.vsf"));
+    EXPECT_TRUE(labelVisible) << "shown while the copy runs";
+    EXPECT_EQ(shown.last(), "") << "cleared at the end";
 }
