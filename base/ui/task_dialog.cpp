@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace vx::ui {
@@ -65,11 +66,14 @@ TTaskDialog::TTaskDialog(QWidget* Parent, const TTaskDialogTexts& Texts, tIconNa
 
     auto* row = new QHBoxLayout;
     if (!Texts.ExpandedText.isEmpty()) {
-        btnToggleHint = new QPushButton(Texts.ExpandCaption, this);
+        btnToggleHint = new QToolButton(this);
         btnToggleHint->setObjectName(QStringLiteral("btnToggleHint"));
-        btnToggleHint->setAutoDefault(false);
-        btnToggleHint->setFlat(true);
-        connect(btnToggleHint, &QPushButton::clicked, this, [this] { SetHintShown(!hintShown_); });
+        btnToggleHint->setText(Texts.ExpandCaption);
+        btnToggleHint->setArrowType(Qt::RightArrow);
+        btnToggleHint->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        btnToggleHint->setAutoRaise(true);
+        btnToggleHint->setFocusPolicy(Qt::StrongFocus);
+        connect(btnToggleHint, &QToolButton::clicked, this, [this] { SetHintShown(!hintShown_); });
         row->addWidget(btnToggleHint);
     }
     row->addStretch(1);
@@ -109,6 +113,11 @@ TTaskDialog::TTaskDialog(QWidget* Parent, const TTaskDialogTexts& Texts, tIconNa
         foot->addWidget(lblFooter, 1);
         layout->addLayout(foot);
     }
+    // The edit, or else the first answer, has the keyboard; the hint's toggle is one Tab away.
+    if (edtInput)
+        edtInput->setFocus();
+    else if (QPushButton* first = btnYes ? btnYes : btnOK)
+        first->setFocus();
     lblContent->setMinimumWidth(340);
     // The dialog grows and shrinks with the hint.
     layout->setSizeConstraint(QLayout::SetFixedSize);
@@ -127,6 +136,7 @@ void TTaskDialog::SetHintShown(bool Shown) {
     hintShown_ = Shown;
     lblExpandedText->setVisible(Shown);
     btnToggleHint->setText(Shown ? texts_.CollapseCaption : texts_.ExpandCaption);
+    btnToggleHint->setArrowType(Shown ? Qt::DownArrow : Qt::RightArrow);
 }
 
 void TTaskDialog::reject() { done(btnCancel || !btnNo ? mrCancel : mrNo); }

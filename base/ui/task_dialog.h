@@ -11,6 +11,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QToolButton;
 
 namespace vx::ui {
 
@@ -42,7 +43,7 @@ class TTaskDialog : public QDialog {
     QLabel* lblInstruction = nullptr;
     QLabel* lblContent = nullptr;
     QLineEdit* edtInput = nullptr;
-    QPushButton* btnToggleHint = nullptr;
+    QToolButton* btnToggleHint = nullptr;  // an arrow and the caption
     QLabel* lblExpandedText = nullptr;
     QLabel* lblFooter = nullptr;
     QPushButton* btnYes = nullptr;

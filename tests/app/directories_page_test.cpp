@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include "file_pages_fixture.h"
 #include "base/ui/task_dialog.h"
