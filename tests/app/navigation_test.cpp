@@ -279,7 +279,8 @@ TEST_F(Navigation, TheScrollButtonsBringTheLaterTabsIntoViewAndBack) {
     QTabBar* bar = pager->tabBar();
     // Narrow enough that a few tabs fit, whatever the font.
     frame->setMinimumWidth(0);
-    pager->setFixedWidth(bar->tabRect(pgHome).width() * 4 + pager->btnScrollBack->width() * 6);
+    const int corner = pager->cornerWidget() ? pager->cornerWidget()->sizeHint().width() : 0;
+    pager->setFixedWidth(bar->tabRect(pgHome).width() * 4 + pager->btnScrollBack->width() * 6 + corner);
     QCoreApplication::processEvents();
     frame->SetWizardActive(false);  // the first start's setup wizard lies over the pages
     ASSERT_GT(pager->maxScrollOffset(), 0);

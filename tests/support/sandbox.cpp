@@ -30,7 +30,27 @@ const char* const kVariables[] = {"HOME",           "XDG_CONFIG_HOME",        "X
                                   "TMP",            "TEMP",                   "VELLUMTREX_REGISTRY_DIR",
                                   "XDG_DATA_DIRS",  "XDG_CONFIG_DIRS",        "XDG_STATE_HOME",
                                   "VELLUMTREX_SYSTEM_RUN_DIR", "VELLUMTREX_PRELOAD_LIST",
-                                  "VELLUMTREX_SPOOL_DIR"};
+                                  "VELLUMTREX_SPOOL_DIR", "PATH"};
+
+// The tests run as root on a real machine: whatever a test or a program it starts asks of the
+// service and login managers, it never powers off, reboots, suspends or ends a session of the
+// machine. These stand before the real tools in PATH and refuse just those verbs.
+constexpr const char* kRefusingTools[] = {"systemctl", "loginctl", "shutdown", "poweroff", "reboot", "halt"};
+constexpr const char kRefusingTool[] = R"(#!/bin/sh
+tool=${0##*/}
+case "$tool" in shutdown|poweroff|reboot|halt) echo "refused in the test sandbox: $tool $*" >&2; exit 1 ;; esac
+for arg in "$@"; do
+  case "$arg" in
+    poweroff|reboot|halt|kexec|suspend|hibernate|hybrid-sleep|suspend-then-hibernate|sleep|terminate-session|terminate-user|terminate-seat|kill-session|kill-user|lock-sessions|isolate|emergency|rescue|default|exit|switch-root)
+      echo "refused in the test sandbox: $tool $*" >&2; exit 1 ;;
+  esac
+done
+for dir in /usr/bin /bin /usr/sbin /sbin; do
+  [ -x "$dir/$tool" ] && exec "$dir/$tool" "$@"
+done
+echo "$tool: not installed" >&2
+exit 127
+)";
 
 std::map<std::string, std::string> g_saved;  // value or "\x01" for unset
 
@@ -147,6 +167,16 @@ void Sandbox::create() {
     setenv("VELLUMTREX_SPOOL_DIR", (root_ + "/spool").c_str(), 1);
     unsetenv("XDG_DATA_DIRS");
     unsetenv("XDG_CONFIG_DIRS");
+
+    const std::string bin = root_ + "/bin";
+    mkdirs(bin);
+    for (const char* tool : kRefusingTools) {
+        const std::string path = bin + "/" + tool;
+        std::ofstream(path, std::ios::trunc) << kRefusingTool;
+        chmod(path.c_str(), 0755);
+    }
+    const char* path = getenv("PATH");
+    setenv("PATH", (bin + ":" + (path && *path ? path : "/usr/bin:/bin")).c_str(), 1);
 }
 
 void Sandbox::destroy() {

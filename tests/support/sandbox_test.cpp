@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "tests/support/command.h"
 #include "tests/support/images.h"
 #include "tests/support/sandbox.h"
 
@@ -87,5 +88,26 @@ TEST(Images, FatImagesAreMadeForEachWidth) {
         VolumeImage vol(fs, size);
         ASSERT_TRUE(vol.ok()) << vol.error();
         EXPECT_FALSE(vol.mounted());
+    }
+}
+
+TEST(Sandbox, ThePowerAndSessionVerbsOfTheManagersAreRefused) {
+    const std::string bin = Sandbox::current().root() + "/bin/";
+    // Found before the machine's own, by every program a test starts.
+    const CommandResult which = runCommand({"sh", "-c", "for t in systemctl loginctl poweroff; do command -v $t; done"});
+    EXPECT_EQ(which.output, bin + "systemctl\n" + bin + "loginctl\n" + bin + "poweroff\n");
+    // Asked by their sandbox path only: were the refusal to fail, nothing reaches the machine.
+    for (const std::vector<std::string>& call :
+         {std::vector<std::string>{bin + "systemctl", "poweroff"}, {bin + "systemctl", "--no-block", "reboot"},
+          {bin + "loginctl", "terminate-session", "1"}, {bin + "reboot"}}) {
+        const CommandResult r = runCommand(call);
+        EXPECT_EQ(r.exitCode, 1) << call[0];
+        EXPECT_NE(r.output.find("refused in the test sandbox"), std::string::npos) << r.output;
+    }
+    // Everything else goes to the real tool where it is installed.
+    if (access("/usr/bin/systemctl", X_OK) == 0 || access("/bin/systemctl", X_OK) == 0) {
+        const CommandResult version = runCommand({bin + "systemctl", "--version"});
+        EXPECT_EQ(version.exitCode, 0) << version.output;
+        EXPECT_NE(version.output.find("systemd"), std::string::npos);
     }
 }
