@@ -23,6 +23,7 @@
 #include "app/pages/mobile_usage_page.h"
 #include "app/pages/online_traces_page.h"
 #include "app/pages/plugins_page.h"
+#include "regscan/check_shortcuts.h"
 #include "regscan/registry_cleaner_page.h"
 #include "app/pages/secure_zones_page.h"
 #include "app/pages/settings_page.h"
@@ -400,7 +401,7 @@ void TfmMain::writeDefaultScanSettings() {
             for (const char* key : kCustomScanKeys)
                 FiniFile->WriteBool(QStringLiteral("Custom Scan"), QString::fromLatin1(key), true);
         if (!FiniFile->SectionExists(QStringLiteral("SCE0"))) {
-            const QStringList folders = GetDefaultShortcutDirs();
+            const QStringList folders = vx::regscan::GetDefaultShortcutDirs();
             for (int i = 0; i < folders.size(); ++i) {
                 const QString section = QStringLiteral("SCE%1").arg(i);
                 FiniFile->WriteString(section, QStringLiteral("name"), folders[i]);
@@ -412,35 +413,6 @@ void TfmMain::writeDefaultScanSettings() {
         // Written again at the next first start.
         qWarning("Default scan settings not written: %s", error.what());
     }
-}
-
-QStringList TfmMain::GetDefaultShortcutDirs() {
-    QStringList result;
-    const struct {
-        HKEY root;
-        const char* key;
-        const char* names[3];
-    } sources[] = {
-        {HKEY_CURRENT_USER, "\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
-         {"Desktop", "Start Menu", "Recent"}},
-        {HKEY_LOCAL_MACHINE, "\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
-         {"Common Desktop", "Common Start Menu", "Common Documents"}},
-    };
-    for (const auto& source : sources) {
-        try {
-            TRegistry reg(KEY_READ);
-            reg.SetRootKey(source.root);
-            // A key that cannot be opened ends the list here.
-            if (!reg.OpenKeyReadOnly(QString::fromLatin1(source.key))) return result;
-            for (const char* name : source.names) {
-                const QString value = reg.ReadString(QString::fromLatin1(name));
-                if (!value.isEmpty()) result << value;
-            }
-        } catch (const std::exception&) {
-            return result;
-        }
-    }
-    return result;
 }
 
 // ---------------------------------------------------------------------------------------------

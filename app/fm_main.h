@@ -217,9 +217,6 @@ public:
     QStringList FImportantPathes;
     QString GetEraseMethodName(bool ForFreeSpace) const;
     void ShowErrorBox(const QString& Text);
-    // The first-start shortcut folders: the shell-folder values of the registry, in order; a key
-    // that cannot be opened ends the list.
-    static QStringList GetDefaultShortcutDirs();
 
     // ---- IMainFrame ----
     bool IsBusy() const override { return FbIsBusy; }

@@ -86,6 +86,7 @@ void TRegistryCleanerPage::RunRegistryScan(bool AutoRepair, bool FromProfile, co
         QVector<TScanSession::TCategoryRow> rows;
         for (int r = 1; r < categoryModel_->RowCount(); ++r)
             rows.append({RowCategory(r), categoryModel_->HasCheckBox(r), categoryModel_->Checked(r)});
+        session_->FiniFile = frame_.SettingsFile();
         session_->RunCategories(rows, Checks);
         if (!AutoRepair && !FromProfile && !flags.FbScannerTerminated)
             frame_.ShowInfoMessage(

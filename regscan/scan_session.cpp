@@ -9,6 +9,8 @@
 #include "regscan/check_app_paths.h"
 #include "regscan/check_extensions_shares.h"
 #include "regscan/check_fonts_classes.h"
+#include "regscan/check_recent_lists.h"
+#include "regscan/check_shortcuts.h"
 #include "regscan/check_drivers_apps.h"
 #include "regscan/check_events_startup.h"
 #include "regscan/check_uninstall.h"
@@ -29,6 +31,10 @@ TCheckTable LandedChecks() {
     checks[catWindowsFonts] = CheckFonts;
     checks[catCOMActiveX] = CheckCOMActiveX;
     checks[catBrowserHelper] = CheckBrowserHelperObjects;
+    // Program shortcuts, obsolete start-menu entries, most-recently-used lists.
+    checks[catProgramShortcuts] = CheckProgramShortcuts;
+    checks[catObsoleteStartMenu] = [](TScanSession& Session) { CheckObsoleteStartMenu(Session); };
+    checks[catMostRecentlyUsed] = [](TScanSession& Session) { CheckMostRecentlyUsed(Session); };
     // Uninstall entries, sound events, shell extensions, startup programs, firewall rules,
     // drivers and applications.
     checks[catUninstall] = CheckUninstallEntries;

@@ -17,6 +17,10 @@
 #include "regscan/scan_grid_model.h"
 #include "regscan/scan_types.h"
 
+namespace vx::base {
+class TProfileIniFile;
+}
+
 namespace vx::regscan {
 
 // What a run asks of the page that shows it.
@@ -58,6 +62,8 @@ public:
     TMarkupGridModel gridScanResult{4};
     TMarkupGridModel gridSummary{3};
     QStringList FIgnoreList;
+    // The settings file, where the shortcut check reads its folders; none: no folders.
+    vx::base::TProfileIniFile* FiniFile = nullptr;
 
     int OverallErrors() const { return FOverallErrors; }
     void SetOverallErrors(int Value);
