@@ -41,8 +41,15 @@ void TResultFilterModel::ClearEntries() {
 bool TResultFilterModel::filterAcceptsRow(int SourceRow, const QModelIndex& SourceParent) const {
     for (const Entry& e : entries_) {
         const QString stored = sourceModel()->index(SourceRow, e.Column, SourceParent).data().toString();
-        const QRegularExpression pattern(QRegularExpression::wildcardToRegularExpression(e.Condition),
-                                         QRegularExpression::CaseInsensitiveOption);
+        // Our own conversion: the library's lets "*" stop at "/", and markup and paths are full of it.
+        QString expression;
+        for (QChar c : e.Condition)
+            expression += c == QLatin1Char('*')   ? QStringLiteral(".*")
+                          : c == QLatin1Char('?') ? QStringLiteral(".")
+                                                  : QRegularExpression::escape(QString(c));
+        const QRegularExpression pattern(QRegularExpression::anchoredPattern(expression),
+                                         QRegularExpression::CaseInsensitiveOption |
+                                             QRegularExpression::DotMatchesEverythingOption);
         if (!pattern.match(e.MatchStored ? stored : StripMarkup(stored)).hasMatch()) return false;
     }
     return true;
