@@ -94,6 +94,11 @@ TExplorerPage::TExplorerPage(IMainFrame& frame, IFilePagesFrame& tools, QWidget*
 
 TExplorerPage::~TExplorerPage() = default;
 
+void TExplorerPage::FirstShown() {
+    for (QToolButton* b : {btnHistoryBack, btnHistoryForward, btnHistoryUp, btnHistoryRecent})
+        b->setIcon(style()->standardIcon(QStyle::StandardPixmap(b->property("vxStandardIcon").toInt())));
+}
+
 void TExplorerPage::buildControls() {
     auto* layout = new QVBoxLayout(this);
     auto* bar = new QHBoxLayout;
@@ -101,7 +106,8 @@ void TExplorerPage::buildControls() {
         auto* b = new QToolButton(this);
         b->setObjectName(QLatin1String(name));
         b->setToolTip(tip);
-        b->setIcon(style()->standardIcon(icon));
+        // The first standard icon wakes the icon theme: set when the page is first shown.
+        b->setProperty("vxStandardIcon", int(icon));
         bar->addWidget(b);
         return b;
     };

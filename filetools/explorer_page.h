@@ -109,6 +109,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void FirstShown() override;
 
 private:
     void buildControls();

@@ -80,6 +80,10 @@ TTreesizePage::TTreesizePage(IMainFrame& frame, vx::filetools::IFilePagesFrame& 
     buildControls();
 }
 
+void TTreesizePage::FirstShown() {
+    ledRootfolderButton->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+}
+
 TTreesizePage::~TTreesizePage() {
     // View items point at the model: they go first.
     if (tvTSTree) tvTSTree->clear();
@@ -99,7 +103,7 @@ void TTreesizePage::buildControls() {
     ledRootfolder->installEventFilter(new RootFieldFilter(*this));
     tb->addWidget(ledRootfolder, 1);
     ledRootfolderButton = new QToolButton(toolbar);
-    ledRootfolderButton->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+    // Its icon comes with the page's first show: the first standard icon wakes the icon theme.
     connect(ledRootfolderButton, &QToolButton::clicked, this, [this] { ledRootfolderRightButtonClick(); });
     tb->addWidget(ledRootfolderButton);
     btnAnalyze = new QPushButton(QStringLiteral("Analyse starten"), toolbar);

@@ -104,6 +104,9 @@ public:
     void Listeleeren2Click();
     void ImDateimanagerzeigen1Click();
 
+protected:
+    void FirstShown() override;
+
 private:
     void buildControls();
     void showFigures(const vx::filetools::TFolderInfo* Node);

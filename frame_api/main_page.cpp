@@ -12,4 +12,11 @@ int TMainPage::Tag() const { return property("tag").toInt(); }
 
 void TMainPage::SetTag(int tag) { setProperty("tag", tag); }
 
+void TMainPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (shown_) return;
+    shown_ = true;
+    FirstShown();
+}
+
 }  // namespace vx::app

@@ -26,10 +26,16 @@ public:
     virtual void CollectSettings(TQuillmarkSettings&) const {}
 
 protected:
+    // What the page needs only once it is seen (icons that wake the icon theme, and the like):
+    // runs at its first show, so that the start does not pay for pages nobody opened.
+    virtual void FirstShown() {}
+    void showEvent(QShowEvent* event) override;
+
     IMainFrame& frame_;
 
 private:
     int pageIndex_;
+    bool shown_ = false;
 };
 
 }  // namespace vx::app

@@ -82,8 +82,10 @@ void TfmMain::SetActiveStyle(const QString& Value) {
     if (Value == FActiveStyle) return;
     FNeedsThirdPartyAdaption = true;
     FActiveStyle = Value;
-    // A style that is not loaded leaves the look as it is; the name is kept all the same.
-    vx::ui::TStyleManager::TrySetStyle(Value);
+    // A style that is not loaded leaves the look as it is; the name is kept all the same. The one
+    // the program block put in force before any window existed is not put in force again: that
+    // would polish every control of every page a second time, at each start.
+    if (vx::ui::TStyleManager::ActiveStyleName() != Value) vx::ui::TStyleManager::TrySetStyle(Value);
     vx::ui::TThemeAdaptor::AdaptAdvOfficeHint();
     FTray->RecreatePopUp();
     for (auto* box : findChildren<QComboBox*>(QStringLiteral("cbBoxSkins")))
