@@ -20,7 +20,9 @@
 #include "frame_api/cancel_flags.h"
 #include "frame_api/main_frame.h"
 #include "frame_api/scanner_host.h"
+#include "base/registry_root_names.h"
 #include "regscan/registry_cleaner_page.h"
+#include "regscan/registry_viewer_view.h"
 #include "regscan/scan_grid_model.h"
 #include "regscan/scan_grid_view.h"
 
@@ -343,8 +345,20 @@ void TScanResultView::goTo(const QString& Path, bool FolderOfPath) {
         frame_.ShowFolderInExplorer(file || FolderOfPath ? folder : Path, file ? info.fileName() : QString(), true);
         return;
     }
-    frame_.AddLogEntryEx(QStringLiteral("Registrierungsschlüssel: %1").arg(Path), -1, varValueName->text(), false,
-                         false, 0);
+    JumpToRegistryKey(Path, varValueName->text(), lblLink->property("tag").toInt() == 1);
+}
+
+void TScanResultView::JumpToRegistryKey(const QString& KeyPath, const QString& ValueName, bool b64BitView) {
+    const QString path = KeyPath.trimmed();
+    // A file finding whose folder is gone names no key: there is nothing to show.
+    if (path.isEmpty() ||
+        vx::base::NameToRootKey(path.section(QLatin1Char('\\'), 0, 0).trimmed()) == vx::base::InvalidRootKey)
+        return;
+    if (!RegistryViewer) RegistryViewer = new TRegistryViewer(&page_);
+    RegistryViewer->OpenAt(TRegistryViewer::JumpTarget(path, ValueName, b64BitView), ValueName);
+    RegistryViewer->show();
+    RegistryViewer->raise();
+    RegistryViewer->activateWindow();
 }
 
 void TScanResultView::SetTicks(int Mode) {

@@ -20,6 +20,7 @@ namespace vx::app {
 class IMainFrame;
 class IRegScanHost;
 class TRegistryCleanerPage;
+class TRegistryViewer;
 
 // The grid's filter: every entry must match (wildcards "*" and "?", any case), against the stored
 // markup or against the plain text.
@@ -87,6 +88,10 @@ public:
     void CopyToClipBoard1Click();
     void Ignoreproblem1Click();
     void GotoKey1Click();
+    // Opens the registry viewer at the key and selects the value; the 32-bit view's keys below
+    // HKEY_LOCAL_MACHINE\Software\ are looked for below Wow6432Node first.
+    void JumpToRegistryKey(const QString& KeyPath, const QString& ValueName, bool b64BitView);
+    TRegistryViewer* RegistryViewer = nullptr;
     void SetTicks(int Mode);  // 0 all, 1 none, 2 invert, 3 same type, 4 none of the same type
     // The grid row (1 on) of the selected row; 0 for none.
     int SelectedRow() const;

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
@@ -20,6 +21,7 @@
 #include "platform/registry.h"
 #include "regscan/registry_cleaner_page.h"
 #include "regscan/registry_quarantine_view.h"
+#include "regscan/registry_viewer_view.h"
 #include "regscan/scan_result_view.h"
 #include "tests/regscan/regscan_support.h"
 #include "tests/support/sandbox.h"
@@ -84,12 +86,12 @@ protected:
         page->LoadRegistryBackup(folder());
     }
     void finding(vx::base::HKEY root, const QString& complete, const QString& sub, const QString& value,
-                 TDeleteType what, int category) {
+                 TDeleteType what, int category, bool view64 = true) {
         TScanSession& s = page->Session();
         s.KeyProtected = nullptr;
         int errors = 0;
         s.AddScanResult(s.Texts().Caption(category), root, complete, sub, value, "detail " + complete, what, "Grund",
-                        s.Texts()["strHigh"], errors, category, true);
+                        s.Texts()["strHigh"], errors, category, view64);
         const int row = page->Repairer().FindSummaryRow(category);
         const int count = row < 0 ? 1 : s.gridSummary.Object(1, row).toInt() + 1;
         s.SetSummaryRow(s.Texts().Caption(category) + QStringLiteral(" = %1").arg(count), category,
@@ -235,4 +237,58 @@ TEST_F(ResultPage, AQuarantineSearchForADateTicksTwoEntriesAndRestoreGivesBackEx
     EXPECT_TRUE(backup.Elements().isEmpty());
     EXPECT_FALSE(keyThere("Software\\Q2"));
     EXPECT_FALSE(frame.busy);
+}
+
+// "Goto Key..." on a registry finding opens the viewer on the key with the value chosen; a finding
+// of the 32-bit view is shown below Wow6432Node only where its value lies there.
+TEST_F(ResultPage, GotoKeyOpensTheReadOnlyViewerAtTheKeyAndValue) {
+    regscantest::importRegistry(
+        "[HKEY_CURRENT_USER\\Software\\Jump\\Deep\\Er]\r\n\"val\"=\"hallo\"\r\n\"n\"=dword:00000007\r\n\r\n"
+        "[HKEY_LOCAL_MACHINE\\Software\\App]\r\n\"q\"=\"64\"\r\n\"p\"=\"64\"\r\n\r\n"
+        "[HKEY_LOCAL_MACHINE\\Software\\Wow6432Node\\App]\r\n\"p\"=\"32\"\r\n\r\n");
+    finding(reg::HKEY_CURRENT_USER, "HKEY_CURRENT_USER\\Software\\Jump\\Deep\\Er", "\\Software\\Jump\\Deep\\Er", "VAL",
+            dtValue, catApplicationPath);
+    finding(reg::HKEY_LOCAL_MACHINE, "HKEY_LOCAL_MACHINE\\SOFTWARE\\App", "\\SOFTWARE\\App", "p", dtValue,
+            catApplicationPath, false);
+    showDetails();
+    vx::app::TScanResultView& view = *page->ResultView;
+    QTableView* grid = page->gridScanResult;
+    const auto gotoRow = [&](const QString& path) {
+        for (int r = 0; r < grid->model()->rowCount(); ++r) {
+            const QModelIndex at = grid->model()->index(r, 0);
+            if (page->Session().gridScanResult.Item(view.Filter->mapToSource(at).row() + 1)->sCompletePath != path)
+                continue;
+            grid->scrollTo(at);
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(at).center());
+        }
+        view.pmScanResults->findChild<QAction*>("GotoKey1")->trigger();
+        QApplication::processEvents();
+    };
+    gotoRow("HKEY_CURRENT_USER\\Software\\Jump\\Deep\\Er");
+    ASSERT_NE(view.RegistryViewer, nullptr);
+    vx::app::TRegistryViewer& viewer = *view.RegistryViewer;
+    EXPECT_TRUE(viewer.isVisible());
+    EXPECT_EQ(viewer.edtKeyPath->text(), "HKEY_CURRENT_USER\\Software\\Jump\\Deep\\Er");
+    ASSERT_EQ(viewer.lvValues->rowCount(), 2);
+    const int shown = viewer.lvValues->currentRow();
+    ASSERT_GE(shown, 0);
+    EXPECT_EQ(viewer.lvValues->item(shown, 0)->text(), "val");
+    EXPECT_EQ(viewer.lvValues->item(shown, 2)->text(), "hallo");
+    EXPECT_EQ(viewer.lvValues->item(1 - shown, 2)->text(), "0x00000007 (7)");
+
+    gotoRow("HKEY_LOCAL_MACHINE\\SOFTWARE\\App");
+    EXPECT_EQ(viewer.edtKeyPath->text(), "HKEY_LOCAL_MACHINE\\Software\\Wow6432Node\\App");
+    EXPECT_EQ(viewer.lvValues->item(viewer.lvValues->currentRow(), 2)->text(), "32");
+
+    using V = vx::app::TRegistryViewer;
+    EXPECT_EQ(V::JumpTarget("HKEY_LOCAL_MACHINE\\Software\\App", "q", false), "HKEY_LOCAL_MACHINE\\Software\\App")
+        << "the value is not below Wow6432Node";
+    EXPECT_EQ(V::JumpTarget("HKEY_LOCAL_MACHINE\\Software\\App", "p", true), "HKEY_LOCAL_MACHINE\\Software\\App");
+    EXPECT_EQ(V::JumpTarget("hkey_local_machine\\software\\App", "p", false),
+              "HKEY_LOCAL_MACHINE\\Software\\Wow6432Node\\App");
+
+    // A key that is gone shows its nearest parent and is not made by looking.
+    EXPECT_FALSE(viewer.OpenAt("HKEY_CURRENT_USER\\Software\\Jump\\Gone\\Sub", ""));
+    EXPECT_EQ(viewer.CurrentKeyPath(), "HKEY_CURRENT_USER\\Software\\Jump");
+    EXPECT_FALSE(keyThere("Software\\Jump\\Gone"));
 }
