@@ -118,7 +118,7 @@ std::vector<char*> pointers(std::vector<std::string>& v) {
 // posix_spawn with a clean signal state; stdin from /dev/null and optional output pipes.
 pid_t spawn(const std::string& file, bool searchPath, std::vector<std::string> argv,
             std::vector<std::string> env, const std::string& workDir, int outFd, int errFd,
-            std::string* error) {
+            std::string* error, bool inheritNoFiles = false) {
     posix_spawn_file_actions_t fa;
     posix_spawnattr_t attr;
     posix_spawn_file_actions_init(&fa);
@@ -127,6 +127,7 @@ pid_t spawn(const std::string& file, bool searchPath, std::vector<std::string> a
     if (outFd >= 0) posix_spawn_file_actions_adddup2(&fa, outFd, 1);
     if (errFd >= 0) posix_spawn_file_actions_adddup2(&fa, errFd, 2);
     if (!workDir.empty()) posix_spawn_file_actions_addchdir_np(&fa, workDir.c_str());
+    if (inheritNoFiles) posix_spawn_file_actions_addclosefrom_np(&fa, 3);
     sigset_t none, all;
     sigemptyset(&none);
     sigfillset(&all);
@@ -316,14 +317,15 @@ std::vector<WindowObject> findWindowsByTitle(const std::string& text, bool ignor
     return out;
 }
 
-pid_t spawnTool(const std::vector<std::string>& argv, int outFd, int errFd, std::string* error) {
-    if (argv.empty()) {
+pid_t spawnTool(const std::vector<std::string>& argv, int outFd, int errFd, std::string* error,
+                bool inheritNoFiles) {
+    if (argv.empty() || argv[0].empty()) {
         if (error) *error = "no program";
         return -1;
     }
     std::vector<std::string> env;
     for (char** e = environ; e && *e; ++e) env.emplace_back(*e);
-    return spawn(argv[0], true, argv, std::move(env), {}, outFd, errFd, error);
+    return spawn(argv[0], true, argv, std::move(env), {}, outFd, errFd, error, inheritNoFiles);
 }
 
 RunResult runProgram(const std::vector<std::string>& argv, uint32_t timeoutMs) {

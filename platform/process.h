@@ -104,8 +104,11 @@ struct RunResult {
 };
 // Starts a tool found on PATH (or by path) with this process's environment, a clean signal state,
 // stdin from /dev/null, and stdout / stderr on outFd / errFd where they are given (>= 0). The
-// process id, or -1 with the reason in *error. The caller reaps it.
-pid_t spawnTool(const std::vector<std::string>& argv, int outFd, int errFd, std::string* error);
+// process id, or -1 with the reason in *error. The caller reaps it. With inheritNoFiles the tool
+// gets none of this process's descriptors beyond the three standard ones, also those not marked
+// close-on-exec.
+pid_t spawnTool(const std::vector<std::string>& argv, int outFd, int errFd, std::string* error,
+                bool inheritNoFiles = false);
 
 // Runs a tool found on PATH (or by path) with an argument vector, stdin from /dev/null, and
 // waits up to timeoutMs for it to end (then kills it).

@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -17,8 +16,6 @@
 #include <sstream>
 
 #include "platform/ipc.h"
-
-extern char** environ;
 
 namespace vx::platform {
 
@@ -127,36 +124,9 @@ bool killUserProcess(pid_t pid, uint32_t waitMs, std::string& reason) {
 }
 
 ProcessObject startCommand(const std::vector<std::string>& argv, std::string* error) {
-    if (argv.empty() || argv[0].empty()) {
-        if (error) *error = "no program";
-        return {};
-    }
-    posix_spawn_file_actions_t fa;
-    posix_spawnattr_t attr;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawnattr_init(&attr);
-    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
     // A program a plug-in names gets none of our open files, databases or sockets.
-    posix_spawn_file_actions_addclosefrom_np(&fa, 3);
-    sigset_t none, all;
-    sigemptyset(&none);
-    sigfillset(&all);
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setsigdefault(&attr, &all);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    std::vector<std::string> args = argv;
-    std::vector<char*> pointers;
-    for (auto& a : args) pointers.push_back(a.data());
-    pointers.push_back(nullptr);
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, args[0].c_str(), &fa, &attr, pointers.data(), environ);
-    posix_spawn_file_actions_destroy(&fa);
-    posix_spawnattr_destroy(&attr);
-    if (rc != 0) {
-        if (error) *error = argv[0] + ": " + std::strerror(rc);
-        return {};
-    }
-    return adoptChild(pid);
+    const pid_t pid = spawnTool(argv, -1, -1, error, true);
+    return pid > 0 ? adoptChild(pid) : ProcessObject();
 }
 
 std::vector<std::string> splitWindowsCommandLine(const std::string& line) {
