@@ -1,7 +1,6 @@
 #include "filetools/ads_scanner_page.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,7 +14,6 @@
 #include <QSplitter>
 #include <QTableWidget>
 #include <QTreeView>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <exception>
@@ -23,6 +21,7 @@
 #include "frame_api/file_checks.h"
 #include "frame_api/cancel_flags.h"
 #include "frame_api/settings_model.h"
+#include "frame_api/web_search.h"
 #include "filetools/ads_viewer_dialog.h"
 #include "filetools/checked_folder_model.h"
 #include "filetools/duplicate_collect.h"
@@ -185,9 +184,8 @@ void TADSScannerPage::buildControls() {
         ignore->addAction(QStringLiteral("Pfad"), [this, file] { AddToADSIgnorePaths(QFileInfo(file).path()); });
         ignore->addAction(QStringLiteral("Datei"), [this, file] { AddToADSIgnoreFiles(file); });
         ignore->addAction(QStringLiteral("Streamname"), [this, stream] { AddToADSIgnoreStreams(stream); });
-        menu.addAction(QStringLiteral("Information über Stream ..."), [stream] {
-            QDesktopServices::openUrl(QUrl(SearchWebAddress(stream.section(QLatin1Char(':'), 1))));
-        });
+        menu.addAction(QStringLiteral("Information über Stream ..."),
+                       [this, stream] { SearchWebForText(frame_, stream.section(QLatin1Char(':'), 1)); });
         menu.addAction(QStringLiteral("Zeige im Dateimanager"), [this, file] {
             try {
                 tools_.ShowFolderInExplorer(QFileInfo(file).path(), QFileInfo(file).fileName(), true);
@@ -452,11 +450,6 @@ bool TADSScannerPage::AddToADSIgnoreFiles(const QString& FileName) {
 
 bool TADSScannerPage::AddToADSIgnoreStreams(const QString& Name) {
     return EditListLines(lbADSIgnoreStreamNames, [&](QStringList& l) { return AddIgnoreName(l, Name.trimmed()); });
-}
-
-QString TADSScannerPage::SearchWebAddress(const QString& Text) {
-    return QStringLiteral("https://duckduckgo.com/?q=") +
-           QString::fromLatin1(QUrl::toPercentEncoding(Text));
 }
 
 // ---- viewer and wiping ----

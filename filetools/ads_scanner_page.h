@@ -54,8 +54,6 @@ class TADSScannerPage : public TMainPage {
     bool AddToADSIgnorePaths(const QString& Path);
     bool AddToADSIgnoreFiles(const QString& FileName);
     bool AddToADSIgnoreStreams(const QString& Name);
-    // The https address of a web search for Text.
-    static QString SearchWebAddress(const QString& Text);
     int CountCheckedRows() const;
     // The header's check box: every row takes its new state.
     void sgADSFilesCheckBoxClick(bool Checked);

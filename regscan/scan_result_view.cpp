@@ -20,6 +20,7 @@
 #include "frame_api/cancel_flags.h"
 #include "frame_api/main_frame.h"
 #include "frame_api/scanner_host.h"
+#include "frame_api/web_search.h"
 #include "base/registry_root_names.h"
 #include "regscan/registry_cleaner_page.h"
 #include "regscan/registry_viewer_view.h"
@@ -118,6 +119,16 @@ void TScanResultView::buildControls() {
     label(lblValueName, "lblValueName", 5, 0, Qt::PlainText);
     label(varValueName, "varValueName", 5, 1, Qt::PlainText);
     label(lblLink, "lblLink", 6, 1, Qt::RichText);
+    const auto info = [&](QPushButton*& b, const char* name, int row, const QString* text) {
+        b = new QPushButton(QStringLiteral("(Info)"), pnlDetail);
+        b->setObjectName(QLatin1String(name));
+        b->setToolTip(QStringLiteral("Im Web nach diesem Text suchen"));
+        grid->addWidget(b, row, 2);
+        connect(b, &QPushButton::clicked, this, [this, text] { SearchWebForText(frame_, *text); });
+    };
+    info(btnRechercheKey_, "btnRechercheKey_", 3, &shownLocation_);
+    info(btnRechercheValue_, "btnRechercheValue_", 4, &shownValue_);
+    info(btnRechercheValueName_, "btnRechercheValueName_", 5, &shownValueName_);
     lblValue->setText(QStringLiteral("Wert:"));
     lblValueName->setText(QStringLiteral("Name:"));
     grid->setColumnStretch(1, 1);
@@ -222,9 +233,14 @@ void TScanResultView::ShowScanDetail(const QString& Header, bool Is64Bit, const 
     varCause->setText(QStringLiteral("Problem: %1").arg(Cause));
     varLocation->setText(QStringLiteral("Ort: %1").arg(Location));
     varLocation->setToolTip(LinkTarget);
-    for (QWidget* w : std::initializer_list<QWidget*>{lblValue, varValue}) w->setVisible(!Value.isEmpty());
+    for (QWidget* w : std::initializer_list<QWidget*>{lblValue, varValue, btnRechercheValue_})
+        w->setVisible(!Value.isEmpty());
     varValue->setText(QStringLiteral("%1").arg(Value));
-    for (QWidget* w : std::initializer_list<QWidget*>{lblValueName, varValueName}) w->setVisible(!ValueName.isEmpty());
+    for (QWidget* w : std::initializer_list<QWidget*>{lblValueName, varValueName, btnRechercheValueName_})
+        w->setVisible(!ValueName.isEmpty());
+    shownLocation_ = Location;
+    shownValue_ = Value;
+    shownValueName_ = ValueName;
     varValueName->setText(ValueName);
     lblLink->setText(QStringLiteral("<a href=\"%1\">Gehe zu %2</a>")
                          .arg(LinkTarget.toHtmlEscaped(), LinkTarget.toHtmlEscaped()));

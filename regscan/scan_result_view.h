@@ -69,6 +69,9 @@ public:
     QLabel* varValueName = nullptr;
     QLabel* lblLink = nullptr;
     QLabel* lblimage = nullptr;
+    QPushButton* btnRechercheKey_ = nullptr;
+    QPushButton* btnRechercheValue_ = nullptr;
+    QPushButton* btnRechercheValueName_ = nullptr;
     QMenu* pmScanResults = nullptr;
     bool FDoNotStripHTML = false;
 
@@ -104,6 +107,8 @@ private:
     void buildControls();
     void goTo(const QString& Path, bool FolderOfPath);
     vx::regscan::TMarkupGridModel& model() const;
+    // What the "(Info)" buttons search for: the finding's own texts, without the labels' words.
+    QString shownLocation_, shownValue_, shownValueName_;
 
     TRegistryCleanerPage& page_;
     IMainFrame& frame_;

@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "frame_api/cancel_flags.h"
+#include "frame_api/web_search.h"
 #include "file_pages_fixture.h"
 #include "ignore_list_driver.h"
 #include "filetools/checked_folder_model.h"
@@ -99,8 +100,8 @@ TEST_F(ADSScannerPageTest, ScanViewAndWipe) {
     EXPECT_EQ(rowOf(":code"), -1);
     EXPECT_EQ(lgetxattr(file.c_str(), "user.code", nullptr, 0), -1);
 
-    EXPECT_EQ(TADSScannerPage::SearchWebAddress("Zone Identifier&x"),
-              "https://duckduckgo.com/?q=Zone%20Identifier%26x");
+    EXPECT_EQ(vx::app::WebSearchAddress("Zone Identifier&x"),
+              "https://duckduckgo.com/?q=%22Zone%20Identifier%26x%22");
 }
 
 // What the settings tab's fields take acts on the next scan; the header's box checks every row.

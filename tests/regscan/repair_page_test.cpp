@@ -44,7 +44,8 @@ public:
     std::unique_ptr<vx::base::TProfileIniFile> ini = std::make_unique<vx::base::TProfileIniFile>(folder() + "Rirozere.ini");
     vx::app::TQuillmarkSettings settings;
     vx::app::TCancelFlags flags;
-    QStringList log, boxes, questions;
+    QStringList log, boxes, questions, opened;
+    void OpenWithShell(const QString& Target) override { opened << Target; }
     bool busy = false;
     void GotoPage(int, bool, bool) override {}
     int ActivePageIndex() const override { return vx::app::pgRegistryCleaner; }
@@ -291,4 +292,18 @@ TEST_F(ResultPage, GotoKeyOpensTheReadOnlyViewerAtTheKeyAndValue) {
     EXPECT_FALSE(viewer.OpenAt("HKEY_CURRENT_USER\\Software\\Jump\\Gone\\Sub", ""));
     EXPECT_EQ(viewer.CurrentKeyPath(), "HKEY_CURRENT_USER\\Software\\Jump");
     EXPECT_FALSE(keyThere("Software\\Jump\\Gone"));
+}
+
+// The detail's "(Info)" buttons search the web for the finding's own text, quoted and encoded.
+TEST_F(ResultPage, InfoButtonsSearchTheWebForTheEncodedText) {
+    finding(reg::HKEY_CURRENT_USER, "HKEY_CURRENT_USER\\Software\\A&B", "\\Software\\A&B", "x y#", dtValue,
+            catApplicationPath);
+    showDetails();
+    vx::app::TScanResultView& view = *page->ResultView;
+    ASSERT_TRUE(view.btnRechercheValueName_->isVisible());
+    QTest::mouseClick(view.btnRechercheKey_, Qt::LeftButton);
+    QTest::mouseClick(view.btnRechercheValueName_, Qt::LeftButton);
+    ASSERT_EQ(frame.opened.size(), 2);
+    EXPECT_EQ(frame.opened[0], "https://duckduckgo.com/?q=%22HKEY_CURRENT_USER%5CSoftware%5CA%26B%22");
+    EXPECT_EQ(frame.opened[1], "https://duckduckgo.com/?q=%22x%20y%23%22");
 }
