@@ -72,17 +72,23 @@ bool WipeFileTip(CVXShredder& engine, int dirFd, const std::string& name,
         if (rounded > size) {
             info.PreviousSize = size;
             info.TipLength = static_cast<uint32_t>(rounded - size);
-            if (!file.seek(static_cast<int64_t>(size), SEEK_SET)) {
-                ok = false;
-            } else {
-                info.CurrentHandle = &file;
-                const int32_t written = engine.WriteWithMethod(info.TipLength, method);
-                info.CurrentHandle = nullptr;
+            // Pass by pass, each on the medium before the next: a drive's write cache would
+            // merge passes over the same tip, and the method would have done one of them.
+            const uint64_t passes = engine.PassesOf(method);
+            bool mismatch = false;
+            info.CurrentHandle = &file;
+            for (uint64_t pass = 0; pass < passes && ok; ++pass) {
+                if (!file.seek(static_cast<int64_t>(size), SEEK_SET)) {
+                    ok = false;
+                    break;
+                }
+                const int32_t written = engine.WritePass(info.TipLength, method, pass);
                 if (written == SHRED_WRITE_FAILED) ok = false;
-                if (written == SHRED_VERIFY_MISMATCH)
-                    engine.ReportError(info.Path, 0, SHRED_VERIFY_MISMATCH);
-                if (!file.flush()) ok = false;
+                if (written == SHRED_VERIFY_MISMATCH) mismatch = true;
+                if (ok && !file.flush()) ok = false;
             }
+            info.CurrentHandle = nullptr;
+            if (mismatch) engine.ReportError(info.Path, 0, SHRED_VERIFY_MISMATCH);
             if (!file.truncate(size)) ok = false;
         }
         // A write takes the set-user-ID and set-group-ID bits away from a writer without the

@@ -54,7 +54,8 @@ struct FillProgress {
     CVXShredder& engine;
     std::string caption;
     uint64_t totalFree = 0;
-    uint64_t done = 0;
+    uint64_t done = 0;  // bytes written by all passes; the free space is done after `passes` of them
+    uint64_t passes = 1;
     // The errno of a write that failed for another reason than a full volume (EIO, EROFS, a
     // quota ...): the fill cannot be complete then. 0 while every refusal meant "full".
     int writeError = 0;
@@ -67,8 +68,9 @@ struct FillProgress {
     }
 
     void report() {
-        const uint64_t percent = totalFree == 0 ? 100 : std::min<uint64_t>(100, done * 100 / totalFree);
-        engine.ReportProgress(caption, totalFree, done, static_cast<uint32_t>(percent));
+        const uint64_t covered = done / std::max<uint64_t>(passes, 1);
+        const uint64_t percent = totalFree == 0 ? 100 : std::min<uint64_t>(100, covered * 100 / totalFree);
+        engine.ReportProgress(caption, totalFree, covered, static_cast<uint32_t>(percent));
     }
 };
 
@@ -108,6 +110,42 @@ uint64_t FillBlocks(platform::File& file, uint64_t limit, uint32_t& block, uint3
     return written;
 }
 
+// The passes after the first over the `length` bytes the first pass gave the filler from `start`,
+// each one synced to the medium before the next: a drive's write cache would otherwise merge the
+// passes, and the method would have done one of them. The first pass is synced here too; the last
+// one is left to the caller's sync. Overwriting what the file holds allocates nothing, so a volume
+// that refuses it as full copies on write: the fill goes on without the rest of the passes there.
+void LaterPasses(CVXShredder& engine, platform::File& file, int64_t start, uint64_t length,
+                 int32_t method, FillProgress& progress, const std::string& fillerPath) {
+    const uint64_t passes = engine.PassesOf(method);
+    const uint32_t blockLength = BlockSizeFor(method);
+    for (uint64_t pass = 1; pass < passes && length > 0 && !StopRequested(); ++pass) {
+        if (!file.flush()) {
+            progress.noteSync(false, file.lastError());
+            return;
+        }
+        if (!file.seek(start, SEEK_SET)) {
+            progress.writeError = file.lastError() != 0 ? file.lastError() : EIO;
+            return;
+        }
+        for (uint64_t written = 0; written < length;) {
+            const uint32_t block = static_cast<uint32_t>(std::min<uint64_t>(length - written, blockLength));
+            const int32_t result = engine.WritePass(block, method, pass);
+            if (result == SHRED_WRITE_FAILED) {
+                const int error = file.lastError();
+                if (error != 0 && error != ENOSPC) progress.writeError = error;
+                return;
+            }
+            if (result == SHRED_VERIFY_MISMATCH)
+                progress.engine.ReportError(fillerPath, 0, SHRED_VERIFY_MISMATCH);
+            written += block;
+            progress.done += block;
+            progress.report();
+            if (StopRequested()) return;
+        }
+    }
+}
+
 // Writes one filler: `limit` bytes, or with `unbounded` as much as the volume takes.
 // Fast mode writes zeros in one sequential pass and a random last 256 KiB: a file whose end is
 // merely set would be a hole here, and nothing would reach the medium.
@@ -119,9 +157,13 @@ uint64_t WriteFiller(CVXShredder& engine, platform::File& file, const std::strin
     info.CurrentHandle = &file;
     uint64_t written = 0;
     if (method != kFastMode) {
+        // The first pass decides how much the volume takes; the others go over just that.
+        const int64_t start = file.position();
         written = FillBlocks(file, limit, block, unit,
-                             [&](uint32_t length) { return engine.WriteWithMethod(length, method); },
+                             [&](uint32_t length) { return engine.WritePass(length, method, 0); },
                              progress, shown);
+        if (start >= 0 && progress.writeError == 0 && !StopRequested())
+            LaterPasses(engine, file, start, written, method, progress, shown);
     } else {
         auto writeZeros = [&](uint32_t length) -> int32_t {
             const uint8_t* zeros = engine.PatternBuffer(0);
@@ -200,12 +242,28 @@ void FillFileRecords(CVXShredder& engine, const std::string& folder, const std::
     // nothing; returns the longest block that was written (0 when none was). Halving, not one
     // byte at a time: a record holds some hundred bytes, and every failed write is a round trip
     // through the file system.
+    // One block with every pass of the method, each pass on the medium before the next.
+    auto writeRecordBlock = [&](platform::File& file, uint32_t length, int64_t start) -> int32_t {
+        int32_t outcome = 1;
+        const uint64_t passes = engine.PassesOf(method);
+        for (uint64_t pass = 0; pass < passes; ++pass) {
+            if (pass > 0 && !file.flush()) {
+                progress.noteSync(false, file.lastError());
+                return SHRED_WRITE_FAILED;
+            }
+            if (pass > 0 && !file.seek(start, SEEK_SET)) return SHRED_WRITE_FAILED;
+            const int32_t result = engine.WritePass(length, method, pass);
+            if (result == SHRED_WRITE_FAILED) return result;
+            if (result != 1) outcome = result;
+        }
+        return outcome;
+    };
     auto fillRecord = [&](platform::File& file, uint32_t length, bool& wroteAny) {
         uint32_t longest = 0;
         info.CurrentHandle = &file;
         while (length > 0 && !StopRequested()) {
             const int64_t start = file.position();
-            const int32_t result = engine.WriteWithMethod(length, method);
+            const int32_t result = start < 0 ? SHRED_WRITE_FAILED : writeRecordBlock(file, length, start);
             if (result == 1) {
                 wroteAny = true;
                 longest = std::max(longest, length);
@@ -332,6 +390,7 @@ int32_t WipeFreeSpace(CVXShredder& engine, const std::string& path, int32_t meth
                                     "zulässt");
 
     FillProgress progress{engine, format1("Freispeicher Laufwerk %s", root), free, 0};
+    progress.passes = method == kFastMode ? 1 : engine.PassesOf(method);
 
     int folderError = 0;
     // Everything below goes through the folder as it was made: were its name moved or swapped

@@ -215,27 +215,53 @@ int32_t WipeVolume(CVXShredder& engine, const std::string& path, int32_t method)
     info.Total = *length;
     info.CurrentHandle = &device;
     engine.ReportProgress(path, *length, 0, 0);
+    const uint64_t passes = engine.PassesOf(method);
+    const uint64_t span = passes > 1 ? kVolumePassSpan : *length;
+    const uint32_t blockLength = BlockSizeFor(method);
     uint64_t done = 0;
     int32_t result = SHRED_OK;
-    while (done < *length) {
-        const uint32_t block =
-            static_cast<uint32_t>(std::min<uint64_t>(*length - done, BlockSizeFor(method)));
-        const int32_t written = engine.WriteWithMethod(block, method);
-        if (written == SHRED_WRITE_FAILED) {
-            ReportSystemError(device.lastError());
-            result = SHRED_VOLUME_WRITE;
-            break;
-        }
-        if (written == SHRED_VERIFY_MISMATCH) engine.ReportError(path, 0, SHRED_VERIFY_MISMATCH);
-        done += block;
-        engine.ReportProgress(path, *length, done,
-                              static_cast<uint32_t>(done * 100 / *length));
-        if (StopRequested()) {
-            result = SHRED_STOPPED;
-            break;
+    for (uint64_t spanStart = 0; spanStart < *length && result == SHRED_OK; spanStart += span) {
+        const uint64_t spanLength = std::min(span, *length - spanStart);
+        for (uint64_t pass = 0; pass < passes && result == SHRED_OK; ++pass) {
+            if (!device.seek(static_cast<int64_t>(offset + spanStart), SEEK_SET)) {
+                ReportSystemError(device.lastError());
+                result = SHRED_VOLUME_WRITE;
+                break;
+            }
+            for (uint64_t inPass = 0; inPass < spanLength;) {
+                const uint32_t block =
+                    static_cast<uint32_t>(std::min<uint64_t>(spanLength - inPass, blockLength));
+                const int32_t written = engine.WritePass(block, method, pass);
+                if (written == SHRED_WRITE_FAILED) {
+                    ReportSystemError(device.lastError());
+                    result = SHRED_VOLUME_WRITE;
+                    break;
+                }
+                if (written == SHRED_VERIFY_MISMATCH) engine.ReportError(path, 0, SHRED_VERIFY_MISMATCH);
+                inPass += block;
+                // The passes' share of the span so far; the last block of the last pass reaches
+                // the span's end.
+                done = spanStart + static_cast<uint64_t>(
+                                       (static_cast<long double>(pass) * spanLength + inPass) / passes);
+                engine.ReportProgress(path, *length, done, static_cast<uint32_t>(done * 100 / *length));
+                if (StopRequested()) {
+                    result = SHRED_STOPPED;
+                    break;
+                }
+            }
+            if (result == SHRED_OK && pass + 1 < passes && !device.flush()) {
+                ReportSystemError(device.lastError());
+                result = SHRED_VOLUME_WRITE;
+            }
         }
     }
     info.CurrentHandle = nullptr;
+    // What the device cache still holds is not on the medium: a sync that fails leaves the last
+    // pass unwritten, whatever the writes said.
+    if (result == SHRED_OK && !device.flush()) {
+        ReportSystemError(device.lastError());
+        result = SHRED_VOLUME_WRITE;
+    }
     platform::flushRawDeviceCache(device.fd());
     device.close();
     return result;

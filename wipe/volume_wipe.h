@@ -8,6 +8,12 @@ namespace vx::wipe {
 
 class CVXShredder;
 
+// A multi-pass method goes over the volume in spans of this length, each pass over a whole span
+// and synced to the medium before the next pass goes over it: a drive's write cache would
+// otherwise merge the passes. Large enough that the syncs cost little beside the writes, small
+// enough that a stop still ends the wipe soon.
+constexpr uint64_t kVolumePassSpan = 64ull << 20;
+
 // `path` names the volume: its mount point (or any path on it), its block device, or an image
 // file that carries a file system (or backs a loop device). Results:
 //   0 done, 220 a write failed, 600 stopped,

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/block_device.h"
+#include "platform/files.h"
 #include "platform/system_info.h"
 #include "tests/support/command.h"
 #include "tests/support/images.h"
@@ -167,6 +168,29 @@ TEST(VolumeWipe, StopsOnRequest) {
     };
     EXPECT_EQ(call.run(m.image.image(), 800), SHRED_STOPPED);
     EXPECT_LT(call.progress.back().done, kImageSize);
+}
+
+// A sync that fails leaves the passes in the device cache, maybe never on the medium: the wipe
+// is then a failed write, whether the sync came between passes or after the last one.
+TEST(VolumeWipe, AFailedSyncIsAFailedWrite) {
+    VX_SKIP_UNLESS_MOUNT();
+    struct SyncFailure {
+        SyncFailure() { vx::platform::failSyncsForTesting(EIO); }
+        ~SyncFailure() { vx::platform::failSyncsForTesting(0); }
+    };
+    for (const int32_t code : {801, 800}) {
+        MarkedImage m;
+        ASSERT_TRUE(m.prepare()) << m.image.error();
+        ShredCall call;
+        {
+            SyncFailure failing;
+            EXPECT_EQ(call.run(m.image.image(), code), SHRED_VOLUME_WRITE) << code;
+        }
+        bool told = false;
+        for (const auto& e : call.errors)
+            if (e.kind == 1 && e.text.find(vx::platform::errorText(EIO)) != std::string::npos) told = true;
+        EXPECT_TRUE(told) << code << ": " << call.errorLines();
+    }
 }
 
 TEST(VolumeWipe, RefusesWithoutAdministratorRights) {
