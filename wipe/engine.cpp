@@ -401,6 +401,21 @@ int32_t CVXShredder::WritePass(uint32_t length, int32_t method, uint64_t pass) {
     return WriteChunks(PatternForPass(method, static_cast<int>(pass % PassCount(method))), length);
 }
 
+int32_t CVXShredder::WriteWithMethodSynced(uint32_t length, int32_t method) {
+    if (!info_.CurrentHandle) return SHRED_WRITE_FAILED;
+    platform::WipeTarget& target = *info_.CurrentHandle;
+    const uint64_t passes = PassesOf(method);
+    int32_t outcome = 1;
+    for (uint64_t p = 0; p < passes; ++p) {
+        if (p > 0 && (!target.flush() || !target.seek(-static_cast<int64_t>(length), SEEK_CUR)))
+            return SHRED_WRITE_FAILED;
+        const int32_t result = WritePass(length, method, p);
+        if (result == SHRED_WRITE_FAILED) return result;
+        if (result != 1) outcome = result;
+    }
+    return outcome;
+}
+
 int32_t CVXShredder::WriteGutmann35(uint32_t length) {
     if (!info_.CurrentHandle) return SHRED_WRITE_FAILED;
     for (int k = 0; k < kGutmannPasses; ++k) {

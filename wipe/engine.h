@@ -92,6 +92,9 @@ public:
     // WriteWithMethod. The caller syncs between passes.
     uint64_t PassesOf(int32_t method) const;
     int32_t WritePass(uint32_t length, int32_t method, uint64_t pass);
+    // All passes over one block at the current position, as WriteWithMethod, but each synced to
+    // the medium before the next: for blocks that are written once and never again.
+    int32_t WriteWithMethodSynced(uint32_t length, int32_t method);
 
     CShredderInfo& Info() { return info_; }
     const CShredderInfo& Info() const { return info_; }

@@ -83,7 +83,7 @@ int32_t FillMftRecords(CVXShredder& engine, const platform::Volume& volume, uint
             break;
         }
         info.CurrentHandle = &file;
-        engine.WriteWithMethod(blockLength, method);
+        engine.WriteWithMethodSynced(blockLength, method);
         engine.ReportProgress(withCaption(volume.mountPoint), 100, k + 1, (k + 1) * 100 / count);
         if (StopRequested()) break;
     }
@@ -121,7 +121,7 @@ int32_t RunNtfsPostPass(CVXShredder& engine, const std::string& root, int32_t me
     reserve.seek(0, SEEK_SET);
     platform::WipeTarget* previous = info.CurrentHandle;
     info.CurrentHandle = &reserve;
-    if (free > 2 * kMiB) engine.WriteWithMethod(static_cast<uint32_t>(kMiB), method);
+    if (free > 2 * kMiB) engine.WriteWithMethodSynced(static_cast<uint32_t>(kMiB), method);
     info.CurrentHandle = previous;
 
     const int32_t freeSpace = info.FreeSpace;
