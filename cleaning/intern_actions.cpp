@@ -86,8 +86,13 @@ std::string textOf(const Json* value) {
 }
 
 bool readDocument(const QString& FileName, Json& doc) {
-    QFile file(FileName);
-    if (!file.open(QIODevice::ReadOnly)) return false;
+    // Elevated, the run reads in the user's space: a link there (or a pipe) would hand it a file
+    // the user may not read, which the save then writes out as the user's own.
+    walk::UniqueFd fd(walk::openNoFollow(native(FileName), O_RDONLY | O_NONBLOCK));
+    struct stat st {};
+    if (!fd.ok() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    QFile file;
+    if (!file.open(fd.get(), QIODevice::ReadOnly)) return false;
     const QByteArray bytes = file.readAll();
     try {
         doc = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, true, false);

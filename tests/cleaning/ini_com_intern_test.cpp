@@ -272,6 +272,39 @@ TEST_F(ChromeFixture, ReportRunningChromeAndMissingFilesWriteNothing) {
     EXPECT_FALSE(run(e, QStringLiteral("intern_5")));
 }
 
+// A program of the user can put links where the elevated run reads the browser's settings: a
+// file reached through one is neither read nor written, and what it names stays unseen.
+TEST_F(ChromeFixture, SettingsBehindALinkAreNeitherReadNorCopied) {
+    const std::string secret = Sandbox::current().tmpDir() + "/elsewhere.json";
+    std::ofstream(secret) << R"({"user_experience_metrics":{"reporting_enabled":true},"key":"geheim"})";
+    ::chmod(secret.c_str(), 0600);
+    const std::string otherFolder = Sandbox::current().tmpDir() + "/other-profile";
+    fs::create_directories(otherFolder);
+    fs::copy_file(secret, otherFolder + "/Preferences");
+    struct Row {
+        const char* line;
+        std::string link;
+        std::string target;
+    } rows[] = {
+        {"intern_7", localState, secret},                             // the file itself a link
+        {"intern_3", folder + "/Default", otherFolder},               // a folder on the way
+    };
+    for (const Row& row : rows) {
+        fs::remove_all(row.link);
+        fs::create_symlink(row.target, row.link);
+        RecordedEngine e;
+        EXPECT_FALSE(run(e, QString::fromUtf8(row.line))) << row.line;
+        EXPECT_TRUE(fs::is_symlink(row.link)) << row.line;
+    }
+    EXPECT_EQ(readFile(secret), readFile(otherFolder + "/Preferences"));
+    for (const char* name : {"/Local State", "/Local State.tmp"}) {
+        const fs::path p = folder + name;
+        if (fs::is_regular_file(fs::symlink_status(p))) {
+            EXPECT_EQ(readFile(p.string()).find("geheim"), std::string::npos) << name;
+        }
+    }
+}
+
 TEST_F(ChromeFixture, OtherLinesGoToTheOwner) {
     struct Row {
         const char* line;
