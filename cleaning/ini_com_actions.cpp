@@ -4,14 +4,18 @@
 #include <QFileInfo>
 
 #include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <stdexcept>
 
 #include "base/profile_ini_file.h"
 #include "base/text_utils.h"
 #include "cleaning/path_text.h"
 #include "cleaning/process_actions.h"
+#include "platform/ipc.h"
 #include "platform/process_snapshot.h"
 
 namespace vx::cleaning {
@@ -25,6 +29,43 @@ QStringList fieldsOf(const QString& Line) {
     QStringList fields = vx::base::StringsToArray(*list);
     if (!fields.isEmpty()) fields.removeFirst();
     return fields;
+}
+
+// Elevated, a registration runs the file's code as root. Only a file that nobody but root and
+// the user the run works for can change, or put in its place (no folder on its way open to
+// others' writes, a sticky one aside), is loaded or started, and then by its resolved name, so a
+// link that someone else may turn afterwards is never read again. Empty with the reason when not.
+QString ownedPathForRoot(const QString& FileName, QString& Why) {
+    if (::geteuid() != 0) return FileName;
+    char* resolved = ::realpath(QFile::encodeName(FileName).constData(), nullptr);
+    if (!resolved) {
+        Why = FileName;
+        return {};
+    }
+    const std::string real(resolved);
+    std::free(resolved);
+    const uid_t user = vx::platform::invokingUserId();
+    auto safe = [&](const std::string& path, bool folder) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0) return false;
+        if (folder ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode)) return false;
+        if (st.st_uid != 0 && st.st_uid != user) return false;
+        return (st.st_mode & 022) == 0 || (folder && (st.st_mode & S_ISVTX));
+    };
+    bool trusted = safe(real, false);
+    for (size_t slash = real.rfind('/'); trusted && slash != std::string::npos;
+         slash = slash == 0 ? std::string::npos : real.rfind('/', slash - 1))
+        trusted = safe(slash == 0 ? std::string("/") : real.substr(0, slash), true);
+    if (trusted) return QFile::decodeName(real.c_str());
+    Why = QFile::decodeName(real.c_str());
+    return {};
+}
+
+void refuseForeignFile(TMagicCleaner& Engine, const QString& FileName, const QString& Why) {
+    Engine.ReportError(QStringLiteral("ComAction: error ") +
+                       QStringLiteral("\"%1\" kann von anderen Benutzern geändert werden und wird mit "
+                                      "Administratorrechten nicht ausgeführt (%2)")
+                           .arg(FileName, Why));
 }
 
 QString exceptionMessage(const std::exception& e) {
@@ -183,7 +224,13 @@ bool IniAction(TMagicCleaner& Engine, const QString& Line) {
 bool RegisterComLibrary(TMagicCleaner& Engine, const QString& FileName, bool Unregister) {
     const char* entry = Unregister ? "DllUnregisterServer" : "DllRegisterServer";
     // A name without a folder would be looked for on the library path, not where the line says.
-    const QString path = FileName.contains(QLatin1Char('/')) ? FileName : QStringLiteral("./") + FileName;
+    QString why;
+    const QString path =
+        ownedPathForRoot(FileName.contains(QLatin1Char('/')) ? FileName : QStringLiteral("./") + FileName, why);
+    if (path.isEmpty()) {
+        refuseForeignFile(Engine, FileName, why);
+        return false;
+    }
     void* library = ::dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
     if (!library) {
         const char* why = ::dlerror();
@@ -221,15 +268,22 @@ void RegisterTypeLibrary(TMagicCleaner&, const QString& FileName, bool) {
             .toStdString());
 }
 
-void RegisterComServer(TMagicCleaner& Engine, const QString& FileName, bool Unregister) {
+bool RegisterComServer(TMagicCleaner& Engine, const QString& FileName, bool Unregister) {
     const QString sw = Unregister ? QStringLiteral("/unregserver") : QStringLiteral("/regserver");
+    QString why;
+    const QString program = ownedPathForRoot(FileName, why);
+    if (program.isEmpty()) {
+        refuseForeignFile(Engine, FileName, why);
+        return false;
+    }
     std::string error;
     // The program is not waited for; its object reaps it once it ends.
     const vx::platform::ProcessObject server =
-        vx::platform::startCommand({QFile::encodeName(FileName).toStdString(), sw.toStdString()}, &error);
+        vx::platform::startCommand({QFile::encodeName(program).toStdString(), sw.toStdString()}, &error);
     if (!server.isValid()) throw std::runtime_error(error);
     Engine.TraceMessage(QStringLiteral("ComAction: ") +
                         QStringLiteral("%1 erfolgreich aufgerufen.").arg(FileName + QLatin1Char(' ') + sw));
+    return true;
 }
 
 bool ComAction(TMagicCleaner& Engine, const QString& Line) {
@@ -266,10 +320,7 @@ bool ComAction(TMagicCleaner& Engine, const QString& Line) {
                     RegisterTypeLibrary(Engine, file, unregister);
                     return true;
                 }
-                if (extension == QLatin1String("EXE")) {
-                    RegisterComServer(Engine, file, unregister);
-                    return true;
-                }
+                if (extension == QLatin1String("EXE")) return RegisterComServer(Engine, file, unregister);
                 return RegisterComLibrary(Engine, file, unregister);
             });
             if (!done) return false;

@@ -25,10 +25,10 @@ bool IniDelValues(const QString& FileName, const QString& Section, const QString
 bool IniSetValue(TMagicCleaner& Engine, const QString& FileName, const QString& Section,
                  const QString& Key, const QString& Value, const QString& Kind);
 
-// Raise std::runtime_error with the message ComAction reports; the library routine reports its
-// own failures and answers False for them.
+// Raise std::runtime_error with the message ComAction reports; the library and server routines
+// report a file they refuse (elevated: one that others can change) themselves and answer False.
 bool RegisterComLibrary(TMagicCleaner& Engine, const QString& FileName, bool Unregister);
 void RegisterTypeLibrary(TMagicCleaner& Engine, const QString& FileName, bool Unregister);
-void RegisterComServer(TMagicCleaner& Engine, const QString& FileName, bool Unregister);
+bool RegisterComServer(TMagicCleaner& Engine, const QString& FileName, bool Unregister);
 
 }  // namespace vx::cleaning

@@ -16,6 +16,7 @@
 
 #include "cleaning/ini_com_actions.h"
 #include "cleaning/intern_actions.h"
+#include "tests/support/other_user.h"
 
 namespace vxtest {
 namespace {
@@ -151,6 +152,51 @@ TEST_F(ComFixture, ReportLoadsNothingAndServersGetTheirSwitch) {
     EXPECT_TRUE(run(e, QStringLiteral("com|unregister|") + q(server))) << e.errors.join('\n').toStdString();
     for (int i = 0; i < 500 && readFile(marker).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(readFile(marker), "/unregserver\n");
+}
+
+// Elevated, a registration runs the file's code as root: a library or server program that
+// another user could have written or put in place is neither loaded nor started.
+TEST_F(ComFixture, ElevatedRunLoadsNothingAnotherUserCanChange) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root";
+    const std::string base = Sandbox::current().tmpDir() + "/com-owners";
+    const std::string userFolder = base + "/nobodys";
+    const std::string rootFolder = base + "/roots";
+    fs::create_directories(userFolder);
+    fs::create_directories(rootFolder);
+    ::chown(userFolder.c_str(), kNobody, kNobody);
+    const std::string server = "#!/bin/sh\necho \"$1\" > \"$VX_COM_MARKER\"\n";
+    struct Row {
+        std::string file;
+        uid_t owner;
+        mode_t mode;
+    } rows[] = {
+        {userFolder + "/own.so", kNobody, 0755},            // the other user's file
+        {userFolder + "/roots.so", 0, 0755},                // root's file in the other user's folder
+        {rootFolder + "/open.so", 0, 0777},                 // a file anyone may write
+        {userFolder + "/server.EXE", kNobody, 0755},        // a server program of the other user
+    };
+    for (const Row& row : rows) {
+        if (row.file.ends_with(".EXE"))
+            std::ofstream(row.file) << server;
+        else
+            fs::copy_file(VX_COM_MODULE, row.file, fs::copy_options::overwrite_existing);
+        ::chown(row.file.c_str(), row.owner, row.owner);
+        ::chmod(row.file.c_str(), row.mode);
+        RecordedEngine e;
+        EXPECT_FALSE(run(e, QStringLiteral("com|register|") + q(row.file))) << row.file;
+        EXPECT_FALSE(e.errors.isEmpty()) << row.file;
+        std::this_thread::sleep_for(std::chrono::milliseconds(row.file.ends_with(".EXE") ? 300 : 0));
+        EXPECT_FALSE(fs::exists(marker)) << row.file;
+        EXPECT_FALSE(mapped(row.file.c_str())) << row.file;
+        fs::remove(marker);
+    }
+    // Root's own file in root's folder is registered as ever.
+    const std::string own = rootFolder + "/own.so";
+    fs::copy_file(VX_COM_MODULE, own);
+    ::chmod(own.c_str(), 0755);
+    RecordedEngine e;
+    EXPECT_TRUE(run(e, QStringLiteral("com|register|") + q(own))) << e.errors.join('\n').toStdString();
+    EXPECT_EQ(readFile(marker), "register\n");
 }
 
 // ---- wait and ras ----
