@@ -3,12 +3,9 @@
 // 1,000,000) spread over their areas, each check on its own, in a fresh store
 // (VELLUMTREX_REGISTRY_DIR in a temporary folder). Half the named files exist.
 //   vx_regscan_checks_bench [VALUES]
-#include <sys/resource.h>
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <chrono>
 #include <cstdio>
@@ -18,30 +15,14 @@
 #include "platform/registry.h"
 #include "platform/system_info.h"
 #include "regscan/scan_session.h"
+#include "bench/regscan/regscan_bench_support.h"
 
 namespace reg = vx::platform::registry;
-using Clock = std::chrono::steady_clock;
+using regscanbench::Clock;
+using regscanbench::peakKiB;
+using regscanbench::QuietDisplay;
 
 namespace {
-
-long peakKiB() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
-class QuietDisplay : public vx::regscan::IScanDisplay {
-public:
-    void Log(const QString&, int, const QString&, bool, bool, int) override {}
-    void PumpEvents() override {}
-    void SetProgressPositions(double, double) override {}
-    double OverallPosition() const override { return 0; }
-    void ShowProgressTexts(const QString&, const QString&, const QString&) override {}
-    QString RemainingTimeText(double) override { return {}; }
-    void ShowScanInfoTexts(const QString&, const QString&, const QString&) override {}
-    void OverallErrorsChanged(int) override {}
-    void SelectCategoryRow(int) override {}
-};
 
 // Values (or subkeys) of one area; the data names a file below C: that exists for even numbers.
 void fill(reg::RootKey root, const std::string& area, long count, const std::string& kind) {
@@ -80,24 +61,14 @@ void fill(reg::RootKey root, const std::string& area, long count, const std::str
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const long values = argc > 1 ? std::atol(argv[1]) : 1000000;
-    QTemporaryDir dir;
-    setenv("VELLUMTREX_REGISTRY_DIR", dir.path().toLocal8Bit().constData(), 1);
-    setenv("VELLUMTREX_DRIVE_C", (dir.path() + QStringLiteral("/c")).toLocal8Bit().constData(), 1);
-    setenv("XDG_CONFIG_HOME", (dir.path() + QStringLiteral("/config")).toLocal8Bit().constData(), 1);
-    setenv("XDG_DATA_HOME", (dir.path() + QStringLiteral("/data")).toLocal8Bit().constData(), 1);
-    vx::platform::setAdministratorForTesting(true);
-    QDir().mkpath(dir.path() + QStringLiteral("/c/f"));
+    const regscanbench::BenchRoot root;
     for (long i = 0; i < values / 8; i += 2) {
-        QFile f(dir.path() + QStringLiteral("/c/f/%1").arg(i));
+        QFile f(root.Path() + QStringLiteral("/c/f/%1").arg(i));
         f.open(QIODevice::WriteOnly);
     }
     // Eight areas, an eighth of the values each.
     const long share = values / 8;
-    const auto timed = [](const char* what, auto&& body) {
-        const auto start = Clock::now();
-        body();
-        std::printf("%-28s %.3f s\n", what, std::chrono::duration<double>(Clock::now() - start).count());
-    };
+    const auto timed = [](const char* what, auto&& body) { regscanbench::Timed(what, body); };
     timed("fill", [&] {
         fill(reg::HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts", share, "ext");
         fill(reg::HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\Help", share, "value");

@@ -4,12 +4,9 @@
 // folder), with a thousand autostart entries and file-manager actions of the user. Half the named
 // files exist.
 //   vx_regscan_startup_bench [VALUES]
-#include <sys/resource.h>
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <chrono>
 #include <cstdio>
@@ -19,30 +16,14 @@
 #include "platform/registry.h"
 #include "platform/system_info.h"
 #include "regscan/scan_session.h"
+#include "bench/regscan/regscan_bench_support.h"
 
 namespace reg = vx::platform::registry;
-using Clock = std::chrono::steady_clock;
+using regscanbench::Clock;
+using regscanbench::peakKiB;
+using regscanbench::QuietDisplay;
 
 namespace {
-
-long peakKiB() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
-class QuietDisplay : public vx::regscan::IScanDisplay {
-public:
-    void Log(const QString&, int, const QString&, bool, bool, int) override {}
-    void PumpEvents() override {}
-    void SetProgressPositions(double, double) override {}
-    double OverallPosition() const override { return 0; }
-    void ShowProgressTexts(const QString&, const QString&, const QString&) override {}
-    QString RemainingTimeText(double) override { return {}; }
-    void ShowScanInfoTexts(const QString&, const QString&, const QString&) override {}
-    void OverallErrorsChanged(int) override {}
-    void SelectCategoryRow(int) override {}
-};
 
 // Entries of one area; each names a file below C: that exists for even numbers.
 void fill(reg::RootKey root, const std::string& area, long count, const std::string& kind) {
@@ -84,35 +65,25 @@ void fill(reg::RootKey root, const std::string& area, long count, const std::str
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const long values = argc > 1 ? std::atol(argv[1]) : 1000000;
-    QTemporaryDir dir;
-    setenv("VELLUMTREX_REGISTRY_DIR", dir.path().toLocal8Bit().constData(), 1);
-    setenv("VELLUMTREX_DRIVE_C", (dir.path() + QStringLiteral("/c")).toLocal8Bit().constData(), 1);
-    setenv("XDG_CONFIG_HOME", (dir.path() + QStringLiteral("/config")).toLocal8Bit().constData(), 1);
-    setenv("XDG_DATA_HOME", (dir.path() + QStringLiteral("/data")).toLocal8Bit().constData(), 1);
-    setenv("VELLUMTREX_DPKG_STATUS", (dir.path() + QStringLiteral("/status")).toLocal8Bit().constData(), 1);
-    vx::platform::setAdministratorForTesting(true);
+    const regscanbench::BenchRoot root;
+    root.Set("VELLUMTREX_DPKG_STATUS", QStringLiteral("/status"));
     const long share = values / 8;
-    QDir().mkpath(dir.path() + QStringLiteral("/c/f"));
     for (long i = 0; i < share; i += 2) {
-        QFile f(dir.path() + QStringLiteral("/c/f/%1").arg(i));
+        QFile f(root.Path() + QStringLiteral("/c/f/%1").arg(i));
         f.open(QIODevice::WriteOnly);
     }
     // The user's files: autostart entries and service menus, half naming a program that is gone.
     for (const QString& folder : {QStringLiteral("/config/autostart"), QStringLiteral("/data/kio/servicemenus")}) {
-        QDir().mkpath(dir.path() + folder);
+        QDir().mkpath(root.Path() + folder);
         for (int i = 0; i < 1000; ++i) {
-            QFile f(dir.path() + folder + QStringLiteral("/e%1.desktop").arg(i));
+            QFile f(root.Path() + folder + QStringLiteral("/e%1.desktop").arg(i));
             f.open(QIODevice::WriteOnly);
             f.write(QStringLiteral("[Desktop Entry]\nName=E\nExec=%1 %F\n\n[Desktop Action a]\nExec=%1 %F\n")
                         .arg(i % 2 ? QStringLiteral("/nonexistent/e") : QStringLiteral("sh"))
                         .toUtf8());
         }
     }
-    const auto timed = [](const char* what, auto&& body) {
-        const auto start = Clock::now();
-        body();
-        std::printf("%-28s %.3f s\n", what, std::chrono::duration<double>(Clock::now() - start).count());
-    };
+    const auto timed = [](const char* what, auto&& body) { regscanbench::Timed(what, body); };
     timed("fill", [&] {
         fill(reg::HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall", share, "uninstall");
         fill(reg::HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Installer\\Folders", share, "name");

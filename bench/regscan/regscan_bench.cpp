@@ -1,11 +1,8 @@
 // Time and peak memory of a scan of a store of VALUES values (default 1,000,000, spread over
 // 1,000 keys below HKCU\Software), against a plain walk of every key and value of that store in
-// the same run. The store lies in a fresh temporary folder (VELLUMTREX_REGISTRY_DIR).
+// the same run. The store lies in a fresh temporary folder (regscanbench::BenchRoot).
 //   vx_regscan_bench [VALUES]
-#include <sys/resource.h>
-
 #include <QCoreApplication>
-#include <QTemporaryDir>
 
 #include <chrono>
 #include <cstdio>
@@ -14,38 +11,17 @@
 
 #include "platform/registry.h"
 #include "regscan/scan_session.h"
+#include "bench/regscan/regscan_bench_support.h"
 
 namespace reg = vx::platform::registry;
-using Clock = std::chrono::steady_clock;
-
-namespace {
-
-long peakKiB() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
-class QuietDisplay : public vx::regscan::IScanDisplay {
-public:
-    void Log(const QString&, int, const QString&, bool, bool, int) override {}
-    void PumpEvents() override {}
-    void SetProgressPositions(double, double) override {}
-    double OverallPosition() const override { return 0; }
-    void ShowProgressTexts(const QString&, const QString&, const QString&) override {}
-    QString RemainingTimeText(double) override { return {}; }
-    void ShowScanInfoTexts(const QString&, const QString&, const QString&) override {}
-    void OverallErrorsChanged(int) override {}
-    void SelectCategoryRow(int) override {}
-};
-
-}  // namespace
+using regscanbench::Clock;
+using regscanbench::peakKiB;
+using regscanbench::QuietDisplay;
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const long values = argc > 1 ? std::atol(argv[1]) : 1000000;
-    QTemporaryDir dir;
-    setenv("VELLUMTREX_REGISTRY_DIR", dir.path().toLocal8Bit().constData(), 1);
+    const regscanbench::BenchRoot root;
     const int keys = 1000;
     const long perKey = values / keys;
     for (int k = 0; k < keys; ++k) {

@@ -11,7 +11,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QUrl>
 
 #include <chrono>
@@ -25,30 +24,14 @@
 #include "platform/system_info.h"
 #include "regscan/check_recent_lists.h"
 #include "regscan/check_shortcuts.h"
+#include "bench/regscan/regscan_bench_support.h"
 
 namespace reg = vx::platform::registry;
-using Clock = std::chrono::steady_clock;
+using regscanbench::Clock;
+using regscanbench::peakKiB;
+using regscanbench::QuietDisplay;
 
 namespace {
-
-long peakKiB() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
-class QuietDisplay : public vx::regscan::IScanDisplay {
-public:
-    void Log(const QString&, int, const QString&, bool, bool, int) override {}
-    void PumpEvents() override {}
-    void SetProgressPositions(double, double) override {}
-    double OverallPosition() const override { return 0; }
-    void ShowProgressTexts(const QString&, const QString&, const QString&) override {}
-    QString RemainingTimeText(double) override { return {}; }
-    void ShowScanInfoTexts(const QString&, const QString&, const QString&) override {}
-    void OverallErrorsChanged(int) override {}
-    void SelectCategoryRow(int) override {}
-};
 
 void putLE(QByteArray& b, uint32_t v, int bytes) {
     for (int i = 0; i < bytes; ++i) b.append(char((v >> (8 * i)) & 0xFF));
@@ -101,23 +84,12 @@ void fillValues(const std::string& key, long count, const std::function<void(reg
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const long shortcuts = argc > 1 ? std::atol(argv[1]) : 100000;
-    QTemporaryDir dir;
-    const QString root = dir.path();
-    setenv("VELLUMTREX_REGISTRY_DIR", (root + QStringLiteral("/registry")).toLocal8Bit().constData(), 1);
-    setenv("VELLUMTREX_DRIVE_C", (root + QStringLiteral("/c")).toLocal8Bit().constData(), 1);
-    setenv("VELLUMTREX_DRIVE_D", (root + QStringLiteral("/c")).toLocal8Bit().constData(), 1);
-    setenv("XDG_DATA_HOME", (root + QStringLiteral("/data")).toLocal8Bit().constData(), 1);
-    setenv("VELLUMTREX_FOLDER_PROGRAMS", (root + QStringLiteral("/programs")).toLocal8Bit().constData(), 1);
-    vx::platform::setAdministratorForTesting(true);
-    QDir().mkpath(root + QStringLiteral("/registry"));
-    QDir().mkpath(root + QStringLiteral("/data"));
-    QDir().mkpath(root + QStringLiteral("/c/f"));
+    const regscanbench::BenchRoot bench;
+    const QString root = bench.Path();
+    bench.Set("VELLUMTREX_DRIVE_D", QStringLiteral("/c"));
+    bench.Set("VELLUMTREX_FOLDER_PROGRAMS", QStringLiteral("/programs"));
     for (long i = 0; i < shortcuts; i += 2) writeFile(root + QStringLiteral("/c/f/%1.exe").arg(i), {});
-    const auto timed = [](const char* what, auto&& body) {
-        const auto start = Clock::now();
-        body();
-        std::printf("%-34s %.3f s\n", what, std::chrono::duration<double>(Clock::now() - start).count());
-    };
+    const auto timed = [](const char* what, auto&& body) { regscanbench::Timed(what, body, 34); };
 
     timed("fill", [&] {
         // Odd numbers name files that were never made.
