@@ -234,8 +234,8 @@ void TProfileIniFile::commit() {
     // Run elevated for a user, the file lies in that user's space, where any of the user's
     // programs can put a link in its place; the replacement would follow it onto any file.
     struct stat link {};
-    if (::geteuid() == 0 && vx::platform::invokingUserId() != 0 &&
-        ::lstat(QFile::encodeName(fileName_).constData(), &link) == 0 && S_ISLNK(link.st_mode))
+    const bool existed = ::lstat(QFile::encodeName(fileName_).constData(), &link) == 0;
+    if (::geteuid() == 0 && vx::platform::invokingUserId() != 0 && existed && S_ISLNK(link.st_mode))
         throw EIniFileException(cannotWrite(fileName_));
 
     QLockFile lock(fileName_ + QStringLiteral(".lock"));
@@ -268,7 +268,8 @@ void TProfileIniFile::commit() {
         throw EIniFileException(cannotWrite(fileName_));
     }
     // A program restarted with administrator rights writes the user's file for the user.
-    vx::platform::giveToInvokingUser(QFile::encodeName(fileName_).toStdString());
+    if (!keepOwnerOfExisting_ || !existed)
+        vx::platform::giveToInvokingUser(QFile::encodeName(fileName_).toStdString());
 }
 
 bool TProfileIniFile::SetAsideIfDamaged(const QString& FileName) {

@@ -54,6 +54,10 @@ public:
 
     const QString& FileName() const { return fileName_; }
     bool FileExists() const;
+    // An elevated writer gives the file to the user it works for (the suite's settings are the
+    // user's). For a file that is not the suite's own: one that was there keeps its owner, only a
+    // file the write makes goes to the user.
+    void SetKeepOwnerOfExisting(bool Keep) { keepOwnerOfExisting_ = Keep; }
 
     QString ReadString(const QString& Section, const QString& Key, const QString& Default);
     int ReadInteger(const QString& Section, const QString& Key, int Default);
@@ -111,6 +115,7 @@ private:
     qint64 loadedSize_ = -2;
     qint64 loadedInode_ = -2;
     int updateDepth_ = 0;
+    bool keepOwnerOfExisting_ = false;
     std::vector<Change> pending_;
 };
 

@@ -82,6 +82,7 @@ bool IniDelSection(const QString& FileName, const QString& Section) {
     // Erasing from a file that is not there would leave an empty one behind.
     if (!QFileInfo(FileName).isFile()) return true;
     vx::base::TProfileIniFile ini(FileName);
+    ini.SetKeepOwnerOfExisting(true);
     ini.EraseSection(Section);
     return true;
 }
@@ -89,6 +90,7 @@ bool IniDelSection(const QString& FileName, const QString& Section) {
 bool IniDelValues(const QString& FileName, const QString& Section, const QString& KeyMask) {
     if (!QFileInfo(FileName).isFile()) return true;
     vx::base::TProfileIniFile ini(FileName);
+    ini.SetKeepOwnerOfExisting(true);
     const QStringList keys = ini.ReadSection(Section);
     ini.BeginUpdate();
     try {
@@ -106,6 +108,7 @@ bool IniSetValue(TMagicCleaner& Engine, const QString& FileName, const QString& 
                  const QString& Key, const QString& Value, const QString& Kind) {
     const QString kind = Kind.toLower();
     vx::base::TProfileIniFile ini(FileName);
+    ini.SetKeepOwnerOfExisting(true);
     bool written = false;
     if (kind == QLatin1String("s")) {
         Engine.LogMessage(QStringLiteral("IniSetValue: Valuekind String recognized"));

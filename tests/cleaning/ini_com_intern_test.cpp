@@ -17,6 +17,7 @@
 #include "cleaning/ini_com_actions.h"
 #include "cleaning/intern_actions.h"
 #include "tests/support/other_user.h"
+#include "tests/support/scoped_env.h"
 
 namespace vxtest {
 namespace {
@@ -89,6 +90,33 @@ TEST(IniAction, DelSectionWithFourFieldsStillErases) {
     const QString missing = q(Sandbox::current().tmpDir()) + QStringLiteral("/none.ini");
     EXPECT_TRUE(run(e, QStringLiteral("ini|delsection|") + missing + QStringLiteral("|Recent")));
     EXPECT_FALSE(QFileInfo::exists(missing));
+}
+
+// Run elevated for a user, a line may edit any settings file: one that was there keeps its owner
+// (a system file never becomes the user's), one the line makes goes to the user.
+TEST(IniAction, ElevatedEditsKeepTheOwnerOfAnExistingFile) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root";
+    ScopedEnv invoking("VELLUMTREX_INVOKING_UID", "65534");
+    const std::string path = iniFile("[S]\r\nFile1=a\r\nOld=1\r\n");
+    ::chmod(path.c_str(), 0644);
+    const QString file = q(path);
+    for (const QString& line : {QStringLiteral("ini|setvalue|%1|S|K|s|neu"), QStringLiteral("ini|delvalue|%1|S|File*"),
+                                QStringLiteral("ini|delsection|%1|S")}) {
+        RecordedEngine e;
+        EXPECT_TRUE(run(e, line.arg(file))) << line.toStdString() << e.errors.join('\n').toStdString();
+        struct stat st {};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, 0u) << line.toStdString();
+        EXPECT_EQ(st.st_mode & 07777, 0644u) << line.toStdString();
+    }
+    EXPECT_EQ(readFile(path).find("Old=1"), std::string::npos);
+
+    const std::string made = Sandbox::current().tmpDir() + "/made.ini";
+    RecordedEngine e;
+    EXPECT_TRUE(run(e, QStringLiteral("ini|setvalue|%1|S|K|s|neu").arg(q(made))));
+    struct stat st {};
+    ASSERT_EQ(::stat(made.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
 }
 
 // ---- com ----
