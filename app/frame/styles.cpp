@@ -141,9 +141,7 @@ void TfmMain::ApplyShredderStyle(TShredderStyle Scheme) {
     for (int i = 0; i < 3; ++i) {
         for (QWidget* w : named(kSeverityBars[i])) {
             w->setProperty("vxSchemeColor", colors.Bars[i]);
-            w->setStyleSheet(QStringLiteral("QProgressBar{border:1px solid %1;}"
-                                            "QProgressBar::chunk{background:%1;}")
-                                 .arg(colors.Bars[i].name()));
+            if (auto* bar = qobject_cast<QProgressBar*>(w)) vx::ui::SetProgressFill(bar, colors.Bars[i]);
         }
         for (QWidget* w : named(kSeverityLabels[i]))
             setTextRole(w, QPalette::WindowText, colors.SeverityFont[i]);

@@ -1,7 +1,9 @@
 #include "base/ui/contrast.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QLabel>
+#include <QProgressBar>
 
 #include <algorithm>
 #include <cmath>
@@ -24,12 +26,57 @@ void applyStatusColour(QLabel* label) {
     if (label->styleSheet() != sheet) label->setStyleSheet(sheet);
 }
 
+const char* const kFill = "vxProgressFill";
+
+// The first of the candidates that reads on ground; else the better of black and white.
+QColor firstReadable(std::initializer_list<QColor> candidates, const QColor& ground) {
+    for (const QColor& c : candidates)
+        if (ContrastRatio(c, ground) >= 4.8) return c;
+    return ContrastRatio(Qt::black, ground) >= ContrastRatio(Qt::white, ground) ? QColor(Qt::black)
+                                                                                : QColor(Qt::white);
+}
+
+// The base style paints the text twice, in the highlighted text colour over the filled part and
+// in the text colour over the empty one; a style sheet on the bar would paint it once, in one
+// colour that cannot read on a light fill and a dark ground at the same time.
+void applyProgressFill(QProgressBar* bar) {
+    const QColor fill = bar->property(kFill).value<QColor>();
+    // The style's own colours are the candidates: the bar's palette holds the ones set before.
+    const QPalette style = QApplication::palette(bar);
+    QPalette pal = bar->palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        const QColor ground = pal.color(group, QPalette::Base);
+        const QColor chunk = fill.isValid() ? fill : style.color(group, QPalette::Highlight);
+        pal.setColor(group, QPalette::Highlight, chunk);
+        pal.setColor(group, QPalette::HighlightedText,
+                     firstReadable({style.color(group, QPalette::HighlightedText),
+                                    style.color(group, QPalette::Text)},
+                                   chunk));
+        pal.setColor(group, QPalette::Text,
+                     firstReadable({style.color(group, QPalette::Text),
+                                    style.color(group, QPalette::WindowText)},
+                                   ground));
+    }
+    if (pal != bar->palette()) bar->setPalette(pal);
+}
+
 class StatusColourFollower : public QObject {
   public:
     using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
             if (auto* label = qobject_cast<QLabel*>(watched)) applyStatusColour(label);
+        return false;
+    }
+};
+
+class ProgressFillFollower : public QObject {
+  public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // The inherited ground has changed by the time the palette change arrives.
+        if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
+            if (auto* bar = qobject_cast<QProgressBar*>(watched)) applyProgressFill(bar);
         return false;
     }
 };
@@ -43,6 +90,16 @@ void SetStatusColour(QLabel* label, const QColor& wanted) {
         label->installEventFilter(new StatusColourFollower(label));
     }
     applyStatusColour(label);
+}
+
+void SetProgressFill(QProgressBar* bar, const QColor& fill) {
+    bar->setProperty(kFill, fill);
+    if (!bar->property("vxFillFollower").toBool()) {
+        bar->setProperty("vxFillFollower", true);
+        bar->installEventFilter(new ProgressFillFollower(bar));
+    }
+    bar->setStyleSheet(QString());
+    applyProgressFill(bar);
 }
 
 double RelativeLuminance(const QColor& colour) {

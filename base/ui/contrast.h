@@ -4,6 +4,7 @@
 #include <QColor>
 
 class QLabel;
+class QProgressBar;
 
 namespace vx::ui {
 
@@ -17,5 +18,10 @@ QColor ReadableOn(const QColor& wanted, const QColor& ground);
 // Shows a label's text in a status colour, readable on the label's ground, and again after every
 // change of style (a green meant for a dark ground turns darker on a light one).
 void SetStatusColour(QLabel* label, const QColor& wanted);
+
+// Fills a progress bar in a colour of its own and keeps its text readable where it lies on the
+// filled part and where on the empty one, again after every change of style. An invalid colour
+// fills it in the style's highlight.
+void SetProgressFill(QProgressBar* bar, const QColor& fill);
 
 }  // namespace vx::ui

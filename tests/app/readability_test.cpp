@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
@@ -82,6 +83,38 @@ struct Unreadable {
     QColor ground, ink;
 };
 
+// A bar's text lies on the filled part and on the empty part by turns as the bar moves: each is
+// measured with the bar held full and held empty.
+void collectUnreadableBar(QWidget* window, QProgressBar* bar, const QString& where,
+                          std::vector<Unreadable>& out) {
+    if (!bar->isTextVisible() || bar->text().trimmed().isEmpty()) return;
+    const QRect at = onScreen(bar, window);
+    if (at.isEmpty()) return;
+    const QString format = bar->format();
+    const int value = bar->value(), minimum = bar->minimum(), maximum = bar->maximum();
+    const QString text = bar->text();
+    bar->setFormat(QString(text).replace(QLatin1Char('%'), QLatin1String("%%")));
+    if (maximum <= minimum) bar->setRange(0, 1);
+    // Where in the bar the text stands is the style's choice; the frame is kept out.
+    const QRect glyphs = at.adjusted(3, 3, -3, -3);
+    for (const bool full : {false, true}) {
+        bar->setValue(full ? bar->maximum() : bar->minimum());
+        QCoreApplication::processEvents();
+        const QImage shot = window->grab().toImage();
+        QColor ground, ink;
+        const double ratio = textContrast(shot, glyphs, &ground, &ink);
+        if (ratio < 4.5)
+            out.push_back({QStringLiteral("%1 (%2) \"%3\" on the %4 part")
+                               .arg(where, QStringLiteral("QProgressBar"), text,
+                                    full ? QStringLiteral("filled") : QStringLiteral("empty")),
+                           ratio, ground, ink});
+    }
+    bar->setRange(minimum, maximum);
+    bar->setValue(value);
+    bar->setFormat(format);
+    QCoreApplication::processEvents();
+}
+
 // The texts of the visible widgets below root, and the first rows of every list and tree.
 void collectUnreadable(const QImage& shot, QWidget* window, QWidget* root,
                        std::vector<Unreadable>& out) {
@@ -104,6 +137,10 @@ void collectUnreadable(const QImage& shot, QWidget* window, QWidget* root,
                     out.push_back({QStringLiteral("%1 row %2").arg(w->objectName()).arg(row),
                                    ratio, ground, ink});
             }
+            continue;
+        }
+        if (auto* bar = qobject_cast<QProgressBar*>(w)) {
+            collectUnreadableBar(window, bar, w->objectName(), out);
             continue;
         }
         if (shownText(w).trimmed().isEmpty()) continue;
@@ -224,6 +261,26 @@ TEST_P(ShippedStyleReadability, TheControlWithTheKeyboardIsMarked) {
             << w->objectName().toStdString() << " (" << w->metaObject()->className()
             << ") looks the same with the keyboard focus";
     }
+}
+
+// The bars that keep the style's own colours: the progress of every long action, the wizard's
+// example, the companion programs' bars.
+TEST_P(ShippedStyleReadability, APlainProgressBarShowsItsTextReadably) {
+    TStyleManager::TrySetStyle(name);
+    QWidget window;
+    auto* bar = new QProgressBar(&window);
+    bar->setObjectName(QStringLiteral("plainBar"));
+    bar->setGeometry(10, 10, 300, 24);
+    bar->setValue(60);
+    window.resize(320, 44);
+    window.show();
+    QCoreApplication::processEvents();
+    std::vector<Unreadable> bad;
+    collectUnreadableBar(&window, bar, bar->objectName(), bad);
+    for (const Unreadable& u : bad)
+        ADD_FAILURE() << u.where.toStdString() << " contrast " << u.ratio << " ("
+                      << u.ink.name().toStdString() << " on " << u.ground.name().toStdString()
+                      << ")";
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, ShippedStyleReadability, ::testing::ValuesIn(shippedStyles()),
