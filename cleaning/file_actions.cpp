@@ -25,6 +25,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <random>
+#include <string>
 
 namespace vx::cleaning {
 
@@ -229,7 +231,7 @@ bool rebootDeleteFiles(TMagicCleaner& Engine, const QVector<Selected>& Files,
 
 // Copies the regular file held in From onto To: contents, mode and times (and, for root, the
 // owner, so that a copy never becomes root's with the source's special bits). Replace: an existing
-// regular file at To is overwritten; otherwise To must not exist. 0 or the errno; a failed copy
+// regular file at To is replaced; otherwise To must not exist. 0 or the errno; a failed copy
 // leaves no part-written file.
 int copyHeld(const walk::HeldEntry& From, const walk::HeldEntry& To, bool Replace) {
     walk::UniqueFd in(walk::openEntry(From.folder.get(), From.name, O_RDONLY));
@@ -237,24 +239,48 @@ int copyHeld(const walk::HeldEntry& From, const walk::HeldEntry& To, bool Replac
     struct stat st{};
     if (::fstat(in.get(), &st) != 0) return errno;
     if (!S_ISREG(st.st_mode)) return EINVAL;
-    walk::UniqueFd out(walk::openEntry(To.folder.get(), To.name,
-                                       O_WRONLY | O_NONBLOCK | O_CREAT | (Replace ? 0 : O_EXCL),
-                                       st.st_mode & 0700));
-    if (!out.ok()) return errno;
-    struct stat target{};
-    if (::fstat(out.get(), &target) != 0) return errno;
-    // Only a file is written over, never a pipe or device that carries the name, nor the source.
-    if (!S_ISREG(target.st_mode)) return EINVAL;
-    if (target.st_dev == st.st_dev && target.st_ino == st.st_ino) return EINVAL;
-    int error = ::ftruncate(out.get(), 0) == 0 ? 0 : errno;
-    if (error == 0) error = walk::copyContents(in.get(), out.get());
+    struct stat old{};
+    if (::fstatat(To.folder.get(), To.name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (!Replace) return EEXIST;
+        // Only a file is replaced, never a folder, pipe or device that carries the name, nor the source.
+        if (!S_ISREG(old.st_mode)) return EINVAL;
+        if (old.st_dev == st.st_dev && old.st_ino == st.st_ino) return EINVAL;
+    } else if (errno != ENOENT) {
+        return errno;
+    }
+    // The bytes go into a fresh file of our own that is then renamed onto the name: a file that
+    // stands there may be another user's, held open to read whatever is written into it.
+    walk::UniqueFd out;
+    std::string fresh;
+    for (int attempt = 0; attempt < 16 && !out.ok(); ++attempt) {
+        fresh = "." + To.name + ".vxcopy-" + std::to_string(::getpid()) + "-" +
+                std::to_string(std::random_device{}());
+        out.reset(walk::openEntry(To.folder.get(), fresh, O_WRONLY | O_CREAT | O_EXCL, 0600));
+        if (!out.ok() && errno != EEXIST) return errno;
+    }
+    if (!out.ok()) return EEXIST;
+    struct stat made{};
+    if (::fstat(out.get(), &made) != 0) {
+        const int error = errno;
+        ::unlinkat(To.folder.get(), fresh.c_str(), 0);
+        return error;
+    }
+    int error = walk::copyContents(in.get(), out.get());
     mode_t mode = st.st_mode & 0777;
     if (error == 0 && ::geteuid() == 0 && ::fchown(out.get(), st.st_uid, st.st_gid) == 0)
         mode = st.st_mode & 07777;
     if (error == 0 && ::fchmod(out.get(), mode) != 0) error = errno;
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
     if (error == 0 && ::futimens(out.get(), times) != 0) error = errno;
-    if (error != 0) walk::removeEntryIf(To.folder.get(), To.name, target.st_dev, target.st_ino);
+    if (error == 0) {
+        if (Replace)
+            error = ::renameat(To.folder.get(), fresh.c_str(), To.folder.get(), To.name.c_str()) == 0 ? 0 : errno;
+        else
+            error = walk::renameEntryNoReplace(To.folder.get(), fresh, To.folder.get(), To.name);
+        // Someone who can write the folder may have put another file at the fresh name.
+        if (error == 0 && !walk::entryIs(To.folder.get(), To.name, made.st_dev, made.st_ino)) return ESTALE;
+    }
+    if (error != 0) walk::removeEntryIf(To.folder.get(), fresh, made.st_dev, made.st_ino);
     return error;
 }
 

@@ -3,6 +3,7 @@
 // on), a mount inside, a move across volumes, and the shred bar on an ext4 image.
 #include "tests/cleaning/cleaning_fixture.h"
 
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -150,6 +151,47 @@ TEST(PathLine, AFolderSwappedForALinkByAnotherUserLeadsNowhere) {
     const long swaps = race.stop();
     EXPECT_GT(swaps, 0);
     EXPECT_EQ(race.outsideChanges(), "");
+}
+
+// Run elevated, a copy into a folder another user can write meets whatever that user put at the
+// copy's name, perhaps held open: root's bytes must never go into that user's file.
+TEST(PathLine, ACopyByRootNeverWritesIntoAFileAnotherUserHolds) {
+    VX_SKIP_UNLESS_ROOT();
+    const std::string dir = Sandbox::current().makeDir("copyheld");
+    const std::string source = dir + "/src/secret.txt";
+    fs::create_directories(dir + "/src");
+    std::ofstream(source) << "GEHEIM";
+    ::chmod(source.c_str(), 0600);
+    const std::string drop = dir + "/drop";
+    fs::create_directories(drop);
+    ::chown(drop.c_str(), kNobody, kNobody);
+    ASSERT_TRUE(letOthersReach(drop));
+    const std::string planted = drop + "/secret.txt";
+    std::ofstream(planted) << "x";
+    ::chown(planted.c_str(), kNobody, kNobody);
+    ::chmod(planted.c_str(), 0666);
+    const pid_t spy = startAsUser(kNobody, [&] {
+        const int fd = ::open(planted.c_str(), O_RDONLY);
+        std::ofstream(drop + "/ready") << "1";
+        while (!fs::exists(drop + "/go")) ::usleep(1000);
+        char buf[64] = {};
+        const ssize_t n = fd < 0 ? 0 : ::pread(fd, buf, sizeof buf - 1, 0);
+        std::ofstream(drop + "/seen.tmp") << std::string(buf, n > 0 ? size_t(n) : 0);
+        fs::rename(drop + "/seen.tmp", drop + "/seen");
+    });
+    ASSERT_GT(spy, 0);
+    while (!fs::exists(drop + "/ready")) ::usleep(1000);
+    RecordedEngine e;
+    EXPECT_TRUE(e->ExecuteActionLine("file|copy|" + q(dir) + "\\src\\*.txt|" + q(drop), nullptr));
+    std::ofstream(drop + "/go") << "1";
+    while (!fs::exists(drop + "/seen")) ::usleep(1000);
+    stopProcess(spy);
+    EXPECT_EQ(readFile(drop + "/seen").find("GEHEIM"), std::string::npos);
+    EXPECT_EQ(readFile(planted), "GEHEIM") << e.errors.join('\n').toStdString();
+    struct stat st{};
+    ASSERT_EQ(::stat(planted.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 0u);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
 }
 
 TEST(PathLine, AMoveAcrossVolumesKeepsModeAndTimes) {
