@@ -205,9 +205,12 @@ bool ProcAction(TMagicCleaner& Engine, const QString& Line) {
                     match = sameName(shown, wanted);
                 } else if (how == ByPath) {
                     match = sameName(path, wanted);
-                } else if (QFileInfo(path).isFile()) {
+                } else if (const QString program = QStringLiteral("/proc/%1/exe").arg(p.pid);
+                           QFileInfo(program).isFile()) {
+                    // The program the process runs: its name may hold other bytes by now (whoever
+                    // can write its folder put them there), or a pipe that never answers.
                     QString print, error;
-                    GetFileFingerprint(path, print, error);
+                    GetFileFingerprint(program, print, error);
                     if (!error.isEmpty()) {
                         result = false;
                         Engine.ReportError(QStringLiteral("Aktion Prozess: error could not get HASH for process ") + error);

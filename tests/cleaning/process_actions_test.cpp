@@ -143,6 +143,35 @@ TEST(ProcAction, FullPathAndFingerprintPickTheirProgram) {
     rb.pid = 0;
 }
 
+// The fingerprint is the one of the program a process runs. Whoever can write the folder a
+// program was started from can put other bytes at its name afterwards: that neither saves the
+// program the line seeks nor brings down another one in its place.
+TEST(ProcAction, AFingerprintIsTakenFromTheRunningProgramNotItsName) {
+    const std::string sought = napProgram("vxnap-sought");
+    const std::string other = napProgram("vxnap-other");
+    // Tails of their own: the fingerprint must name no other sleeping program of the machine.
+    std::ofstream(sought, std::ios::app) << "sought tail " << ::getpid();
+    std::ofstream(other, std::ios::app) << "other tail " << ::getpid();
+    QString print, error;
+    vx::cleaning::GetFileFingerprint(q(sought), print, error);
+    ASSERT_TRUE(error.isEmpty());
+    const pid_t a = startNap(sought), b = startNap(other);
+    Reaped ra{a}, rb{b};
+    ASSERT_TRUE(runsProgram(a, sought));
+    ASSERT_TRUE(runsProgram(b, other));
+    // Fresh files with each other's bytes replace the two names while both programs run.
+    fs::copy_file(sought, other + ".new");
+    fs::copy_file(other, sought + ".new");
+    fs::rename(other + ".new", other);
+    fs::rename(sought + ".new", sought);
+
+    RecordedEngine e;
+    EXPECT_TRUE(ProcAction(*e, QStringLiteral("proc|kill|HASH|") + print)) << e.errors.join('\n').toStdString();
+    for (int i = 0; i < 500 && running(a); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(running(a));
+    EXPECT_TRUE(running(b));
+}
+
 TEST(ProcAction, FieldsAndKindsThatCannotRun) {
     struct Row {
         const char* line;
