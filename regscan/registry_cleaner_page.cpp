@@ -163,6 +163,8 @@ void TRegistryCleanerPage::buildProgress() {
     column->addLayout(times);
     gridSummary = MakeScanGridView(pnlScanProgressAndSummary, &session_->gridSummary,
                                    QStringLiteral("gridSummary"), 32);
+    // A category's count stands on the second line of its cell: rows as high as their text.
+    gridSummary->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     column->addWidget(gridSummary, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);

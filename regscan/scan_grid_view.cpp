@@ -25,10 +25,12 @@ QString richText(QString markup) {
 }
 
 void addImages(QTextDocument& doc, const QString& markup, int size) {
-    static const QRegularExpression image(QStringLiteral("idx:(\\d+)"));
+    // The summary writes "IDX:", the findings "idx:"; richText makes both the latter.
+    static const QRegularExpression image(QStringLiteral("idx:(\\d+)"), QRegularExpression::CaseInsensitiveOption);
     for (auto it = image.globalMatch(markup); it.hasNext();) {
         const auto m = it.next();
-        doc.addResource(QTextDocument::ImageResource, QUrl(m.captured(0)), ScanImage(m.captured(1).toInt(), size));
+        doc.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("idx:") + m.captured(1)),
+                        ScanImage(m.captured(1).toInt(), size));
     }
 }
 
@@ -89,7 +91,9 @@ void TMarkupGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     doc.setDefaultFont(opt.font);
     addImages(doc, markup, imageSize_);
     doc.setHtml(richText(markup));
-    doc.setTextWidth(textRect.width());
+    // Without wrapping a long path stays on its line and is cut at the cell's edge, where a
+    // wrapped one would lose its second line to the row height.
+    if (opt.features & QStyleOptionViewItem::WrapText) doc.setTextWidth(textRect.width());
     painter->save();
     painter->translate(textRect.topLeft());
     painter->setClipRect(QRect(QPoint(0, 0), textRect.size()));

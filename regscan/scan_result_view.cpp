@@ -64,6 +64,10 @@ TScanResultView::TScanResultView(TRegistryCleanerPage& Page, IMainFrame& Frame, 
     Filter = new TResultFilterModel(this);
     Filter->setSourceModel(&model());
     Page.gridScanResult->setModel(Filter);
+    // Category, reason and details each on one line; the severity takes the rest. A default, as
+    // the grid's headers are set anew with every scan and a width set once would not last.
+    Page.gridScanResult->horizontalHeader()->setDefaultSectionSize(290);
+    Page.gridScanResult->setWordWrap(false);
     buildControls();
 }
 
