@@ -2,12 +2,14 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 #include "base/language.h"
 
 namespace vx::regscan {
 
 TMarkupGridModel::TMarkupGridModel(int Columns, QObject* parent)
-    : QAbstractTableModel(parent), columns_(Columns) {
+    : QAbstractTableModel(parent), columns_(Columns), emptyCells_(Columns, 1), freeFrom_(Columns, 1) {
     rows_.append(emptyRow());
 }
 
@@ -24,6 +26,17 @@ TMarkupGridModel::Row* TMarkupGridModel::row(int gridRow) {
 
 const TMarkupGridModel::Row* TMarkupGridModel::row(int gridRow) const {
     return gridRow >= 1 && gridRow <= rows_.size() ? &rows_[gridRow - 1] : nullptr;
+}
+
+void TMarkupGridModel::countEmptyCells(const Row& r, int Sign) {
+    for (int c = 0; c < columns_; ++c)
+        if (r.cells[c].isEmpty()) emptyCells_[c] += Sign;
+}
+
+void TMarkupGridModel::rowRemoved(int gridRow) {
+    // The rows below moved up by one; those above kept their places and their cells.
+    for (int c = 0; c < columns_; ++c)
+        if (freeFrom_[c] > gridRow) --freeFrom_[c];
 }
 
 void TMarkupGridModel::cellChanged(int Column, int gridRow) {
@@ -48,7 +61,10 @@ void TMarkupGridModel::SetCell(int Column, int gridRow, const QString& Text) {
     }
     Row* r = row(gridRow);
     if (!r || Column < 0 || Column >= columns_) return;
+    const bool wasEmpty = r->cells[Column].isEmpty();
     r->cells[Column] = Text;
+    if (wasEmpty != Text.isEmpty()) emptyCells_[Column] += wasEmpty ? -1 : 1;
+    if (Text.isEmpty()) freeFrom_[Column] = std::min(freeFrom_[Column], gridRow);
     cellChanged(Column, gridRow);
 }
 
@@ -110,12 +126,15 @@ void TMarkupGridModel::ClearToOneRow() {
     beginResetModel();
     rows_.clear();
     rows_.append(emptyRow());
+    emptyCells_.fill(1);
+    freeFrom_.fill(1);
     endResetModel();
 }
 
 int TMarkupGridModel::AppendRow() {
     beginInsertRows(QModelIndex(), int(rows_.size()), int(rows_.size()));
     rows_.append(emptyRow());
+    countEmptyCells(rows_.back(), 1);
     endInsertRows();
     return int(rows_.size());
 }
@@ -127,22 +146,38 @@ void TMarkupGridModel::RemoveRow(int gridRow) {
         return;
     }
     beginRemoveRows(QModelIndex(), gridRow - 1, gridRow - 1);
+    countEmptyCells(rows_[gridRow - 1], -1);
     rows_.removeAt(gridRow - 1);
+    rowRemoved(gridRow);
     endRemoveRows();
 }
 
 void TMarkupGridModel::ClearRow(int gridRow) {
     Row* r = row(gridRow);
     if (!r) return;
+    countEmptyCells(*r, -1);
     *r = emptyRow();
+    countEmptyCells(*r, 1);
+    for (int c = 0; c < columns_; ++c) freeFrom_[c] = std::min(freeFrom_[c], gridRow);
     emit dataChanged(index(gridRow - 1, 0), index(gridRow - 1, columns_ - 1));
 }
 
 int TMarkupGridModel::GetFreeGridRow(int Column) {
-    for (int r = 1; r <= rows_.size(); ++r)
-        if (rows_[r - 1].cells[Column].isEmpty()) return r;
+    // The search starts below the rows known to be filled and is skipped when the column has no
+    // empty cell at all, which is the case for every finding after the first.
+    if (Column >= 0 && Column < columns_ && emptyCells_[Column] > 0) {
+        const QVector<Row>& rows = rows_;
+        for (int r = std::max(1, freeFrom_[Column]); r <= rows.size(); ++r)
+            if (rows[r - 1].cells[Column].isEmpty()) {
+                freeFrom_[Column] = r;
+                return r;
+            }
+    }
     beginInsertRows(QModelIndex(), 0, 0);
     rows_.insert(0, emptyRow());
+    countEmptyCells(rows_.front(), 1);
+    // The new row is empty in every column, so it is each column's first free row.
+    freeFrom_.fill(1);
     endInsertRows();
     return 1;
 }

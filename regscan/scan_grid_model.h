@@ -74,11 +74,20 @@ private:
     Row* row(int gridRow);
     const Row* row(int gridRow) const;
     void cellChanged(int Column, int Row);
+    // Keeps the free-row bookkeeping of each column while a row's cells change or rows come
+    // and go; Sign is +1 for cells that arrive, -1 for cells that leave.
+    void countEmptyCells(const Row& r, int Sign);
+    void rowRemoved(int Row);
 
     int columns_;
     bool headerChecked_ = false;
     QStringList headers_;
     QVector<Row> rows_;
+    // Per column: how many rows hold an empty cell there, and a row no empty cell lies above.
+    // A scan adds every finding at the top, so without them each new row would read the whole
+    // grid before it.
+    QVector<int> emptyCells_;
+    QVector<int> freeFrom_;
 };
 
 // The plain text of a markup cell: tags removed, character references decoded.
