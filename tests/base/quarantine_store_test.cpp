@@ -163,6 +163,15 @@ TEST_F(Quarantine, ACopyWithoutItsIndexIsTakenBackFromTheMedium) {
         ftruncate(filler, size);
         fsync(filler);
     };
+    // Once the copy is in, the volume is filled to the last byte again, however the file system
+    // counts what the truncation gave back: the index finds no room.
+    const auto logged = hooks.AddLogEntryEx;
+    hooks.AddLogEntryEx = [&](const QString& text, int image, bool error) {
+        if (logged) logged(text, image, error);
+        for (size_t chunk : {size_t(fs.f_bsize), size_t(1)})
+            while (write(filler, block.data(), chunk) == ssize_t(chunk)) {}
+        fsync(filler);
+    };
     QStringList files{original};
     const QString root = QString::fromStdString(image.mountPoint());
     try {
