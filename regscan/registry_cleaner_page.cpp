@@ -165,6 +165,7 @@ void TRegistryCleanerPage::buildProgress() {
                                    QStringLiteral("gridSummary"), 32);
     // A category's count stands on the second line of its cell: rows as high as their text.
     gridSummary->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    gridSummary->horizontalHeader()->setDefaultSectionSize(300);
     column->addWidget(gridSummary, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);

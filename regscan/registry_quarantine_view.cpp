@@ -144,7 +144,8 @@ void TRegQuarantineView::btnRefreshQuarantineClick() {
     }
     gridQuarantine->blockSignals(false);
     gridQuarantine->setUpdatesEnabled(true);
-    gridQuarantine->resizeColumnToContents(0);
+    // Category, reason and path as wide as their texts; the time takes what is left.
+    gridQuarantine->resizeColumnsToContents();
     lblQuarantineKey->clear();
     pbQuarantine->hide();
     updateRestoreButton();

@@ -41,6 +41,17 @@ void TResultFilterModel::ClearEntries() {
     invalidateFilter();
 }
 
+QVariant TResultFilterModel::data(const QModelIndex& Index, int Role) const {
+    if ((Role == Qt::BackgroundRole || Role == Qt::ForegroundRole) && Index.isValid()) {
+        const auto* grid = static_cast<const TMarkupGridModel*>(sourceModel());
+        if (const TScannedItemData* item = grid->Item(mapToSource(Index).row() + 1)) {
+            if (Role == Qt::ForegroundRole) return QBrush(Qt::black);
+            return QBrush(item->b64BITRegistryAccess ? QColor(0xFF, 0xDA, 0xD9) : QColor(0xE6, 0xFF, 0xE6));
+        }
+    }
+    return QSortFilterProxyModel::data(Index, Role);
+}
+
 bool TResultFilterModel::filterAcceptsRow(int SourceRow, const QModelIndex& SourceParent) const {
     for (const Entry& e : entries_) {
         const QString stored = sourceModel()->index(SourceRow, e.Column, SourceParent).data().toString();

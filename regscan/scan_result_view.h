@@ -38,6 +38,9 @@ public:
     bool Active() const { return !entries_.isEmpty(); }
     const QVector<Entry>& Entries() const { return entries_; }
 
+    // A finding's row: light red in the 64-bit view, light green otherwise, black text in every style.
+    QVariant data(const QModelIndex& Index, int Role) const override;
+
 protected:
     bool filterAcceptsRow(int SourceRow, const QModelIndex& SourceParent) const override;
 
