@@ -8,6 +8,7 @@
 #include <QMutex>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,7 +45,9 @@ int statKind(const QByteArray& path) {
 
 // The entry of Folder whose name equals Name ignoring case; empty when there is none. A scan
 // asks the same folders again and again, so each folder's names are kept while the folder is
-// unchanged.
+// unchanged. The home folder or /tmp change all through a scan; reading them again for every
+// name asked there would cost a whole folder per look-up, so a kept name that is still there
+// answers without a new reading, and only a name the kept list lacks needs one.
 QString findEntryIgnoringCase(const QString& Folder, const QString& Name) {
     struct Listing {
         timespec changed{};
@@ -55,10 +58,17 @@ QString findEntryIgnoringCase(const QString& Folder, const QString& Name) {
     const QByteArray folder = QFile::encodeName(Folder.isEmpty() ? QStringLiteral(".") : Folder);
     struct stat st {};
     if (::stat(folder.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
+    const QString folded = Name.toCaseFolded();
     const QMutexLocker lock(&mutex);
     Listing& listing = listings[Folder];
-    if (listing.changed.tv_sec != st.st_mtim.tv_sec || listing.changed.tv_nsec != st.st_mtim.tv_nsec ||
-        listing.byFoldedName.isEmpty()) {
+    const bool unchanged = listing.changed.tv_sec == st.st_mtim.tv_sec && listing.changed.tv_nsec == st.st_mtim.tv_nsec;
+    if (!unchanged && !listing.byFoldedName.isEmpty()) {
+        const QString kept = listing.byFoldedName.value(folded);
+        struct stat entry {};
+        if (!kept.isEmpty() && ::fstatat(AT_FDCWD, folder + '/' + QFile::encodeName(kept), &entry, AT_SYMLINK_NOFOLLOW) == 0)
+            return kept;
+    }
+    if (!unchanged || listing.byFoldedName.isEmpty()) {
         listing.byFoldedName.clear();
         listing.changed = st.st_mtim;
         if (DIR* dir = ::opendir(folder.constData())) {
@@ -69,7 +79,7 @@ QString findEntryIgnoringCase(const QString& Folder, const QString& Name) {
             ::closedir(dir);
         }
     }
-    return listing.byFoldedName.value(Name.toCaseFolded());
+    return listing.byFoldedName.value(folded);
 }
 
 }  // namespace

@@ -11,6 +11,9 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include "regscan/scan_paths.h"
 #include "tests/regscan/regscan_support.h"
 #include "tests/support/sandbox.h"
@@ -200,4 +203,44 @@ TEST(RealPrograms, EveryProgramTheShellFindsIsFoundAndEveryRemovedOneIsMissing) 
             stillThere << base;
     }
     EXPECT_TRUE(stillThere.isEmpty()) << stillThere.join(QLatin1Char(' ')).toStdString();
+}
+
+// A busy folder changes between look-ups: a re-cased name is still found while it is there,
+// a name made after the folder was first read is found too, and a name gone is missing.
+TEST(RecasedNames, AFolderThatChangesBetweenLookUpsAnswersForItsCurrentEntries) {
+    const QString folder = QString::fromStdString(vxtest::Sandbox::current().makeDir("busy"));
+    const auto touch = [&](const QString& name) {
+        QFile f(folder + QLatin1Char('/') + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    };
+    // The folder's time moves on for every change, also within one tick of the clock.
+    int seconds = 0;
+    const auto changed = [&] {
+        const timespec times[2] = {{0, UTIME_OMIT}, {1700000000 + ++seconds, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(folder).constData(), times, 0), 0);
+    };
+    TPathProbe& probe = PathProbe();
+    const QString lower = folder + QStringLiteral("/");
+    touch(QStringLiteral("Alpha.TXT"));
+    changed();
+    EXPECT_TRUE(probe.FileExists(lower + QStringLiteral("alpha.txt")));
+    EXPECT_FALSE(probe.FileExists(lower + QStringLiteral("beta.txt")));
+
+    touch(QStringLiteral("Beta.TXT"));
+    changed();
+    EXPECT_TRUE(probe.FileExists(lower + QStringLiteral("alpha.txt")));
+    EXPECT_TRUE(probe.FileExists(lower + QStringLiteral("beta.txt")));
+
+    ASSERT_TRUE(QFile::rename(folder + QStringLiteral("/Alpha.TXT"), folder + QStringLiteral("/Gamma.TXT")));
+    changed();
+    EXPECT_FALSE(probe.FileExists(lower + QStringLiteral("alpha.txt")));
+    EXPECT_TRUE(probe.FileExists(lower + QStringLiteral("GAMMA.txt")));
+    EXPECT_TRUE(probe.FileExists(lower + QStringLiteral("BETA.txt")));
+
+    // A name gone and made again as a folder answers as a folder.
+    ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/Beta.TXT")));
+    ASSERT_TRUE(QDir(folder).mkdir(QStringLiteral("BETA.txt")));
+    changed();
+    EXPECT_FALSE(probe.FileExists(lower + QStringLiteral("beta.txt")));
+    EXPECT_TRUE(probe.DirectoryExists(lower + QStringLiteral("beta.txt")));
 }
