@@ -22,7 +22,7 @@
 #include "app/pages/logbook_page.h"
 #include "app/pages/mobile_usage_page.h"
 #include "app/pages/online_traces_page.h"
-#include "app/pages/plugins_page.h"
+#include "cleaning/plugins_page.h"
 #include "regscan/check_shortcuts.h"
 #include "regscan/registry_cleaner_page.h"
 #include "app/pages/secure_zones_page.h"
@@ -103,13 +103,14 @@ void writeRegistryString(HKEY root, const QString& key, const QString& name, con
 TfmMain::TfmMain(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("fmMain"));
     setMinimumSize(800, 640);
+    // The engine before the pages: the plug-ins page runs its plug-ins through it.
+    MagicCleaner = CreateMagicCleaner(*this);
     buildPager();
     buildDescriptionPanel();
     buildFrameServices();
     buildTrayAndUpdates();
     buildShredding();
     buildOptions();
-    MagicCleaner = CreateMagicCleaner(*this);
 }
 
 TfmMain::~TfmMain() { FormDestroy(); }
@@ -207,8 +208,7 @@ void TfmMain::FormCreate(const QStringList& Arguments, const QString& ProgramFil
         return;
     }
 
-    // 23.
-    aopPlugins->LoadPlugins();
+    // 23. The plug-in tree is built when it is first needed (page shown, a run).
     aopOnlineTraces->ApplyOperaFolder(aopOnlineTraces->GetOperaMainPath());
     aopOnlineTraces->AddFirefoxProfilesToOnlineTree();
     aopOnlineTraces->DetectGoogleChrome();
@@ -638,9 +638,8 @@ void TfmMain::DeInitialize() {
             aopHome->SaveCategoryPanelStates();
         });
         deInitStep("Baumzustände", [this] {
-            if (FSettings.PluginStatusFile.isEmpty())
-                FSettings.PluginStatusFile = UserDataFolder + QStringLiteral("PluginStatus.plg");
-            aopPlugins->SaveTreeProfile(FSettings.PluginStatusFile, QStringLiteral("CONST1"));
+            // The selection goes to PluginStatus.plg; a loaded profile stays as it was saved.
+            aopPlugins->SaveExitState();
             if (FSettings.OnlineStatusFile.isEmpty())
                 FSettings.OnlineStatusFile = UserDataFolder + QStringLiteral("OnlineStatus.plg");
             aopOnlineTraces->SaveTreeProfile(FSettings.OnlineStatusFile, QStringLiteral("CONST1"));

@@ -175,8 +175,7 @@ bool InternAction(TMagicCleaner& Engine, const QString& Line) {
     const int number = InternFunctionNumber(Line);
     if (number < 1 || number > 8) {
         if (!Engine.OnDoInternAction) return false;
-        Engine.OnDoInternAction(Line, Engine.Report());
-        return true;
+        return Engine.OnDoInternAction(Line, Engine.Report());
     }
     const QString folder = Engine.ResolveGlobalVar(QStringLiteral("%CHROME%"));
     const QString localState = folder + QStringLiteral("/Local State");

@@ -50,7 +50,8 @@ using TActionBeforeFunction = std::function<bool(const QString& ActionName, TAct
 using TActionAfterFunction = std::function<void(const QString& ActionName, TActionTyp acType)>;
 using TActionIndicatorChecked = std::function<void(const QString& ActionName, bool Fullfiled)>;
 using TActionIsProtectedItem = std::function<void(const QString& ProtectedItemsName)>;
-using TActionDoInternFunction = std::function<void(const QString& ActionName, bool JustReport)>;
+// The window's special functions: True when the function was done (or only reported).
+using TActionDoInternFunction = std::function<bool(const QString& ActionName, bool JustReport)>;
 using TEnDecryptFunction = vx::base::TEnDecryptFunction;
 using TProgressCallback = TShredProgressCallback;
 using TErrorCallback = TShredErrorCallback;
@@ -195,9 +196,9 @@ private:
 };
 
 // Reads sections "1", "2", ... of a plug-in file in turn and hands each record to Take, which
-// owns it from then on. Stops at the first section the file does not hold, at one whose variables
-// come out empty (code 1), or when Take answers false; a section the file holds but that cannot be
-// read is skipped (its reason went to the error channel). Answers how many records were taken.
+// owns it from then on. Stops at the first section the file does not hold or when Take answers
+// false; a section whose variables come out empty (code 1) or that cannot be read (its reason went
+// to the error channel) is skipped alone. Answers how many records were taken.
 int ReadPluginSections(TMagicCleaner& Engine, const QString& SignatureFile,
                        const std::function<bool(TPActionInfo)>& Take);
 

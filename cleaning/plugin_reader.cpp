@@ -231,7 +231,8 @@ int ReadPluginSections(TMagicCleaner& Engine, const QString& SignatureFile,
             if (!Take(record)) break;
             continue;
         }
-        if (code == 1) break;
+        // A section whose variables came out empty does not apply here; the next one may.
+        if (code == 1) continue;
         bool holds = false;
         try {
             holds = Engine.OpenPluginFile(SignatureFile)->SectionNames().IndexOf(section) >= 0;

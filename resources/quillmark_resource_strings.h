@@ -40,4 +40,15 @@ inline constexpr const char* sCleanupUpgradeLogs = "Protokolldateien Windows Upg
 inline constexpr const char* sCleanupAll =
     "Beseitigt alle Logs, Kataloge, Altdateien, Zwischendateien, Update und Upgrade-Dateien";
 
+// ---- Plug-ins page and tree profiles ---------------------------------------------------------
+// The profile name written for the built-in id "CONST1".
+inline constexpr const char* sTreeProfileStandard = "Standard";
+// The caption of the plug-in leaf that powers the computer off after a run.
+inline constexpr const char* sShutdownSystem = "Shutdown System";
+inline constexpr const char* sPluginsHelpPanel =
+    "Plug-Ins sind mächtige Werkzeuge, mit deren Hilfe eine fast unerschöpliche Anzahl an "
+    "Funktionen ausgeführt werden kann. Mit Hilfe des <b>Plug-In Editors</b> können forgeschrittene "
+    "Anwender Vellumtrex Rirozere mühelos erweitern.";
+inline constexpr const char* sErrorWord = "Fehler";
+
 }  // namespace vx::res

@@ -2,9 +2,9 @@
 
 #include "app/fm_main.h"
 #include "app/frame/progress_area.h"
-#include "app/pages/settings_page.h"
 #include "base/quillmark_global_vars.h"
 #include "cleaning/magic_cleaner.h"
+#include "cleaning/special_function.h"
 
 #include <QFileDialog>
 
@@ -20,7 +20,8 @@ TMagicCleaner* CreateMagicCleaner(TfmMain& Form) {
     cleaner->OnBeforeAction = [form](const QString&, vx::cleaning::TActionTyp) {
         return form->FbCancel.load() || form->Flags.FbCancelAllPlugins.load();
     };
-    cleaner->OnAfterAction = [form](const QString&, vx::cleaning::TActionTyp) { form->FbCancel = false; };
+    // A cancel that came while a line ran stays set, so the run ends after that line.
+    cleaner->OnAfterAction = nullptr;
     cleaner->OnIsProtectedItem = [form](const QString& item) {
         form->AddLogEntry(QStringLiteral("Protected: ") + item);
     };
@@ -35,11 +36,12 @@ TMagicCleaner* CreateMagicCleaner(TfmMain& Form) {
             return QFileDialog::getExistingDirectory(form, caption, start);
         return QFileDialog::getOpenFileName(form, caption, start, QStringLiteral("Alle Dateien (*)"));
     };
-    if (Form.aopSettings) {
-        Form.aopSettings->Hooks.UserDefinedPluginPath = [cleaner](const QString& folder) {
-            cleaner->SetUserDefinedPath(folder);
-        };
-    }
+    // Intern lines with "|SAGE_": the presets of the system's disk clean-up.
+    cleaner->OnDoInternAction = [form](const QString& line, bool justReport) {
+        return vx::cleaning::DoSpecialFunction(line, justReport, [form](const QString& text, int image, int kind) {
+            form->AddLogEntryEx(text, image, QString(), false, false, kind);
+        });
+    };
     return cleaner;
 }
 

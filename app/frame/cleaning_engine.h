@@ -1,7 +1,8 @@
 #pragma once
 // The frame's cleaning engine, MagicCleaner: created with the window, its folders from the program
 // folder and the backup folder of the settings, its events bound to the logbook and the cancel
-// flags, and the folder and file questions of plug-in variables asked in dialogs.
+// flags, its special functions (DoSpecialFunction), and the folder and file questions of plug-in
+// variables asked in dialogs.
 #include <QString>
 
 namespace vx::cleaning {

@@ -24,7 +24,9 @@
 #include "filetools/ads_scanner_page.h"
 #include "filetools/directories_page.h"
 #include "app/frame/drive_host.h"
+#include "app/frame/plugins_frame.h"
 #include "app/frame/regscan_frame.h"
+#include "cleaning/plugins_page.h"
 #include "regscan/registry_cleaner_page.h"
 #include "app/frame/treesize_frame.h"
 #include "filetools/disk_and_partition_page.h"
@@ -34,7 +36,6 @@
 #include "app/pages/logbook_page.h"
 #include "app/pages/mobile_usage_page.h"
 #include "app/pages/online_traces_page.h"
-#include "app/pages/plugins_page.h"
 #include "app/pages/secure_zones_page.h"
 #include "app/pages/settings_page.h"
 #include "app/pages/task_planer_page.h"
@@ -104,7 +105,7 @@ void TfmMain::buildPager() {
     aopExplorer = new TExplorerPage(*this, FilePagesFrame());
     aopOnlineTraces = new TOnlineTracesPage(*this);
     aopRegistryCleaner = new TRegistryCleanerPage(*this, RegScanHost(*this));
-    aopPlugins = new TPluginsPage(*this);
+    aopPlugins = new TPluginsPage(*this, PluginsHost(*this), *MagicCleaner);
     aopDiskAndPartition = new TDiskAndPartitionPage(*this, FrameDriveHost(*this));
     aopDirectories = new TDirectoriesPage(*this, FilePagesFrame());
     aopDuplicateFinder = new TDuplicateFinderPage(*this, FilePagesFrame(), Flags);
@@ -118,6 +119,7 @@ void TfmMain::buildPager() {
     aopSettings->AdoptTab(QStringLiteral("tsDupSettingsFinder"), aopDuplicateFinder->pnlDFSettings);
     aopSettings->AdoptTab(QStringLiteral("tsADSScannerSettings"), aopADSScanner->pnlADSSettings);
     ConnectRegistryScanner(*this);
+    ConnectPluginsPage(*this);
     // "Einstellungen..." of a page opens its tab; "Zurück" leads to the page again.
     const auto openSettingsTab = [this](int back) {
         return [this, back](const QString& tab) {

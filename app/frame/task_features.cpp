@@ -4,6 +4,7 @@
 #include "app/fm_main.h"
 #include "app/frame/drive_host.h"
 #include "app/frame/logbook.h"
+#include "cleaning/plugins_page.h"
 #include "filetools/drive_actions.h"
 #include "regscan/registry_cleaner_page.h"
 
@@ -55,9 +56,8 @@ void TfmMain::ExecuteOnlineTree(bool /*SimulationMode*/, int /*Kind*/) {
     notYetAvailable(QStringLiteral("Das Ausführen des Online-Profils"));
 }
 
-bool TfmMain::ExecutePluginTree(bool /*SimulationMode*/, const QString& /*ProfileFile*/) {
-    notYetAvailable(QStringLiteral("Das Ausführen der Plugins"));
-    return false;
+bool TfmMain::ExecutePluginTree(bool SimulationMode, const QString& ProfileFile) {
+    return aopPlugins->ExecutePluginTree(SimulationMode, ProfileFile);
 }
 
 // Mode 1 repairs what an interactive scan finds; a task's scan repairs by itself.

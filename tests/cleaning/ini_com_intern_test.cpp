@@ -392,11 +392,15 @@ TEST_F(ChromeFixture, OtherLinesGoToTheOwner) {
     EXPECT_FALSE(run(none, QStringLiteral("intern|SAGE_3")));
     RecordedEngine e;
     QList<std::pair<QString, bool>> calls;
-    e->OnDoInternAction = [&](const QString& line, bool report) { calls.append({line, report}); };
+    e->OnDoInternAction = [&](const QString& line, bool report) {
+        calls.append({line, report});
+        return line != QLatin1String("intern_9");
+    };
     e->SetReport(true);
     EXPECT_TRUE(run(e, QStringLiteral("intern|SAGE_3")));
     e->SetReport(false);
-    EXPECT_TRUE(run(e, QStringLiteral("intern_9")));
+    // The owner's answer is the line's result.
+    EXPECT_FALSE(run(e, QStringLiteral("intern_9")));
     ASSERT_EQ(calls.size(), 2);
     EXPECT_EQ(calls[0], std::make_pair(QStringLiteral("intern|SAGE_3"), true));
     EXPECT_EQ(calls[1], std::make_pair(QStringLiteral("intern_9"), false));

@@ -193,14 +193,14 @@ TEST(PluginReader, AskedFoldersComeFromThePrompt) {
     EXPECT_EQ(r->lActions.value(0), QStringLiteral("x|/chosen/f"));
 }
 
-TEST(PluginReader, AnUnreadableSectionIsSkippedAndTheNextLoads) {
+TEST(PluginReader, AnUnreadableSectionOrAnEmptyVariableIsSkippedAndTheNextLoads) {
     setUserDword(QStringLiteral("Software\\VxVars"), QStringLiteral("Number"), 7);
     const QString file = writePlugin("walk.sig",
                                      "[1]\nName=First\n"
                                      "[2]\nName=Broken\nVar1=HKCU|Software\\VxVars|Number\n"
                                      "[3]\nName=Third\n"
                                      "[4]\nName=Empty\nVar1=HKCU|Software\\VxMissing|X\n"
-                                     "[5]\nName=Never\n");
+                                     "[5]\nName=Fifth\n");
     RecordedEngine e;
     QStringList names;
     const int taken = vx::cleaning::ReadPluginSections(*e, file, [&](TPActionInfo record) {
@@ -208,8 +208,9 @@ TEST(PluginReader, AnUnreadableSectionIsSkippedAndTheNextLoads) {
         DisposeActionInfo(record);
         return true;
     });
-    EXPECT_EQ(taken, 2);
-    EXPECT_EQ(names, (QStringList{QStringLiteral("First"), QStringLiteral("Third")}));
+    // The empty variable of [4] skips that section alone.
+    EXPECT_EQ(taken, 3);
+    EXPECT_EQ(names, (QStringList{QStringLiteral("First"), QStringLiteral("Third"), QStringLiteral("Fifth")}));
     EXPECT_TRUE(e.anyError(QStringLiteral("[2]")));
 }
 

@@ -146,6 +146,7 @@ TEST(ReportBar, SimulationAndCollectionChangeNothing) {
         e->OnDoInternAction = [&](const QString&, bool justReport) {
             ++internCalls;
             EXPECT_TRUE(justReport);
+            return true;
         };
         int code = 0;
         vx::cleaning::TPActionInfo item = e->ReadActionInfo(code, file, QStringLiteral("1"));

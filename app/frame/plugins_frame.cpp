@@ -1,0 +1,90 @@
+#include "app/frame/plugins_frame.h"
+
+#include <QPushButton>
+
+#include <exception>
+
+#include "app/fm_main.h"
+#include "app/frame/logbook.h"
+#include "app/pages/logbook_page.h"
+#include "app/pages/settings_page.h"
+#include "cleaning/plugins_page.h"
+#include "filetools/rec_bin.h"
+#include "frame_api/cancel_flags.h"
+#include "platform/system_shutdown.h"
+
+namespace vx::app {
+
+TFramePluginsHost::TFramePluginsHost(TfmMain& Frame) : QObject(&Frame), f_(Frame) {
+    setObjectName(QStringLiteral("PluginsHost"));
+}
+
+TFramePluginsHost& PluginsHost(TfmMain& Frame) {
+    auto* host = Frame.findChild<TFramePluginsHost*>(QString(), Qt::FindDirectChildrenOnly);
+    return host ? *host : *new TFramePluginsHost(Frame);
+}
+
+void TFramePluginsHost::BeginEndAction(bool Starting, bool UseLogbook, const QString& ActionName) {
+    f_.BeginEndAction(Starting, UseLogbook, ActionName);
+}
+
+void TFramePluginsHost::BeginActionProgress(bool ShowProblemLabel) { f_.BeginActionProgress(ShowProblemLabel); }
+void TFramePluginsHost::EndActionProgress(bool ShowProblemLabel) { f_.EndActionProgress(ShowProblemLabel); }
+void TFramePluginsHost::SetBusy(bool Busy) { f_.FbIsBusy = Busy; }
+std::atomic<bool>& TFramePluginsHost::CancelFlag() { return f_.FbCancel; }
+std::atomic<bool>& TFramePluginsHost::ShredderCanceledFlag() { return f_.FbShredderCanceled; }
+TCancelFlags& TFramePluginsHost::CancelFlags() { return f_.Flags; }
+void TFramePluginsHost::SetActionInterupted(bool Interrupted) { f_.FbActionInterupted = Interrupted; }
+
+bool TFramePluginsHost::ShutdownSystem(QString& Reason) {
+    // Asked of logind like the desktop's own menu: inhibitors and other sessions may refuse.
+    std::string error;
+    const bool done = vx::platform::ShutdownWindows("1", false, &error);
+    Reason = QString::fromStdString(error);
+    return done;
+}
+
+QList<TRecycleBinDrive> TFramePluginsHost::UserRecycleBins() {
+    QList<TRecycleBinDrive> drives;
+    const QString user = vx::filetools::GetCurrentUserSid();
+    vx::filetools::TRbDriveList list;
+    vx::filetools::ListRecycleBinDrives(list);
+    for (const auto& drive : list) {
+        try {
+            vx::filetools::TRbBinList bins;
+            drive->ListRecycleBins(bins, QString());
+            for (const auto& bin : bins) {
+                if (bin->SID().compare(user, Qt::CaseInsensitive) != 0) continue;
+                // One node per drive, however many of the user's bins it holds.
+                drives.append({drive->DriveRoot, drive->GetDrivesVolumeName()});
+                break;
+            }
+        } catch (const std::exception&) {
+            // A drive whose bins cannot be read shows none.
+        }
+    }
+    return drives;
+}
+
+void TFramePluginsHost::CleanRecycleBin(const QString& DriveRoot, bool /*Simulate*/) {
+    f_.AddLogEntry(QStringLiteral("Das Leeren des Papierkorbs auf %1 ist in dieser Version noch nicht "
+                                  "verfügbar.")
+                       .arg(DriveRoot),
+                   QString(), false, false, lkError);
+}
+
+void TFramePluginsHost::ShowLogbookFrom(int ReturnPage) {
+    f_.FGoto = ReturnPage;
+    f_.GotoPage(pgLogbook, false, false);
+    f_.aopLogbook->lblGoto->show();
+}
+
+void ConnectPluginsPage(TfmMain& Frame) {
+    TPluginsPage* page = Frame.aopPlugins;
+    Frame.aopSettings->AdoptTab(QStringLiteral("tsGeneral"), page->pnlPluginSettings);
+    Frame.aopSettings->Hooks.UserDefinedPluginPath = [page](const QString& folder) {
+        page->SetUserDefinedPath(folder);
+    };
+}
+
+}  // namespace vx::app

@@ -1,0 +1,131 @@
+#include "cleaning/plugin_run.h"
+
+#include <QFileInfo>
+
+#include <exception>
+
+#include "cleaning/magic_cleaner.h"
+#include "cleaning/tree_profile.h"
+#include "frame_api/cancel_flags.h"
+#include "frame_api/plugins_host.h"
+#include "resources/quillmark_resource_strings.h"
+
+namespace vx::cleaning {
+
+namespace {
+
+constexpr int kAdminOnlyImage = 29;
+
+void logRow(TPluginRunContext& Run, const QString& Text, int Image, int Kind = 0) {
+    if (Run.Log) Run.Log(Text, Image, Kind);
+}
+
+}  // namespace
+
+int GetOnlineItemCode(const TPluginNode* Node) {
+    if (!Node || !Node->Parent || Node->Parent->Parent) return 0;
+    // A parent that carries a plug-in counts as root -1, which has no codes.
+    if (Node->Parent->Data.IsAction) return 0;
+    return Node->Parent->Data.ID == pcRecycleBin ? 18 : 0;
+}
+
+void ExecuteCleaningItem(TPluginRunContext& Run, TPluginNode* Node, bool bSimulate, int /*BrowserSet*/) {
+    if (!Node) return;
+    const TPActionInfo action = Node->Action();
+    if (Node->ImageIndex == kAdminOnlyImage && !Run.IsAdmin) {
+        if (action)
+            logRow(Run,
+                   QStringLiteral("Zur Ausführung des Plug Ins %1 benötigt Vellumtrex Rirozere "
+                                  "Administratorrechte")
+                       .arg(action->ActionName),
+                   -1, LogKindError);
+        return;
+    }
+    const int code = GetOnlineItemCode(Node);
+    if (code == 0 && action) {
+        logRow(Run, QStringLiteral("Plugin %1: START").arg(action->ActionName), LogImagePlugin);
+        // The engine reports only in a simulation; its own setting comes back afterwards.
+        struct ReportMode {
+            TMagicCleaner& engine;
+            bool before;
+            ~ReportMode() { engine.SetReport(before); }
+        } mode{Run.Engine, Run.Engine.Report()};
+        Run.Engine.SetReport(bSimulate);
+        Run.Engine.ParseActionItem(action, false);
+        logRow(Run, QStringLiteral("Plugin %1: ENDE").arg(action->ActionName), LogImagePlugin);
+    } else if (code == 18) {
+        logRow(Run, QStringLiteral("Lösche Papierkorb %1: START").arg(Node->DriveRoot), LogImageRecycleBin);
+        Run.Host.CleanRecycleBin(Node->DriveRoot, bSimulate);
+        logRow(Run, QStringLiteral("Lösche Papierkorb: ENDE"), LogImageRecycleBin);
+    }
+}
+
+bool ExecutePluginTree(TPluginRunContext& Run, bool bSimulate, const QString& ProfileFile) {
+    vx::app::TCancelFlags& flags = Run.Host.CancelFlags();
+    std::atomic<bool>& cancel = Run.Host.CancelFlag();
+    std::atomic<bool>& shredderCanceled = Run.Host.ShredderCanceledFlag();
+
+    // However the run ends: its result, the flags cleared, the selection of before back.
+    struct Finally {
+        TPluginRunContext& run;
+        vx::app::TCancelFlags& flags;
+        std::atomic<bool>& cancel;
+        std::atomic<bool>& shredderCanceled;
+        bool swapped = false;
+        QString previousProfile;
+        std::vector<int> previousStates;
+        ~Finally() {
+            run.Host.SetActionInterupted(cancel || shredderCanceled);
+            cancel = false;
+            flags.FbCancelAllPlugins = false;
+            shredderCanceled = false;
+            if (!swapped) return;
+            run.CurrentProfile = previousProfile;
+            run.Tree.SetStates(previousStates);
+            if (run.ProfileChanged) run.ProfileChanged();
+        }
+    } finally{Run, flags, cancel, shredderCanceled, false, {}, {}};
+
+    if (!ProfileFile.isEmpty() && QFileInfo(ProfileFile).isFile()) {
+        finally.previousProfile = Run.CurrentProfile;
+        finally.previousStates = Run.Tree.States();
+        finally.swapped = true;
+        Run.CurrentProfile = ProfileFile;
+        try {
+            LoadTreeProfile(Run.Tree, ProfileFile);
+        } catch (const std::exception& error) {
+            logRow(Run,
+                   QStringLiteral("Plugin-Profil %1 nicht lesbar: %2")
+                       .arg(ProfileFile, QString::fromLocal8Bit(error.what())),
+                   -1, LogKindError);
+        }
+        if (Run.ProfileChanged) Run.ProfileChanged();
+    }
+
+    flags.FbCancelAllPlugins = false;
+    shredderCanceled = false;
+    const QString shutdownCaption = QString::fromUtf8(vx::res::sShutdownSystem);
+    bool shutdown = false;
+    const auto cancelled = [&] { return cancel || shredderCanceled || flags.FbCancelAllPlugins; };
+    for (TPluginNode* node = Run.Tree.First(); node && !flags.FbCancelAllPlugins; node = Run.Tree.Next(node)) {
+        if (!node->HasChildren() && node->StateIndex == StateChecked) {
+            if (node->Caption == shutdownCaption) shutdown = true;
+            ExecuteCleaningItem(Run, node, bSimulate, 1);
+        }
+        if (cancelled()) break;
+    }
+    if (shutdown && !cancelled()) {
+        if (bSimulate) {
+            logRow(Run, shutdownCaption, LogImagePlugin);
+        } else {
+            Run.Host.SetBusy(false);
+            QString reason;
+            if (!Run.Host.ShutdownSystem(reason))
+                logRow(Run, QStringLiteral("Der Rechner konnte nicht heruntergefahren werden: %1").arg(reason),
+                       -1, LogKindError);
+        }
+    }
+    return true;
+}
+
+}  // namespace vx::cleaning
