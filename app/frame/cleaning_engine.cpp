@@ -4,7 +4,7 @@
 #include "app/frame/progress_area.h"
 #include "base/quillmark_global_vars.h"
 #include "cleaning/magic_cleaner.h"
-#include "cleaning/special_function.h"
+#include "cleaning/cleanup_presets.h"
 
 #include <QFileDialog>
 

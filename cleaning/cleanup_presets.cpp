@@ -1,4 +1,4 @@
-#include "cleaning/special_function.h"
+#include "cleaning/cleanup_presets.h"
 
 #include <QFile>
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/registry.h"
-#include "cleaning/special_function.h"
+#include "cleaning/cleanup_presets.h"
 #include "tests/cleaning/plugins_fixture.h"
 
 namespace vxtest {
