@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBrush>
 #include <QClipboard>
 #include <QComboBox>
 #include <QFile>
@@ -265,6 +266,15 @@ TEST_F(ResultPage, GotoKeyOpensTheReadOnlyViewerAtTheKeyAndValue) {
         view.pmScanResults->findChild<QAction*>("GotoKey1")->trigger();
         QApplication::processEvents();
     };
+    // 64-bit findings on light red, the others on light green, in black whatever the style.
+    for (int r = 0; r < grid->model()->rowCount(); ++r) {
+        const QModelIndex at = grid->model()->index(r, 1);
+        const int source = view.Filter->mapToSource(at).row() + 1;
+        const bool view64 = page->Session().gridScanResult.Item(source)->b64BITRegistryAccess;
+        EXPECT_EQ(at.data(Qt::BackgroundRole).value<QBrush>().color(),
+                  view64 ? QColor(0xFF, 0xDA, 0xD9) : QColor(0xE6, 0xFF, 0xE6));
+        EXPECT_EQ(at.data(Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::black));
+    }
     gotoRow("HKEY_CURRENT_USER\\Software\\Jump\\Deep\\Er");
     ASSERT_NE(view.RegistryViewer, nullptr);
     vx::app::TRegistryViewer& viewer = *view.RegistryViewer;
