@@ -106,7 +106,21 @@ TEST_F(RepairProof, ExactlyThePlantedFaultsGoAndComeBackByteForByte) {
 [HKEY_LOCAL_MACHINE\SOFTWARE\Wow6432Node\PlantedEmpty32]
 
 [HKEY_LOCAL_MACHINE\SOFTWARE\PlantedEmpty64]
+
+[HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\Planted]
+"DisplayName"="Planted"
+"UninstallString"="/usr/bin/vx-planted-gone --remove"
+
+[HKEY_CURRENT_USER\AppEvents\Schemes\Apps\Machine\Planted\.Current]
+@="vx-planted-gone.oga"
+
+[HKEY_LOCAL_MACHINE\SYSTEM\ControlSet001\Services\lanmanserver\Shares]
+"live"=hex(7):50,00,61,00,74,00,68,00,3d,00,43,00,3a,00,5c,00,44,00,61,00,74,00,61,00,00,00,00,00
+"planted"=hex(7):50,00,61,00,74,00,68,00,3d,00,43,00,3a,00,5c,00,50,00,00,00,00,00
 )");
+    QDir().mkpath(c + QStringLiteral("/Data"));
+    box.writeFile("dpkg-status", "");
+    const vxtest::ScopedEnv dpkg("VELLUMTREX_DPKG_STATUS", box.tmpDir() + "/dpkg-status");
     regscantest::importRegistry(store.replace(QLatin1String("\n"), QLatin1String("\r\n")));
     const QString autostart = QString::fromStdString(box.configHome()) + QStringLiteral("/autostart/vx-planted.desktop");
     box.writeFile(autostart.toStdString(), "[Desktop Entry]\nType=Application\nName=P\nExec=vx-planted-gone --x\n");
@@ -128,6 +142,9 @@ TEST_F(RepairProof, ExactlyThePlantedFaultsGoAndComeBackByteForByte) {
         QStringLiteral("9|%1SharedDlls|/usr/lib/planted-gone.so|64").arg(cv),
         QStringLiteral("13|%1||32").arg(autostart),
         QStringLiteral("16|%1explorer\\Browser Helper Objects\\{00000000-0000-0000-0000-00000000abcd}||64").arg(cv),
+        QStringLiteral("0|%1Uninstall\\Planted|UninstallString|64").arg(cv),
+        QStringLiteral("12|HKEY_CURRENT_USER\\AppEvents\\Schemes\\Apps\\Machine\\Planted\\.Current||64"),
+        QStringLiteral("10|HKEY_LOCAL_MACHINE\\SYSTEM\\ControlSet001\\Services\\lanmanserver\\Shares|planted|64"),
     };
     expected.sort();
     EXPECT_EQ(found(), expected);
@@ -167,6 +184,14 @@ TEST_F(RepairProof, ExactlyThePlantedFaultsGoAndComeBackByteForByte) {
         QStringLiteral("[%1explorer\\Browser Helper Objects\\{00000000-0000-0000-0000-00000000abcd}]").arg(cv),
         QStringLiteral("[%1Wow6432Node\\PlantedEmpty32]").arg(sw),
         QStringLiteral("[%1PlantedEmpty64]").arg(sw),
+        // An uninstall entry goes as a whole.
+        QStringLiteral("[%1Uninstall\\Planted]").arg(cv),
+        QStringLiteral("\"DisplayName\"=\"Planted\""),
+        QStringLiteral("\"UninstallString\"=\"/usr/bin/vx-planted-gone --remove\""),
+        QStringLiteral("[HKEY_CURRENT_USER\\AppEvents\\Schemes\\Apps\\Machine\\Planted\\.Current]"),
+        QStringLiteral("@=\"vx-planted-gone.oga\""),
+        QStringLiteral("\"planted\"=hex(7):50,00,61,00,74,00,68,00,3d,00,43,00,3a,00,5c,00,50,00,00,00,\\"),
+        QStringLiteral("  00,00"),
     };
     EXPECT_EQ(QSet<QString>(removed.begin(), removed.end()),
               QSet<QString>(expectedRemoved.begin(), expectedRemoved.end()))
