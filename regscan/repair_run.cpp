@@ -40,15 +40,35 @@ void backupValue(TRegBackup& Backup, QDomElement& Element, const reg::Key& Key, 
                         QByteArray(reinterpret_cast<const char*>(data.data()), qsizetype(data.size())));
 }
 
+// The name a backed-up key is given back under. HKEY_CLASSES_ROOT merges the user's and the
+// machine's classes and writes a key that is in neither into the user's: a class key or value the
+// machine alone held would come back for this user only. So it is named in the hive that held it.
+QString storedKeyName(HKEY Root, const QString& Path, const QString* ValueName, bool Use64BitView) {
+    if (Root != reg::HKEY_CLASSES_ROOT) return RegRootKeyName(Root) + Path;
+    const QString classes =
+        QStringLiteral("Software\\Classes") + (Path.startsWith(QLatin1Char('\\')) ? Path : joinKey(QString(), Path));
+    // The user's copy first: where both hold it, the merged view showed the user's.
+    for (HKEY hive : {reg::HKEY_CURRENT_USER, reg::HKEY_LOCAL_MACHINE}) {
+        reg::Key key;
+        if (reg::openKey(hive, u8(classes), reg::KEY_READ | ViewFlag(Use64BitView), key) != reg::ERROR_SUCCESS)
+            continue;
+        if (!ValueName || reg::valueExists(key, u8(*ValueName)))
+            return RegRootKeyName(hive) + QLatin1Char('\\') + classes;
+    }
+    return RegRootKeyName(Root) + Path;
+}
+
 void backupTree(TRegBackup& Backup, QDomElement& Element, HKEY Root, const QString& Path, bool Use64BitView) {
     reg::Key key;
     if (reg::openKey(Root, u8(Path), reg::KEY_READ | ViewFlag(Use64BitView), key) != reg::ERROR_SUCCESS) return;
     std::vector<std::string> values, subKeys;
     reg::valueNames(key, values);
     reg::subKeyNames(key, subKeys);
-    const QString regKey = RegRootKeyName(Root) + Path;
-    Backup.AddKeyItem(Element, regKey, Use64BitView);
-    for (const std::string& name : values) backupValue(Backup, Element, key, regKey, q(name), Use64BitView);
+    Backup.AddKeyItem(Element, storedKeyName(Root, Path, nullptr, Use64BitView), Use64BitView);
+    for (const std::string& name : values) {
+        const QString value = q(name);
+        backupValue(Backup, Element, key, storedKeyName(Root, Path, &value, Use64BitView), value, Use64BitView);
+    }
     key.close();
     for (const std::string& name : subKeys) backupTree(Backup, Element, Root, joinKey(Path, q(name)), Use64BitView);
 }
@@ -77,7 +97,8 @@ void BackupRegistryKey(TRegBackup& Backup, QDomElement& Element, HKEY RootKey, c
     reg::Key key;
     if (reg::openKey(RootKey, u8(KeyPath), reg::KEY_READ | ViewFlag(Use64BitView), key) != reg::ERROR_SUCCESS)
         return;
-    backupValue(Backup, Element, key, RegRootKeyName(RootKey) + KeyPath, ValueName, Use64BitView);
+    backupValue(Backup, Element, key, storedKeyName(RootKey, KeyPath, &ValueName, Use64BitView), ValueName,
+                Use64BitView);
 }
 
 bool DeleteRegistryKey(HKEY RootKey, const QString& KeyPath, const QString& SubKey, bool Use64BitView,

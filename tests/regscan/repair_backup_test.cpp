@@ -421,3 +421,23 @@ TEST(RestorePoint, RpmakerIsAwaitedAndOnlyItsExitZeroCounts) {
     Q_UNUSED(fails);
     Q_UNUSED(hangs);
 }
+
+// A class key the machine's hive alone holds, found through HKEY_CLASSES_ROOT, comes back where
+// it was, not into the user's classes.
+TEST_F(Repair, AMachinesClassKeyComesBackToTheMachinesHive) {
+    if (::geteuid() != 0) GTEST_SKIP() << "the machine's hive is written as root";
+    regscantest::importRegistry("[HKEY_LOCAL_MACHINE\\Software\\Classes\\Applications\\gone.exe]\r\n"
+                                "\"FriendlyAppName\"=\"Weg\"\r\n\r\n");
+    finding(vx::base::HKEY_CLASSES_ROOT, "HKEY_CLASSES_ROOT\\Applications\\gone.exe", "\\Applications\\gone.exe", "",
+            dtKey);
+    TRepairRun r = run();
+    ASSERT_TRUE(r.RepairSelectedErrors(false));
+    ASSERT_FALSE(keyThere(HKEY_LOCAL_MACHINE, "Software\\Classes\\Applications\\gone.exe"));
+    TRegBackup again = reloaded();
+    for (QDomElement e : again.Elements()) {
+        QStringList errors;
+        EXPECT_TRUE(RestoreQuarantineElement(again, e, errors)) << errors.join('\n').toStdString();
+    }
+    EXPECT_EQ(valueBytes(HKEY_LOCAL_MACHINE, "Software\\Classes\\Applications\\gone.exe", "FriendlyAppName").size(), 8);
+    EXPECT_FALSE(keyThere(HKEY_CURRENT_USER, "Software\\Classes\\Applications\\gone.exe"));
+}
