@@ -2,7 +2,7 @@
 [1]
 Name=Miniaturansichten
 ShortHelp=Löscht die Vorschaubilder, die Dateimanager und Bildbetrachter von geöffneten und angesehenen Dateien anlegen. Sie verraten, welche Bilder und Dokumente es gab.
-Parent=90000
+Parent=110000
 AutoActivate=1
 UID=1
 ID=VXLNX-0002

@@ -64,6 +64,9 @@ TEST(ShippedPlugins, LoadAndRemoveExactlyTheirTraces) {
         const int taken = vx::cleaning::ReadPluginSections(*e, folder.filePath(name), [&](TPActionInfo item) {
             if (item->Katalog) {
                 ++catalogs;
+                // A shipped category is ticked with a click: the ids that only warn are not ours.
+                EXPECT_NE(item->Parent.trimmed(), QStringLiteral("50000")) << item->ActionName.toStdString();
+                EXPECT_NE(item->Parent.trimmed(), QStringLiteral("90000")) << item->ActionName.toStdString();
             } else {
                 ++items;
                 names << item->ActionName;
