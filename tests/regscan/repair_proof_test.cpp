@@ -117,8 +117,23 @@ TEST_F(RepairProof, ExactlyThePlantedFaultsGoAndComeBackByteForByte) {
 [HKEY_LOCAL_MACHINE\SYSTEM\ControlSet001\Services\lanmanserver\Shares]
 "live"=hex(7):50,00,61,00,74,00,68,00,3d,00,43,00,3a,00,5c,00,44,00,61,00,74,00,61,00,00,00,00,00
 "planted"=hex(7):50,00,61,00,74,00,68,00,3d,00,43,00,3a,00,5c,00,50,00,00,00,00,00
+
+[HKEY_LOCAL_MACHINE\SOFTWARE\Wow6432Node\Microsoft\Windows\CurrentVersion\Run]
+"m32"="C:\\Gone\\m.exe"
+
+[HKEY_LOCAL_MACHINE\Software\Classes\Applications\verbs.exe\shell\dead\command]
+@="C:\\Gone\\dead.exe /x \"%1\""
+
+[HKEY_LOCAL_MACHINE\Software\Classes\Applications\verbs.exe\shell\here\command]
+@="C:\\Here\\here.exe"
+
+[HKEY_LOCAL_MACHINE\SYSTEM\ControlSet001\services\SharedAccess\Parameters\FirewallPolicy\FirewallRules]
+"system"="v2.10|Action=Allow|App=System|Name=Sys|"
+"gone"="v2.10|Action=Allow|App=C:\\Gone\\x.exe|Name=Gone|"
 )");
     QDir().mkpath(c + QStringLiteral("/Data"));
+    makeFile(QStringLiteral("Here/here.exe"));
+    makeFile(QStringLiteral("Here/here.exe"));
     box.writeFile("dpkg-status", "");
     const vxtest::ScopedEnv dpkg("VELLUMTREX_DPKG_STATUS", box.tmpDir() + "/dpkg-status");
     regscantest::importRegistry(store.replace(QLatin1String("\n"), QLatin1String("\r\n")));
@@ -145,6 +160,11 @@ TEST_F(RepairProof, ExactlyThePlantedFaultsGoAndComeBackByteForByte) {
         QStringLiteral("0|%1Uninstall\\Planted|UninstallString|64").arg(cv),
         QStringLiteral("12|HKEY_CURRENT_USER\\AppEvents\\Schemes\\Apps\\Machine\\Planted\\.Current||64"),
         QStringLiteral("10|HKEY_LOCAL_MACHINE\\SYSTEM\\ControlSet001\\Services\\lanmanserver\\Shares|planted|64"),
+        QStringLiteral("13|%1Run|m32|32").arg(cv),
+        QStringLiteral("15|HKEY_LOCAL_MACHINE\\SYSTEM\\ControlSet001\\services\\SharedAccess\\Parameters\\"
+                       "FirewallPolicy\\FirewallRules|gone|64"),
+        // Found through the merged classes, held by the machine's hive alone.
+        QStringLiteral("8|HKEY_CLASSES_ROOT\\Applications\\verbs.exe\\shell\\dead||64"),
     };
     expected.sort();
     EXPECT_EQ(found(), expected);
@@ -192,6 +212,11 @@ TEST_F(RepairProof, ExactlyThePlantedFaultsGoAndComeBackByteForByte) {
         QStringLiteral("@=\"vx-planted-gone.oga\""),
         QStringLiteral("\"planted\"=hex(7):50,00,61,00,74,00,68,00,3d,00,43,00,3a,00,5c,00,50,00,00,00,\\"),
         QStringLiteral("  00,00"),
+        QStringLiteral("\"m32\"=\"C:\\\\Gone\\\\m.exe\""),
+        QStringLiteral("\"gone\"=\"v2.10|Action=Allow|App=C:\\\\Gone\\\\x.exe|Name=Gone|\""),
+        QStringLiteral("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\Applications\\verbs.exe\\shell\\dead]"),
+        QStringLiteral("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\Applications\\verbs.exe\\shell\\dead\\command]"),
+        QStringLiteral("@=\"C:\\\\Gone\\\\dead.exe /x \\\"%1\\\"\""),
     };
     EXPECT_EQ(QSet<QString>(removed.begin(), removed.end()),
               QSet<QString>(expectedRemoved.begin(), expectedRemoved.end()))
