@@ -1,0 +1,314 @@
+// The space maker's rows, its list file, the age rule and both passes on real folders.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <QFile>
+
+#include <filesystem>
+#include <string>
+
+#include "filetools/space_maker.h"
+#include "platform/trash.h"
+#include "tests/support/images.h"
+#include "tests/support/sandbox.h"
+
+using namespace vx::filetools;
+
+namespace {
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+bool exists(const std::string& path) {
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0;
+}
+
+// A clock three days after the day the sandbox's files were made (their ctime), at 13:00: with
+// two days, a file whose newest time is that day is old, one a day later is young.
+struct Days {
+    QDate made;
+    QDateTime now;
+    explicit Days(const std::string& anyFile) {
+        struct stat st {};
+        stat(anyFile.c_str(), &st);
+        made = QDateTime::fromSecsSinceEpoch(st.st_ctime).date();
+        now = QDateTime(made.addDays(3), QTime(13, 0));
+    }
+};
+
+void setTimes(const std::string& path, const QDateTime& atime, const QDateTime& mtime) {
+    timespec ts[2] = {{atime.toSecsSinceEpoch(), 0}, {mtime.toSecsSinceEpoch(), 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), ts, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
+TRoomMakerHooks hooksAt(const QDateTime& now) {
+    TRoomMakerHooks hooks;
+    hooks.Now = [now] { return now; };
+    hooks.User = geteuid();
+    return hooks;
+}
+
+int64_t run(const TRoomMakerSnapshot& snapshot, const TRoomMakerHooks& hooks,
+            TRoomMakerLists* out = nullptr) {
+    TRoomMakerLists lists;
+    CollectRoomMaker(snapshot, hooks, lists);
+    if (out) *out = lists;
+    return RoomMakerHasWork(snapshot, lists) ? CleanRoomMaker(snapshot, hooks, lists) : 0;
+}
+
+class FakePlugins : public IRoomMakerPlugins {
+public:
+    bool Empty() const override { return false; }
+    int64_t Collect(int, const std::function<bool()>&) override { ++collected; return 7; }
+    int64_t Clean(int, const std::function<bool()>&,
+                  const std::function<void(const QString&)>&) override { ++cleaned; return 7; }
+    int collected = 0, cleaned = 0;
+};
+
+}  // namespace
+
+TEST(SpaceMaker, ModeTextsAndWhichRowsEachModeRuns) {
+    EXPECT_EQ(RoomMakerModeFromText("moderat"), rmModerat);
+    EXPECT_EQ(RoomMakerModeFromText("Normal"), rmNormal);
+    EXPECT_EQ(RoomMakerModeFromText("AGGRESSIV"), rmAggressiv);
+    EXPECT_EQ(RoomMakerModeFromText(""), rmNormal);
+    EXPECT_EQ(RoomMakerModeFromText("gründlich"), rmNormal);
+
+    const auto& box = vxtest::Sandbox::current();
+    const char* texts[] = {"moderat", "normal", "Normal", "gründlich", "aggressiv"};
+    TRoomMakerSnapshot snapshot;
+    snapshot.DaysTillDelete = 0;
+    for (const char* text : texts) {
+        box.writeFile(std::string("rows/") + text + "/f", "x");
+        snapshot.Rows.push_back({q(box.tmpDir() + "/rows/" + text), QString::fromUtf8(text)});
+    }
+    snapshot.Rows.push_back({QString(), "moderat"});  // an empty folder adds nothing
+    const int expected[] = {1, 4, 5};
+    for (int mode : {rmModerat, rmNormal, rmAggressiv}) {
+        snapshot.Mode = mode;
+        TRoomMakerLists lists;
+        CollectRoomMaker(snapshot, hooksAt(QDateTime::currentDateTime()), lists);
+        EXPECT_EQ(lists.nFiles, expected[mode]) << "mode " << mode;
+        EXPECT_EQ(lists.nFilesSize, expected[mode]);
+    }
+}
+
+TEST(SpaceMaker, ListFileRoundTripAndItsEncodings) {
+    const auto& box = vxtest::Sandbox::current();
+    const QString file = q(box.tmpDir() + "/Roommaker.lst");
+    const TRoomMakerRows rows = {{"/home/jürgen/tmp", "moderat"}, {"/srv/a=b", "Normal"}, {"/x", ""}};
+    ASSERT_TRUE(SaveRoomMakerList(file, rows));
+    EXPECT_EQ(vxtest::readFile(file.toStdString()),
+              "/home/j\xc3\xbcrgen/tmp=moderat\r\n/srv/a=b=Normal\r\n/x=\r\n");
+    TRoomMakerRows back;
+    ASSERT_TRUE(LoadRoomMakerList(file, back));
+    EXPECT_EQ(back[0], rows[0]);
+    EXPECT_EQ(back[1], (TRoomMakerRow{"/srv/a", "b=Normal"}));  // the first "=" splits
+    EXPECT_EQ(back[2], rows[2]);
+
+    struct Case { std::string bytes; QString folder; } cases[] = {
+        {"/d\xfc=normal\r\n", QStringLiteral("/dü")},                        // Windows-1252
+        {"\xef\xbb\xbf/d\xc3\xbc=normal\r\n", QStringLiteral("/dü")},       // UTF-8 with mark
+        {std::string("\xff\xfe/\0d\0\xfc\0=\0n\0\r\0\n\0", 16), QStringLiteral("/dü")},  // UTF-16
+    };
+    for (const auto& c : cases) {
+        box.writeFile("enc.lst", c.bytes);
+        TRoomMakerRows read;
+        ASSERT_TRUE(LoadRoomMakerList(q(box.tmpDir() + "/enc.lst"), read));
+        ASSERT_EQ(read.size(), 1u);
+        EXPECT_EQ(read[0].Folder, c.folder);
+    }
+    // Saving into a folder that is not there fails and says so.
+    EXPECT_FALSE(SaveRoomMakerList(q(box.tmpDir() + "/missing/Roommaker.lst"), rows));
+}
+
+TEST(SpaceMaker, DefaultsComeBackWithTheirModesAndResetKeepsOnlyExistingOnes) {
+    const auto& box = vxtest::Sandbox::current();
+    TRoomMakerDefaults defaults;
+    defaults.SharedTemp = q(box.makeDir("vartmp"));
+    defaults.UserTemp = q(box.makeDir("usertmp"));
+    defaults.Crash = q(box.tmpDir() + "/no-crash-folder");
+    const QString own = q(box.makeDir("own"));
+    const QString file = q(box.tmpDir() + "/Roommaker.lst");
+    ASSERT_TRUE(SaveRoomMakerList(file, {{own, "normal"}, {defaults.SharedTemp.toUpper(), "moderat"}}));
+
+    TRoomMakerRows rows;
+    InitRoomMakerRows(rows, file, false, defaults);
+    const TRoomMakerRows started = {{own, "normal"}, {defaults.SharedTemp, "aggressiv"},
+                                    {defaults.UserTemp, "moderat"}};
+    EXPECT_EQ(rows, started);
+    InitRoomMakerRows(rows, file, true, defaults);
+    EXPECT_EQ(rows, (TRoomMakerRows{{defaults.SharedTemp, "aggressiv"}, {defaults.UserTemp, "moderat"}}));
+}
+
+TEST(SpaceMaker, AgeIsTheNewestOfTheThreeTimesByCalendarDay) {
+    const QDateTime now(QDate(2026, 12, 16), QTime(13, 0));
+    struct Case { QDateTime newest; int days; bool old; } cases[] = {
+        {QDateTime(QDate(2026, 12, 13), QTime(23, 59)), 2, true},
+        {QDateTime(QDate(2026, 12, 14), QTime(0, 5)), 2, false},
+        {QDateTime(QDate(2026, 12, 16), QTime(12, 0)), 0, true},
+        {QDateTime(QDate(2027, 1, 1), QTime(0, 0)), 0, true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(RoomMakerOldEnough(c.newest, now, c.days), c.old);
+
+    // On files: an old access time alone does not make a file old.
+    const auto& box = vxtest::Sandbox::current();
+    const std::string oldFile = box.writeFile("age/old", "o");
+    const std::string touched = box.writeFile("age/touched", "t");
+    const std::string nextDay = box.writeFile("age/nextday", "n");
+    const Days d(oldFile);
+    const QDateTime longAgo(d.made.addDays(-30), QTime(1, 0));
+    setTimes(oldFile, longAgo, longAgo);
+    setTimes(touched, longAgo, QDateTime(d.made.addDays(2), QTime(1, 0)));
+    setTimes(nextDay, QDateTime(d.made.addDays(1), QTime(0, 5)), longAgo);
+    TRoomMakerSnapshot snapshot;
+    snapshot.Rows = {{q(box.tmpDir() + "/age"), "moderat"}};
+    EXPECT_EQ(run(snapshot, hooksAt(d.now)), 1);
+    EXPECT_FALSE(exists(oldFile));
+    EXPECT_TRUE(exists(touched) && exists(nextDay));
+    snapshot.DaysTillDelete = 0;
+    EXPECT_EQ(run(snapshot, hooksAt(d.now)), 2);
+    EXPECT_FALSE(exists(touched) || exists(nextDay));
+}
+
+TEST(SpaceMaker, InASharedFolderOnlyTheUsersSingleLinkFilesGo) {
+    const auto& box = vxtest::Sandbox::current();
+    const std::string shared = box.makeDir("shared");
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    const std::string outsideFile = box.writeFile("outside/target", "keep me");
+    const std::string outsideOld = box.writeFile("outside/dir/inner", "keep too");
+    const std::string own = box.writeFile("shared/own", "mine");
+    ASSERT_EQ(symlink(outsideFile.c_str(), (shared + "/link").c_str()), 0);
+    ASSERT_EQ(symlink((box.tmpDir() + "/outside/dir").c_str(), (shared + "/dirlink").c_str()), 0);
+    ASSERT_EQ(link(outsideFile.c_str(), (shared + "/hard").c_str()), 0);
+    const std::string theirs = box.writeFile("shared/theirs", "other user");
+    const bool root = vxtest::isRoot();
+    if (root) ASSERT_EQ(chown(theirs.c_str(), 65534, 65534), 0);
+    std::string mounted;
+    if (root) {
+        mounted = box.makeDir("shared/mnt");
+        ASSERT_EQ(mount("tmpfs", mounted.c_str(), "tmpfs", 0, "size=1m"), 0);
+        box.writeFile("shared/mnt/inside", "tmpfs");
+    }
+    TRoomMakerSnapshot snapshot;
+    snapshot.DaysTillDelete = 0;
+    snapshot.Rows = {{q(shared), "moderat"}};
+    // Without root every file made here is the user's own, "theirs" included.
+    EXPECT_EQ(run(snapshot, hooksAt(QDateTime::currentDateTime())), root ? 4 : 14);
+    EXPECT_FALSE(exists(own));
+    EXPECT_EQ(vxtest::readFile(outsideFile), "keep me");
+    EXPECT_EQ(vxtest::readFile(outsideOld), "keep too");
+    EXPECT_TRUE(exists(shared + "/link") && exists(shared + "/hard") && exists(shared + "/dirlink"));
+    if (root) {
+        EXPECT_EQ(vxtest::readFile(theirs), "other user");
+        EXPECT_EQ(vxtest::readFile(mounted + "/inside"), "tmpfs");
+        umount2(mounted.c_str(), MNT_DETACH);
+    }
+}
+
+TEST(SpaceMaker, EmptyFoldersGoOneLevelPerRunAndAnOpenFileStays) {
+    const auto& box = vxtest::Sandbox::current();
+    const std::string top = box.makeDir("nest");
+    std::filesystem::create_directories(top + "/a/b/c");
+    const std::string busy = box.writeFile("nest/busy", "held open");
+    const int fd = open(busy.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    TRoomMakerSnapshot snapshot;
+    snapshot.DaysTillDelete = 0;
+    snapshot.Rows = {{q(top), "moderat"}};
+    TRoomMakerLists lists;
+    CollectRoomMaker(snapshot, hooksAt(QDateTime::currentDateTime()), lists);
+    EXPECT_EQ(CleanRoomMaker(snapshot, hooksAt(QDateTime::currentDateTime()), lists), 0);
+    EXPECT_EQ(vxtest::readFile(busy), "held open");
+    EXPECT_TRUE(exists(top + "/a/b") && !exists(top + "/a/b/c"));
+    close(fd);
+    CleanRoomMaker(snapshot, hooksAt(QDateTime::currentDateTime()), lists);
+    EXPECT_TRUE(exists(top + "/a") && !exists(top + "/a/b"));
+    CleanRoomMaker(snapshot, hooksAt(QDateTime::currentDateTime()), lists);
+    EXPECT_TRUE(exists(top) && !exists(top + "/a") && !exists(busy));
+}
+
+TEST(SpaceMaker, TheBinIsEmptiedOnlyWhenAFileMakesACleaningPass) {
+    const auto& box = vxtest::Sandbox::current();
+    const auto trashed = vx::platform::moveToTrash(box.writeFile("gone.txt", "12345"));
+    ASSERT_TRUE(trashed.ok());
+    const std::string folder = box.makeDir("bin-row");
+    TRoomMakerSnapshot snapshot;
+    snapshot.Mode = rmAggressiv;
+    snapshot.CollectRecycler = true;
+    snapshot.DaysTillDelete = 0;
+    snapshot.Rows = {{q(folder), "aggressiv"}};
+    const auto hooks = hooksAt(QDateTime::currentDateTime());
+    EXPECT_EQ(QueryRecycleBinSize(), 5);
+    TRoomMakerLists lists;
+    EXPECT_EQ(run(snapshot, hooks, &lists), 0);
+    EXPECT_TRUE(lists.Recycler && lists.nFiles == 0 && lists.nFilesSize == 5);
+    EXPECT_TRUE(exists(trashed.trashedPath));
+
+    box.writeFile("bin-row/one", "ab");
+    EXPECT_EQ(run(snapshot, hooks, &lists), 7);
+    EXPECT_FALSE(exists(trashed.trashedPath) || exists(trashed.infoPath));
+    EXPECT_EQ(QueryRecycleBinSize(), 0);
+}
+
+TEST(SpaceMaker, NoPluginsMeansNoneRun) {
+    const auto& box = vxtest::Sandbox::current();
+    auto plugins = std::make_shared<FakePlugins>();
+    TRoomMakerSnapshot snapshot;
+    snapshot.Plugins = plugins;
+    snapshot.DoPlugins = false;
+    snapshot.Rows = {{q(box.makeDir("p")), "moderat"}};
+    EXPECT_EQ(run(snapshot, hooksAt(QDateTime::currentDateTime())), 0);
+    EXPECT_EQ(plugins->collected + plugins->cleaned, 0);
+    snapshot.DoPlugins = true;  // bytes from plug-ins alone make a cleaning pass
+    EXPECT_EQ(run(snapshot, hooksAt(QDateTime::currentDateTime())), 7);
+    EXPECT_EQ(plugins->collected + plugins->cleaned, 2);
+}
+
+TEST(SpaceMaker, ItFreesWhatItReportsOnAnExt4Volume) {
+    VX_SKIP_UNLESS_MOUNT();
+    vxtest::VolumeImage image(vxtest::ImageFs::Ext4, 64ull << 20);
+    ASSERT_TRUE(image.ok()) << image.error();
+    const std::string top = image.mountPoint() + "/cache";
+    std::filesystem::create_directories(top + "/deep");
+    const std::string marker = "SPACEMAKER-MARKER-51";
+    std::string oldData, youngData;
+    for (int i = 0; i < 4096; ++i) oldData += marker;
+    for (int i = 0; i < 1000; ++i) youngData += "young-bytes-";
+    const std::string young = top + "/young";
+    for (const char* name : {"/a.tmp", "/deep/b.tmp", "/deep/c.tmp"}) {
+        QFile f(q(top + name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(oldData.data(), qint64(oldData.size()));
+    }
+    {
+        QFile f(q(young));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(youngData.data(), qint64(youngData.size()));
+    }
+    const Days d(young);
+    setTimes(young, QDateTime(d.made.addDays(2), QTime(9, 0)), QDateTime(d.made.addDays(2), QTime(9, 0)));
+    sync();
+    struct statvfs before {};
+    ASSERT_EQ(statvfs(image.mountPoint().c_str(), &before), 0);
+
+    TRoomMakerSnapshot snapshot;
+    snapshot.Rows = {{q(top), "normal"}};
+    snapshot.Mode = rmNormal;
+    TRoomMakerLists lists;
+    const int64_t freed = run(snapshot, hooksAt(d.now), &lists);
+    EXPECT_EQ(lists.nFiles, 3);
+    EXPECT_EQ(freed, lists.nFilesSize);
+    EXPECT_EQ(freed, 3 * int64_t(oldData.size()));
+    sync();
+    struct statvfs after {};
+    ASSERT_EQ(statvfs(image.mountPoint().c_str(), &after), 0);
+    EXPECT_GE(int64_t(after.f_bfree - before.f_bfree) * int64_t(after.f_frsize), freed);
+    EXPECT_EQ(vxtest::readFile(young), youngData);
+    ASSERT_TRUE(image.unmount());
+    EXPECT_FALSE(image.imageContains(marker));
+}
