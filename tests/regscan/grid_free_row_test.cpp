@@ -8,6 +8,7 @@
 
 #include "regscan/scan_grid_model.h"
 #include "regscan/scan_session.h"
+#include "tests/regscan/regscan_support.h"
 
 using namespace vx::regscan;
 
@@ -21,18 +22,7 @@ int firstEmptyRow(const TMarkupGridModel& grid, int column) {
     return 0;
 }
 
-class NullDisplay : public IScanDisplay {
-public:
-    void Log(const QString&, int, const QString&, bool, bool, int) override {}
-    void PumpEvents() override {}
-    void SetProgressPositions(double, double) override {}
-    double OverallPosition() const override { return 0; }
-    void ShowProgressTexts(const QString&, const QString&, const QString&) override {}
-    QString RemainingTimeText(double) override { return {}; }
-    void ShowScanInfoTexts(const QString&, const QString&, const QString&) override {}
-    void OverallErrorsChanged(int) override {}
-    void SelectCategoryRow(int) override {}
-};
+using regscantest::NullDisplay;
 
 }  // namespace
 

@@ -1,12 +1,13 @@
 #pragma once
-// What the scanner's tests share: registry text imported into the sandbox's store, and a probe
-// that answers from a table of paths instead of the disk.
+// What the scanner's tests share: registry text imported into the sandbox's store, a probe that
+// answers from a table of paths instead of the disk, and a display that shows nothing.
 #include <QSet>
 #include <QString>
 
 #include "base/ex_registry.h"
 #include "base/string_list.h"
 #include "regscan/path_probe.h"
+#include "regscan/scan_session.h"
 
 namespace regscantest {
 
@@ -43,6 +44,20 @@ protected:
     QStringList DefaultSearchFolders() const override {
         return {QStringLiteral("/win/system32"), QStringLiteral("/win"), QStringLiteral("/bin")};
     }
+};
+
+// A scan's display that shows nothing, for runs whose findings alone are looked at.
+class NullDisplay : public vx::regscan::IScanDisplay {
+public:
+    void Log(const QString&, int, const QString&, bool, bool, int) override {}
+    void PumpEvents() override {}
+    void SetProgressPositions(double, double) override {}
+    double OverallPosition() const override { return 0; }
+    void ShowProgressTexts(const QString&, const QString&, const QString&) override {}
+    QString RemainingTimeText(double) override { return {}; }
+    void ShowScanInfoTexts(const QString&, const QString&, const QString&) override {}
+    void OverallErrorsChanged(int) override {}
+    void SelectCategoryRow(int) override {}
 };
 
 }  // namespace regscantest

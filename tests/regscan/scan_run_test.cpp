@@ -235,20 +235,7 @@ TEST(ScanConfig, TheIgnoreTestCoversAKeyAndItsValuesButNotItsSubkeys) {
         EXPECT_EQ(IsRegScanIgnored(list, QLatin1String(c.key), QLatin1String(c.value)), c.ignored) << c.key << "|" << c.value;
 }
 
-namespace {
-class NullDisplay : public IScanDisplay {
-public:
-    void Log(const QString&, int, const QString&, bool, bool, int) override {}
-    void PumpEvents() override {}
-    void SetProgressPositions(double, double) override {}
-    double OverallPosition() const override { return 0; }
-    void ShowProgressTexts(const QString&, const QString&, const QString&) override {}
-    QString RemainingTimeText(double) override { return {}; }
-    void ShowScanInfoTexts(const QString&, const QString&, const QString&) override {}
-    void OverallErrorsChanged(int) override {}
-    void SelectCategoryRow(int) override {}
-};
-}  // namespace
+using regscantest::NullDisplay;
 
 TEST(ScanSession, FindingsOfWalkingCategoriesProtectedKeysAndIgnoredEntriesAreDropped) {
     TScanTexts texts;
