@@ -12,6 +12,8 @@
 #include <functional>
 #include <optional>
 
+#include "base/signed_archive.h"
+
 namespace vx::app {
 
 // The control file:
@@ -30,12 +32,10 @@ std::optional<TUpdateInfo> ParseUpdateControlFile(const QByteArray& Text);
 // Dotted numbers compared part by part ("8.10" > "8.9"); false for anything else.
 bool IsNewerVersion(const QString& Offered, const QString& Running);
 
-// The suite's public key (32 bytes); empty when the build has none, and then nothing installs.
-QByteArray UpdatePublicKey();
-void SetUpdatePublicKeyForTesting(std::optional<QByteArray> Key);
-// Ed25519 over Data; the signature as 64 raw bytes or their base64 text.
-bool VerifyUpdateSignature(const QByteArray& Data, const QByteArray& Signature,
-                           const QByteArray& PublicKey);
+// The key and the signature check are shared with the plug-in download.
+using vx::base::SetUpdatePublicKeyForTesting;
+using vx::base::UpdatePublicKey;
+using vx::base::VerifyUpdateSignature;
 
 // The checks an archive passes before anything of it is used (names, kinds, sizes, checksums of
 // every entry): empty when it may be unpacked, else the reason for the user.

@@ -1,0 +1,303 @@
+// The plug-in download against a local HTTPS server (openssl s_server -HTTP) whose self-signed
+// certificate the test trusts, with a signing key made by the test. Nothing leaves 127.0.0.1.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <QTimer>
+
+#include <sys/stat.h>
+
+#include <openssl/evp.h>
+
+#include <minizip/zip.h>
+
+#include <tuple>
+#include <vector>
+
+#include "base/signed_archive.h"
+#include "base/web_copy.h"
+#include "cleaning/plugin_update.h"
+#include "tests/support/sandbox.h"
+
+using namespace vx::cleaning;
+using vx::base::TWebCopy;
+
+namespace {
+
+struct SigningKey {
+    EVP_PKEY* key = nullptr;
+    SigningKey() {
+        EVP_PKEY_CTX* ctx = EVP_PKEY_CTX_new_id(EVP_PKEY_ED25519, nullptr);
+        EVP_PKEY_keygen_init(ctx);
+        EVP_PKEY_keygen(ctx, &key);
+        EVP_PKEY_CTX_free(ctx);
+    }
+    ~SigningKey() { EVP_PKEY_free(key); }
+    QByteArray publicKey() const {
+        QByteArray out(32, '\0');
+        size_t n = 32;
+        EVP_PKEY_get_raw_public_key(key, reinterpret_cast<unsigned char*>(out.data()), &n);
+        return out;
+    }
+    QByteArray sign(const QByteArray& data) const {
+        QByteArray out(64, '\0');
+        size_t n = 64;
+        EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+        EVP_DigestSignInit(ctx, nullptr, nullptr, nullptr, key);
+        EVP_DigestSign(ctx, reinterpret_cast<unsigned char*>(out.data()), &n,
+                       reinterpret_cast<const unsigned char*>(data.constData()), size_t(data.size()));
+        EVP_MD_CTX_free(ctx);
+        return out;
+    }
+};
+
+// A zip archive of (name, content, unix mode) entries, made on "unix" so the modes count.
+QByteArray makeZip(const QString& file, const std::vector<std::tuple<QString, QByteArray, int>>& entries) {
+    zipFile zip = zipOpen64(QFile::encodeName(file).constData(), APPEND_STATUS_CREATE);
+    for (const auto& [name, data, mode] : entries) {
+        zip_fileinfo info{};
+        info.external_fa = uLong(mode) << 16;
+        zipOpenNewFileInZip4_64(zip, name.toUtf8().constData(), &info, nullptr, 0, nullptr, 0,
+                                nullptr, Z_DEFLATED, 6, 0, -MAX_WBITS, DEF_MEM_LEVEL,
+                                Z_DEFAULT_STRATEGY, nullptr, 0, 3 << 8, 0, 0);
+        zipWriteInFileInZip(zip, data.constData(), unsigned(data.size()));
+        zipCloseFileInZip(zip);
+    }
+    zipClose(zip, nullptr);
+    QFile f(file);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+QStringList filesBelow(const QString& folder) {
+    QStringList out;
+    QDirIterator it(folder, QDir::Files | QDir::System | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) out << QDir(folder).relativeFilePath(it.next());
+    out.sort();
+    return out;
+}
+
+class PluginUpdateTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const auto& box = vxtest::Sandbox::current();
+        www = QString::fromStdString(box.makeDir("www"));
+        plugins = QString::fromStdString(box.makeDir("Plugins"));
+        temp = QString::fromStdString(box.tmpDir());
+        const QString cert = temp + "/cert.pem", key = temp + "/key.pem";
+        QProcess req;
+        req.start("openssl", {"req", "-x509", "-newkey", "ec", "-pkeyopt",
+                              "ec_paramgen_curve:prime256v1", "-nodes", "-subj", "/CN=127.0.0.1",
+                              "-addext", "subjectAltName=IP:127.0.0.1", "-days", "2", "-keyout",
+                              key, "-out", cert});
+        ASSERT_TRUE(req.waitForFinished(20000));
+        ASSERT_EQ(req.exitCode(), 0) << req.readAllStandardError().toStdString();
+        TWebCopy::SetExtraCaCertificatesForTesting(QSslCertificate::fromPath(cert));
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        port = probe.serverPort();
+        probe.close();
+        server.setWorkingDirectory(www);
+        server.start("openssl", {"s_server", "-accept", QString("127.0.0.1:%1").arg(port), "-cert",
+                                 cert, "-key", key, "-HTTP", "-quiet"});
+        ASSERT_TRUE(server.waitForStarted());
+        bool up = false;
+        for (int i = 0; i < 200 && !up; ++i) {
+            QTcpSocket s;
+            s.connectToHost("127.0.0.1", quint16(port));
+            up = s.waitForConnected(50);
+            if (!up) QTest::qWait(20);
+        }
+        ASSERT_TRUE(up) << "s_server did not come up";
+        vx::base::SetUpdatePublicKeyForTesting(signer.publicKey());
+
+        options.ListUrl = QUrl(url("plugins.ini"));
+        options.DefaultArchive = QUrl(url("compact.zip"));
+        options.LastVersion = 1;
+        options.PluginPath = plugins + "/";
+        options.TempFolder = temp;
+        options.ArchiveTransferStarts = [this] { ++archiveTransfers; };
+        options.Events.EntryStarted = [this](const QString& name) { logged << name; };
+    }
+    void TearDown() override {
+        server.kill();
+        server.waitForFinished();
+        TWebCopy::SetExtraCaCertificatesForTesting({});
+        vx::base::SetUpdatePublicKeyForTesting(std::nullopt);
+    }
+    QString url(const QString& name) const {
+        return QString("https://127.0.0.1:%1/%2").arg(port).arg(name);
+    }
+    void put(const QString& name, const QByteArray& data) {
+        QFile f(www + "/" + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("HTTP/1.0 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
+                QByteArray::number(data.size()) + "\r\nConnection: close\r\n\r\n" + data);
+    }
+    QByteArray plugInArchive() {
+        return makeZip(temp + "/built.zip", {{"Internet/", {}, S_IFDIR | 0755},
+                                             {"Internet/Neu.vxp", "[Plugin]\nName=Neu\n", S_IFREG | 0644},
+                                             {"System.kat", "Kategorie", S_IFREG | 0644}});
+    }
+    QStringList leftovers() const {
+        return QDir(temp).entryList({"vx-plugins-*"}, QDir::AllEntries | QDir::Hidden);
+    }
+
+    QString www, plugins, temp;
+    int port = 0;
+    QProcess server;
+    SigningKey signer;
+    TPluginCheckOptions options;
+    int archiveTransfers = 0;
+    QStringList logged;
+};
+
+}  // namespace
+
+// A signed archive installs its plug-ins and names the offered version; the same archive with one
+// byte changed, or with no signature beside it, writes nothing and leaves nothing in the temporary
+// folder.
+TEST_F(PluginUpdateTest, OnlyASignedArchiveIsInstalled) {
+    const QByteArray archive = plugInArchive();
+    put("plugins.ini", "[Header]\nVersionNr=7\n[compact]\nurl=" + url("sets/compact.zip").toUtf8() + "\n");
+    ASSERT_TRUE(QDir(www).mkpath("sets"));
+
+    QByteArray tampered = archive;
+    tampered[tampered.size() / 2] = char(tampered[tampered.size() / 2] ^ 0x01);
+    put("sets/compact.zip", tampered);
+    put("sets/compact.zip.sig", signer.sign(archive).toBase64());
+    TPluginCheckResult result = CheckForNewPlugins(options);
+    EXPECT_EQ(result.Outcome, TPluginCheck::InstallFailed) << result.Detail.toStdString();
+    EXPECT_TRUE(filesBelow(plugins).isEmpty());
+
+    put("sets/compact.zip", archive);
+    QFile::remove(www + "/sets/compact.zip.sig");
+    result = CheckForNewPlugins(options);
+    EXPECT_EQ(result.Outcome, TPluginCheck::InstallFailed);
+    EXPECT_TRUE(filesBelow(plugins).isEmpty());
+
+    put("sets/compact.zip.sig", signer.sign(archive).toBase64());
+    int last = 0;
+    options.Events.Progress = [&](int percent) { last = percent; };
+    result = CheckForNewPlugins(options);
+    ASSERT_EQ(result.Outcome, TPluginCheck::Installed) << result.Detail.toStdString();
+    EXPECT_EQ(result.Version, 7);
+    EXPECT_EQ(filesBelow(plugins), (QStringList{"Internet/Neu.vxp", "System.kat"}));
+    QFile neu(plugins + "/Internet/Neu.vxp");
+    ASSERT_TRUE(neu.open(QIODevice::ReadOnly));
+    EXPECT_EQ(neu.readAll(), "[Plugin]\nName=Neu\n");
+    EXPECT_EQ(logged, (QStringList{"Internet/", "Internet/Neu.vxp", "System.kat"}));
+    EXPECT_EQ(last, 100);
+    EXPECT_TRUE(leftovers().isEmpty());
+
+    // Without a key in the build nothing installs, however well signed.
+    vx::base::SetUpdatePublicKeyForTesting(QByteArray());
+    QFile::remove(plugins + "/System.kat");
+    EXPECT_EQ(CheckForNewPlugins(options).Outcome, TPluginCheck::InstallFailed);
+    EXPECT_FALSE(QFile::exists(plugins + "/System.kat"));
+}
+
+// The installed version is information only and fetches no archive; a newer one without [compact]
+// does nothing; an http address, in the list or as the list, is refused before anything is fetched.
+TEST_F(PluginUpdateTest, WhatTheListSaysDecidesWhatIsFetched) {
+    put("plugins.ini", "[Header]\nVersionNr=1\n[compact]\nurl=" + url("compact.zip").toUtf8() + "\n");
+    EXPECT_EQ(CheckForNewPlugins(options).Outcome, TPluginCheck::UpToDate);
+    put("plugins.ini", "[Header]\nVersionNr=5\n");
+    EXPECT_EQ(CheckForNewPlugins(options).Outcome, TPluginCheck::NoCompact);
+    EXPECT_EQ(archiveTransfers, 0);
+
+    // The list is read afresh each time, never a copy of an earlier one.
+    put("plugins.ini", "[Header]\nVersionNr=1\n");
+    EXPECT_EQ(CheckForNewPlugins(options).Outcome, TPluginCheck::UpToDate);
+
+    QTcpServer plain;
+    ASSERT_TRUE(plain.listen(QHostAddress::LocalHost, 0));
+    const QString http = QString("http://127.0.0.1:%1/compact.zip").arg(plain.serverPort());
+    put("plugins.ini", "[Header]\nVersionNr=5\n[compact]\nurl=" + http.toUtf8() + "\n");
+    EXPECT_EQ(CheckForNewPlugins(options).Outcome, TPluginCheck::ListFailed);
+    options.ListUrl = QUrl(QString("http://127.0.0.1:%1/plugins.ini").arg(plain.serverPort()));
+    EXPECT_EQ(CheckForNewPlugins(options).Outcome, TPluginCheck::ListFailed);
+    QTest::qWait(50);
+    EXPECT_FALSE(plain.hasPendingConnections());
+    EXPECT_EQ(archiveTransfers, 0);
+}
+
+TEST_F(PluginUpdateTest, AStalledServerTimesOutWhileTheWindowStaysResponsive) {
+    QTcpServer mute;
+    ASSERT_TRUE(mute.listen(QHostAddress::LocalHost, 0));
+    options.ListUrl = QUrl(QString("https://127.0.0.1:%1/plugins.ini").arg(mute.serverPort()));
+    options.ConnectTimeoutMs = 600;
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(20);
+    const TPluginCheckResult result = CheckForNewPlugins(options);
+    EXPECT_EQ(result.Outcome, TPluginCheck::ListFailed);
+    EXPECT_FALSE(result.Detail.isEmpty());
+    EXPECT_GT(ticks, 3);
+}
+
+// One bad entry refuses the whole archive before anything is written, whatever stands before it;
+// a text file named .zip is an error, never an installation.
+TEST_F(PluginUpdateTest, ABadEntryRefusesTheWholeArchive) {
+    struct Case { const char* name; QString entry; int mode; };
+    const Case cases[] = {{"dotdot", "../x.sig", S_IFREG | 0644},
+                          {"absolute", "/tmp/x", S_IFREG | 0644},
+                          {"link", "Link.vxp", S_IFLNK | 0777},
+                          {"device", "Geraet", S_IFCHR | 0644}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = temp + "/" + c.name + ".zip";
+        makeZip(file, {{"Gut.vxp", "gut", S_IFREG | 0644}, {c.entry, "/etc/passwd", c.mode}});
+        const TUnzipResult result = UnzipArchive(file, plugins);
+        EXPECT_FALSE(result.Ok);
+        EXPECT_FALSE(result.Error.isEmpty());
+        EXPECT_TRUE(filesBelow(plugins).isEmpty());
+        EXPECT_FALSE(QFile::exists(plugins + "/../x.sig"));
+    }
+    QFile text(temp + "/text.zip");
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("Dies ist kein Archiv\n");
+    text.close();
+    EXPECT_FALSE(UnzipArchive(temp + "/text.zip", plugins).Ok);
+    EXPECT_FALSE(UnzipArchive(temp + "/fehlt.zip", plugins).Ok);
+
+    // Signed or not, through the download it is an error and the version is not taken over.
+    put("plugins.ini", "[Header]\nVersionNr=3\n[compact]\n");
+    put("compact.zip", "Dies ist kein Archiv\n");
+    put("compact.zip.sig", signer.sign("Dies ist kein Archiv\n").toBase64());
+    EXPECT_EQ(CheckForNewPlugins(options).Outcome, TPluginCheck::InstallFailed);
+    EXPECT_TRUE(filesBelow(plugins).isEmpty());
+}
+
+TEST(PluginUpdate, ListAndAddressNames) {
+    const QUrl fallback("https://example.invalid/plugins/compact.zip");
+    struct Case { QByteArray text; std::optional<int> version; bool compact; QString url; };
+    const Case cases[] = {
+        {"[Header]\nVersionNr=12\n[compact]\nurl=https://h.invalid/a/b.zip\n", 12, true, "https://h.invalid/a/b.zip"},
+        {"[compact]\n", 0, true, fallback.toString()},
+        {"[Header]\r\nVersionNr=x\r\n", 0, false, ""},
+        {"[header]\nversionnr=4\n[COMPACT]\nURL=https://h.invalid/c.zip\n", 4, true, "https://h.invalid/c.zip"},
+        {"[Header]\nVersionNr=4\n[compact]\nurl=http://h.invalid/c.zip\n", std::nullopt, true, ""},
+        {"[Header]\nVersionNr=4\n[compact]\nurl=ftp://h.invalid/c.zip\n", std::nullopt, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        const auto list = ParsePluginList(c.text, fallback);
+        ASSERT_EQ(list.has_value(), c.version.has_value());
+        if (!list) continue;
+        EXPECT_EQ(list->VersionNr, *c.version);
+        EXPECT_EQ(list->HasCompact, c.compact);
+        EXPECT_EQ(list->ArchiveUrl.toString(), c.url);
+    }
+    EXPECT_EQ(ExtractUrlFileName("https://h.invalid/plugins/compact.zip"), "compact.zip");
+    EXPECT_EQ(ExtractUrlFileName("https://h.invalid/a\\b.zip"), "b.zip");
+    EXPECT_EQ(ExtractUrlFileName("compact.zip"), "compact.zip");
+    EXPECT_EQ(ExtractUrlFileName("https://h.invalid/"), "");
+}
