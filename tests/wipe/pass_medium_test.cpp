@@ -15,6 +15,7 @@
 #include "platform/extents.h"
 #include "tests/support/images.h"
 #include "tests/support/sandbox.h"
+#include "tests/wipe/pass_patterns.h"
 #include "tests/wipe/recording_target.h"
 #include "tests/wipe/wipe_test_support.h"
 #include "wipe/engine.h"
@@ -61,48 +62,8 @@ extern "C" int fdatasync(int fd) {
     return result;
 }
 
-namespace {
-
-// The pattern of each block of a pass, the passes' block being the unit a method writes from the
-// start of its buffer: "00", "FF", "924924", "random" ... or "mixed" when they differ.
-std::string patternOf(const std::string& bytes, size_t unit) {
-    const std::vector<uint8_t> all(bytes.begin(), bytes.end());
-    std::string pattern;
-    for (size_t at = 0; at < all.size(); at += unit) {
-        const std::string p = vxtest::classify(all, at, unit);
-        if (pattern.empty()) pattern = p;
-        if (p != pattern) return "mixed";
-    }
-    return pattern;
-}
-
-std::vector<std::string> expectedPasses(int32_t method, uint32_t repeat) {
-    if (method == 2) {
-        std::vector<std::string> passes;
-        const vx::wipe::GutmannEntry* table = vx::wipe::GutmannTable();
-        for (int k = 0; k < vx::wipe::kGutmannPasses; ++k) {
-            const auto& e = table[k];
-            if (e.Count == 1 && e.Values[0] == 0xFFFF) {
-                passes.push_back("random");
-                continue;
-            }
-            std::vector<uint8_t> six;
-            for (int i = 0; i < 6; ++i) six.push_back(static_cast<uint8_t>(e.Values[e.Count == 3 ? i % 3 : 0]));
-            passes.push_back(vxtest::classify(six));
-        }
-        return passes;
-    }
-    std::vector<std::string> passes;
-    for (uint32_t r = 0; r < repeat; ++r)
-        for (int p = 0; p < vx::wipe::PassCount(method); ++p) {
-            const int pattern = vx::wipe::PatternForPass(method, p);
-            static const char* kNames[] = {"00", "FF", "random", "AA"};
-            passes.push_back(pattern < 0 ? "random" : kNames[pattern]);
-        }
-    return passes;
-}
-
-}  // namespace
+using vxtest::expectedPasses;
+using vxtest::patternOf;
 
 TEST(PassesOnTheMedium, EachPassIsSyncedWholeAndEveryRandomPassIsAFreshStream) {
     VX_SKIP_UNLESS_MOUNT();

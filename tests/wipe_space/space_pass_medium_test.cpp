@@ -20,6 +20,7 @@
 #include "platform/extents.h"
 #include "tests/support/images.h"
 #include "tests/support/sandbox.h"
+#include "tests/wipe/pass_patterns.h"
 #include "tests/wipe/recording_target.h"
 #include "tests/wipe/wipe_test_support.h"
 #include "wipe/engine.h"
@@ -43,7 +44,9 @@ extern "C" int fdatasync(int fd) {
 
 namespace {
 
+using vxtest::expectedPasses;
 using vxtest::ImageFs;
+using vxtest::patternOf;
 using vxtest::ShredCall;
 using vxtest::VolumeImage;
 
@@ -62,44 +65,6 @@ std::string readImage(const std::string& image, uint64_t offset, uint64_t length
     close(fd);
     bytes.resize(n > 0 ? static_cast<size_t>(n) : 0);
     return bytes;
-}
-
-// The pattern of every block of `unit` bytes (a method writes each block from its buffer's start),
-// or "mixed" when they differ.
-std::string patternOf(const std::string& bytes, size_t unit) {
-    const std::vector<uint8_t> all(bytes.begin(), bytes.end());
-    std::string pattern;
-    for (size_t at = 0; at < all.size(); at += unit) {
-        const std::string p = vxtest::classify(all, at, unit);
-        if (pattern.empty()) pattern = p;
-        if (p != pattern) return "mixed";
-    }
-    return pattern;
-}
-
-std::vector<std::string> expectedPasses(int32_t method, uint32_t repeat) {
-    std::vector<std::string> passes;
-    if (method == 2) {
-        const vx::wipe::GutmannEntry* table = vx::wipe::GutmannTable();
-        for (int k = 0; k < vx::wipe::kGutmannPasses; ++k) {
-            const auto& e = table[k];
-            if (e.Count == 1 && e.Values[0] == 0xFFFF) {
-                passes.push_back("random");
-                continue;
-            }
-            std::vector<uint8_t> six;
-            for (int i = 0; i < 6; ++i) six.push_back(static_cast<uint8_t>(e.Values[e.Count == 3 ? i % 3 : 0]));
-            passes.push_back(vxtest::classify(six));
-        }
-        return passes;
-    }
-    for (uint32_t r = 0; r < repeat; ++r)
-        for (int p = 0; p < vx::wipe::PassCount(method); ++p) {
-            const int pattern = vx::wipe::PatternForPass(method, p);
-            static const char* kNames[] = {"00", "FF", "random", "AA"};
-            passes.push_back(pattern < 0 ? "random" : kNames[pattern]);
-        }
-    return passes;
 }
 
 // The 4 KiB blocks of all random passes seen so far; a block seen twice is no fresh stream.
