@@ -29,6 +29,7 @@
 #include "cleaning/plugin_run.h"
 #include "cleaning/plugin_tree_view.h"
 #include "cleaning/tree_profile.h"
+#include "cleaning/user_assist_page.h"
 #include "frame_api/settings_model.h"
 #include "resources/quillmark_resource_strings.h"
 
@@ -84,6 +85,8 @@ TPluginsPage::TPluginsPage(IMainFrame& frame, IPluginsHost& host, TMagicCleaner&
     loader_.RecycleBins = [this] { return host_.UserRecycleBins(); };
     loader_.Windows10OrLater = vx::base::GetOSInfo().Enum >= vx::base::osWin10;
     buildControls();
+    UserAssist = new TUserAssistList(frame, host_, lbUserAssist, lblPluginShortHelp, this);
+    ReadUserAssist = [this] { UserAssist->btnUserAssistClick(); };
 }
 
 TPluginsPage::~TPluginsPage() = default;

@@ -35,6 +35,8 @@ class TPluginTreeView;
 
 namespace vx::app {
 
+class TUserAssistList;
+
 class TPluginsPage : public TMainPage {
     Q_OBJECT
 public:
@@ -91,6 +93,8 @@ public:
     std::function<void()> SearchPluginsFromInternet;
     std::function<void()> ReadUserAssist;
     std::function<void(vx::cleaning::TPluginNode*)> OpenPluginFile;
+    // The list of the programs the system recorded as used, its search box and menu.
+    TUserAssistList* UserAssist = nullptr;
 
     // ---- handlers ----
     void btnSelectClick();

@@ -437,9 +437,7 @@ TEST_F(PluginsPage, TheEditorStartsWithItsSwitchOrItsWebPageOpensOverHttpsOnly) 
 TEST_F(PluginsPage, FeaturesStillToComeSayTheyAreMissing) {
     auto page = showPage();
     QTest::mouseClick(page->btnSearchPluginsFromInternet, Qt::LeftButton);
-    QTest::mouseClick(page->btnUserAssist, Qt::LeftButton);
     EXPECT_TRUE(frame.logged(QStringLiteral("2|-1|Die Suche nach neuen Plug-Ins ist in dieser Version noch nicht verfügbar.")));
-    EXPECT_TRUE(frame.logged(QStringLiteral("2|-1|Die Liste der verwendeten Anwendungen ist in dieser Version")));
     int searched = 0;
     page->SearchPluginsFromInternet = [&] { ++searched; };
     QTest::mouseClick(page->btnSearchPluginsFromInternet, Qt::LeftButton);
