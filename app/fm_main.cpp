@@ -34,6 +34,7 @@
 #include "app/frame/cleaning_engine.h"
 #include "app/frame/exception_handling.h"
 #include "app/frame/message_boxes.h"
+#include "app/frame/space_maker.h"
 #include "app/frame/office_pager.h"
 #include "app/frame/placement.h"
 #include "app/frame/setup_wizard.h"
@@ -114,6 +115,17 @@ TfmMain::TfmMain(QWidget* parent) : QMainWindow(parent) {
 }
 
 TfmMain::~TfmMain() { FormDestroy(); }
+
+void TfmMain::InitRoomMakerList(bool SkipFile) {
+    const bool first = !FRoomMaker;
+    if (first) FRoomMaker = std::make_unique<TRoomMakerFrame>(*this);
+    FRoomMaker->InitRoomMakerList(SkipFile);
+    if (first) FRoomMaker->ApplySettings(FSettings);
+}
+
+void TfmMain::SaveRoomMakerList() {
+    if (FRoomMaker) FRoomMaker->SaveRoomMakerList();
+}
 
 // ---------------------------------------------------------------------------------------------
 // Program start
@@ -537,6 +549,7 @@ void TfmMain::LoadSettings() {
 }
 
 void TfmMain::SaveSettings() {
+    if (FRoomMaker) FRoomMaker->CollectSettings(FSettings);
     FSettings.Style = FActiveStyle;
     FSettings.Rookie = std::min(FRookie, 10);
     FSettings.LastCheck = FLastCheckedIfNewMainVersion;

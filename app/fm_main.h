@@ -73,6 +73,7 @@ class TTaskPlanerPage;
 class TLogbookPage;
 class TSettingsPage;
 class TLogbook;
+class TRoomMakerFrame;
 class TMessageBoxes;
 class TProgressArea;
 class TShredding;
@@ -116,8 +117,9 @@ public:
     void WMQueryEndSession();
     void StopTimersAndWait();
     // The space maker's lists and its file Roommaker.lst (with the space maker).
-    void InitRoomMakerList(bool /*SkipFile*/) {}
-    void SaveRoomMakerList() {}
+    void InitRoomMakerList(bool SkipFile);
+    void SaveRoomMakerList();
+    TRoomMakerFrame* RoomMaker() const { return FRoomMaker.get(); }
     void DeInitialize();
     // Saves and ends everything, gives up the single-instance mutex and starts the own program
     // file with administrator rights and "-elev=" + FElevationCommand (frame/elevation.cpp). Once
@@ -497,6 +499,8 @@ private:
     TUpdates* FUpdates = nullptr;
     TSetupWizard* FSetupWizard = nullptr;  // a child of the window
     std::map<QString, std::function<void()>> FElevationActions;
+    // Last, so it goes first: its timer and run end before the flags they use.
+    std::unique_ptr<TRoomMakerFrame> FRoomMaker;
 };
 
 }  // namespace vx::app

@@ -181,6 +181,11 @@ void THomePage::buildPanels() {
     lblRoomMakerFiles = new QLabel(cpRoommaker);
     lblRoomMakerFiles->setObjectName(QStringLiteral("lblRoomMakerFiles"));
     lblRoomMakerFiles->setTextFormat(Qt::PlainText);
+    lblRoomMakerSize = new QLabel(QStringLiteral("...."), cpRoommaker);
+    lblRoomMakerSize->setObjectName(QStringLiteral("lblRoomMakerSize"));
+    lblRoomMakerSize->setToolTip(QStringLiteral(
+        "Dateien die aufgrund der Einstellungen oder wegen des Zugriffs durch Anwendungen im "
+        "letzten Durchlauf nicht gelöscht wurden. "));
     pbRoomMaker = new QProgressBar(cpRoommaker);
     pbRoomMaker->setObjectName(QStringLiteral("pbRoomMaker"));
     pbRoomMaker->setFormat(QStringLiteral("Bisher bereinigt (%v MB)"));
@@ -211,6 +216,7 @@ void THomePage::buildPanels() {
     auto* switchRow = new QHBoxLayout;
     for (QPushButton* b : {btnRoomOn, btnRoomOff, btnRoomMakerSettings}) switchRow->addWidget(b);
     cpRoommaker->ContentsLayout()->addWidget(lblRoomMakerFiles);
+    cpRoommaker->ContentsLayout()->addWidget(lblRoomMakerSize);
     cpRoommaker->ContentsLayout()->addWidget(pbRoomMaker);
     cpRoommaker->ContentsLayout()->addLayout(modeRow);
     cpRoommaker->ContentsLayout()->addLayout(switchRow);

@@ -102,6 +102,7 @@ public:
     QPushButton* btnResetStatistik = nullptr;
     QLabel* lblRegScanner = nullptr;
     QLabel* lblRoomMakerFiles = nullptr;
+    QLabel* lblRoomMakerSize = nullptr;  // "Demnächst: " and what the last collection found
     QProgressBar* pbRoomMaker = nullptr;
     QPushButton* btnRoomModerat = nullptr;
     QPushButton* btnRoomNormal = nullptr;

@@ -1,0 +1,199 @@
+// The space maker's timer, switches and home-panel display around its widget-free run.
+#include "app/frame/space_maker.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include <cstring>
+
+#include "app/fm_main.h"
+#include "app/frame/logbook.h"
+#include "app/pages/activity_indicator.h"
+#include "app/pages/home_page.h"
+#include "base/text_utils.h"
+
+namespace vx::app {
+
+namespace vf = vx::filetools;
+
+namespace {
+const QString kHintOn = QStringLiteral(
+    "Platzschaffer ist <b>AN</b><br><hr><b>Linksklick</b> de-/aktiviert<br><b>Rechtsklick</b> "
+    "ruft Einstellungen auf");
+const QString kHintOff = QStringLiteral(
+    "Platzschaffer ist <b>AUS</b><br><hr><b>Linksklick</b> de-/aktiviert<br><b>Rechtsklick</b> "
+    "ruft Einstellungen auf");
+constexpr int kImage = 22;
+}  // namespace
+
+TRoomMakerFrame::TRoomMakerFrame(TfmMain& Form) : f_(Form) {
+    tmrRoommaker.setObjectName(QStringLiteral("tmrRoommaker"));
+    tmrRoommaker.setInterval(5000);
+    connect(&tmrRoommaker, &QTimer::timeout, this, [this] { tmrRoommakerTimer(); });
+    f_.Flags.TimerStops.push_back([this] { tmrRoommaker.stop(); });
+
+    vf::TRoomMakerRunEvents events;
+    events.OnMain = [this](const std::function<void()>& call) {
+        QMetaObject::invokeMethod(this, call, Qt::BlockingQueuedConnection);
+    };
+    events.Terminating = [] { return QCoreApplication::closingDown(); };
+    events.Log = [this](const QString& text) {
+        log(text, text.startsWith(QLatin1String("Platzschaffer")) ? kImage : -1);
+    };
+    events.Caption = [this](const QString& text) { SetRoomMakerFileCaption(text); };
+    events.Collected = [this](int n, int64_t size) { afterCollected(n, size); };
+    events.Ended = [this](int64_t freed) { ended(freed); };
+    run_ = std::make_unique<vf::TRoomMakerRunner>(
+        vf::TRoomMakerRunFlags{&f_.Flags.FbCancelCollector, &f_.Flags.FRoomMakerBusy,
+                               &f_.Flags.FCollectionThreadFinished, &f_.Flags.FCleanerThreadFinished},
+        std::move(events));
+
+    if (THomePage* home = f_.aopHome) {
+        for (QPushButton* b : {home->btnRoomOn, home->btnRoomOff})
+            connect(b, &QPushButton::toggled, this, [this, home](bool) {
+                SetRoomMakerActive(home->btnRoomOn->isChecked());
+            });
+    }
+}
+
+// The frame's end has normally waited for both passes already; a pass still reporting waits for
+// a blocking call on this thread, so events are handled until it has ended.
+TRoomMakerFrame::~TRoomMakerFrame() {
+    tmrRoommaker.stop();
+    f_.Flags.FbCancelCollector = true;
+    while (!run_->PassesEnded()) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
+void TRoomMakerFrame::log(const QString& Text, int Image) {
+    f_.AddLogEntryEx(Text, Image, QString(), false, false, lkPlain);
+}
+
+void TRoomMakerFrame::InitRoomMakerList(bool SkipFile) {
+    vf::InitRoomMakerRows(rows_, f_.FRoomMakerFile, SkipFile);
+}
+
+void TRoomMakerFrame::AddRoomMakerFolder(const QString& Folder, const QString& ModeText) {
+    vf::AddRoomMakerFolder(rows_, Folder, ModeText);
+}
+
+void TRoomMakerFrame::SaveRoomMakerList() {
+    if (vf::SaveRoomMakerList(f_.FRoomMakerFile, rows_)) return;
+    // The rows changed since the start would be lost unseen otherwise.
+    const QString reason = QString::fromLocal8Bit(strerror(errno));
+    log(QStringLiteral("Die Verzeichnisliste des Platzschaffers konnte nicht gespeichert werden: %1 (%2)")
+            .arg(f_.FRoomMakerFile, reason),
+        -1);
+}
+
+int TRoomMakerFrame::GetRoomMakerMode() const {
+    const THomePage* home = f_.aopHome;
+    if (!home || home->btnRoomModerat->isChecked()) return vf::rmModerat;
+    return home->btnRoomNormal->isChecked() ? vf::rmNormal : vf::rmAggressiv;
+}
+
+void TRoomMakerFrame::SetRoomMakerMode(int Mode) {
+    THomePage* home = f_.aopHome;
+    if (!home) return;
+    (Mode == 0 ? home->btnRoomModerat : Mode == 1 ? home->btnRoomNormal : home->btnRoomAggressiv)
+        ->setChecked(true);
+}
+
+void TRoomMakerFrame::SetRoomMakerInterval(int Minutes) { tmrRoommaker.setInterval(Minutes * 60000); }
+
+void TRoomMakerFrame::SetRoomMakerActive(bool Active) {
+    THomePage* home = f_.aopHome;
+    if (Active) {
+        tmrRoommaker.start();
+        f_.Flags.FbCancelCollector = false;
+        f_.Flags.FRoomMakerBusy = false;
+    } else {
+        f_.Flags.FbCancelCollector = true;
+        tmrRoommaker.stop();
+    }
+    if (!home) return;
+    if (home->btnRoomOn->isChecked() != Active) (Active ? home->btnRoomOn : home->btnRoomOff)->setChecked(true);
+    if (!Active) {
+        home->lblRoomMakerFiles->clear();
+        if (home->lblRoomMakerSize) home->lblRoomMakerSize->clear();
+    }
+    for (QPushButton* b : {home->btnRoomModerat, home->btnRoomNormal, home->btnRoomAggressiv})
+        b->setEnabled(Active);
+    home->acpRoomMakerActivity_notheming->SetBusy(Active);
+    home->acpRoomMakerActivity_notheming->setToolTip(Active ? kHintOn : kHintOff);
+}
+
+void TRoomMakerFrame::ApplySettings(const TQuillmarkSettings& Settings) {
+    SetRoomMakerInterval(Settings.RoomMakerInterval);
+    SetRoomMakerMode(Settings.RoomMakerMode);
+    SetRoomMakerActive(Settings.RoomMaker);
+}
+
+void TRoomMakerFrame::CollectSettings(TQuillmarkSettings& Settings) const {
+    Settings.RoomMakerMode = GetRoomMakerMode();
+    if (f_.aopHome) Settings.RoomMaker = f_.aopHome->btnRoomOn->isChecked();
+}
+
+void TRoomMakerFrame::tmrRoommakerTimer() {
+    if (f_.IsBusy() || f_.Flags.FbCancelCollector || f_.Flags.FRoomMakerBusy ||
+        QCoreApplication::closingDown())
+        return;
+    // A cancelled run still winding down keeps the timer on until its passes have ended.
+    if (!run_->PassesEnded()) return;
+    const TQuillmarkSettings& s = f_.Settings();
+    vf::TRoomMakerSnapshot snapshot;
+    snapshot.Rows = rows_;
+    snapshot.Mode = GetRoomMakerMode();
+    snapshot.DaysTillDelete = s.RoomMakerDaysTillDelete;
+    snapshot.CollectRecycler = s.RoomMakerCleansRecycler;
+    // Plug-in actions join the run once their copies can be handed over.
+    snapshot.DoPlugins = false;
+    log(QStringLiteral("Platzschaffer Analyse: Start"), kImage);
+    tmrRoommaker.stop();
+    if (!run_->Start(std::move(snapshot), {})) rearm();
+}
+
+void TRoomMakerFrame::SetRoomMakerFileCaption(const QString& Text) {
+    if (f_.Flags.FbCancelCollector || QCoreApplication::closingDown() || !f_.aopHome) return;
+    f_.aopHome->lblRoomMakerFiles->setText(Text);
+}
+
+void TRoomMakerFrame::afterCollected(int, int64_t nFilesSize) {
+    THomePage* home = f_.aopHome;
+    if (!home) return;
+    home->lblRoomMakerFiles->clear();
+    if (home->lblRoomMakerSize)
+        home->lblRoomMakerSize->setText(QStringLiteral("Demnächst: ") +
+                                        vx::base::FormatByteSize(nFilesSize, true));
+    const int64_t raised = int64_t(home->pbRoomMaker->maximum()) + nFilesSize / 1048576;
+    if (raised > INT32_MAX) {
+        home->pbRoomMaker->setMaximum(int(std::min<int64_t>(nFilesSize / 1048576, INT32_MAX)));
+        home->pbRoomMaker->setValue(0);
+    } else {
+        home->pbRoomMaker->setMaximum(int(raised));
+    }
+}
+
+void TRoomMakerFrame::ended(int64_t Freed) {
+    if (THomePage* home = f_.aopHome) {
+        home->lblRoomMakerFiles->clear();
+        const int64_t position = int64_t(home->pbRoomMaker->value()) + Freed / 1048576;
+        if (position > home->pbRoomMaker->maximum()) {
+            const int mb = int(std::min<int64_t>(Freed / 1048576, INT32_MAX));
+            home->pbRoomMaker->setMaximum(mb);
+            home->pbRoomMaker->setValue(mb);
+        } else {
+            home->pbRoomMaker->setValue(int(position));
+        }
+    }
+    rearm();
+}
+
+void TRoomMakerFrame::rearm() {
+    const bool on = f_.aopHome && f_.aopHome->btnRoomOn->isChecked();
+    if (on && !QCoreApplication::closingDown()) tmrRoommaker.start();
+    else tmrRoommaker.stop();
+}
+
+}  // namespace vx::app
