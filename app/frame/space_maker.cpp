@@ -10,9 +10,11 @@
 
 #include "app/fm_main.h"
 #include "app/frame/logbook.h"
+#include "app/frame/space_maker_plugins.h"
 #include "app/pages/activity_indicator.h"
 #include "app/pages/home_page.h"
 #include "base/text_utils.h"
+#include "cleaning/plugins_page.h"
 
 namespace vx::app {
 
@@ -147,8 +149,11 @@ void TRoomMakerFrame::tmrRoommakerTimer() {
     snapshot.Mode = GetRoomMakerMode();
     snapshot.DaysTillDelete = s.RoomMakerDaysTillDelete;
     snapshot.CollectRecycler = s.RoomMakerCleansRecycler;
-    // Plug-in actions join the run once their copies can be handed over.
-    snapshot.DoPlugins = false;
+    snapshot.DoPlugins = !s.RoomMakerNoPlugins;
+    // Copied here, on the main thread: the passes never see the tree or the main engine.
+    if (snapshot.DoPlugins && f_.aopPlugins)
+        snapshot.Plugins = std::make_shared<TRoomMakerPlugins>(
+            f_.aopPlugins->Tree(), s.RoomMakerAllSelectedPlugins, f_.MagicCleaner);
     log(QStringLiteral("Platzschaffer Analyse: Start"), kImage);
     tmrRoommaker.stop();
     if (!run_->Start(std::move(snapshot), {})) rearm();
