@@ -29,6 +29,7 @@
 #include "cleaning/plugin_run.h"
 #include "cleaning/plugin_tree_view.h"
 #include "cleaning/tree_profile.h"
+#include "cleaning/plugin_download_page.h"
 #include "cleaning/user_assist_page.h"
 #include "frame_api/settings_model.h"
 #include "resources/quillmark_resource_strings.h"
@@ -87,6 +88,9 @@ TPluginsPage::TPluginsPage(IMainFrame& frame, IPluginsHost& host, TMagicCleaner&
     buildControls();
     UserAssist = new TUserAssistList(frame, host_, lbUserAssist, lblPluginShortHelp, this);
     ReadUserAssist = [this] { UserAssist->btnUserAssistClick(); };
+    Download = new TPluginDownload(frame, host_, [this] { return FPlugInPath; },
+                                   [this] { RecreateDefaultPlugins(); }, this);
+    SearchPluginsFromInternet = [this] { Download->btnSearchPluginsFromInternetClick(); };
 }
 
 TPluginsPage::~TPluginsPage() = default;

@@ -35,6 +35,7 @@ class TPluginTreeView;
 
 namespace vx::app {
 
+class TPluginDownload;
 class TUserAssistList;
 
 class TPluginsPage : public TMainPage {
@@ -88,13 +89,16 @@ public:
     // The editor's web page (https only).
     QString PluginEditorPage;
 
-    // What later features of the page bring: the plug-in download, the User Assist list and
-    // opening a plug-in's file. Until they come, their controls say so in the logbook.
+    // What the buttons of the plug-in download and the User Assist list and the opening of a
+    // plug-in's file run: the first two are the parts below; one left unset says in the logbook
+    // that it is missing.
     std::function<void()> SearchPluginsFromInternet;
     std::function<void()> ReadUserAssist;
     std::function<void(vx::cleaning::TPluginNode*)> OpenPluginFile;
     // The list of the programs the system recorded as used, its search box and menu.
     TUserAssistList* UserAssist = nullptr;
+    // The download of a newer plug-in set.
+    TPluginDownload* Download = nullptr;
 
     // ---- handlers ----
     void btnSelectClick();

@@ -28,6 +28,9 @@ public:
     virtual void BeginActionProgress(bool ShowProblemLabel) = 0;
     virtual void EndActionProgress(bool ShowProblemLabel) = 0;
     virtual void SetBusy(bool Busy) = 0;
+    // Both progress bars (0..100) and the line above them that names the current step.
+    virtual void SetProgressPositions(double /*Position*/, double /*OverallPosition*/) {}
+    virtual void SetCurrentActionInfo(const QString& /*Text*/) {}
     // FbCancel and FbShredderCanceled of the window; FbCancelAllPlugins among the others.
     virtual std::atomic<bool>& CancelFlag() = 0;
     virtual std::atomic<bool>& ShredderCanceledFlag() = 0;

@@ -1,11 +1,13 @@
 #include "app/frame/plugins_frame.h"
 
+#include <QLabel>
 #include <QPushButton>
 
 #include <exception>
 
 #include "app/fm_main.h"
 #include "app/frame/logbook.h"
+#include "app/frame/progress_area.h"
 #include "app/pages/logbook_page.h"
 #include "app/pages/settings_page.h"
 #include "cleaning/plugins_page.h"
@@ -31,6 +33,12 @@ void TFramePluginsHost::BeginEndAction(bool Starting, bool UseLogbook, const QSt
 void TFramePluginsHost::BeginActionProgress(bool ShowProblemLabel) { f_.BeginActionProgress(ShowProblemLabel); }
 void TFramePluginsHost::EndActionProgress(bool ShowProblemLabel) { f_.EndActionProgress(ShowProblemLabel); }
 void TFramePluginsHost::SetBusy(bool Busy) { f_.FbIsBusy = Busy; }
+void TFramePluginsHost::SetProgressPositions(double Position, double OverallPosition) {
+    f_.SetProgressPositions(Position, OverallPosition);
+}
+void TFramePluginsHost::SetCurrentActionInfo(const QString& Text) {
+    if (TProgressArea* area = f_.ProgressArea()) area->lblCurrentAktionInfo->setText(Text);
+}
 std::atomic<bool>& TFramePluginsHost::CancelFlag() { return f_.FbCancel; }
 std::atomic<bool>& TFramePluginsHost::ShredderCanceledFlag() { return f_.FbShredderCanceled; }
 TCancelFlags& TFramePluginsHost::CancelFlags() { return f_.Flags; }

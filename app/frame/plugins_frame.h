@@ -20,6 +20,8 @@ public:
     void BeginActionProgress(bool ShowProblemLabel) override;
     void EndActionProgress(bool ShowProblemLabel) override;
     void SetBusy(bool Busy) override;
+    void SetProgressPositions(double Position, double OverallPosition) override;
+    void SetCurrentActionInfo(const QString& Text) override;
     std::atomic<bool>& CancelFlag() override;
     std::atomic<bool>& ShredderCanceledFlag() override;
     TCancelFlags& CancelFlags() override;

@@ -104,10 +104,14 @@ TEST_F(Elevation, TheRestartedProcessRunsTheRegisteredActionThenStartsTheLogFile
     EXPECT_TRUE(frame->Logbook()->LogFileActive());
 }
 
-TEST_F(Elevation, ActionsWithoutAFeatureLeaveANoticeAndLowerCaseNamesNothing) {
+TEST_F(Elevation, CpiOpensThePluginsPageForItsDownloadAndLowerCaseNamesNothing) {
     auto frame = start({"-elev=CPI"});
+    // The plug-ins page registered its download; the test's stand-in keeps it off the network.
+    int downloads = 0;
+    frame->RegisterElevationAction("CPI", [&] { ++downloads; });
     ASSERT_TRUE(waitFor([&] { return frame->FCheckElevationCount == 1; }));
-    EXPECT_NE(frame->Logbook()->Row(0).Caption.indexOf("\"CPI\""), -1);
+    EXPECT_EQ(downloads, 1);
+    EXPECT_EQ(frame->ActivePageIndex(), pgPlugins);
     frame.reset();
 
     auto other = start({"-elev=rwt"});

@@ -6,6 +6,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
+#include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -22,7 +23,10 @@
 
 #include "base/signed_archive.h"
 #include "base/web_copy.h"
+#include "cleaning/plugin_download_page.h"
 #include "cleaning/plugin_update.h"
+#include "cleaning/plugins_page.h"
+#include "tests/cleaning/plugins_fixture.h"
 #include "tests/support/sandbox.h"
 
 using namespace vx::cleaning;
@@ -300,4 +304,104 @@ TEST(PluginUpdate, ListAndAddressNames) {
     EXPECT_EQ(ExtractUrlFileName("https://h.invalid/a\\b.zip"), "b.zip");
     EXPECT_EQ(ExtractUrlFileName("compact.zip"), "compact.zip");
     EXPECT_EQ(ExtractUrlFileName("https://h.invalid/"), "");
+}
+
+namespace {
+
+class DownloadFrame : public vxtest::PluginsStandIn {
+public:
+    QStringList restarts, questions, registered, positions, infos;
+    std::map<QString, std::function<void()>> actions;
+    int answer = vx::ui::mrNo;
+    int AskQuestion(const QString& Text) override {
+        questions << Text;
+        return answer;
+    }
+    bool RestartElevatedFor(const QString& Action) override {
+        restarts << Action;
+        return true;
+    }
+    void RegisterElevationAction(const QString& Name, std::function<void()> Action) override {
+        actions[Name] = std::move(Action);
+    }
+    void SetProgressPositions(double Position, double) override { positions << QString::number(Position); }
+    void SetCurrentActionInfo(const QString& Text) override { infos << Text; }
+};
+
+bool treeHolds(const vx::cleaning::TPluginTree& tree, const QString& caption) {
+    std::function<bool(const vx::cleaning::TPluginNode*)> walk = [&](const vx::cleaning::TPluginNode* node) {
+        if (node->Caption == caption) return true;
+        for (const auto& child : node->Children)
+            if (walk(child.get())) return true;
+        return false;
+    };
+    for (int i = 0; i < tree.RootCount(); ++i)
+        if (walk(tree.Root(i))) return true;
+    return false;
+}
+
+}  // namespace
+
+// Without administrator rights the button only asks; Yes restarts elevated for "CPI", whose
+// registered action runs the download again.
+TEST_F(PluginUpdateTest, TheButtonAsksForRightsAndTheElevatedCopyRepeatsIt) {
+    DownloadFrame frame;
+    vxtest::RecordedEngine engine;
+    vx::app::TPluginsPage page(frame, frame, *engine);
+    page.FPlugInPath = plugins + "/";
+    page.Download->ListUrl = QUrl(url("plugins.ini"));
+    put("plugins.ini", "[Header]\nVersionNr=1\n");
+
+    QTest::mouseClick(page.btnSearchPluginsFromInternet, Qt::LeftButton);
+    EXPECT_EQ(frame.questions.size(), 1);
+    EXPECT_TRUE(frame.restarts.isEmpty());
+    EXPECT_TRUE(frame.boxes.isEmpty());
+    frame.answer = vx::ui::mrYes;
+    QTest::mouseClick(page.btnSearchPluginsFromInternet, Qt::LeftButton);
+    EXPECT_EQ(frame.restarts, QStringList{"CPI"});
+    EXPECT_TRUE(frame.boxes.isEmpty());
+
+    ASSERT_EQ(frame.actions.count("CPI"), 1u);
+    frame.admin = true;
+    frame.actions["CPI"]();
+    EXPECT_EQ(frame.boxes, QStringList{"Ihre Plug-Ins sind auf dem aktuellen Stand"});
+    EXPECT_FALSE(frame.busy);
+}
+
+// A signed set installs through the page: its entries in the logbook, the version kept in the
+// settings and the tree rebuilt with the new plug-in; a broken one keeps version and tree.
+TEST_F(PluginUpdateTest, ThePageInstallsASignedSetAndRebuildsTheTree) {
+    DownloadFrame frame;
+    frame.admin = true;
+    vxtest::RecordedEngine engine;
+    vx::app::TPluginsPage page(frame, frame, *engine);
+    page.FPlugInPath = plugins + "/";
+    page.FDataFolder = vxtest::dataFolder();
+    page.Download->ListUrl = QUrl(url("plugins.ini"));
+    page.Download->TempFolder = temp;
+    page.show();
+    ASSERT_TRUE(page.PluginsLoaded());
+    EXPECT_FALSE(treeHolds(page.Tree(), "Neu von heute"));
+
+    put("plugins.ini", "[Header]\nVersionNr=9\n[compact]\nurl=" + url("compact.zip").toUtf8() + "\n");
+    put("compact.zip", "kein Archiv");
+    put("compact.zip.sig", signer.sign("kein Archiv").toBase64());
+    QTest::mouseClick(page.btnSearchPluginsFromInternet, Qt::LeftButton);
+    EXPECT_EQ(frame.boxes, QStringList{"Keine neueren Plugins gefunden oder Fehler bei der Installation"});
+    EXPECT_EQ(frame.settings.PluginVersion, 1);
+
+    const QByteArray archive = makeZip(temp + "/set.zip",
+        {{"neu.sig", "[1]\nName=Neu von heute\nParent=10000\nAction1=wait|1\n", S_IFREG | 0644}});
+    put("compact.zip", archive);
+    put("compact.zip.sig", signer.sign(archive).toBase64());
+    frame.boxes.clear();
+    QTest::mouseClick(page.btnSearchPluginsFromInternet, Qt::LeftButton);
+    EXPECT_EQ(frame.boxes, QStringList{"Die Übertragung der Plug-Ins ist abgeschlossen. Vellumtrex "
+                                       "Rirozere lädt jetzt die aktuellen Versionen"});
+    EXPECT_EQ(frame.settings.PluginVersion, 9);
+    EXPECT_TRUE(frame.logged("0|-1|neu.sig"));
+    EXPECT_EQ(frame.positions.last(), "100");
+    EXPECT_TRUE(frame.infos.contains("Installiere Plug-Ins"));
+    EXPECT_TRUE(treeHolds(page.Tree(), "Neu von heute"));
+    EXPECT_FALSE(frame.busy);
 }

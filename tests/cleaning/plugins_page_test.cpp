@@ -434,10 +434,8 @@ TEST_F(PluginsPage, TheEditorStartsWithItsSwitchOrItsWebPageOpensOverHttpsOnly) 
     vx::base::ProgramFolder = saved;
 }
 
-TEST_F(PluginsPage, FeaturesStillToComeSayTheyAreMissing) {
+TEST_F(PluginsPage, TheDownloadButtonRunsWhatIsSetForIt) {
     auto page = showPage();
-    QTest::mouseClick(page->btnSearchPluginsFromInternet, Qt::LeftButton);
-    EXPECT_TRUE(frame.logged(QStringLiteral("2|-1|Die Suche nach neuen Plug-Ins ist in dieser Version noch nicht verfügbar.")));
     int searched = 0;
     page->SearchPluginsFromInternet = [&] { ++searched; };
     QTest::mouseClick(page->btnSearchPluginsFromInternet, Qt::LeftButton);

@@ -1,0 +1,85 @@
+#include "cleaning/plugin_download_page.h"
+
+#include "base/paths.h"
+#include "base/quillmark_constants.h"
+#include "cleaning/plugin_update.h"
+#include "frame_api/main_frame.h"
+#include "frame_api/plugins_host.h"
+#include "frame_api/settings_model.h"
+
+namespace vx::app {
+
+TPluginDownload::TPluginDownload(IMainFrame& Frame, IPluginsHost& Host,
+                                 std::function<QString()> PluginPath,
+                                 std::function<void()> RecreateDefaultPlugins, QObject* Parent)
+    : QObject(Parent),
+      ListUrl(vx::cleaning::PluginListUrl()),
+      DefaultArchive(vx::cleaning::DefaultPluginArchiveUrl()),
+      TempFolder(vx::base::GetTempDir()),
+      frame_(Frame),
+      host_(Host),
+      pluginPath_(std::move(PluginPath)),
+      recreate_(std::move(RecreateDefaultPlugins)) {
+    frame_.RegisterElevationAction(vx::base::ElevActionCPI,
+                                   [this] { btnSearchPluginsFromInternetClick(); });
+}
+
+void TPluginDownload::btnSearchPluginsFromInternetClick() {
+    if (frame_.IsBusy()) return;
+    // The plug-in folder lies in the program folder, which only an administrator changes.
+    if (!frame_.IsPortable() && !frame_.IsAdmin()) {
+        if (frame_.AskQuestion(QStringLiteral(
+                "Um diese Funktionen ausführen zu können, benötigt Vellumtrex Rirozere "
+                "<b>Administratorrechte</b>!'<br><br>Soll Vellumtrex Rirozere mit "
+                "Administratorrechten neu gestartet werden?")) == vx::ui::mrYes)
+            frame_.RestartElevatedFor(vx::base::ElevActionCPI);
+        return;
+    }
+    host_.SetBusy(true);
+    bool bracket = false;
+    vx::cleaning::TPluginCheckOptions options;
+    options.ListUrl = ListUrl;
+    options.DefaultArchive = DefaultArchive;
+    options.LastVersion = frame_.Settings().PluginVersion;
+    options.PluginPath = pluginPath_ ? pluginPath_() : QString();
+    options.TempFolder = TempFolder;
+    options.ConnectTimeoutMs = ConnectTimeoutMs;
+    options.TransferTimeoutMs = TransferTimeoutMs;
+    options.ArchiveTransferStarts = [&] {
+        bracket = true;
+        host_.BeginActionProgress(false);
+        host_.BeginEndAction(true, true, QString());
+        host_.SetProgressPositions(0, 0);
+        host_.SetCurrentActionInfo(QStringLiteral("Lade Plug-In Datei"));
+    };
+    options.InstallStarts = [&] { host_.SetCurrentActionInfo(QStringLiteral("Installiere Plug-Ins")); };
+    options.Events.EntryStarted = [&](const QString& name) { frame_.AddLogEntry(name); };
+    options.Events.Progress = [&](int percent) { host_.SetProgressPositions(percent, percent); };
+
+    const vx::cleaning::TPluginCheckResult result = vx::cleaning::CheckForNewPlugins(options);
+    if (!result.Detail.isEmpty()) frame_.AddLogEntry(result.Detail, QString(), false, false, 2);
+    const QString message = vx::cleaning::PluginCheckMessage(result.Outcome);
+    switch (result.Outcome) {
+    case vx::cleaning::TPluginCheck::UpToDate:
+        frame_.ShowInfoMessage(message);
+        break;
+    case vx::cleaning::TPluginCheck::NoCompact:
+        break;
+    case vx::cleaning::TPluginCheck::Installed:
+        frame_.ShowInfoMessage(message);
+        frame_.Settings().PluginVersion = result.Version;
+        if (recreate_) recreate_();
+        break;
+    default:
+        frame_.ShowErrorMessage(message);
+        break;
+    }
+    if (bracket) {
+        host_.SetCurrentActionInfo(QString());
+        host_.EndActionProgress(false);
+        host_.BeginEndAction(false, true, QString());
+    }
+    host_.SetBusy(false);
+}
+
+}  // namespace vx::app
