@@ -77,17 +77,23 @@ void TUserAssistList::btnUserAssistClick() {
     host_.CancelFlag() = false;
     host_.BeginActionProgress(false);
     host_.BeginEndAction(true, false, QStringLiteral("User Assist Daten entschlüsseln"));
+    host_.SetCurrentActionInfo(QStringLiteral("Lese verschlüsselte Daten aus"));
+    QApplication::processEvents();
     Pause(200);
 
     QStringList names = vx::cleaning::ReadUserAssistNames(Os);
     std::reverse(names.begin(), names.end());
     FUserAssistData = names;
     read_ = true;
-    frame_.AddLogEntry(QStringLiteral("Registrierung enthält %1 verschlüsselte Einträge")
-                           .arg(names.size()),
-                       QString(), false, false, 0);
+    const QString found =
+        QStringLiteral("Registrierung enthält %1 verschlüsselte Einträge").arg(names.size());
+    host_.SetCurrentActionInfo(found);
+    frame_.AddLogEntry(found, QString(), false, false, 0);
     Pause(200);
-    vx::cleaning::DecodeUserAssistData(FUserAssistData, [this](int, const QString&, int) {
+    host_.SetCurrentActionInfo(QStringLiteral("Analysiere und entschlüssle"));
+    vx::cleaning::DecodeUserAssistData(FUserAssistData, [this](int, const QString& entry, int shown) {
+        host_.SetCurrentActionInfo(QStringLiteral("Analysiere und entschlüssle %1 ").arg(entry));
+        host_.SetProgressPositions(shown, shown);
         QApplication::processEvents();
         if (!host_.CancelFlag()) return true;
         frame_.AddLogEntry(QStringLiteral("Abbruch durch Nutzer"), QString(), false, false, 0);
@@ -98,6 +104,7 @@ void TUserAssistList::btnUserAssistClick() {
     FUserAssistData << vx::cleaning::ReadRecentApplications(RecentlyUsedFile);
     FilterUserAssistList(sbUserAssist->text());
 
+    host_.SetCurrentActionInfo(QString());
     host_.CancelFlag() = false;
     host_.SetBusy(false);
     host_.BeginEndAction(false, false, QStringLiteral("User Assist Daten entschlüsseln"));

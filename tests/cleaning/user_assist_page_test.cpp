@@ -23,7 +23,8 @@ namespace {
 
 class AssistFrame : public PluginsStandIn {
 public:
-    QStringList once;
+    QStringList once, infos;
+    void SetCurrentActionInfo(const QString& Text) override { infos << Text; }
     void ShowInfoOnce(const QString& Text, int MessageID, bool, int) override {
         once << QStringLiteral("%1:%2").arg(MessageID).arg(Text);
     }
@@ -82,6 +83,8 @@ TEST_F(UserAssistPage, TheButtonFillsTheListTheBoxFiltersAndTheMenuCopies) {
     EXPECT_EQ(frame.once[0], QStringLiteral("23:Das Plugin \"User Assist Daten\" in der Rubrik "
                                             "<b>System</b> löscht diese Daten"));
     EXPECT_TRUE(frame.logged(QStringLiteral("Registrierung enthält 2 verschlüsselte Einträge")));
+    EXPECT_TRUE(frame.infos.contains(QStringLiteral("Analysiere und entschlüssle C:\\Tools\\x.exe ")));
+    EXPECT_EQ(frame.infos.last(), QString());
 
     vx::app::TUserAssistList& list = *page->UserAssist;
     QTest::keyClicks(list.sbUserAssist, QStringLiteral("tEXT"));
