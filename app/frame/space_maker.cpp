@@ -11,6 +11,8 @@
 #include "app/fm_main.h"
 #include "app/frame/logbook.h"
 #include "app/frame/space_maker_plugins.h"
+#include "app/frame/space_maker_tab.h"
+#include "app/pages/settings_page.h"
 #include "app/pages/activity_indicator.h"
 #include "app/pages/home_page.h"
 #include "base/text_utils.h"
@@ -52,6 +54,10 @@ TRoomMakerFrame::TRoomMakerFrame(TfmMain& Form) : f_(Form) {
                                &f_.Flags.FCollectionThreadFinished, &f_.Flags.FCleanerThreadFinished},
         std::move(events));
 
+    if (f_.aopSettings) {
+        tab_ = new TRoomMakerTab(*this, f_);
+        f_.aopSettings->AdoptTab(QStringLiteral("tsRoomMaker"), tab_);
+    }
     if (THomePage* home = f_.aopHome) {
         for (QPushButton* b : {home->btnRoomOn, home->btnRoomOff})
             connect(b, &QPushButton::toggled, this, [this, home](bool) {
@@ -74,6 +80,7 @@ void TRoomMakerFrame::log(const QString& Text, int Image) {
 
 void TRoomMakerFrame::InitRoomMakerList(bool SkipFile) {
     vf::InitRoomMakerRows(rows_, f_.FRoomMakerFile, SkipFile);
+    if (tab_) tab_->Refresh();
 }
 
 void TRoomMakerFrame::AddRoomMakerFolder(const QString& Folder, const QString& ModeText) {
@@ -127,6 +134,7 @@ void TRoomMakerFrame::SetRoomMakerActive(bool Active) {
 }
 
 void TRoomMakerFrame::ApplySettings(const TQuillmarkSettings& Settings) {
+    if (tab_) tab_->Refresh();
     SetRoomMakerInterval(Settings.RoomMakerInterval);
     SetRoomMakerMode(Settings.RoomMakerMode);
     SetRoomMakerActive(Settings.RoomMaker);

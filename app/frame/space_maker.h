@@ -12,6 +12,7 @@
 namespace vx::app {
 
 class TfmMain;
+class TRoomMakerTab;
 struct TQuillmarkSettings;
 
 class TRoomMakerFrame : public QObject {
@@ -23,6 +24,7 @@ public:
     void SaveRoomMakerList();
     void AddRoomMakerFolder(const QString& Folder, const QString& ModeText);
     vx::filetools::TRoomMakerRows& Rows() { return rows_; }
+    TRoomMakerTab* Tab() const { return tab_; }
 
     int GetRoomMakerMode() const;
     void SetRoomMakerMode(int Mode);
@@ -43,6 +45,7 @@ private:
     void log(const QString& Text, int Image);
 
     TfmMain& f_;
+    TRoomMakerTab* tab_ = nullptr;  // owned by the settings page
     vx::filetools::TRoomMakerRows rows_;
     std::unique_ptr<vx::filetools::TRoomMakerRunner> run_;
 };

@@ -4,7 +4,14 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include <QComboBox>
+#include <QSpinBox>
+#include <QRadioButton>
+#include <QTableWidget>
+
 #include "app/frame/space_maker.h"
+#include "app/frame/space_maker_tab.h"
+#include "base/ui/path_edit.h"
 #include "app/pages/home_page.h"
 #include "tests/app/frame_fixture.h"
 
@@ -43,4 +50,39 @@ TEST_F(FrameTest, AListThatCannotBeSavedIsLogged) {
     for (const QString& line : logLines(*frame))
         logged = logged || line.contains("konnte nicht gespeichert werden");
     EXPECT_TRUE(logged);
+}
+
+TEST_F(FrameTest, TheTabAddsDeletesAndResetsRowsAndItsControlsReachTheSettings) {
+    auto frame = start();
+    vx::app::TRoomMakerFrame* maker = frame->RoomMaker();
+    ASSERT_NE(maker, nullptr);
+    vx::app::TRoomMakerTab* tab = maker->Tab();
+    ASSERT_NE(tab, nullptr);
+    const size_t defaults = maker->Rows().size();
+    const QString folder = QString::fromStdString(vxtest::Sandbox::current().makeDir("added"));
+    tab->edtRoomMakerDir->SetPath(folder);
+    tab->cbRoomMakerMode->setCurrentIndex(2);
+    tab->btnToRoommakerDirectoriesClick();
+    ASSERT_EQ(maker->Rows().size(), defaults + 1);
+    EXPECT_EQ(maker->Rows().back(), (vx::filetools::TRoomMakerRow{folder, "aggressiv"}));
+    EXPECT_EQ(tab->vleRoomMaker->rowCount(), int(defaults + 1));
+    // An unknown mode text shows as "aggressiv" in the mode box.
+    tab->vleRoomMaker->item(int(defaults), 1)->setText("irgendwas");
+    EXPECT_EQ(maker->Rows().back().ModeText, "irgendwas");
+    tab->cbRoomMakerMode->setCurrentIndex(0);
+    tab->vleRoomMakerSelectCell(int(defaults));
+    EXPECT_EQ(tab->cbRoomMakerMode->currentIndex(), 2);
+    tab->vleRoomMaker->setCurrentCell(int(defaults), 0);
+    tab->Lschen3Click();
+    EXPECT_EQ(maker->Rows().size(), defaults);
+    tab->btnToRoommakerDirectoriesClick();
+    tab->btnResetRoomMakerDirectoriesClick();
+    EXPECT_EQ(maker->Rows().size(), defaults);
+
+    tab->edtDaysTillDelete->setValue(5);
+    tab->rgRoommakerNoPlugIns->setChecked(true);
+    tab->sedtRoomMakerIntervall->setValue(3);
+    EXPECT_EQ(frame->Settings().RoomMakerDaysTillDelete, 5);
+    EXPECT_TRUE(frame->Settings().RoomMakerNoPlugins);
+    EXPECT_EQ(maker->tmrRoommaker.interval(), 3 * 60000);
 }
