@@ -187,7 +187,9 @@ TEST(SpaceMaker, InASharedFolderOnlyTheUsersSingleLinkFilesGo) {
     ASSERT_EQ(link(outsideFile.c_str(), (shared + "/hard").c_str()), 0);
     const std::string theirs = box.writeFile("shared/theirs", "other user");
     const bool root = vxtest::isRoot();
-    if (root) ASSERT_EQ(chown(theirs.c_str(), 65534, 65534), 0);
+    if (root) {
+        ASSERT_EQ(chown(theirs.c_str(), 65534, 65534), 0);
+    }
     std::string mounted;
     if (root) {
         mounted = box.makeDir("shared/mnt");
