@@ -122,7 +122,8 @@ TEST_F(TrayWindow, ALateTrayTakesTheWindowAndMinimisingLeavesNoFrame) {
 
     // Twice, the same.
     secondStart();
-    ASSERT_TRUE(VirtualDisplay::waitUntil([&] { return onScreen(display, window); }));
+    ASSERT_TRUE(VirtualDisplay::waitUntil(
+        [&] { return onScreen(display, window) && wmState(display, window) == "Normal"; }));
     minimise();
     EXPECT_TRUE(VirtualDisplay::waitUntil([&] { return !onScreen(display, window); }));
     EXPECT_TRUE(stays([&] { return !onScreen(display, window); }, 1500));
