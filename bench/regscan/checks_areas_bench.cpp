@@ -26,34 +26,28 @@ namespace {
 
 // Values (or subkeys) of one area; the data names a file below C: that exists for even numbers.
 void fill(reg::RootKey root, const std::string& area, long count, const std::string& kind) {
-    const long perTransaction = 10000;
-    for (long start = 0; start < count; start += perTransaction) {
-        reg::runInTransaction([&] {
-            reg::Key key;
-            reg::Status s = reg::createKey(root, area, reg::KEY_ALL_ACCESS, key);
-            for (long i = start; i < std::min(count, start + perTransaction) && s == reg::ERROR_SUCCESS; ++i) {
-                const std::string n = std::to_string(i);
-                const std::string file = "C:\\f\\" + n + (i % 2 ? ".gone" : "");
-                if (kind == "ext") {
-                    reg::Key sub;
-                    s = reg::createKey(key, "." + n + "\\OpenWithList", reg::KEY_ALL_ACCESS, sub);
-                    if (s == reg::ERROR_SUCCESS) s = reg::setString(sub, "a", "unknown.exe");
-                } else if (kind == "app") {
-                    reg::Key sub;
-                    s = reg::createKey(key, "p" + n + ".exe", reg::KEY_ALL_ACCESS, sub);
-                    if (s == reg::ERROR_SUCCESS) s = reg::setString(sub, "", file);
-                } else if (kind == "subkey") {
-                    reg::Key sub;
-                    s = reg::createKey(key, "{" + n + "}", reg::KEY_ALL_ACCESS, sub);
-                } else if (kind == "share") {
-                    s = reg::setMultiString(key, "s" + n, {"Path=" + file});
-                } else {
-                    s = reg::setString(key, kind == "name" ? file : "v" + n, kind == "name" ? "1" : file);
-                }
-            }
-            return s;
-        });
-    }
+    regscanbench::FillKey(root, area, count, [&](reg::Key& key, long i) {
+        reg::Status s = reg::ERROR_SUCCESS;
+        const std::string n = std::to_string(i);
+        const std::string file = "C:\\f\\" + n + (i % 2 ? ".gone" : "");
+        if (kind == "ext") {
+            reg::Key sub;
+            s = reg::createKey(key, "." + n + "\\OpenWithList", reg::KEY_ALL_ACCESS, sub);
+            if (s == reg::ERROR_SUCCESS) s = reg::setString(sub, "a", "unknown.exe");
+        } else if (kind == "app") {
+            reg::Key sub;
+            s = reg::createKey(key, "p" + n + ".exe", reg::KEY_ALL_ACCESS, sub);
+            if (s == reg::ERROR_SUCCESS) s = reg::setString(sub, "", file);
+        } else if (kind == "subkey") {
+            reg::Key sub;
+            s = reg::createKey(key, "{" + n + "}", reg::KEY_ALL_ACCESS, sub);
+        } else if (kind == "share") {
+            s = reg::setMultiString(key, "s" + n, {"Path=" + file});
+        } else {
+            s = reg::setString(key, kind == "name" ? file : "v" + n, kind == "name" ? "1" : file);
+        }
+        return s;
+    });
 }
 
 }  // namespace

@@ -27,37 +27,31 @@ namespace {
 
 // Entries of one area; each names a file below C: that exists for even numbers.
 void fill(reg::RootKey root, const std::string& area, long count, const std::string& kind) {
-    const long perTransaction = 10000;
-    for (long start = 0; start < count; start += perTransaction) {
-        reg::runInTransaction([&] {
-            reg::Key key;
-            reg::Status s = reg::createKey(root, area, reg::KEY_ALL_ACCESS, key);
-            for (long i = start; i < std::min(count, start + perTransaction) && s == reg::ERROR_SUCCESS; ++i) {
-                const std::string n = std::to_string(i);
-                const std::string file = "C:\\f\\" + n + (i % 2 ? ".gone" : "");
-                reg::Key sub;
-                if (kind == "uninstall") {
-                    s = reg::createKey(key, "p" + n, reg::KEY_ALL_ACCESS, sub);
-                    if (s == reg::ERROR_SUCCESS) s = reg::setString(sub, "DisplayName", "P " + n);
-                    if (s == reg::ERROR_SUCCESS) s = reg::setString(sub, "UninstallString", file + " /S");
-                } else if (kind == "event") {
-                    s = reg::createKey(key, "app" + std::to_string(i / 100) + "\\e" + n + "\\.Current",
-                                       reg::KEY_ALL_ACCESS, sub);
-                    if (s == reg::ERROR_SUCCESS) s = reg::setString(sub, "", file);
-                } else if (kind == "application") {
-                    s = reg::createKey(key, "a" + n + ".exe\\shell\\open\\command", reg::KEY_ALL_ACCESS, sub);
-                    if (s == reg::ERROR_SUCCESS) s = reg::setString(sub, "", file + " \"%1\"");
-                } else if (kind == "rule") {
-                    s = reg::setString(key, "r" + n, "v2.10|Action=Allow|App=" + file + "|");
-                } else if (kind == "name") {
-                    s = reg::setString(key, file, "");
-                } else {
-                    s = reg::setString(key, "v" + n, file);
-                }
-            }
-            return s;
-        });
-    }
+    regscanbench::FillKey(root, area, count, [&](reg::Key& key, long i) {
+        reg::Status s = reg::ERROR_SUCCESS;
+        const std::string n = std::to_string(i);
+        const std::string file = "C:\\f\\" + n + (i % 2 ? ".gone" : "");
+        reg::Key sub;
+        if (kind == "uninstall") {
+            s = reg::createKey(key, "p" + n, reg::KEY_ALL_ACCESS, sub);
+            if (s == reg::ERROR_SUCCESS) s = reg::setString(sub, "DisplayName", "P " + n);
+            if (s == reg::ERROR_SUCCESS) s = reg::setString(sub, "UninstallString", file + " /S");
+        } else if (kind == "event") {
+            s = reg::createKey(key, "app" + std::to_string(i / 100) + "\\e" + n + "\\.Current",
+                               reg::KEY_ALL_ACCESS, sub);
+            if (s == reg::ERROR_SUCCESS) s = reg::setString(sub, "", file);
+        } else if (kind == "application") {
+            s = reg::createKey(key, "a" + n + ".exe\\shell\\open\\command", reg::KEY_ALL_ACCESS, sub);
+            if (s == reg::ERROR_SUCCESS) s = reg::setString(sub, "", file + " \"%1\"");
+        } else if (kind == "rule") {
+            s = reg::setString(key, "r" + n, "v2.10|Action=Allow|App=" + file + "|");
+        } else if (kind == "name") {
+            s = reg::setString(key, file, "");
+        } else {
+            s = reg::setString(key, "v" + n, file);
+        }
+        return s;
+    });
 }
 
 }  // namespace

@@ -11,13 +11,33 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <string>
 
+#include "platform/registry.h"
 #include "platform/system_info.h"
 #include "regscan/scan_session.h"
 
 namespace regscanbench {
 
 using Clock = std::chrono::steady_clock;
+
+// Fills one key of the store with Count entries, Put(key, i) making entry i, in transactions of
+// 10,000 entries (one per entry would spend the run on commits); a failed entry ends the fill of
+// its transaction.
+inline void FillKey(vx::platform::registry::RootKey Root, const std::string& Path, long Count,
+                    const std::function<vx::platform::registry::Status(vx::platform::registry::Key&, long)>& Put) {
+    namespace reg = vx::platform::registry;
+    constexpr long kPerTransaction = 10000;
+    for (long start = 0; start < Count; start += kPerTransaction)
+        reg::runInTransaction([&] {
+            reg::Key key;
+            reg::Status s = reg::createKey(Root, Path, reg::KEY_ALL_ACCESS, key);
+            for (long i = start; i < std::min(Count, start + kPerTransaction) && s == reg::ERROR_SUCCESS; ++i)
+                s = Put(key, i);
+            return s;
+        });
+}
 
 inline long peakKiB() {
     rusage usage{};

@@ -67,16 +67,12 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     if (f.open(QIODevice::WriteOnly)) f.write(bytes);
 }
 
-// Values of one list key, in transactions of 10,000.
+// Values of one list key of the user's.
 void fillValues(const std::string& key, long count, const std::function<void(reg::Key&, long)>& put) {
-    for (long start = 0; start < count; start += 10000) {
-        reg::runInTransaction([&] {
-            reg::Key k;
-            reg::Status s = reg::createKey(reg::HKEY_CURRENT_USER, key, reg::KEY_ALL_ACCESS, k);
-            for (long i = start; i < std::min(count, start + 10000) && s == reg::ERROR_SUCCESS; ++i) put(k, i);
-            return s;
-        });
-    }
+    regscanbench::FillKey(reg::HKEY_CURRENT_USER, key, count, [&](reg::Key& k, long i) {
+        put(k, i);
+        return reg::ERROR_SUCCESS;
+    });
 }
 
 }  // namespace
