@@ -100,7 +100,16 @@ bool TRepairRun::RepairSelectedErrors(bool AutoRepair) {
                 break;
             }
             onDisk += added;
-            for (Planned& p : batch) {
+            for (qsizetype b = 0; b < batch.size(); ++b) {
+                Planned& p = batch[b];
+                // A summary that counted fewer findings than the grid holds empties the grid when
+                // its last count goes; what the batch still planned is then out of reach, and its
+                // backup entries name nothing that was removed.
+                if (!grid.Item(p.Row)) {
+                    for (; b < batch.size(); ++b) backup_.RemoveElement(batch[b].Element);
+                    next = std::min(next, grid.RowCount() - 1);
+                    break;
+                }
                 TScannedItemData& item = *grid.Item(p.Row);
                 session_.ShowScanInfo(texts["strRepairing"] + QLatin1Char(' ') + StripMarkup(grid.Cell(0, p.Row)),
                                       item.sCompletePath, item.sSubPath, QString(), QString(), false, true);

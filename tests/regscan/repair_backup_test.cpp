@@ -441,3 +441,21 @@ TEST_F(Repair, AMachinesClassKeyComesBackToTheMachinesHive) {
     EXPECT_EQ(valueBytes(HKEY_LOCAL_MACHINE, "Software\\Classes\\Applications\\gone.exe", "FriendlyAppName").size(), 8);
     EXPECT_FALSE(keyThere(HKEY_CURRENT_USER, "Software\\Classes\\Applications\\gone.exe"));
 }
+
+// A summary that counts fewer findings than the grid holds empties the grid when its count runs
+// out: the findings still planned are left in the store, without a backup entry naming them.
+TEST_F(Repair, ASummaryThatCountsTooFewEndsTheRunWithoutTouchingTheRest) {
+    regscantest::importRegistry(
+        "[HKEY_CURRENT_USER\\Software\\Few]\r\n\"first\"=\"1\"\r\n\"second\"=\"2\"\r\n\r\n");
+    finding(HKEY_CURRENT_USER, "HKEY_CURRENT_USER\\Software\\Few", "\\Software\\Few", "first", dtValue);
+    int errors = 0;  // a second row the summary never counted
+    session.AddScanResult(texts.Caption(catApplicationPath), HKEY_CURRENT_USER, "HKEY_CURRENT_USER\\Software\\Few",
+                          "\\Software\\Few", "second", QStringLiteral("detail"), dtValue, QStringLiteral("Grund"),
+                          texts["strHigh"], errors, catApplicationPath, true);
+    TRepairRun r = run();
+    ASSERT_TRUE(r.RepairSelectedErrors(false));
+    EXPECT_EQ(r.Repaired, 1);
+    EXPECT_EQ(valueBytes(HKEY_CURRENT_USER, "Software\\Few", "first"), "(none)");
+    EXPECT_EQ(valueBytes(HKEY_CURRENT_USER, "Software\\Few", "second"), QByteArray("2\0\0\0", 4));
+    EXPECT_EQ(backup.Elements().size(), 1) << "only what was removed is in the backup";
+}
