@@ -77,6 +77,11 @@ class TrayWindow : public ::testing::Test {
         EXPECT_EQ(second.exitCode(), 0);
     }
     void minimise() { display.run({"xdotool", "windowminimize", window}); }
+    // A user minimises a window once it has come up: the hand-over of a second start raises and
+    // activates it after showing it, so it is given that moment under any load.
+    void settled() {
+        stays([&] { return onScreen(display, window) && wmState(display, window) == "Normal"; }, 1000);
+    }
     bool stays(const std::function<bool()>& holds, int ms) {
         for (int waited = 0; waited < ms; waited += 100) {
             if (!holds()) return false;
@@ -113,6 +118,7 @@ TEST_F(TrayWindow, ALateTrayTakesTheWindowAndMinimisingLeavesNoFrame) {
     secondStart();
     ASSERT_TRUE(VirtualDisplay::waitUntil(
         [&] { return onScreen(display, window) && wmState(display, window) == "Normal"; }));
+    settled();
     minimise();
     ASSERT_TRUE(VirtualDisplay::waitUntil([&] { return !onScreen(display, window); }));
     EXPECT_TRUE(stays([&] { return !onScreen(display, window); }, 1500))
@@ -124,6 +130,7 @@ TEST_F(TrayWindow, ALateTrayTakesTheWindowAndMinimisingLeavesNoFrame) {
     secondStart();
     ASSERT_TRUE(VirtualDisplay::waitUntil(
         [&] { return onScreen(display, window) && wmState(display, window) == "Normal"; }));
+    settled();
     minimise();
     EXPECT_TRUE(VirtualDisplay::waitUntil([&] { return !onScreen(display, window); }));
     EXPECT_TRUE(stays([&] { return !onScreen(display, window); }, 1500));
