@@ -242,9 +242,6 @@ TEST(PassesOnTheMedium, ClusterTipsGetEachPassSyncedBeforeTheNext) {
     struct statvfs vfs {};
     ASSERT_EQ(statvfs(image.mountPoint().c_str(), &vfs), 0);
     const uint64_t unit = vfs.f_bsize;
-    struct stat volumeStat {};
-    ASSERT_EQ(stat(image.mountPoint().c_str(), &volumeStat), 0);
-    const dev_t volume = volumeStat.st_dev;
     std::vector<Planted> files{{image.mountPoint() + "/a", 1}, {image.mountPoint() + "/b", unit + 900},
                                {image.mountPoint() + "/c", 3 * unit + 7}};
     for (auto& f : files) {
@@ -274,6 +271,11 @@ TEST(PassesOnTheMedium, ClusterTipsGetEachPassSyncedBeforeTheNext) {
         close(fd);
     }
     ASSERT_TRUE(image.mount()) << image.error();
+    // Taken after the remount: the image may come back on another loop device when a parallel
+    // test took the old one meanwhile, and the syncs would be looked for on the wrong volume.
+    struct stat volumeStat {};
+    ASSERT_EQ(stat(image.mountPoint().c_str(), &volumeStat), 0);
+    const dev_t volume = volumeStat.st_dev;
 
     struct Case {
         int32_t method;
