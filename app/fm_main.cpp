@@ -21,7 +21,7 @@
 #include "app/pages/home_page.h"
 #include "app/pages/logbook_page.h"
 #include "app/pages/mobile_usage_page.h"
-#include "app/pages/online_traces_page.h"
+#include "cleaning/online_traces_page.h"
 #include "cleaning/plugins_page.h"
 #include "regscan/check_shortcuts.h"
 #include "regscan/registry_cleaner_page.h"
@@ -653,9 +653,7 @@ void TfmMain::DeInitialize() {
         deInitStep("Baumzustände", [this] {
             // The selection goes to PluginStatus.plg; a loaded profile stays as it was saved.
             aopPlugins->SaveExitState();
-            if (FSettings.OnlineStatusFile.isEmpty())
-                FSettings.OnlineStatusFile = UserDataFolder + QStringLiteral("OnlineStatus.plg");
-            aopOnlineTraces->SaveTreeProfile(FSettings.OnlineStatusFile, QStringLiteral("CONST1"));
+            aopOnlineTraces->SaveExitState(UserDataFolder);
         });
         deInitStep("Listen der Suchläufe", [this] {
             aopDuplicateFinder->FreeDuplicateFinderLists();

@@ -20,16 +20,49 @@ void logRow(TPluginRunContext& Run, const QString& Text, int Image, int Kind = 0
     if (Run.Log) Run.Log(Text, Image, Kind);
 }
 
-}  // namespace
-
-int GetOnlineItemCode(const TPluginNode* Node) {
-    if (!Node || !Node->Parent || Node->Parent->Parent) return 0;
-    // A parent that carries a plug-in counts as root -1, which has no codes.
-    if (Node->Parent->Data.IsAction) return 0;
-    return Node->Parent->Data.ID == pcRecycleBin ? 18 : 0;
+QString itemName(const TPluginNode* Node) {
+    return Node->Parent ? Node->Parent->Caption + QStringLiteral(" - ") + Node->Caption : Node->Caption;
 }
 
-void ExecuteCleaningItem(TPluginRunContext& Run, TPluginNode* Node, bool bSimulate, int /*BrowserSet*/) {
+// A browser item: its profile folder, whether the browser lets go of it, then its cleaner.
+void runBrowserItem(TPluginRunContext& Run, TPluginNode* Node, int Code, bool bSimulate) {
+    const TOnlineRunHooks* online = Run.Online;
+    if (!online) return;
+    const TBrowser browser = BrowserOfCode(Code);
+    if (browser == TBrowser::Explorer) {
+        if (IsTypedUrlsCode(Code)) {
+            if (online->CleanTypedURLs) online->CleanTypedURLs(bSimulate);
+            return;
+        }
+        int webCache = 0, clearTracks = 0;
+        if (ExplorerItemFlags(Code, webCache, clearTracks) && online->CleanInternetExplorer)
+            online->CleanInternetExplorer(bSimulate, webCache, clearTracks);
+        return;
+    }
+    QString folder;
+    switch (browser) {
+        case TBrowser::Firefox:
+            if (online->FirefoxProfileFolder) folder = online->FirefoxProfileFolder(Node->Parent);
+            break;
+        case TBrowser::Chrome: folder = online->ChromeBasePath; break;
+        case TBrowser::Opera: folder = online->OperaMainPath; break;
+        default: break;
+    }
+    if (folder.isEmpty()) {
+        logRow(Run, QStringLiteral("%1: der Profilordner des Browsers wurde nicht gefunden").arg(itemName(Node)), -1,
+               LogKindError);
+        return;
+    }
+    if (online->BrowserFree && !online->BrowserFree(browser, folder, Node)) return;
+    if (!online->RunBrowserCleaner || !online->RunBrowserCleaner(Code, folder, bSimulate))
+        logRow(Run,
+               QStringLiteral("%1: dieser Reiniger ist in dieser Version noch nicht verfügbar").arg(itemName(Node)),
+               Node->ImageIndex, LogKindError);
+}
+
+}  // namespace
+
+void ExecuteCleaningItem(TPluginRunContext& Run, TPluginNode* Node, bool bSimulate, int BrowserSet) {
     if (!Node) return;
     const TPActionInfo action = Node->Action();
     if (Node->ImageIndex == kAdminOnlyImage && !Run.IsAdmin) {
@@ -42,6 +75,10 @@ void ExecuteCleaningItem(TPluginRunContext& Run, TPluginNode* Node, bool bSimula
         return;
     }
     const int code = GetOnlineItemCode(Node);
+    if (BrowserOfCode(code) != TBrowser::None) {
+        if (BrowserSetAllows(BrowserSet, code)) runBrowserItem(Run, Node, code, bSimulate);
+        return;
+    }
     if (code == 0 && action) {
         logRow(Run, QStringLiteral("Plugin %1: START").arg(action->ActionName), LogImagePlugin);
         // The engine reports only in a simulation; its own setting comes back afterwards.
@@ -126,6 +163,36 @@ bool ExecutePluginTree(TPluginRunContext& Run, bool bSimulate, const QString& Pr
         }
     }
     return true;
+}
+
+bool ExecuteOnlineTree(TPluginRunContext& Run, int BrowserSet, bool bSimulate) {
+    std::atomic<bool>& cancel = Run.Host.CancelFlag();
+    std::atomic<bool>& shredderCanceled = Run.Host.ShredderCanceledFlag();
+    // Internet Explorer and Edge are cleaned in one call after every other browser.
+    const bool gather = BrowserSet == 1 || BrowserSet == 3;
+    int webCacheFlags = 0, clearTracksFlags = 0;
+    for (TPluginNode* node = Run.Tree.First(); node; node = Run.Tree.Next(node)) {
+        if (!node->HasChildren() && node->StateIndex == StateChecked) {
+            const int code = GetOnlineItemCode(node);
+            int webCache = 0, clearTracks = 0;
+            if (gather && IsGatheredExplorerCode(code) && ExplorerItemFlags(code, webCache, clearTracks)) {
+                webCacheFlags |= webCache;
+                clearTracksFlags |= clearTracks;
+            } else {
+                ExecuteCleaningItem(Run, node, bSimulate, BrowserSet);
+            }
+        }
+        if (cancel || shredderCanceled) {
+            logRow(Run, QStringLiteral("Abbruch durch Nutzer"), -1);
+            Run.Host.SetActionInterupted(true);
+            break;
+        }
+    }
+    const bool cancelled = cancel || shredderCanceled;
+    if (!cancelled && ((gather && webCacheFlags != 0) || clearTracksFlags != 0) && Run.Online &&
+        Run.Online->CleanInternetExplorer)
+        Run.Online->CleanInternetExplorer(bSimulate, webCacheFlags, clearTracksFlags);
+    return !cancelled;
 }
 
 }  // namespace vx::cleaning

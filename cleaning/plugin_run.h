@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "cleaning/log_row.h"
+#include "cleaning/online_tree.h"
 #include "cleaning/plugin_tree.h"
 
 namespace vx::app {
@@ -22,6 +23,23 @@ class TMagicCleaner;
 constexpr int LogImagePlugin = 14;
 constexpr int LogImageRecycleBin = 4;
 
+// What a run of online-traces items needs beyond the plug-in run: where each browser keeps its
+// profile, its cleaners, and whether the browser may be cleaned now.
+struct TOnlineRunHooks {
+    // The profile folder of a Firefox root; empty when the profile is unknown.
+    std::function<QString(const TPluginNode* Root)> FirefoxProfileFolder;
+    // FGoogleChromeCurrentUserBasePath and FOperaMainPath.
+    QString ChromeBasePath;
+    QString OperaMainPath;
+    // The cleaner of one item code on a profile folder; false when no cleaner serves the code.
+    std::function<bool(int Code, const QString& ProfileFolder, bool Simulate)> RunBrowserCleaner;
+    // CleanInternetExplorer with the gathered bits, and CleanTypedURLs.
+    std::function<void(bool Simulate, int WebCacheFlags, int ClearTracksFlags)> CleanInternetExplorer;
+    std::function<void(bool Simulate)> CleanTypedURLs;
+    // False when the browser holds the profile now: the item is skipped and the hook wrote why.
+    std::function<bool(TBrowser Browser, const QString& ProfileFolder, const TPluginNode* Item)> BrowserFree;
+};
+
 struct TPluginRunContext {
     TPluginTree& Tree;
     TMagicCleaner& Engine;
@@ -33,16 +51,21 @@ struct TPluginRunContext {
     QString& CurrentProfile;
     // The page's information line follows the profile.
     std::function<void()> ProfileChanged;
+    // The online-traces page's run; null for the plug-ins page, whose tree has no browser items.
+    const TOnlineRunHooks* Online = nullptr;
 };
 
-// The online item code of a node of the plug-in tree: 18 for a recycle-bin node, 0 otherwise.
-int GetOnlineItemCode(const TPluginNode* Node);
-
-// ExecuteCleaningItem: one node, a plug-in between its "START" and "ENDE" rows or a recycle bin.
+// ExecuteCleaningItem: one node: a browser item through its cleaner when BrowserSet selects its
+// browser, a plug-in between its "START" and "ENDE" rows, or a recycle bin.
 void ExecuteCleaningItem(TPluginRunContext& Run, TPluginNode* Node, bool bSimulate, int BrowserSet);
 
 // ExecutePluginTree: the checked leaves (state 2) in tree order until a cancel flag is set, then
 // the shutdown when its leaf ran and nothing was cancelled. True in every case.
 bool ExecutePluginTree(TPluginRunContext& Run, bool bSimulate, const QString& ProfileFile);
+
+// ExecuteOnlineTree: the checked leaves of the online tree in tree order, Internet Explorer and
+// Edge items gathered into one call at the end, until a cancel flag is set (then "Abbruch durch
+// Nutzer" and FbActionInterupted). True when not cancelled.
+bool ExecuteOnlineTree(TPluginRunContext& Run, int BrowserSet, bool bSimulate = false);
 
 }  // namespace vx::cleaning

@@ -35,7 +35,8 @@
 #include "app/pages/home_page.h"
 #include "app/pages/logbook_page.h"
 #include "app/pages/mobile_usage_page.h"
-#include "app/pages/online_traces_page.h"
+#include "app/frame/online_run.h"
+#include "cleaning/online_traces_page.h"
 #include "app/pages/secure_zones_page.h"
 #include "app/pages/settings_page.h"
 #include "app/pages/task_planer_page.h"
@@ -103,7 +104,7 @@ void TfmMain::buildPager() {
 
     aopHome = new THomePage(*this);
     aopExplorer = new TExplorerPage(*this, FilePagesFrame());
-    aopOnlineTraces = new TOnlineTracesPage(*this);
+    aopOnlineTraces = new TOnlineTracesPage(*this, PluginsHost(*this), *MagicCleaner);
     aopRegistryCleaner = new TRegistryCleanerPage(*this, RegScanHost(*this));
     aopPlugins = new TPluginsPage(*this, PluginsHost(*this), *MagicCleaner);
     aopDiskAndPartition = new TDiskAndPartitionPage(*this, FrameDriveHost(*this));
@@ -120,6 +121,7 @@ void TfmMain::buildPager() {
     aopSettings->AdoptTab(QStringLiteral("tsADSScannerSettings"), aopADSScanner->pnlADSSettings);
     ConnectRegistryScanner(*this);
     ConnectPluginsPage(*this);
+    ConnectOnlineTracesPage(*this);
     // "Einstellungen..." of a page opens its tab; "Zurück" leads to the page again.
     const auto openSettingsTab = [this](int back) {
         return [this, back](const QString& tab) {

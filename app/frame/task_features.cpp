@@ -27,35 +27,6 @@ void TfmMain::WipeFileNames(const QString& DriveRoot) {
     vx::filetools::WipeFileNames(FrameDriveHost(*this), DriveRoot);
 }
 
-int TfmMain::OnlineProfileKind(const QString& Keyword) const {
-    const QString word = Keyword.toLower();
-    if (word.startsWith(QLatin1String("onlineff"))) return 2;
-    if (word.startsWith(QLatin1String("onlineop"))) return 5;
-    if (word.startsWith(QLatin1String("onlinegc"))) return 4;
-    if (word.startsWith(QLatin1String("onlineex"))) return 3;
-    return 1;
-}
-
-void TfmMain::CleanOnlineTraces(int /*Kind*/, const QString& /*ProfileFile*/) {
-    notYetAvailable(QStringLiteral("Online Spuren beseitigen"));
-}
-
-void TfmMain::CleanDirectoryTask(const QStringList& /*Parts*/) {
-    notYetAvailable(QStringLiteral("Das Bereinigen eines Verzeichnisses"));
-}
-
-void TfmMain::CleanOnlineTracesNow() {
-    notYetAvailable(QStringLiteral("Online Spuren jetzt beseitigen"));
-}
-
-void TfmMain::CleanDirectoryList(bool /*WithProgress*/) {
-    notYetAvailable(QStringLiteral("Das Bereinigen der Verzeichnisliste"));
-}
-
-void TfmMain::ExecuteOnlineTree(bool /*SimulationMode*/, int /*Kind*/) {
-    notYetAvailable(QStringLiteral("Das Ausführen des Online-Profils"));
-}
-
 bool TfmMain::ExecutePluginTree(bool SimulationMode, const QString& ProfileFile) {
     return aopPlugins->ExecutePluginTree(SimulationMode, ProfileFile);
 }
