@@ -6,8 +6,8 @@
 #include <QRegularExpression>
 #include <exception>
 
-#include "base/profile_ini_file.h"
 #include "base/registry.h"
+#include "cleaning/browser_profiles.h"
 #include "platform/shell_folders.h"
 
 namespace vx::app {
@@ -28,24 +28,15 @@ struct FirefoxProfile {
 // The profiles profiles.ini lists, in its order.
 QList<FirefoxProfile> firefoxProfiles() {
     QList<FirefoxProfile> out;
-    const QString root =
-        location(vx::platform::FolderLocation::Home) + QStringLiteral(".mozilla/firefox/");
-    const QString cacheRoot =
-        location(vx::platform::FolderLocation::CacheHome) + QStringLiteral("mozilla/firefox/");
-    const QString ini = root + QStringLiteral("profiles.ini");
-    if (!QFileInfo(ini).isFile()) return out;
-    vx::base::TProfileIniFile file(ini);
-    for (const QString& section : file.ReadSections()) {
-        if (!section.startsWith(QLatin1String("Profile"), Qt::CaseInsensitive)) continue;
-        const QString path = file.ReadString(section, QStringLiteral("Path"), QString());
-        if (path.isEmpty()) continue;
-        const bool relative = file.ReadInteger(section, QStringLiteral("IsRelative"), 1) != 0;
+    const QString cacheRoot = vx::cleaning::GetFirefoxLocalFolder();
+    for (const vx::cleaning::TFirefoxProfileEntry& entry :
+         vx::cleaning::ReadFirefoxProfileEntries()) {
         FirefoxProfile profile;
-        profile.name = file.ReadString(section, QStringLiteral("Name"), path);
-        profile.folder = relative ? root + path : path;
+        profile.name = entry.Name.isEmpty() ? entry.Path.chopped(1) : entry.Name;
+        profile.folder = entry.Folder;
         // Firefox keeps the cache of a profile below the cache folder only for profiles in its
         // own folder; one elsewhere holds its cache itself.
-        if (relative) profile.cacheFolder = cacheRoot + path;
+        if (entry.IsRelative && !cacheRoot.isEmpty()) profile.cacheFolder = cacheRoot + entry.Path;
         out << profile;
     }
     return out;
