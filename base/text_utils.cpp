@@ -136,19 +136,15 @@ void SplitToList(const QString& Text, TStringList& List, const QString& Delim) {
 
 QStringList StringsToArray(const TStringList& Strings) { return Strings.ToQStringList(); }
 
-bool WildcardMatch(const QString& Pattern, const QString& Text, int StartIndex) {
-    if (StartIndex < 1) StartIndex = 1;
-    if (Pattern.isEmpty() || Text.isEmpty() || Text.size() < StartIndex) return false;
-    const QStringView rest = QStringView(Text).mid(StartIndex - 1);
-    if (rest == Pattern) return true;
-    const QString pattern = TrimBlanks(Pattern);
+bool WildcardMatchWhole(QStringView Pattern, QStringView Text) {
+    // One remembered star and a single pass back to it: a mask with many stars stays linear in
+    // the text for each star instead of trying every split of it.
     qsizetype p = 0, t = 0, star = -1, mark = 0;
-    while (t < rest.size()) {
-        if (p < pattern.size() && pattern[p] == QLatin1Char('*')) {
+    while (t < Text.size()) {
+        if (p < Pattern.size() && Pattern[p] == QLatin1Char('*')) {
             star = p++;
             mark = t;
-        } else if (p < pattern.size() &&
-                   (pattern[p] == QLatin1Char('?') || pattern[p] == rest[t])) {
+        } else if (p < Pattern.size() && (Pattern[p] == QLatin1Char('?') || Pattern[p] == Text[t])) {
             ++p;
             ++t;
         } else if (star >= 0) {
@@ -158,8 +154,16 @@ bool WildcardMatch(const QString& Pattern, const QString& Text, int StartIndex) 
             return false;
         }
     }
-    while (p < pattern.size() && pattern[p] == QLatin1Char('*')) ++p;
-    return p == pattern.size();
+    while (p < Pattern.size() && Pattern[p] == QLatin1Char('*')) ++p;
+    return p == Pattern.size();
+}
+
+bool WildcardMatch(const QString& Pattern, const QString& Text, int StartIndex) {
+    if (StartIndex < 1) StartIndex = 1;
+    if (Pattern.isEmpty() || Text.isEmpty() || Text.size() < StartIndex) return false;
+    const QStringView rest = QStringView(Text).mid(StartIndex - 1);
+    if (rest == Pattern) return true;
+    return WildcardMatchWhole(TrimBlanks(Pattern), rest);
 }
 
 bool WildcardMatchText(const QString& Pattern, const QString& Text, int StartIndex) {

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <cstdint>
 #include <memory>
@@ -48,6 +49,9 @@ QStringList StringsToArray(const TStringList& Strings);
 QString TrimBlanks(const QString& Text);
 
 // --- matching and conversion ---
+// Whether all of Text matches all of Pattern ("*" any run, "?" one character), case-sensitive,
+// nothing trimmed.
+bool WildcardMatchWhole(QStringView Pattern, QStringView Text);
 // Whether Text from position StartIndex matches Pattern ("*" any run, "?" one character);
 // case-sensitive; the pattern is trimmed, the text is not.
 bool WildcardMatch(const QString& Pattern, const QString& Text, int StartIndex);

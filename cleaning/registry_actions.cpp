@@ -42,26 +42,8 @@ QString withoutLeadingBackslash(const QString& key) {
     return key.startsWith(QLatin1Char('\\')) ? key.mid(1) : key;
 }
 
-// "*" any run, "?" one character; the callers lower-case both.
-bool wildMatch(const QString& text, qsizetype t, const QString& mask, qsizetype m) {
-    while (m < mask.size()) {
-        if (mask[m] == QLatin1Char('*')) {
-            while (m < mask.size() && mask[m] == QLatin1Char('*')) ++m;
-            if (m == mask.size()) return true;
-            for (qsizetype k = t; k <= text.size(); ++k)
-                if (wildMatch(text, k, mask, m)) return true;
-            return false;
-        }
-        if (t >= text.size()) return false;
-        if (mask[m] != QLatin1Char('?') && mask[m] != text[t]) return false;
-        ++m;
-        ++t;
-    }
-    return t == text.size();
-}
-
 bool matches(const QString& name, const QString& mask) {
-    return wildMatch(name.toLower(), 0, mask.toLower(), 0);
+    return vx::base::WildcardMatchWhole(mask.toLower(), name.toLower());
 }
 
 bool keyExists(HKEY root, const QString& key) {

@@ -123,7 +123,10 @@ TEST_F(TrayWindow, ALateTrayTakesTheWindowAndMinimisingLeavesNoFrame) {
     ASSERT_TRUE(VirtualDisplay::waitUntil([&] { return !onScreen(display, window); }));
     EXPECT_TRUE(stays([&] { return !onScreen(display, window); }, 1500))
         << "an empty frame came back";
-    EXPECT_EQ(wmState(display, window), "");
+    // Minimised first, then taken into the tray: under load the program's hide may come after
+    // the window manager's iconify, so the withdrawn state is waited for, not read at once.
+    EXPECT_TRUE(VirtualDisplay::waitUntil([&] { return wmState(display, window).empty(); }))
+        << "state " << wmState(display, window);
     EXPECT_EQ(display.trayIcons("Quillmark"), 1);
 
     // Twice, the same.

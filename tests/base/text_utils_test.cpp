@@ -159,6 +159,24 @@ TEST(TextUtils, WildcardMatch) {
     EXPECT_FALSE(WildcardMatchText("*.doc", "x.tmp", 1));
 }
 
+// Registry masks of plug-ins come from files anyone can hand the user: a mask with many stars
+// against a long name must answer at once, not try every way of splitting the name.
+TEST(TextUtils, WildcardMatchWholeStaysLinearWithManyStars) {
+    const QString name = QString(60, QLatin1Char('a'));
+    EXPECT_FALSE(WildcardMatchWhole(QStringLiteral("a*a*a*a*a*a*a*a*a*a*a*a*a*a*b"), name));
+    EXPECT_TRUE(WildcardMatchWhole(QStringLiteral("a*a*a*a*a*a*a*a*a*a*a*a*a*a*"), name));
+    struct Case {
+        const char* mask;
+        const char* text;
+        bool expected;
+    } cases[] = {{"*", "", true},      {"", "", true},         {"", "x", false},
+                 {"?", "", false},     {"a?c", "abc", true},   {"*b*", "abc", true},
+                 {"*.reg", "x.reg", true}, {"*.reg", "x.rega", false}, {" x", "x", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(WildcardMatchWhole(QString::fromUtf8(c.mask), QString::fromUtf8(c.text)), c.expected)
+            << c.mask << " ~ " << c.text;
+}
+
 TEST(TextUtils, IsIntegerText) {
     struct Case {
         QString text;
