@@ -1,7 +1,11 @@
 #include "cleaning/plugin_download_page.h"
 
+#include <QPointer>
+#include <QTimer>
+
 #include "base/paths.h"
 #include "base/quillmark_constants.h"
+#include "base/web_copy.h"
 #include "cleaning/plugin_update.h"
 #include "frame_api/main_frame.h"
 #include "frame_api/plugins_host.h"
@@ -36,6 +40,12 @@ void TPluginDownload::btnSearchPluginsFromInternetClick() {
         return;
     }
     host_.SetBusy(true);
+    host_.CancelFlag() = false;
+    // Even the small list may take its time on a slow network: the panel shows it with its
+    // cancel, without an action's logbook lines for a check that may find nothing.
+    host_.BeginActionProgress(false);
+    host_.ShowProgress(true, 100, 100, 0, 0, true);
+    host_.SetCurrentActionInfo(QStringLiteral("Lade Plug-In Liste"));
     bool bracket = false;
     vx::cleaning::TPluginCheckOptions options;
     options.ListUrl = ListUrl;
@@ -47,7 +57,6 @@ void TPluginDownload::btnSearchPluginsFromInternetClick() {
     options.TransferTimeoutMs = TransferTimeoutMs;
     options.ArchiveTransferStarts = [&] {
         bracket = true;
-        host_.BeginActionProgress(false);
         host_.BeginEndAction(true, true, QString());
         host_.SetProgressPositions(0, 0);
         host_.SetCurrentActionInfo(QStringLiteral("Lade Plug-In Datei"));
@@ -55,15 +64,44 @@ void TPluginDownload::btnSearchPluginsFromInternetClick() {
     options.InstallStarts = [&] { host_.SetCurrentActionInfo(QStringLiteral("Installiere Plug-Ins")); };
     options.Events.EntryStarted = [&](const QString& name) { frame_.AddLogEntry(name); };
     options.Events.Progress = [&](int percent) { host_.SetProgressPositions(percent, percent); };
+    options.CancelRequested = [&] { return host_.CancelFlag().load(); };
+    // "Abbruch" only sets the window's cancel flag; a transfer waiting on a silent server sees it
+    // here and ends at once instead of at its time-out.
+    QPointer<vx::base::TWebCopy> running;
+    QTimer cancelWatch;
+    cancelWatch.setInterval(50);
+    connect(&cancelWatch, &QTimer::timeout, this, [&] {
+        if (running && host_.CancelFlag()) running->Cancel();
+    });
+    options.TransferRuns = [&](vx::base::TWebCopy* copy) {
+        running = copy;
+        if (!copy) {
+            cancelWatch.stop();
+            return;
+        }
+        cancelWatch.start();
+        if (bracket)
+            connect(copy, &vx::base::TWebCopy::progress, this, [&](qint64 got, qint64 total) {
+                if (total > 0) host_.SetProgressPositions(double(got) * 100 / double(total), -1);
+            });
+    };
 
     const vx::cleaning::TPluginCheckResult result = vx::cleaning::CheckForNewPlugins(options);
-    if (!result.Detail.isEmpty()) frame_.AddLogEntry(result.Detail, QString(), false, false, 2);
+    if (!bracket) {
+        frame_.ResetProgressControls();
+        host_.EndActionProgress(false);
+    }
+    if (result.Outcome == vx::cleaning::TPluginCheck::Canceled)
+        frame_.AddLogEntry(QStringLiteral("Abbruch durch Nutzer"), QString(), false, false, 0);
+    else if (!result.Detail.isEmpty())
+        frame_.AddLogEntry(result.Detail, QString(), false, false, 2);
     const QString message = vx::cleaning::PluginCheckMessage(result.Outcome);
     switch (result.Outcome) {
     case vx::cleaning::TPluginCheck::UpToDate:
         frame_.ShowInfoMessage(message);
         break;
     case vx::cleaning::TPluginCheck::NoCompact:
+    case vx::cleaning::TPluginCheck::Canceled:
         break;
     case vx::cleaning::TPluginCheck::Installed:
         frame_.ShowInfoMessage(message);
@@ -79,6 +117,7 @@ void TPluginDownload::btnSearchPluginsFromInternetClick() {
         host_.EndActionProgress(false);
         host_.BeginEndAction(false, true, QString());
     }
+    host_.CancelFlag() = false;
     host_.SetBusy(false);
 }
 

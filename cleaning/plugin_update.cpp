@@ -158,13 +158,26 @@ TPluginCheckResult CheckForNewPlugins(const TPluginCheckOptions& Options) {
         vx::base::TWebCopy copy;
         copy.ConnectTimeoutMs = Options.ConnectTimeoutMs;
         copy.TransferTimeoutMs = Options.TransferTimeoutMs;
-        return copy.Get(url);
+        if (Options.TransferRuns) Options.TransferRuns(&copy);
+        vx::base::TWebCopy::Result fetched = copy.Get(url);
+        if (Options.TransferRuns) Options.TransferRuns(nullptr);
+        return fetched;
+    };
+    auto canceled = [&Options, &result](const vx::base::TWebCopy::Result* fetched = nullptr) {
+        if (!(fetched && fetched->Canceled) &&
+            !(Options.CancelRequested && Options.CancelRequested()))
+            return false;
+        result.Outcome = TPluginCheck::Canceled;
+        result.Detail.clear();
+        return true;
     };
     if (!isHttps(Options.ListUrl)) {
         result.Detail = QStringLiteral("Fehler: URL ungültig %1").arg(Options.ListUrl.toString());
         return result;
     }
+    if (canceled()) return result;
     const vx::base::TWebCopy::Result listed = fetch(Options.ListUrl);
+    if (canceled(&listed)) return result;
     if (!listed.Ok) {
         result.Detail = listed.Error;
         return result;
@@ -184,7 +197,9 @@ TPluginCheckResult CheckForNewPlugins(const TPluginCheckOptions& Options) {
         return result;
     }
     if (Options.ArchiveTransferStarts) Options.ArchiveTransferStarts();
+    if (canceled()) return result;
     const vx::base::TWebCopy::Result archive = fetch(list->ArchiveUrl);
+    if (canceled(&archive)) return result;
     if (!archive.Ok) {
         result.Outcome = TPluginCheck::TransferFailed;
         result.Detail = archive.Error;
@@ -193,6 +208,7 @@ TPluginCheckResult CheckForNewPlugins(const TPluginCheckOptions& Options) {
     QUrl signatureUrl = list->ArchiveUrl;
     signatureUrl.setPath(signatureUrl.path() + QStringLiteral(".sig"));
     const vx::base::TWebCopy::Result signature = fetch(signatureUrl);
+    if (canceled(&signature)) return result;
     if (Options.InstallStarts) Options.InstallStarts();
     if (!signature.Ok) {
         result.Outcome = TPluginCheck::InstallFailed;
@@ -217,6 +233,7 @@ QString PluginCheckMessage(TPluginCheck Outcome) {
     case TPluginCheck::UpToDate:
         return QStringLiteral("Ihre Plug-Ins sind auf dem aktuellen Stand");
     case TPluginCheck::NoCompact:
+    case TPluginCheck::Canceled:
         return {};
     case TPluginCheck::TransferFailed:
         return QStringLiteral("Bei der Übertragung der Plug-Ins sind Fehler aufgetreten");

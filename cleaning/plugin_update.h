@@ -11,6 +11,10 @@
 #include <functional>
 #include <optional>
 
+namespace vx::base {
+class TWebCopy;
+}
+
 namespace vx::cleaning {
 
 // The addresses on our web server (https only).
@@ -60,6 +64,7 @@ enum class TPluginCheck {
     TransferFailed,  // the archive could not be fetched
     InstallFailed,   // unsigned, badly signed, refused or not written
     Installed,
+    Canceled,        // the user stopped it: nothing installed
 };
 struct TPluginCheckResult {
     TPluginCheck Outcome = TPluginCheck::ListFailed;
@@ -76,6 +81,11 @@ struct TPluginCheckOptions {
     int TransferTimeoutMs = 30000;
     std::function<void()> ArchiveTransferStarts;  // before the archive is fetched
     std::function<void()> InstallStarts;          // before the archive is unpacked
+    // Each transfer as it starts, then null once it ended: its progress, and its Cancel() for
+    // the user's cancel.
+    std::function<void(vx::base::TWebCopy*)> TransferRuns;
+    // The user's cancel, asked before each step; a transfer it ends counts as canceled too.
+    std::function<bool()> CancelRequested;
     TUnzipEvents Events;
 };
 // The whole check; the transfers keep the event loop running.

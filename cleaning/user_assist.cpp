@@ -94,7 +94,8 @@ bool DecodeUserAssistData(QStringList& Data,
         const QString shown = UserAssistDisplayName(DecodeRot13(Data[index]));
         if (shown.isEmpty()) Data.removeAt(index);
         else Data[index] = shown;
-        if (Step && !Step(index, shown, int(qint64(index) * 100 / count))) return false;
+        // The walk runs downwards, but what the user reads is how much is done.
+        if (Step && !Step(index, shown, int(qint64(count - index) * 100 / count))) return false;
     }
     return true;
 }

@@ -31,8 +31,8 @@ QStringList ReadRecentApplications(const QString& XbelFile);
 QString RecentlyUsedFile();
 
 // Decodes Data in place from the last entry to the first. Step runs after each entry with the
-// index reached and the percentage still to go; when it answers false the rest stays encoded.
-// False when stopped so.
+// index reached and the percentage done (rising to 100); when it answers false the rest stays
+// encoded. False when stopped so.
 bool DecodeUserAssistData(QStringList& Data,
                           const std::function<bool(int Index, const QString& Entry, int Shown)>& Step);
 

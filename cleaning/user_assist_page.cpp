@@ -55,6 +55,7 @@ TUserAssistList::TUserAssistList(IMainFrame& Frame, IPluginsHost& Host, QListWid
     sbUserAssist = new QLineEdit(List->parentWidget());
     sbUserAssist->setObjectName(QStringLiteral("sbUserAssist"));
     sbUserAssist->setClearButtonEnabled(true);
+    sbUserAssist->setPlaceholderText(QStringLiteral("Anwendungen filtern: <Suchbegriff>"));
     if (auto* column = qobject_cast<QBoxLayout*>(List->parentWidget()->layout()))
         column->insertWidget(column->indexOf(List), sbUserAssist);
     lbUserAssist->setItemDelegate(new RowDelegate(lbUserAssist));
@@ -94,6 +95,7 @@ void TUserAssistList::btnUserAssistClick() {
     vx::cleaning::DecodeUserAssistData(FUserAssistData, [this](int, const QString& entry, int shown) {
         host_.SetCurrentActionInfo(QStringLiteral("Analysiere und entschlüssle %1 ").arg(entry));
         host_.SetProgressPositions(shown, shown);
+        host_.ShowProgressPercent(shown);
         QApplication::processEvents();
         if (!host_.CancelFlag()) return true;
         frame_.AddLogEntry(QStringLiteral("Abbruch durch Nutzer"), QString(), false, false, 0);

@@ -31,6 +31,11 @@ public:
     // Both progress bars (0..100) and the line above them that names the current step.
     virtual void SetProgressPositions(double /*Position*/, double /*OverallPosition*/) {}
     virtual void SetCurrentActionInfo(const QString& /*Text*/) {}
+    // The panel without an action's logbook lines: bars, wait animation and the cancel button.
+    virtual void ShowProgress(bool /*WaitAnimation*/, int /*ActionMax*/, int /*OverallMax*/,
+                              int /*ActionPos*/, int /*OverallPos*/, bool /*ShowCancel*/) {}
+    // The whole action's percent with its time estimate and duration, on the overall bar too.
+    virtual void ShowProgressPercent(int /*Percent*/) {}
     // FbCancel and FbShredderCanceled of the window; FbCancelAllPlugins among the others.
     virtual std::atomic<bool>& CancelFlag() = 0;
     virtual std::atomic<bool>& ShredderCanceledFlag() = 0;

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <algorithm>
 #include <exception>
 
 #include "app/fm_main.h"
@@ -39,6 +40,11 @@ void TFramePluginsHost::SetProgressPositions(double Position, double OverallPosi
 void TFramePluginsHost::SetCurrentActionInfo(const QString& Text) {
     if (TProgressArea* area = f_.ProgressArea()) area->lblCurrentAktionInfo->setText(Text);
 }
+void TFramePluginsHost::ShowProgress(bool WaitAnimation, int ActionMax, int OverallMax,
+                                     int ActionPos, int OverallPos, bool ShowCancel) {
+    f_.ShowProgress(WaitAnimation, ActionMax, OverallMax, ActionPos, OverallPos, ShowCancel);
+}
+void TFramePluginsHost::ShowProgressPercent(int Percent) { f_.ShowProgressPercent(uint32_t(std::max(Percent, 0))); }
 std::atomic<bool>& TFramePluginsHost::CancelFlag() { return f_.FbCancel; }
 std::atomic<bool>& TFramePluginsHost::ShredderCanceledFlag() { return f_.FbShredderCanceled; }
 TCancelFlags& TFramePluginsHost::CancelFlags() { return f_.Flags; }

@@ -22,6 +22,9 @@ public:
     void SetBusy(bool Busy) override;
     void SetProgressPositions(double Position, double OverallPosition) override;
     void SetCurrentActionInfo(const QString& Text) override;
+    void ShowProgress(bool WaitAnimation, int ActionMax, int OverallMax, int ActionPos,
+                      int OverallPos, bool ShowCancel) override;
+    void ShowProgressPercent(int Percent) override;
     std::atomic<bool>& CancelFlag() override;
     std::atomic<bool>& ShredderCanceledFlag() override;
     TCancelFlags& CancelFlags() override;

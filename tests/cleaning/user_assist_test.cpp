@@ -68,7 +68,7 @@ TEST(UserAssist, ReadDecodeAndCancel) {
         return index > 1;
     }));
     EXPECT_EQ(stopped, (QStringList{rot13("UEME_RUNPATH:C:\\a.exe"), "C:\\b.exe", "C:\\c.exe"}));
-    EXPECT_EQ(shown, (QList<int>{66, 33}));
+    EXPECT_EQ(shown, (QList<int>{33, 66}));
 
     QStringList none;
     EXPECT_TRUE(DecodeUserAssistData(none, nullptr));
