@@ -19,6 +19,7 @@
 #include <exception>
 
 #include "base/system_level.h"
+#include "cleaning/browser_profiles.h"
 #include "cleaning/magic_cleaner.h"
 #include "cleaning/plugin_tree_view.h"
 #include "cleaning/tree_profile.h"
@@ -98,6 +99,12 @@ QString browserName(TBrowser Browser) {
 TOnlineTracesPage::TOnlineTracesPage(IMainFrame& frame, IPluginsHost& host, TMagicCleaner& engine, QWidget* parent)
     : TMainPage(frame, pgOnlineTraces, parent), host_(host), engine_(engine), tree_(new TPluginTree(this)) {
     Windows10 = vx::base::GetOSInfo().Enum == vx::base::osWin10;
+    FirefoxProfiles = [] {
+        QList<TFirefoxProfile> profiles;
+        for (const TFirefoxProfileEntry& entry : ReadFirefoxProfileEntries()) profiles.append({entry.Name, entry.Folder});
+        return profiles;
+    };
+    ProfileInUse = [](const QString& folder, QString& holder) { return BrowserProfileInUse(folder, &holder); };
     buildControls();
     BuildOnlineTree();
 }
@@ -224,10 +231,7 @@ void TOnlineTracesPage::BuildOnlineTree() {
     rebuildTree();
 }
 
-QString TOnlineTracesPage::GetOperaMainPath() const {
-    const QString folder = QString::fromStdString(vx::platform::browserFolderPath(vx::platform::BrowserFolder::OperaUserData));
-    return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QString();
-}
+QString TOnlineTracesPage::GetOperaMainPath() const { return GetOperaMainFolder(); }
 
 void TOnlineTracesPage::ApplyOperaFolder(const QString& OperaFolder) {
     if (OperaFolder.isEmpty()) {
