@@ -1,0 +1,58 @@
+#pragma once
+// What every browser cleaner does with files: find a name whatever its case (the browsers of
+// other systems spelled their files differently), collect lists with their byte totals, log and
+// hand them to the file-list wipe, and rewrite a text file without the lines that go while the
+// old copy is wiped rather than merely unlinked.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+#include "cleaning/browsers/browser_cleaner_host.h"
+
+namespace vx::cleaning::browsers {
+
+// Folder + "/" + Relative ("/"-separated), each component taken as written when it exists and
+// otherwise the one entry of its folder that matches it without regard to case. Empty when any
+// component is missing. A trailing "/" of Folder is allowed.
+QString ResolveNoCase(const QString& Folder, const QString& Relative);
+// Whether the path names an existing folder (a link to one does not count).
+bool IsRealFolder(const QString& Path);
+
+// A file list for the wipe with its byte total.
+struct TWipeList {
+    QStringList Files;
+    int64_t TotalBytes = 0;
+
+    // Adds Path when it names a regular file (not a link); whether it was added.
+    bool AddFile(const QString& Path);
+    // Resolves Relative below Folder and adds the file found; whether one was.
+    bool AddNamed(const QString& Folder, const QString& Relative);
+    // A database and its side files ("-wal", "-shm", "-journal"); whether the database was found.
+    bool AddDatabase(const QString& Folder, const QString& Relative);
+    // Every file below Folder, recursively; the host's folder notice for every folder entered.
+    void AddFolder(IBrowserCleanerHost& Host, const QString& Folder);
+};
+
+// "Lösche " + file name (without folder) per entry, image -1.
+void LogDeleteRows(IBrowserCleanerHost& Host, const TWipeList& List);
+// Hands the list to the file-list wipe unless it is empty or Simulate; true when every entry was
+// wiped (nothing stayed in the list and no cancel stopped the wipe).
+bool WipeList(IBrowserCleanerHost& Host, TWipeList& List, bool Simulate);
+
+// Replaces the file's contents with NewContent: the new bytes become a fresh file renamed over
+// the name (the old copy is never rewritten in place), and the old copy, kept under a second
+// name meanwhile, goes to the file-list wipe. The file is whole, old or new, at every moment.
+// False with Error when the file could not be replaced (it is then unchanged).
+bool ReplaceFileWiping(IBrowserCleanerHost& Host, const QString& Path, const QByteArray& NewContent,
+                       QString& Error);
+
+// The lines of a text file, each without its "\n" (a "\r" stays with its line), and whether the
+// last line ended with "\n".
+QList<QByteArray> SplitLines(const QByteArray& Content, bool& EndsWithNewline);
+QByteArray JoinLines(const QList<QByteArray>& Lines, bool EndsWithNewline);
+// The whole file, read with no link followed; false when it cannot be read.
+bool ReadWholeFile(const QString& Path, QByteArray& Content);
+
+}  // namespace vx::cleaning::browsers
