@@ -1,0 +1,147 @@
+// The online run in the window: the task "Online" with a profile of its own and the selection of
+// before afterwards, the task "Verzeichnis" through the wiping library, and the DNS cache through
+// a stand-in for resolvectl that ends well, ends badly or is missing.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "app/frame/online_run.h"
+#include "base/task_types.h"
+#include "cleaning/online_traces_page.h"
+#include "cleaning/plugin_tree.h"
+#include "tests/app/frame_fixture.h"
+#include "tests/support/scoped_env.h"
+
+namespace {
+
+using namespace vx::app;
+using vx::cleaning::TPluginNode;
+using vx::cleaning::TPluginTree;
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+TPluginNode* nodeAt(const TPluginTree& tree, const QString& path) {
+    const QStringList parts = path.split(QLatin1Char('\\'));
+    TPluginNode* node = tree.ChildByCaption(nullptr, parts[0]);
+    for (int i = 1; node && i < parts.size(); ++i) node = tree.ChildByCaption(node, parts[i]);
+    return node;
+}
+
+QByteArray bytesOf(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class OnlineFrame : public FrameTest {
+protected:
+    const vxtest::Sandbox& box() const { return vxtest::Sandbox::current(); }
+    QString dataFolder() const { return q(box().dataHome()) + QStringLiteral("/VXQuillmark/"); }
+    void runTask(TfmMain& frame, const QString& command) {
+        vx::base::TShredderTask task{};
+        task.SetKommando(QStringLiteral("\"%1\"").arg(command));
+        frame.ExecuteTask(task);
+    }
+    // A resolvectl that records its arguments and ends with Status; its folder.
+    QString resolvectl(int Status) {
+        const std::string folder = box().makeDir("bin" + std::to_string(Status));
+        const std::string path = box().writeFile(folder + "/resolvectl",
+                                                 "#!/bin/sh\necho \"$@\" > '" + folder + "/args'\nexit " +
+                                                     std::to_string(Status) + "\n");
+        QFile::setPermissions(q(path), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return q(folder);
+    }
+};
+
+TEST_F(OnlineFrame, TheTaskRunsItsProfileAndTheSelectionOfBeforeComesBack) {
+    box().writeFile(box().home() + "/.mozilla/firefox/profiles.ini",
+                    "[Profile0]\nName=default\nIsRelative=1\nPath=p.default\n");
+    QDir().mkpath(q(box().home()) + QStringLiteral("/.mozilla/firefox/p.default"));
+    const QString profile = q(box().tmpDir()) + QStringLiteral("/nur-firefox.opr");
+    box().writeFile(profile.toStdString(), "Firefox\r\nFirefox Profil (default)\\Cookies=2\r\n");
+    const QByteArray profileBytes = bytesOf(profile);
+
+    auto frame = start({QStringLiteral("-HIDE")});
+    TOnlineTracesPage& page = *frame->aopOnlineTraces;
+    QStringList calls;
+    page.Hooks.RunBrowserCleaner = [&](int code, const QString& folder, bool simulate) {
+        calls << QStringLiteral("%1 %2 %3").arg(code).arg(QDir(folder).dirName()).arg(simulate);
+        return true;
+    };
+    TPluginTree& tree = page.Tree();
+    ASSERT_NE(nodeAt(tree, QStringLiteral("Firefox Profil (default)\\Cookies")), nullptr);
+    tree.ClickState(nodeAt(tree, QStringLiteral("Firefox Profil (default)\\Verlauf")));
+    const std::vector<int> selection = tree.States();
+    const QString before = page.FCurrentOnlineProfile;
+
+    // "onlineff": Firefox only, with the task's profile.
+    runTask(*frame, QStringLiteral("onlineff | %1").arg(profile));
+    EXPECT_EQ(calls, QStringList{QStringLiteral("21 p.default 0")});
+    EXPECT_EQ(tree.States(), selection) << "the selection of before is back";
+    EXPECT_EQ(page.FCurrentOnlineProfile, before);
+    EXPECT_FALSE(frame->FbActionInterupted);
+    const QStringList lines = logLines(*frame);
+    EXPECT_TRUE(lines.filter(QStringLiteral("Online Spuren beseitigen")).size() >= 2) << lines.join('\n').toStdString();
+
+    // The exit writes the selection into the status file, never into the task's profile.
+    frame->DeInitialize();
+    EXPECT_EQ(bytesOf(profile), profileBytes);
+    EXPECT_TRUE(bytesOf(dataFolder() + QStringLiteral("OnlineStatus.plg")).contains("Firefox Profil (default)\\Verlauf=2\r\n"));
+}
+
+TEST_F(OnlineFrame, AVerzeichnisTaskShredsTheMatchingFilesOfTheTreeAndAShortOneIsAnErrorRow) {
+    const std::string dir = box().makeDir("spuren");
+    const std::string a = box().writeFile(dir + "/a.tmp", std::string(5000, 'a'));
+    const std::string b = box().writeFile(dir + "/tief/unten/b.TMP", "b");
+    const std::string keep = box().writeFile(dir + "/tief/notiz.txt", "bleibt");
+    auto frame = start({QStringLiteral("-HIDE")});
+
+    // Two fields: nothing says which files are meant.
+    runTask(*frame, QStringLiteral("Verzeichnis | %1").arg(q(dir)));
+    frame->CleanDirectoryTask({QStringLiteral("Verzeichnis"), q(dir)});
+    EXPECT_TRUE(QFileInfo::exists(q(a)) && QFileInfo::exists(q(b)));
+    EXPECT_FALSE(logLines(*frame).filter(QStringLiteral("Verzeichnis-Aufgabe unvollständig")).isEmpty())
+        << logLines(*frame).join('\n').toStdString();
+
+    // Not recursive without "REC": only the top folder's file.
+    runTask(*frame, QStringLiteral("Verzeichnis | %1 | *.tmp").arg(q(dir)));
+    EXPECT_FALSE(QFileInfo::exists(q(a)));
+    EXPECT_TRUE(QFileInfo::exists(q(b)));
+    box().writeFile(a, "again");
+    runTask(*frame, QStringLiteral("Verzeichnis | %1 | *.tmp | rec ").arg(q(dir)));
+    EXPECT_FALSE(QFileInfo::exists(q(a)));
+    EXPECT_FALSE(QFileInfo::exists(q(b))) << "masks match without regard to case";
+    EXPECT_EQ(vxtest::readFile(keep), "bleibt");
+    const QStringList lines = logLines(*frame);
+    EXPECT_TRUE(lines.contains(QStringLiteral("Bereinige Verzeichnis: START")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Bereinige Verzeichnis: Ende")));
+    EXPECT_FALSE(frame->FbActionInterupted);
+}
+
+TEST_F(OnlineFrame, TheDnsCacheIsFlushedOnlyWhenResolvectlEndsWell) {
+    auto frame = start({QStringLiteral("-HIDE")});
+    const std::string path = qgetenv("PATH").toStdString();
+    {
+        const QString good = resolvectl(0);
+        vxtest::ScopedEnv env("PATH", (good + QLatin1Char(':')).toStdString() + path);
+        // Through the run's option, as the user sets it.
+        frame->aopOnlineTraces->cbClearDNSCache->setChecked(true);
+        frame->CleanOnlineTraces(1, QString());
+        EXPECT_EQ(bytesOf(good + QStringLiteral("/args")), QByteArray("flush-caches\n"));
+        EXPECT_TRUE(logLines(*frame).contains(QStringLiteral("DNS Cache geleert")));
+    }
+    {
+        vxtest::ScopedEnv env("PATH", (resolvectl(1) + QLatin1Char(':')).toStdString() + path);
+        EXPECT_FALSE(FlushDNSCache(*frame));
+        EXPECT_TRUE(logLines(*frame).contains(QStringLiteral("DNS Cache nicht geleert: resolvectl endete mit Status 1")));
+    }
+    {
+        vxtest::ScopedEnv env("PATH", box().makeDir("leer"));
+        EXPECT_FALSE(FlushDNSCache(*frame));
+        EXPECT_FALSE(logLines(*frame).filter(QStringLiteral("DNS Cache nicht geleert: resolvectl wurde nicht gefunden")).isEmpty());
+    }
+}
+
+}  // namespace
