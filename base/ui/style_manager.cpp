@@ -8,13 +8,13 @@
 #include <QMap>
 #include <QMetaEnum>
 #include <QStyle>
-#include <QStyleFactory>
 #include <algorithm>
 #include <optional>
 
 #include "base/enc_ini_file.h"
 #include "base/paths.h"
 #include "base/profile_ini_file.h"
+#include "base/ui/indicator_style.h"
 
 namespace vx::ui {
 namespace {
@@ -267,9 +267,8 @@ bool TStyleManager::TrySetStyle(const QString& name) {
     }
     const TVisualStyle& style = r.styles[name];
     // The palette-faithful style draws every role as the style file gives it.
-    if (QApplication::style() &&
-        QApplication::style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0)
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    if (!dynamic_cast<TIndicatorFrameStyle*>(QApplication::style()))
+        QApplication::setStyle(new TIndicatorFrameStyle);
     QApplication::setPalette(style.Palette);
     if (qApp) qApp->setStyleSheet(style.StyleSheet);
     r.active = name;

@@ -60,6 +60,8 @@ TfmDFQuarantine::TfmDFQuarantine(QWidget* Parent) : QWidget(Parent) {
     gridRestoreItems->setColumnHidden(2, true);
     gridRestoreItems->horizontalHeader()->setStretchLastSection(false);
     gridRestoreItems->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    // Wide enough that the centred caption clears the header's check box and names show whole.
+    gridRestoreItems->setColumnWidth(0, 180);
     // The header cell of the check column carries a check box of its own.
     chkAll = new QCheckBox(gridRestoreItems->horizontalHeader());
     chkAll->move(4, 3);
