@@ -63,6 +63,15 @@ TRoomMakerFrame::TRoomMakerFrame(TfmMain& Form) : f_(Form) {
             connect(b, &QPushButton::toggled, this, [this, home](bool) {
                 SetRoomMakerActive(home->btnRoomOn->isChecked());
             });
+        // The home page opens the settings page; the space maker's own tab is the one meant.
+        const auto showTab = [this] {
+            if (!f_.IsBusy() && f_.aopSettings) f_.aopSettings->SelectTab(QStringLiteral("tsRoomMaker"));
+        };
+        connect(home->btnRoomMakerSettings, &QPushButton::clicked, this, showTab);
+        connect(home->acpRoomMakerActivity_notheming, &TActivityIndicator::clicked, this,
+                [showTab](Qt::MouseButton button) {
+                    if (button != Qt::LeftButton) showTab();
+                });
     }
 }
 
@@ -127,8 +136,7 @@ void TRoomMakerFrame::SetRoomMakerActive(bool Active) {
         home->lblRoomMakerFiles->clear();
         if (home->lblRoomMakerSize) home->lblRoomMakerSize->clear();
     }
-    for (QPushButton* b : {home->btnRoomModerat, home->btnRoomNormal, home->btnRoomAggressiv})
-        b->setEnabled(Active);
+    home->pnlRoommakersetting->setEnabled(Active);
     home->acpRoomMakerActivity_notheming->SetBusy(Active);
     home->acpRoomMakerActivity_notheming->setToolTip(Active ? kHintOn : kHintOff);
 }
@@ -159,12 +167,16 @@ void TRoomMakerFrame::tmrRoommakerTimer() {
     snapshot.CollectRecycler = s.RoomMakerCleansRecycler;
     snapshot.DoPlugins = !s.RoomMakerNoPlugins;
     // Copied here, on the main thread: the passes never see the tree or the main engine.
-    if (snapshot.DoPlugins && f_.aopPlugins)
+    if (snapshot.DoPlugins && f_.aopPlugins) {
+        // The tree is read from its files when the page is first shown; a run before that would
+        // find no plug-in at all.
+        f_.aopPlugins->EnsurePluginsLoaded();
         snapshot.Plugins = std::make_shared<TRoomMakerPlugins>(
             f_.aopPlugins->Tree(), s.RoomMakerAllSelectedPlugins, f_.MagicCleaner);
+    }
     log(QStringLiteral("Platzschaffer Analyse: Start"), kImage);
     tmrRoommaker.stop();
-    if (!run_->Start(std::move(snapshot), {})) rearm();
+    if (!run_->Start(std::move(snapshot), Hooks)) rearm();
 }
 
 void TRoomMakerFrame::SetRoomMakerFileCaption(const QString& Text) {

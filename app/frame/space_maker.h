@@ -37,6 +37,8 @@ public:
     void SetRoomMakerFileCaption(const QString& Text);
 
     QTimer tmrRoommaker;
+    // The clock and the user each run starts with (tests hold a pass in progress through the clock).
+    vx::filetools::TRoomMakerHooks Hooks;
 
 private:
     void afterCollected(int nFiles, int64_t nFilesSize);

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -64,29 +65,39 @@ TRoomMakerTab::TRoomMakerTab(TRoomMakerFrame& Maker, TfmMain& Form, QWidget* par
     addRow->addWidget(reset);
     layout->addLayout(addRow);
 
-    auto* form = new QFormLayout;
-    sedtRoomMakerIntervall = new QSpinBox(this);
+    // Two whole groups: the setup wizard borrows them.
+    gbRoommakerIntervall = new QGroupBox(QStringLiteral("Intervall"), this);
+    gbRoommakerIntervall->setObjectName(QStringLiteral("gbRoommakerIntervall"));
+    auto* interval = new QFormLayout(gbRoommakerIntervall);
+    sedtRoomMakerIntervall = new QSpinBox(gbRoommakerIntervall);
     sedtRoomMakerIntervall->setObjectName(QStringLiteral("sedtRoomMakerIntervall"));
     sedtRoomMakerIntervall->setRange(1, 60);
     sedtRoomMakerIntervall->setSuffix(QStringLiteral(" Minuten"));
-    form->addRow(QStringLiteral("In welchen Zeitabständen soll Platzschaffer aktiv werden?"),
-                 sedtRoomMakerIntervall);
-    edtDaysTillDelete = new QSpinBox(this);
+    interval->addRow(QStringLiteral("In welchen Zeitabständen soll Platzschaffer aktiv werden?"),
+                     sedtRoomMakerIntervall);
+    layout->addWidget(gbRoommakerIntervall);
+
+    gbRoommakerDeletionOptions = new QGroupBox(QStringLiteral("Löschoptionen"), this);
+    gbRoommakerDeletionOptions->setObjectName(QStringLiteral("gbRoommakerDeletionOptions"));
+    auto* options = new QFormLayout(gbRoommakerDeletionOptions);
+    edtDaysTillDelete = new QSpinBox(gbRoommakerDeletionOptions);
     edtDaysTillDelete->setObjectName(QStringLiteral("edtDaysTillDelete"));
     edtDaysTillDelete->setRange(0, 30);
     edtDaysTillDelete->setSuffix(QStringLiteral(" Tag(e)"));
     edtDaysTillDelete->setToolTip(QStringLiteral(
         "Falls 0, wird das Datum nicht berücksichtigt und das Löschen erfolgt umgehend."));
-    form->addRow(QStringLiteral("Nur Dateien bereinigen, die älter sind als:"), edtDaysTillDelete);
-    layout->addLayout(form);
-    cbRoomMakerCleanRecycler = new QCheckBox(this);
+    options->addRow(QStringLiteral("Nur Dateien bereinigen, die älter sind als:"), edtDaysTillDelete);
+    cbRoomMakerCleanRecycler = new QCheckBox(gbRoommakerDeletionOptions);
     cbRoomMakerCleanRecycler->setObjectName(QStringLiteral("cbRoomMakerCleanRecycler"));
     auto* recyclerText = new QLabel(
-        QStringLiteral("In Stufe <u>aggressiv</u> <b>Papierkorb</b> auf Systemlaufwerk leeren"), this);
+        QStringLiteral("In Stufe <u>aggressiv</u> <b>Papierkorb</b> auf Systemlaufwerk leeren"),
+        gbRoommakerDeletionOptions);
+    recyclerText->setBuddy(cbRoomMakerCleanRecycler);
     auto* recyclerRow = new QHBoxLayout;
     recyclerRow->addWidget(cbRoomMakerCleanRecycler);
     recyclerRow->addWidget(recyclerText, 1);
-    layout->addLayout(recyclerRow);
+    options->addRow(recyclerRow);
+    layout->addWidget(gbRoommakerDeletionOptions);
     rgRoommakerDefaultSelectedPlugIns =
         new QRadioButton(QStringLiteral("empfohlene Plug-Ins, die ausgewählt sind"), this);
     rgRoommakerDefaultSelectedPlugIns->setObjectName(QStringLiteral("rgRoommakerDefaultSelectedPlugIns"));

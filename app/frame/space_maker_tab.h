@@ -5,6 +5,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
 class QLabel;
 class QMenu;
 class QRadioButton;
@@ -36,6 +37,8 @@ public:
     QMenu* pmPlatzschafferDirectories = nullptr;
     vx::ui::TPathEdit* edtRoomMakerDir = nullptr;
     QComboBox* cbRoomMakerMode = nullptr;
+    QGroupBox* gbRoommakerIntervall = nullptr;        // "Intervall"
+    QGroupBox* gbRoommakerDeletionOptions = nullptr;  // "Löschoptionen"
     QSpinBox* sedtRoomMakerIntervall = nullptr;
     QSpinBox* edtDaysTillDelete = nullptr;
     QCheckBox* cbRoomMakerCleanRecycler = nullptr;

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -211,14 +212,28 @@ void THomePage::buildPanels() {
     connect(btnRoomMakerSettings, &QPushButton::clicked, this, [this] {
         if (!frame_.IsBusy()) frame_.GotoPage(pgSettings, false, false);
     });
-    auto* modeRow = new QHBoxLayout;
+    // The mode group and the switch panel are whole widgets: the setup wizard borrows them.
+    gbPlatzschaffer = new QGroupBox(QStringLiteral("Arbeitsweise"), cpRoommaker);
+    gbPlatzschaffer->setObjectName(QStringLiteral("gbPlatzschaffer"));
+    pnlRoommakersetting = new QWidget(gbPlatzschaffer);
+    pnlRoommakersetting->setObjectName(QStringLiteral("pnlRoommakersetting"));
+    auto* modeRow = new QHBoxLayout(pnlRoommakersetting);
+    modeRow->setContentsMargins(0, 0, 0, 0);
     for (QPushButton* b : {btnRoomModerat, btnRoomNormal, btnRoomAggressiv}) modeRow->addWidget(b);
+    (new QVBoxLayout(gbPlatzschaffer))->addWidget(pnlRoommakersetting);
+    pnlRoommakersetting->setEnabled(false);  // only while the space maker is on
+    pnlRoomMakerSwitch = new QWidget(cpRoommaker);
+    pnlRoomMakerSwitch->setObjectName(QStringLiteral("pnlRoomMakerSwitch"));
+    auto* switchButtons = new QHBoxLayout(pnlRoomMakerSwitch);
+    switchButtons->setContentsMargins(0, 0, 0, 0);
+    for (QPushButton* b : {btnRoomOn, btnRoomOff}) switchButtons->addWidget(b);
     auto* switchRow = new QHBoxLayout;
-    for (QPushButton* b : {btnRoomOn, btnRoomOff, btnRoomMakerSettings}) switchRow->addWidget(b);
+    switchRow->addWidget(pnlRoomMakerSwitch, 1);
+    switchRow->addWidget(btnRoomMakerSettings);
     cpRoommaker->ContentsLayout()->addWidget(lblRoomMakerFiles);
     cpRoommaker->ContentsLayout()->addWidget(lblRoomMakerSize);
     cpRoommaker->ContentsLayout()->addWidget(pbRoomMaker);
-    cpRoommaker->ContentsLayout()->addLayout(modeRow);
+    cpRoommaker->ContentsLayout()->addWidget(gbPlatzschaffer);
     cpRoommaker->ContentsLayout()->addLayout(switchRow);
 
     CategoryPanel1 = new TCategoryPanel(QStringLiteral("CategoryPanel1"),

@@ -16,6 +16,7 @@
 
 class QAction;
 class QFrame;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -110,6 +111,9 @@ public:
     QPushButton* btnRoomOn = nullptr;   // "An"
     QPushButton* btnRoomOff = nullptr;  // "Aus"
     QPushButton* btnRoomMakerSettings = nullptr;
+    QGroupBox* gbPlatzschaffer = nullptr;     // "Arbeitsweise": holds pnlRoommakersetting
+    QWidget* pnlRoommakersetting = nullptr;  // the three mode buttons
+    QWidget* pnlRoomMakerSwitch = nullptr;   // "An" and "Aus"
     QLabel* hlblStatusInfo = nullptr;
     TActivityIndicator* acpOnlineActivity_notheming = nullptr;
     TActivityIndicator* acpSecureZoneActivityIndicator_notheming = nullptr;

@@ -1,5 +1,6 @@
 // The space maker in the main window: a tick runs both passes, the home panel shows what was
-// found, switching off clears it, and a list that cannot be saved is logged.
+// found, switching off clears it, a list that cannot be saved is logged, the end waits for a
+// running pass, the bar outlives the program, and the setup wizard lends its controls.
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -8,10 +9,20 @@
 #include <QSpinBox>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QGroupBox>
+#include <QScrollArea>
+#include <QTest>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "app/frame/space_maker.h"
 #include "app/frame/space_maker_tab.h"
+#include "app/frame/setup_wizard.h"
+#include "base/profile_ini_file.h"
 #include "base/ui/path_edit.h"
+#include "app/pages/category_panel.h"
 #include "app/pages/home_page.h"
 #include "tests/app/frame_fixture.h"
 
@@ -85,4 +96,123 @@ TEST_F(FrameTest, TheTabAddsDeletesAndResetsRowsAndItsControlsReachTheSettings) 
     EXPECT_EQ(frame->Settings().RoomMakerDaysTillDelete, 5);
     EXPECT_TRUE(frame->Settings().RoomMakerNoPlugins);
     EXPECT_EQ(maker->tmrRoommaker.interval(), 3 * 60000);
+}
+
+// The program's end stops the timer, cancels the run and returns only once both passes ended,
+// whichever pass it meets in progress.
+TEST_F(FrameTest, TheEndWaitsForAPassHeldInProgress) {
+    for (int holdAt : {1, 2}) {  // the clock is read once by each pass: 1 collection, 2 cleaning
+        SCOPED_TRACE(holdAt == 1 ? "collection" : "cleaning");
+        auto frame = start();
+        vx::app::TRoomMakerFrame* maker = frame->RoomMaker();
+        ASSERT_NE(maker, nullptr);
+        const auto& box = vxtest::Sandbox::current();
+        const std::string folder = box.makeDir("held" + std::to_string(holdAt));
+        const std::string file = box.writeFile("held" + std::to_string(holdAt) + "/f", "kept");
+        frame->Settings().RoomMakerDaysTillDelete = 0;
+        frame->Settings().RoomMakerNoPlugins = true;
+        maker->Rows() = {{QString::fromStdString(folder), "moderat"}};
+        std::atomic<int> reads{0};
+        std::atomic<bool> held{false}, released{false};
+        std::atomic<bool>& cancelled = frame->Flags.FbCancelCollector;
+        maker->Hooks.Now = [&] {
+            if (++reads == holdAt) {
+                held = true;
+                while (!cancelled) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                // Long enough that an end which did not wait would have returned by now.
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                released = true;
+            }
+            return QDateTime::currentDateTime();
+        };
+        maker->SetRoomMakerActive(true);
+        maker->tmrRoommakerTimer();
+        ASSERT_TRUE(waitFor([&] { return held.load(); }));
+        frame->StopTimersAndWait();
+        EXPECT_TRUE(released);
+        EXPECT_TRUE(frame->Flags.FCollectionThreadFinished && frame->Flags.FCleanerThreadFinished);
+        EXPECT_FALSE(maker->tmrRoommaker.isActive());
+        EXPECT_EQ(vxtest::readFile(file), "kept");
+        EXPECT_FALSE(logLines(*frame).contains("Platzschaffer Aktionen: Ende"));
+    }
+}
+
+// The bar's totals outlive the program in [SRStatistik]; a position above the stored maximum
+// raises the maximum.
+TEST_F(FrameTest, TheBarsTotalsAreKeptInTheStatistics) {
+    QString ini;
+    {
+        auto frame = start();
+        frame->aopHome->pbRoomMaker->setMaximum(40);
+        frame->aopHome->pbRoomMaker->setValue(25);
+        ini = frame->FIniName;
+    }
+    {
+        vx::base::TProfileIniFile file(ini);
+        EXPECT_EQ(file.ReadInteger("SRStatistik", "RoommakerAll", -1), 40);
+        EXPECT_EQ(file.ReadInteger("SRStatistik", "RoommakerDone", -1), 25);
+    }
+    auto again = start();
+    EXPECT_EQ(again->aopHome->pbRoomMaker->maximum(), 40);
+    EXPECT_EQ(again->aopHome->pbRoomMaker->value(), 25);
+    again.reset();
+    {
+        vx::base::TProfileIniFile file(ini);
+        file.WriteInteger("SRStatistik", "RoommakerAll", 3);
+        file.WriteInteger("SRStatistik", "RoommakerDone", 9);
+    }
+    auto third = start();
+    EXPECT_EQ(third->aopHome->pbRoomMaker->maximum(), 9);
+    EXPECT_EQ(third->aopHome->pbRoomMaker->value(), 9);
+}
+
+// The wizard's "Platzschaffer" step shows the real switch, mode group, deletion options and
+// interval, and what is clicked there acts on the space maker and reaches the settings.
+TEST_F(FrameTest, TheWizardsSpaceMakerStepSwitchesAndSetsTheSpaceMaker) {
+    auto frame = start();
+    frame->show();
+    // A first start brings the wizard up by itself, once the window is shown.
+    QCoreApplication::processEvents();
+    vx::app::TSetupWizard* wizard = frame->SetupWizard();
+    if (!wizard->Active()) frame->ShowSetupWizard();
+    ASSERT_TRUE(wizard->Active());
+    while (wizard->ActiveCard() < 4) QTest::mouseClick(wizard->btnNextAssistent, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    auto* home = frame->aopHome;
+    vx::app::TRoomMakerTab* tab = frame->RoomMaker()->Tab();
+    for (QWidget* w : std::initializer_list<QWidget*>{home->pnlRoomMakerSwitch, home->gbPlatzschaffer,
+                                                      tab->gbRoommakerDeletionOptions,
+                                                      tab->gbRoommakerIntervall}) {
+        EXPECT_TRUE(wizard->sbWizard->widget()->isAncestorOf(w)) << w->objectName().toStdString();
+        EXPECT_TRUE(w->isVisible()) << w->objectName().toStdString();
+    }
+    EXPECT_TRUE(wizard->WizardLabel("hlblWizardSubtitle4")->isVisible());
+    if (const char* dir = std::getenv("VX_RENDER_DIR"))
+        frame->grab().save(QString::fromUtf8(dir) + QStringLiteral("/wizard Platzschaffer.png"));
+
+    // The mode buttons wait for the switch.
+    EXPECT_FALSE(home->btnRoomAggressiv->isEnabled());
+    QTest::mouseClick(home->btnRoomOn, Qt::LeftButton);
+    EXPECT_TRUE(frame->RoomMaker()->tmrRoommaker.isActive());
+    ASSERT_TRUE(home->btnRoomAggressiv->isEnabled());
+    QTest::mouseClick(home->btnRoomAggressiv, Qt::LeftButton);
+    EXPECT_EQ(frame->RoomMaker()->GetRoomMakerMode(), 2);
+    tab->edtDaysTillDelete->setFocus();
+    tab->edtDaysTillDelete->selectAll();
+    QTest::keyClicks(tab->edtDaysTillDelete, "5");
+    QTest::mouseClick(tab->cbRoomMakerCleanRecycler, Qt::LeftButton);
+    tab->sedtRoomMakerIntervall->setFocus();
+    tab->sedtRoomMakerIntervall->selectAll();
+    QTest::keyClicks(tab->sedtRoomMakerIntervall, "7");
+    EXPECT_EQ(frame->Settings().RoomMakerDaysTillDelete, 5);
+    EXPECT_TRUE(frame->Settings().RoomMakerCleansRecycler);
+    EXPECT_EQ(frame->RoomMaker()->tmrRoommaker.interval(), 7 * 60000);
+
+    // Closed, every control is back where it lives.
+    QTest::mouseClick(wizard->btnCancelWizard, Qt::LeftButton);
+    EXPECT_TRUE(home->cpRoommaker->isAncestorOf(home->pnlRoomMakerSwitch));
+    EXPECT_TRUE(home->cpRoommaker->isAncestorOf(home->gbPlatzschaffer));
+    EXPECT_TRUE(tab->isAncestorOf(tab->gbRoommakerDeletionOptions));
+    EXPECT_TRUE(tab->isAncestorOf(tab->gbRoommakerIntervall));
+    frame->RoomMaker()->SetRoomMakerActive(false);
 }
