@@ -5,7 +5,9 @@
 #include <iterator>
 
 #include "cleaning/browser_profiles.h"
+#include "cleaning/browsers/chrome_cleaner.h"
 #include "cleaning/browsers/firefox_cleaner.h"
+#include "cleaning/browsers/opera_cleaner.h"
 
 namespace vx::cleaning::browsers {
 
@@ -22,6 +24,26 @@ const TBrowserCleaner Cleaners[] = {
      nullptr},
     {26, "Lösche Firefox HealthReport", FirefoxImage, CleanFirefoxHealthReport, nullptr},
     {27, "Lösche Firefox SuperCookies", FirefoxImage, CleanFirefoxSuperCookies, nullptr},
+    {40, "Lösche Google Chrome Verlauf", ChromeImage, ChromeHistoryItem, ChromeLockFolder},
+    {41, "Lösche Google Chrome FavIcons", ChromeImage, ChromeFaviconsItem, ChromeLockFolder},
+    {42, "Lösche Google Chrome Omnibox", ChromeImage, ChromeShortcutsItem, ChromeLockFolder},
+    {43, "Lösche Google Chrome Cache", ChromeImage, ChromeCacheItem, ChromeLockFolder},
+    {44, "Lösche Google Chrome Cookies", ChromeImage, ChromeCookiesItem, ChromeLockFolder},
+    {45, "Lösche Google Chrome Formular- und Passwortdaten", ChromeImage, ChromeFormsItem,
+     ChromeLockFolder},
+    {46, "Lösche Google Chrome Sitzungen", ChromeImage, ChromeSessionItem, ChromeLockFolder},
+    {47, "Lösche Google Chrome Thumbnails", ChromeImage, ChromeThumbnailsItem, ChromeLockFolder},
+    {48, "Lösche Google Chrome Downloadaufzeichnung", ChromeDownloadImage, ChromeDownloadsItem,
+     ChromeLockFolder},
+    {8, "Lösche Opera Verlauf", OperaImage, CleanOperaHistory, nullptr},
+    {9, "Lösche Opera Cache", OperaImage, CleanOperaCache, nullptr},
+    {10, "Lösche Opera Cookies", OperaImage, CleanOperaCookies, nullptr},
+    {11, "Lösche Opera FavIcons", OperaImage, OperaFaviconsItem, nullptr},
+    {12, "Lösche Opera Sitzungen", OperaImage, CleanOperaSessions, nullptr},
+    {14, "Lösche Opera Formular- und Passwort-Daten", OperaImage, CleanOperaFormData, nullptr},
+    {15, "Lösche Opera Super Cookies", OperaImage, CleanOperaWebData, nullptr},
+    {16, "Lösche Opera Super Cookies", OperaImage, CleanOperaLocalStorage, nullptr},
+    {17, "Lösche Opera Omnibox", OperaImage, OperaShortcutsItem, nullptr},
 };
 
 }  // namespace

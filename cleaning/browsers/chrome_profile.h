@@ -1,0 +1,46 @@
+#pragma once
+// Where a Chromium-family browser keeps one user's data: the user-data folder with its "Local
+// State" and "Default" profile, and the cache folders. Google Chrome lives in
+// ~/.config/google-chrome, Chromium in ~/.config/chromium; both keep their disk caches below
+// ~/.cache with the same relative path, as the browsers themselves place them.
+#include <QList>
+#include <QString>
+
+namespace vx::cleaning::browsers {
+
+struct TChromeProfile {
+    // FGoogleChromeCurrentUserBasePath: the user-data folder, no trailing "/".
+    QString BasePath;
+    // The profile folder the items clean ("Default" below BasePath).
+    QString ProfilePath;
+    // FGoogleChromeCachePath, FGoogleChromeCodeCachePath: empty when absent.
+    QString CachePath;
+    QString CodeCachePath;
+    // FbNewChromeHandling: the stats version in "Local State" is above 6.
+    bool NewHandling = false;
+};
+
+// The stats version of "Local State" ("user_experience_metrics.stability.stats_version"), the
+// part before the first "."; 0 for a missing file, member, broken JSON or a text no number starts.
+int ReadChromeStatsVersion(const QString& LocalStateFile);
+
+// The folder the browser keeps its caches in for a user-data folder: below XDG_CACHE_HOME with
+// the path the user-data folder has below XDG_CONFIG_HOME, else the user-data folder itself.
+QString ChromeCacheRoot(const QString& BasePath);
+
+// The profile folder "Default" of a user-data folder (found without regard to case), with no
+// trailing "/"; the name as written when it does not exist.
+QString ChromeDefaultFolder(const QString& BasePath);
+
+// Reads one user-data folder and its "Default" profile: false when the folder does not exist;
+// the cache paths are left empty where the folders are missing.
+bool ReadChromeProfile(const QString& BasePath, TChromeProfile& Profile);
+// The same for a profile folder named directly; its user-data folder is the one above it.
+bool ReadChromeProfileFolder(const QString& ProfileFolder, TChromeProfile& Profile);
+
+// DetectGoogleChrome without the tree: every installation whose user-data folder exists and whose
+// default profile has a disk cache (Google Chrome first, then Chromium). The page adds the
+// "Google Chrome" branch when the list is not empty.
+QList<TChromeProfile> DetectGoogleChrome();
+
+}  // namespace vx::cleaning::browsers

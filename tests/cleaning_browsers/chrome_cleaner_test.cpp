@@ -1,0 +1,324 @@
+// The Chrome cleaner on a profile made in the test the way today's browser lays it out: every
+// removed address is gone from every file of the profile and its cache (side files included),
+// the data that is no browsing trace stays, a simulation changes no byte, "Local State" chooses
+// between wiping the History file and deleting its rows, and a running browser is left alone.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QString>
+
+#include "cleaning/browsers/browser_cleaners.h"
+#include "cleaning/browsers/chrome_cleaner.h"
+#include "cleaning/browsers/chrome_profile.h"
+#include "tests/cleaning_browsers/browser_fixture.h"
+#include "tests/cleaning_browsers/recording_host.h"
+#include "tests/support/sandbox.h"
+
+namespace {
+
+using namespace vx::cleaning::browsers;
+using namespace vx::test;
+
+const std::string VisitedA = "https://first-secret.example/private/page-one";
+const std::string VisitedB = "https://second-secret.example/search?q=hidden-term";
+const std::string Downloaded = "https://files-secret.example/download/report.pdf";
+
+struct TChromeFixture {
+    fs::path Base;     // the user-data folder
+    fs::path Profile;  // Base/Default
+    fs::path Cache;    // the profile's cache folder
+    // LevelDB data that is no browsing trace, with its bytes.
+    std::map<std::string, std::string> Kept;
+};
+
+std::string LocalState(const std::string& Version) {
+    return R"({"user_experience_metrics":{"stability":{"stats_version":")" + Version + R"("}}})";
+}
+
+// A History file with the tables that hold visited addresses in today's browser; its rollback
+// journal is kept (PERSIST), so old pages of the last write stay in it as they do in a profile.
+void MakeHistory(const fs::path& Db) {
+    RunSql(Db.string(),
+           "PRAGMA journal_mode=PERSIST;"
+           "CREATE TABLE meta(key LONGVARCHAR NOT NULL UNIQUE PRIMARY KEY, value LONGVARCHAR);"
+           "CREATE TABLE urls(id INTEGER PRIMARY KEY AUTOINCREMENT, url LONGVARCHAR, title LONGVARCHAR,"
+           " visit_count INTEGER DEFAULT 0 NOT NULL, last_visit_time INTEGER NOT NULL);"
+           "CREATE TABLE visits(id INTEGER PRIMARY KEY, url INTEGER NOT NULL, visit_time INTEGER NOT NULL,"
+           " from_visit INTEGER);"
+           "CREATE TABLE visit_source(id INTEGER PRIMARY KEY, source INTEGER NOT NULL);"
+           "CREATE TABLE visited_links(id INTEGER PRIMARY KEY AUTOINCREMENT, link_url_id INTEGER NOT NULL,"
+           " top_level_url LONGVARCHAR NOT NULL, frame_url LONGVARCHAR NOT NULL, visit_count INTEGER);"
+           "CREATE TABLE segments(id INTEGER PRIMARY KEY, name VARCHAR, url_id INTEGER NON NULL);"
+           "CREATE TABLE segment_usage(id INTEGER PRIMARY KEY, segment_id INTEGER NOT NULL,"
+           " time_slot INTEGER NOT NULL, visit_count INTEGER DEFAULT 0 NOT NULL);"
+           "CREATE TABLE keyword_search_terms(keyword_id INTEGER NOT NULL, url_id INTEGER NOT NULL,"
+           " term LONGVARCHAR NOT NULL, normalized_term LONGVARCHAR NOT NULL);"
+           "CREATE TABLE content_annotations(visit_id INTEGER PRIMARY KEY, search_normalized_url VARCHAR,"
+           " search_terms LONGVARCHAR);"
+           "CREATE TABLE clusters(cluster_id INTEGER PRIMARY KEY AUTOINCREMENT, label VARCHAR NOT NULL);"
+           "CREATE TABLE clusters_and_visits(cluster_id INTEGER NOT NULL, visit_id INTEGER NOT NULL,"
+           " url_for_display VARCHAR);"
+           "CREATE TABLE downloads(id INTEGER PRIMARY KEY, guid VARCHAR NOT NULL, current_path LONGVARCHAR,"
+           " target_path LONGVARCHAR, tab_url VARCHAR, referrer VARCHAR, site_url VARCHAR);"
+           "CREATE TABLE downloads_url_chains(id INTEGER NOT NULL, chain_index INTEGER NOT NULL,"
+           " url LONGVARCHAR NOT NULL, PRIMARY KEY (id, chain_index));"
+           "CREATE TABLE downloads_slices(download_id INTEGER NOT NULL, offset INTEGER NOT NULL,"
+           " received_bytes INTEGER NOT NULL, PRIMARY KEY (download_id, offset));"
+           "INSERT INTO meta VALUES('version', '70');");
+    std::string fill = "BEGIN;";
+    // Enough pages that the removed rows are spread over pages and overflow into the journal.
+    for (int i = 0; i < 300; ++i)
+        fill += "INSERT INTO urls(url, title, last_visit_time) VALUES('https://filler.example/" +
+                std::to_string(i) + "', 'Filler', 1);";
+    fill += "INSERT INTO urls(url, title, last_visit_time) VALUES('" + VisitedA + "', 'Secret A', 2);"
+            "INSERT INTO urls(url, title, last_visit_time) VALUES('" + VisitedB + "', 'Secret B', 3);"
+            "INSERT INTO visits(url, visit_time) SELECT id, 5 FROM urls;"
+            "INSERT INTO visit_source VALUES(301, 0);"
+            "INSERT INTO visited_links(link_url_id, top_level_url, frame_url, visit_count) VALUES(301, '" +
+            VisitedA + "', '" + VisitedB + "', 1);"
+            "INSERT INTO segments(name, url_id) VALUES('" + VisitedA + "', 301);"
+            "INSERT INTO segment_usage(segment_id, time_slot, visit_count) VALUES(1, 1, 1);"
+            "INSERT INTO keyword_search_terms VALUES(2, 302, 'hidden-term', 'hidden-term');"
+            "INSERT INTO content_annotations VALUES(302, '" + VisitedB + "', 'hidden-term');"
+            "INSERT INTO clusters(label) VALUES('Secret cluster');"
+            "INSERT INTO clusters_and_visits VALUES(1, 301, '" + VisitedA + "');"
+            "INSERT INTO downloads VALUES(1, 'g', '/tmp/report.pdf', '/tmp/report.pdf', '" + VisitedA +
+            "', '" + VisitedA + "', '" + Downloaded + "');"
+            "INSERT INTO downloads_url_chains VALUES(1, 0, '" + Downloaded + "');"
+            "INSERT INTO downloads_slices VALUES(1, 0, 10);"
+            "COMMIT;";
+    RunSql(Db.string(), "PRAGMA journal_mode=PERSIST;" + fill);
+    // A last write, so the journal holds the old pages (the addresses among them).
+    RunSql(Db.string(), "PRAGMA journal_mode=PERSIST; UPDATE urls SET title = 'Seen' WHERE id > 290;");
+}
+
+void MakeSqlite(const fs::path& Db, const std::string& Create, const std::string& Insert) {
+    fs::create_directories(Db.parent_path());
+    RunSql(Db.string(), Create + Insert);
+}
+
+// A Chrome-family profile below the sandbox: Google Chrome's folders unless Folder says otherwise.
+TChromeFixture MakeChromeProfile(const std::string& StatsVersion = "120.0.6099.109-64",
+                                 const std::string& Folder = "google-chrome") {
+    const auto& sandbox = vxtest::Sandbox::current();
+    TChromeFixture f;
+    f.Base = fs::path(sandbox.configHome()) / Folder;
+    f.Profile = f.Base / "Default";
+    f.Cache = fs::path(sandbox.cacheHome()) / Folder / "Default";
+    fs::create_directories(f.Profile);
+    WriteBytes(f.Base / "Local State", LocalState(StatsVersion));
+    MakeHistory(f.Profile / "History");
+    MakeSqlite(f.Profile / "Cookies",
+               "CREATE TABLE cookies(host_key TEXT NOT NULL, name TEXT NOT NULL, value TEXT, path TEXT);",
+               "INSERT INTO cookies VALUES('first-secret.example', 'sess', 'v', '/private/page-one');");
+    MakeSqlite(f.Profile / "Web Data", "CREATE TABLE autofill(name VARCHAR, value VARCHAR);",
+               "INSERT INTO autofill VALUES('q', 'hidden-term');");
+    MakeSqlite(f.Profile / "Login Data", "CREATE TABLE logins(origin_url VARCHAR NOT NULL);",
+               "INSERT INTO logins VALUES('" + VisitedA + "');");
+    MakeSqlite(f.Profile / "Favicons", "CREATE TABLE icon_mapping(page_url LONGVARCHAR);",
+               "INSERT INTO icon_mapping VALUES('" + VisitedA + "');");
+    MakeSqlite(f.Profile / "Shortcuts", "CREATE TABLE omni_box_shortcuts(url LONGVARCHAR);",
+               "INSERT INTO omni_box_shortcuts VALUES('" + VisitedB + "');");
+    MakeSqlite(f.Profile / "Top Sites", "CREATE TABLE top_sites(url LONGVARCHAR);",
+               "INSERT INTO top_sites VALUES('" + VisitedA + "');");
+    MakeSqlite(f.Base / "segmentation_platform" / "ukm_db", "CREATE TABLE urls(url_id INTEGER, url TEXT);",
+               "INSERT INTO urls VALUES(1, '" + VisitedA + "');");
+    const std::string ls = "_https://first-secret.example|key|" + VisitedA;
+    WriteBytes(f.Profile / "Local Storage" / "leveldb" / "000003.log", ls);
+    WriteBytes(f.Profile / "Local Storage" / "leveldb" / "000005.ldb", "table " + VisitedA);
+    WriteBytes(f.Profile / "Local Storage" / "leveldb" / "CURRENT", "MANIFEST-000001\n");
+    WriteBytes(f.Profile / "Local Storage" / "leveldb" / "MANIFEST-000001", "manifest");
+    WriteBytes(f.Profile / "Sessions" / "Session_13300000000000000", "SNSS " + VisitedA);
+    WriteBytes(f.Profile / "Sessions" / "Tabs_13300000000000000", "SNSS " + VisitedB);
+    WriteBytes(f.Profile / "Current Session", "SNSS " + VisitedB);
+    WriteBytes(f.Profile / "Visited Links", "VLnk" + VisitedA);
+    WriteBytes(f.Profile / "History Provider Cache", "cache " + VisitedB);
+    WriteBytes(f.Profile / "DownloadMetadata", "meta " + Downloaded);
+    WriteBytes(f.Cache / "Cache" / "Cache_Data" / "f_000001", "HTTP " + VisitedA);
+    WriteBytes(f.Cache / "Cache" / "Cache_Data" / "index", "index");
+    WriteBytes(f.Cache / "Code Cache" / "js" / "0a1b_0", "code " + VisitedB);
+    // LevelDB data that is no trace of browsing: extensions, sync, IndexedDB.
+    for (const fs::path& kept :
+         {f.Profile / "Extension State" / "000003.ldb", f.Profile / "Sync Data" / "LevelDB" / "000007.ldb",
+          f.Profile / "IndexedDB" / "https_app.example_0.indexeddb.leveldb" / "000005.ldb",
+          f.Profile / "Local Extension Settings" / "abc" / "000004.ldb"}) {
+        WriteBytes(kept, "kept " + kept.filename().string());
+        f.Kept[kept.string()] = ReadBytes(kept);
+    }
+    return f;
+}
+
+bool FileHolds(const fs::path& File, const std::string& Needle) {
+    return fs::exists(File) && ReadBytes(File).find(Needle) != std::string::npos;
+}
+
+// Names the files whose bytes changed, appeared or went, rather than printing them.
+void ExpectSameFiles(const std::map<std::string, std::string>& Before,
+                     const std::map<std::string, std::string>& After) {
+    for (const auto& [file, bytes] : Before) {
+        const auto found = After.find(file);
+        if (found == After.end()) ADD_FAILURE() << "gone: " << file;
+        else if (found->second != bytes) ADD_FAILURE() << "changed: " << file;
+    }
+    for (const auto& [file, bytes] : After)
+        if (!Before.count(file)) ADD_FAILURE() << "new: " << file;
+}
+
+using TItem = bool (*)(vx::cleaning::browsers::IBrowserCleanerHost&, const QString&, bool);
+const std::vector<std::pair<int, TItem>> ChromeItems = {
+    {40, ChromeHistoryItem}, {41, ChromeFaviconsItem}, {42, ChromeShortcutsItem},
+    {43, ChromeCacheItem},   {44, ChromeCookiesItem},  {45, ChromeFormsItem},
+    {46, ChromeSessionItem}, {47, ChromeThumbnailsItem}, {48, ChromeDownloadsItem},
+};
+
+void RunAllItems(TRecordingHost& Host, const fs::path& Profile, bool Simulate) {
+    for (const auto& [code, item] : ChromeItems) {
+        SCOPED_TRACE(code);
+        ASSERT_NE(FindBrowserCleaner(code), nullptr);
+        EXPECT_EQ(FindBrowserCleaner(code)->Clean, item);
+        EXPECT_TRUE(RunBrowserCleaner(Host, code, QString::fromStdString(Profile.string()), Simulate));
+    }
+}
+
+TEST(ChromeCleaner, AllItemsLeaveNoVisitedAddressInAnyFileAndKeepOtherLevelDbData) {
+    for (const std::string folder : {"google-chrome", "chromium"}) {
+        SCOPED_TRACE(folder);
+        const TChromeFixture f = MakeChromeProfile("120.0.6099.109-64", folder);
+        const fs::path configRoot = f.Base, cacheRoot = f.Cache.parent_path();
+        for (const std::string& url : {VisitedA, VisitedB, Downloaded})
+            ASSERT_FALSE(Occurrences({configRoot, cacheRoot}, url).empty()) << url;
+        ASSERT_TRUE(FileHolds(f.Profile / "History-journal", VisitedA))
+            << "the fixture's journal should hold old pages";
+
+        TRecordingHost host;
+        RunAllItems(host, f.Profile, false);
+
+        EXPECT_EQ(host.ErrorRows(), 0) << host.Texts().join('\n').toStdString();
+        for (const std::string& url : {VisitedA, VisitedB, Downloaded, std::string("hidden-term")}) {
+            const auto left = Occurrences({configRoot, cacheRoot}, url);
+            for (const auto& [file, count] : left) ADD_FAILURE() << url << " left " << count << "x in " << file;
+        }
+        // Newer handling: the History file stays, emptied of its visits; the filler rows went too.
+        ASSERT_TRUE(fs::exists(f.Profile / "History"));
+        EXPECT_EQ(QuerySql((f.Profile / "History").string(), "SELECT count(*) FROM urls"), "0");
+        EXPECT_EQ(QuerySql((f.Profile / "History").string(), "SELECT value FROM meta WHERE key='version'"), "70");
+        EXPECT_EQ(QuerySql((f.Profile / "History").string(), "PRAGMA integrity_check"), "ok");
+        for (const auto& [file, bytes] : f.Kept) EXPECT_EQ(ReadBytes(file), bytes) << file;
+        EXPECT_TRUE(fs::is_directory(f.Profile / "Local Storage" / "leveldb"));
+        EXPECT_TRUE(fs::is_empty(f.Profile / "Local Storage" / "leveldb"));
+        fs::remove_all(f.Base);
+        fs::remove_all(cacheRoot);
+    }
+}
+
+TEST(ChromeCleaner, SimulationWritesTheRowsAndChangesNoByte) {
+    const TChromeFixture f = MakeChromeProfile();
+    const auto before = Snapshot({f.Base, f.Cache.parent_path()});
+    TRecordingHost host;
+    RunAllItems(host, f.Profile, true);
+    ExpectSameFiles(before, Snapshot({f.Base, f.Cache.parent_path()}));
+    EXPECT_TRUE(host.WipeCalls.empty());
+    const QStringList rows = host.Texts();
+    for (const char* row : {"Lösche Google Chrome Verlauf: START", "Lösche Visited Links", "Lösche ukm_db",
+                            "Lösche f_000001", "Lösche 000003.log", "Lösche Session_13300000000000000",
+                            "Lösche DownloadMetadata", "Lösche Google Chrome Downloadaufzeichnung: ENDE"})
+        EXPECT_TRUE(rows.contains(QString::fromUtf8(row))) << row;
+    // The item's spelling of a file the browser writes in another case.
+    EXPECT_TRUE(rows.contains(QStringLiteral("Lösche cookies")));
+}
+
+// The stats version in "Local State" picks the file set: an old browser's History is wiped as a
+// file, a newer one keeps the file with its rows deleted.
+TEST(ChromeCleaner, LocalStateChoosesBetweenWipingHistoryAndDeletingRows) {
+    struct Case {
+        const char* name;
+        std::string localState;
+        bool newer;
+    };
+    const std::vector<Case> cases = {
+        {"6.1", LocalState("6.1.0.0"), false},
+        {"77.0", LocalState("77.0.3865.90-64"), true},
+        {"no member", R"({"user_experience_metrics":{"stability":{}}})", false},
+        {"broken JSON", R"({"user_experience_metrics":{"stab)", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TChromeFixture f = MakeChromeProfile();
+        WriteBytes(f.Base / "Local State", c.localState);
+        EXPECT_EQ(ReadChromeStatsVersion(QString::fromStdString((f.Base / "Local State").string())) > 6, c.newer);
+        TRecordingHost host;
+        ChromeHistoryItem(host, QString::fromStdString(f.Profile.string()), false);
+        EXPECT_EQ(host.ErrorRows(), 0) << host.Texts().join('\n').toStdString();
+        EXPECT_EQ(fs::exists(f.Profile / "History"), c.newer);
+        if (c.newer) {
+            EXPECT_EQ(QuerySql((f.Profile / "History").string(), "SELECT count(*) FROM visits"), "0");
+        }
+        // The address of a visit only (the first one also names a download, its own item).
+        EXPECT_FALSE(FileHolds(f.Profile / "History", VisitedB));
+        EXPECT_FALSE(FileHolds(f.Profile / "History-journal", VisitedB));
+        for (const auto& [file, bytes] : f.Kept) EXPECT_EQ(ReadBytes(file), bytes) << file;
+        fs::remove_all(f.Base);
+        fs::remove_all(f.Cache.parent_path());
+    }
+}
+
+TEST(ChromeCleaner, DetectionFindsChromeThenChromiumWithTheirCaches) {
+    EXPECT_TRUE(DetectGoogleChrome().isEmpty());
+    const TChromeFixture chromium = MakeChromeProfile("6.1", "chromium");
+    // A Chrome without a disk cache gives no branch.
+    fs::create_directories(fs::path(vxtest::Sandbox::current().configHome()) / "google-chrome" / "Default");
+    auto found = DetectGoogleChrome();
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found[0].BasePath.toStdString(), chromium.Base.string());
+    EXPECT_EQ(found[0].ProfilePath.toStdString(), chromium.Profile.string());
+    EXPECT_EQ(found[0].CachePath.toStdString(), (chromium.Cache / "Cache").string());
+    EXPECT_EQ(found[0].CodeCachePath.toStdString(), (chromium.Cache / "Code Cache").string());
+    EXPECT_FALSE(found[0].NewHandling);
+    const TChromeFixture chrome = MakeChromeProfile("77.0", "google-chrome");
+    found = DetectGoogleChrome();
+    ASSERT_EQ(found.size(), 2);
+    EXPECT_EQ(found[0].BasePath.toStdString(), chrome.Base.string());
+    EXPECT_TRUE(found[0].NewHandling);
+}
+
+// A running browser holds the user-data folder: every item leaves the profile byte for byte and
+// says why.
+TEST(ChromeCleaner, HeldSingletonLockLeavesTheProfileUntouched) {
+    const TChromeFixture f = MakeChromeProfile();
+    auto browser = LivingChild();
+    ASSERT_TRUE(browser->Ready);
+    char host[256] = {};
+    ASSERT_EQ(::gethostname(host, sizeof host - 1), 0);
+    fs::create_symlink(std::string(host) + "-" + std::to_string(browser->Pid), f.Base / "SingletonLock");
+    const auto before = Snapshot({f.Base, f.Cache.parent_path()});
+    TRecordingHost recorder;
+    RunAllItems(recorder, f.Profile, false);
+    ExpectSameFiles(before, Snapshot({f.Base, f.Cache.parent_path()}));
+    EXPECT_TRUE(recorder.WipeCalls.empty());
+    EXPECT_EQ(recorder.ErrorRows(), static_cast<int>(ChromeItems.size()));
+    const QStringList rows = recorder.Texts();
+    EXPECT_TRUE(rows.contains(QStringLiteral("Lösche Google Chrome Verlauf: START")));
+    EXPECT_TRUE(rows.contains(QStringLiteral("Lösche Google Chrome Verlauf: ENDE")));
+    EXPECT_TRUE(rows.contains(QStringLiteral("Lösche Google Chrome Sitzungen: ENDE")));
+}
+
+// The History database held in a write transaction (a browser mid-write): an error row, the rows
+// stay, and the file items still run.
+TEST(ChromeCleaner, BusyHistoryIsAnErrorRowAndStaysWhole) {
+    const TChromeFixture f = MakeChromeProfile();
+    auto holder = HoldExclusive((f.Profile / "History").string());
+    ASSERT_TRUE(holder->Ready);
+    TRecordingHost host;
+    ChromeHistoryItem(host, QString::fromStdString(f.Profile.string()), false);
+    ChromeDownloadsItem(host, QString::fromStdString(f.Profile.string()), false);
+    holder.reset();
+    const QStringList rows = host.Texts();
+    EXPECT_EQ(host.ErrorRows(), 2) << rows.join('\n').toStdString();
+    EXPECT_TRUE(rows.filter(QStringLiteral("Fehler: Keine Verbindung zu Chrome History Datenbank möglich (1)")).size() == 1);
+    EXPECT_TRUE(rows.filter(QStringLiteral("Fehler: Keine Verbindung zu Chrome Download Datenbank möglich (3)")).size() == 1);
+    EXPECT_EQ(QuerySql((f.Profile / "History").string(), "SELECT count(*) FROM urls"), "302");
+    EXPECT_FALSE(fs::exists(f.Profile / "Visited Links"));
+    EXPECT_FALSE(fs::exists(f.Profile / "DownloadMetadata"));
+}
+
+}  // namespace
