@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/mount.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -9,11 +10,13 @@
 #include <QFile>
 
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "filetools/space_maker.h"
 #include "platform/trash.h"
 #include "tests/support/images.h"
+#include "tests/support/other_user.h"
 #include "tests/support/sandbox.h"
 
 using namespace vx::filetools;
@@ -313,4 +316,122 @@ TEST(SpaceMaker, ItFreesWhatItReportsOnAnExt4Volume) {
     EXPECT_EQ(vxtest::readFile(young), youngData);
     ASSERT_TRUE(image.unmount());
     EXPECT_FALSE(image.imageContains(marker));
+}
+
+// An ordinary user: in a sticky folder of root's only the user's own single-link files go, and on
+// a volume the user's folder is freed as announced with nothing of the old data left on it.
+TEST(SpaceMaker, AnOrdinaryUserFreesOnlyWhatIsHisAndNothingOfItStaysOnTheMedium) {
+    VX_SKIP_UNLESS_ROOT();
+    VX_SKIP_UNLESS_MOUNT();
+    const auto& box = vxtest::Sandbox::current();
+    const uid_t user = vxtest::kNobody;
+    const auto give = [user](const std::string& path) { ASSERT_EQ(lchown(path.c_str(), user, user), 0) << path; };
+    const std::string shared = box.makeDir("user-shared");
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    const std::string target = box.writeFile("user-outside/target", "root's");
+    const std::string mine = box.writeFile("user-shared/mine", "his own");
+    const std::string linked = box.writeFile("user-shared/linked", "two names");
+    ASSERT_EQ(link(linked.c_str(), (shared + "/linked-too").c_str()), 0);
+    const std::string roots = box.writeFile("user-shared/roots", "root's own");
+    ASSERT_EQ(symlink(target.c_str(), (shared + "/link").c_str()), 0);
+    for (const std::string& p : {mine, linked, shared + "/link"}) give(p);
+    ASSERT_TRUE(vxtest::letOthersReach(shared));
+    ASSERT_TRUE(vxtest::letOthersReach(box.tmpDir() + "/user-outside"));
+
+    vxtest::VolumeImage image(vxtest::ImageFs::Ext4, 64ull << 20);
+    ASSERT_TRUE(image.ok()) << image.error();
+    const std::string folder = image.mountPoint() + "/cache";
+    const std::string marker = "SPACEMAKER-USER-MARKER-51";
+    std::string oldData;
+    for (int i = 0; i < 4096; ++i) oldData += marker;
+    box.writeFile(folder + "/a.tmp", oldData);
+    box.writeFile(folder + "/deep/b.tmp", oldData);
+    const std::string young = box.writeFile(folder + "/young", "young bytes");
+    const Days d(young);
+    const QDateTime used(d.made.addDays(2), QTime(9, 0));
+    setTimes(young, used, used);
+    for (const std::string& p : {folder, folder + "/deep", folder + "/a.tmp", folder + "/deep/b.tmp", young})
+        give(p);
+    ASSERT_TRUE(vxtest::letOthersReach(folder));
+    sync();
+    struct statvfs before {};
+    ASSERT_EQ(statvfs(image.mountPoint().c_str(), &before), 0);
+
+    const auto result = vxtest::runAsUser(user, [&] {
+        TRoomMakerSnapshot sticky;
+        sticky.DaysTillDelete = 0;
+        sticky.Rows = {{q(shared), "moderat"}};
+        TRoomMakerHooks hooks = hooksAt(d.now);
+        const int64_t inShared = run(sticky, hooks);
+        TRoomMakerSnapshot volume;
+        volume.Rows = {{q(folder), "moderat"}};
+        TRoomMakerLists lists;
+        const int64_t onVolume = run(volume, hooks, &lists);
+        return std::to_string(inShared) + " " + std::to_string(lists.nFilesSize) + " " +
+               std::to_string(onVolume);
+    });
+    ASSERT_TRUE(result.ran);
+    const int64_t size = int64_t(oldData.size());
+    EXPECT_EQ(result.output, "7 " + std::to_string(2 * size) + " " + std::to_string(2 * size));
+    EXPECT_FALSE(exists(mine));
+    EXPECT_EQ(vxtest::readFile(linked), "two names");
+    EXPECT_EQ(vxtest::readFile(roots), "root's own");
+    EXPECT_EQ(vxtest::readFile(target), "root's");
+    EXPECT_TRUE(exists(shared + "/link"));
+    EXPECT_EQ(vxtest::readFile(young), "young bytes");
+    sync();
+    struct statvfs after {};
+    ASSERT_EQ(statvfs(image.mountPoint().c_str(), &after), 0);
+    EXPECT_GE(int64_t(after.f_bfree - before.f_bfree) * int64_t(after.f_frsize), 2 * size);
+    ASSERT_TRUE(image.unmount());
+    EXPECT_FALSE(image.imageContains(marker));
+}
+
+// Root runs the space maker on a sticky folder while another user keeps planting links to root's
+// files there and swapping a folder of his for a link to a folder of root's: nothing outside the
+// listed folder changes.
+TEST(SpaceMaker, LinksAHostileUserPlantsWhileRootRunsLeadNowhere) {
+    VX_SKIP_UNLESS_ROOT();
+    const auto& box = vxtest::Sandbox::current();
+    const std::string shared = box.makeDir("hostile");
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    const std::string outside = box.makeDir("hostile-outside");
+    std::map<std::string, std::string> kept;
+    for (const char* name : {"a.tmp", "b.log", "deep/c.bin"}) {
+        std::filesystem::create_directories(outside + "/deep");
+        box.writeFile(outside + "/" + name, std::string("root's ") + name);
+        kept[outside + "/" + name] = std::string("root's ") + name;
+    }
+    const std::string theirs = shared + "/theirs";
+    ASSERT_EQ(mkdir(theirs.c_str(), 0777), 0);
+    ASSERT_EQ(chown(theirs.c_str(), vxtest::kNobody, vxtest::kNobody), 0);
+    const std::string swap = shared + "/swap";
+    ASSERT_EQ(symlink(outside.c_str(), swap.c_str()), 0);
+    ASSERT_EQ(lchown(swap.c_str(), vxtest::kNobody, vxtest::kNobody), 0);
+    ASSERT_TRUE(vxtest::letOthersReach(shared));
+    const std::string target = outside + "/a.tmp";
+    const pid_t hostile = vxtest::startAsUser(vxtest::kNobody, [shared, target] {
+        const int dir = open(shared.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        for (long i = 0; dir >= 0; ++i) {
+            renameat2(dir, "theirs", dir, "swap", RENAME_EXCHANGE);
+            const std::string name = "planted" + std::to_string(i % 8) + ".tmp";
+            unlinkat(dir, name.c_str(), 0);
+            symlinkat(target.c_str(), dir, name.c_str());
+        }
+    });
+    ASSERT_GT(hostile, 0);
+    TRoomMakerSnapshot snapshot;
+    snapshot.DaysTillDelete = 0;
+    snapshot.Rows = {{q(shared), "moderat"}};
+    int64_t freed = 0;
+    for (int round = 0; round < 40; ++round) {
+        box.writeFile("hostile/own" + std::to_string(round), "root's file in the shared folder");
+        freed += run(snapshot, hooksAt(QDateTime::currentDateTime()));
+    }
+    vxtest::stopProcess(hostile);
+    EXPECT_GT(freed, 0);
+    for (const auto& [path, text] : kept) EXPECT_EQ(vxtest::readFile(path), text) << path;
+    size_t entries = 0;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(outside)) entries += e.is_regular_file();
+    EXPECT_EQ(entries, kept.size());
 }
