@@ -2,17 +2,22 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/fm_main.h"
 #include "app/frame/logbook.h"
+#include "app/frame/plugins_frame.h"
 #include "base/folder_walks.h"
 #include "base/paths.h"
 #include "base/string_list.h"
 #include "cleaning/online_traces_page.h"
+#include "cleaning/browsers/browser_cleaners.h"
 #include "cleaning/online_tree.h"
 #include "platform/process.h"
 
@@ -27,9 +32,52 @@ void errorRow(TfmMain& Frame, const QString& Text, int Image = -1) {
     Frame.AddLogEntryEx(Text, Image, QString(), false, true, lkError);
 }
 
-// The cleaner of one browser item; false while no cleaner serves the code.
-bool runBrowserCleaner(TfmMain& /*Frame*/, int /*Code*/, const QString& /*ProfileFolder*/, bool /*Simulate*/) {
-    return false;
+// The window as the browser cleaners see it: its logbook, its file-list wipe, the line above the
+// progress bars, and long database work on a worker while the window keeps answering.
+class TFrameBrowserCleanerHost : public vx::cleaning::browsers::IBrowserCleanerHost {
+public:
+    explicit TFrameBrowserCleanerHost(TfmMain& Frame) : f_(Frame) {}
+    void AddLogRow(const QString& Text, int ImageIndex, int Kind) override {
+        f_.AddLogEntryEx(Text, ImageIndex, QString(), false, false, Kind);
+    }
+    void ShredFileList(QStringList& Files, int64_t TotalBytes) override { f_.ShredFileList(Files, true, TotalBytes); }
+    void ReportSearchFolder(const QString& Folder) override {
+        PluginsHost(f_).SetCurrentActionInfo(QStringLiteral("Suche in ") + Folder);
+    }
+    std::exception_ptr RunWhilePumping(const std::function<void()>& Work,
+                                       const std::function<void()>& AfterPump) override {
+        std::exception_ptr thrown;
+        std::atomic<bool> done{false};
+        std::thread worker([&] {
+            try {
+                Work();
+            } catch (...) {
+                thrown = std::current_exception();
+            }
+            done = true;
+        });
+        while (!done) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            if (AfterPump) AfterPump();
+        }
+        worker.join();
+        return thrown;
+    }
+    bool CancelRequested() override { return f_.FbCancel; }
+    bool ShredderCanceled() override { return f_.FbShredderCanceled; }
+
+private:
+    TfmMain& f_;
+};
+
+// The cleaner of one browser item; false while no cleaner serves the code. Chrome's items clean
+// its default profile below the user-data folder that guards it.
+bool runBrowserCleaner(TfmMain& Frame, int Code, const QString& ProfileFolder, bool Simulate) {
+    QString folder = ProfileFolder;
+    if (vx::cleaning::BrowserOfCode(Code) == vx::cleaning::TBrowser::Chrome)
+        folder = QDir(ProfileFolder).filePath(QStringLiteral("Default"));
+    TFrameBrowserCleanerHost host(Frame);
+    return vx::cleaning::browsers::RunBrowserCleaner(host, Code, folder, Simulate);
 }
 
 // CleanInternetExplorer: Edge and Internet Explorer keep no data on this system that a cleaner

@@ -3,6 +3,7 @@
 // a stand-in for resolvectl that ends well, ends badly or is missing.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -12,6 +13,7 @@
 #include "base/task_types.h"
 #include "cleaning/online_traces_page.h"
 #include "cleaning/plugin_tree.h"
+#include "cleaning/plugin_tree_view.h"
 #include "tests/app/frame_fixture.h"
 #include "tests/support/scoped_env.h"
 
@@ -89,6 +91,32 @@ TEST_F(OnlineFrame, TheTaskRunsItsProfileAndTheSelectionOfBeforeComesBack) {
     frame->DeInitialize();
     EXPECT_EQ(bytesOf(profile), profileBytes);
     EXPECT_TRUE(bytesOf(dataFolder() + QStringLiteral("OnlineStatus.plg")).contains("Firefox Profil (default)\\Verlauf=2\r\n"));
+}
+
+TEST_F(OnlineFrame, FirefoxCookiesGoThroughTheCleanerAndASimulationLeavesThem) {
+    box().writeFile(box().home() + "/.mozilla/firefox/profiles.ini",
+                    "[Profile0]\nName=default\nIsRelative=1\nPath=p.default\n");
+    const QString folder = q(box().home()) + QStringLiteral("/.mozilla/firefox/p.default/");
+    const std::string cookies = box().writeFile(folder.toStdString() + "cookies.sqlite", std::string(4096, 'c'));
+    const std::string wal = box().writeFile(folder.toStdString() + "cookies.sqlite-wal", "w");
+    const std::string places = box().writeFile(folder.toStdString() + "places.sqlite", "p");
+    auto frame = start({QStringLiteral("-HIDE")});
+    TOnlineTracesPage& page = *frame->aopOnlineTraces;
+    page.Tree().ClickState(nodeAt(page.Tree(), QStringLiteral("Firefox Profil (default)\\Cookies")));
+
+    // The popup's "Simulieren" on the item: rows only.
+    page.tvOnline->setCurrentIndex(page.Tree().IndexOf(nodeAt(page.Tree(), QStringLiteral("Firefox Profil (default)\\Cookies"))));
+    page.miOnlineSimulieren->trigger();
+    EXPECT_TRUE(QFileInfo::exists(q(cookies)));
+    EXPECT_EQ(frame->ActivePageIndex(), pgLogbook);
+    EXPECT_TRUE(logLines(*frame).contains(QStringLiteral("Lösche Firefox Cookies: START")))
+        << logLines(*frame).join('\n').toStdString();
+
+    runTask(*frame, QStringLiteral("Online"));
+    EXPECT_FALSE(QFileInfo::exists(q(cookies)));
+    EXPECT_FALSE(QFileInfo::exists(q(wal)));
+    EXPECT_EQ(vxtest::readFile(places), "p");
+    EXPECT_TRUE(logLines(*frame).filter(QStringLiteral("Edge/Explorer")).isEmpty()) << "nothing else was chosen";
 }
 
 TEST_F(OnlineFrame, AVerzeichnisTaskShredsTheMatchingFilesOfTheTreeAndAShortOneIsAnErrorRow) {
