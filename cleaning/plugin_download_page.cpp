@@ -94,7 +94,7 @@ void TPluginDownload::btnSearchPluginsFromInternetClick() {
     if (result.Outcome == vx::cleaning::TPluginCheck::Canceled)
         frame_.AddLogEntry(QStringLiteral("Abbruch durch Nutzer"), QString(), false, false, 0);
     else if (!result.Detail.isEmpty())
-        frame_.AddLogEntry(result.Detail, QString(), false, false, 2);
+        frame_.AddLogEntry(result.Detail, QString(), false, false, result.DetailKind);
     const QString message = vx::cleaning::PluginCheckMessage(result.Outcome);
     switch (result.Outcome) {
     case vx::cleaning::TPluginCheck::UpToDate:

@@ -152,6 +152,21 @@ TUnzipResult InstallPluginArchive(const QByteArray& Archive, const QByteArray& S
     return UnzipArchive(file, PluginPath, Events);
 }
 
+QString DownloadErrorText(const vx::base::TWebCopy::Result& Result, const QUrl& Url, int& Kind) {
+    Kind = 2;
+    const int status = Result.HttpStatus;
+    if (!vx::base::TWebCopy::IsAllowedUrl(Url) || status == 404 || status == 410) {
+        Kind = 0;
+        return QStringLiteral("Fehler: URL ungültig %1").arg(Url.toDisplayString(QUrl::RemoveUserInfo));
+    }
+    if (status == 0)
+        return QStringLiteral("Fehler: Kann Verbindung zum Internet nicht herstellen");
+    // A redirect is answered only when it was refused, which the reason says.
+    if (status != 200 && (status < 300 || status > 399))
+        return QStringLiteral("Fehler: - Fehlercode %1").arg(status);
+    return QStringLiteral("Fehler: %1 - Fehlercode %2").arg(Result.Error).arg(status);
+}
+
 TPluginCheckResult CheckForNewPlugins(const TPluginCheckOptions& Options) {
     TPluginCheckResult result;
     auto fetch = [&Options](const QUrl& url) {
@@ -172,14 +187,14 @@ TPluginCheckResult CheckForNewPlugins(const TPluginCheckOptions& Options) {
         return true;
     };
     if (!isHttps(Options.ListUrl)) {
-        result.Detail = QStringLiteral("Fehler: URL ungültig %1").arg(Options.ListUrl.toString());
+        result.Detail = DownloadErrorText({}, Options.ListUrl, result.DetailKind);
         return result;
     }
     if (canceled()) return result;
     const vx::base::TWebCopy::Result listed = fetch(Options.ListUrl);
     if (canceled(&listed)) return result;
     if (!listed.Ok) {
-        result.Detail = listed.Error;
+        result.Detail = DownloadErrorText(listed, Options.ListUrl, result.DetailKind);
         return result;
     }
     const std::optional<TPluginList> list = ParsePluginList(listed.Data, Options.DefaultArchive);
@@ -202,7 +217,7 @@ TPluginCheckResult CheckForNewPlugins(const TPluginCheckOptions& Options) {
     if (canceled(&archive)) return result;
     if (!archive.Ok) {
         result.Outcome = TPluginCheck::TransferFailed;
-        result.Detail = archive.Error;
+        result.Detail = DownloadErrorText(archive, list->ArchiveUrl, result.DetailKind);
         return result;
     }
     QUrl signatureUrl = list->ArchiveUrl;
@@ -212,7 +227,9 @@ TPluginCheckResult CheckForNewPlugins(const TPluginCheckOptions& Options) {
     if (Options.InstallStarts) Options.InstallStarts();
     if (!signature.Ok) {
         result.Outcome = TPluginCheck::InstallFailed;
-        result.Detail = QStringLiteral("Keine Signatur zum Plug-In Archiv: %1").arg(signature.Error);
+        int kind = 2;
+        result.Detail = QStringLiteral("Keine Signatur zum Plug-In Archiv: %1")
+                            .arg(DownloadErrorText(signature, signatureUrl, kind));
         return result;
     }
     const TUnzipResult installed = InstallPluginArchive(

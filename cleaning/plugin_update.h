@@ -11,9 +11,7 @@
 #include <functional>
 #include <optional>
 
-namespace vx::base {
-class TWebCopy;
-}
+#include "base/web_copy.h"
 
 namespace vx::cleaning {
 
@@ -70,6 +68,7 @@ struct TPluginCheckResult {
     TPluginCheck Outcome = TPluginCheck::ListFailed;
     int Version = 0;     // the offered version, to keep after Installed
     QString Detail;      // reason for the logbook
+    int DetailKind = 2;  // its kind there: 0 plain, 2 error
 };
 struct TPluginCheckOptions {
     QUrl ListUrl;
@@ -90,6 +89,12 @@ struct TPluginCheckOptions {
 };
 // The whole check; the transfers keep the event loop running.
 TPluginCheckResult CheckForNewPlugins(const TPluginCheckOptions& Options);
+
+// The logbook line of a failed transfer of Url, in the download object's words: an address
+// that is not https or not found "Fehler: URL ungültig ..." (Kind 0, plain), no answer at all
+// "Fehler: Kann Verbindung zum Internet nicht herstellen", an answer other than 200 "Fehler: -
+// Fehlercode ...", anything else "Fehler: <reason> - Fehlercode ..." (Kind 2, error).
+QString DownloadErrorText(const vx::base::TWebCopy::Result& Result, const QUrl& Url, int& Kind);
 
 // The user's message for an outcome; empty when none is shown.
 QString PluginCheckMessage(TPluginCheck Outcome);

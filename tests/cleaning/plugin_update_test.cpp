@@ -198,7 +198,7 @@ TEST_F(PluginUpdateTest, AStalledServerTimesOutWhileTheWindowStaysResponsive) {
     ticker.start(20);
     const TPluginCheckResult result = CheckForNewPlugins(options);
     EXPECT_EQ(result.Outcome, TPluginCheck::ListFailed);
-    EXPECT_FALSE(result.Detail.isEmpty());
+    EXPECT_EQ(result.Detail, "Fehler: Kann Verbindung zum Internet nicht herstellen");
     EXPECT_GT(ticks, 3);
 }
 
@@ -259,6 +259,32 @@ TEST(PluginUpdate, ListAndAddressNames) {
     EXPECT_EQ(ExtractUrlFileName("https://h.invalid/a\\b.zip"), "b.zip");
     EXPECT_EQ(ExtractUrlFileName("compact.zip"), "compact.zip");
     EXPECT_EQ(ExtractUrlFileName("https://h.invalid/"), "");
+}
+
+// A failed transfer reaches the logbook in the download object's words, the address refused or
+// not found as a plain line, everything else as an error.
+TEST(PluginUpdate, DownloadErrorsInTheLogbooksWords) {
+    struct Case { const char* url; int status; const char* reason; const char* text; int kind; };
+    const Case cases[] = {
+        {"http://h.invalid/p.ini", 0, "", "Fehler: URL ungültig http://h.invalid/p.ini", 0},
+        {"https://h.invalid/p.ini", 404, "Not Found", "Fehler: URL ungültig https://h.invalid/p.ini", 0},
+        {"https://h.invalid/p.ini", 0, "Der Server antwortet nicht",
+         "Fehler: Kann Verbindung zum Internet nicht herstellen", 2},
+        {"https://h.invalid/p.ini", 503, "Service Unavailable", "Fehler: - Fehlercode 503", 2},
+        {"https://h.invalid/p.ini", 302, "Weiterleitung auf eine Adresse ohne https abgelehnt",
+         "Fehler: Weiterleitung auf eine Adresse ohne https abgelehnt - Fehlercode 302", 2},
+        {"https://h.invalid/p.ini", 200, "Der Server sendet keine Daten mehr",
+         "Fehler: Der Server sendet keine Daten mehr - Fehlercode 200", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        TWebCopy::Result failed;
+        failed.HttpStatus = c.status;
+        failed.Error = c.reason;
+        int kind = -1;
+        EXPECT_EQ(DownloadErrorText(failed, QUrl(c.url), kind), c.text);
+        EXPECT_EQ(kind, c.kind);
+    }
 }
 
 namespace {
