@@ -59,6 +59,16 @@ TEST_F(UserAssistPage, AnEmptyListClosesWithoutTheMessage) {
     EXPECT_TRUE(frame.logged(QStringLiteral("Registrierung enthält 0 verschlüsselte Einträge")));
 }
 
+// A search before the first reading reads the store first, as the button does.
+TEST_F(UserAssistPage, TheSearchBoxReadsTheListWhenItWasNotReadYet) {
+    auto page = makePage();
+    ASSERT_FALSE(page->UserAssist->DataRead());
+    QTest::keyClick(page->UserAssist->sbUserAssist, Qt::Key_Return);
+    EXPECT_TRUE(page->UserAssist->DataRead());
+    EXPECT_TRUE(frame.logged(QStringLiteral("Registrierung enthält 0 verschlüsselte Einträge")));
+    EXPECT_FALSE(frame.busy);
+}
+
 TEST_F(UserAssistPage, TheButtonFillsTheListTheBoxFiltersAndTheMenuCopies) {
     {
         vx::base::TRegistry reg;
