@@ -1,0 +1,264 @@
+// The bar for the Firefox cleaner with the real browser: Firefox ESR, headless, visits pages of a
+// server of this test in a fresh profile (history, a cookie, local storage, a download) after a
+// bookmark was put into its places database; after every Firefox item no visited address is left
+// in any file of the profile or its cache, the bookmark stays, and Firefox opens the profile again
+// without complaint.
+#include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "cleaning/browsers/browser_cleaners.h"
+#include "tests/cleaning_browsers/browser_fixture.h"
+#include "tests/cleaning_browsers/recording_host.h"
+#include "tests/support/command.h"
+#include "tests/support/sandbox.h"
+
+namespace {
+
+using namespace vx::test;
+
+// A web server on 127.0.0.1: "/" sets a cookie, writes local storage, reports that through
+// "/stored" and then leads to "/download.bin", which comes as an attachment.
+class TPages {
+public:
+    TPages() {
+        FSocket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::bind(FSocket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(FSocket, 16) != 0)
+            return;
+        socklen_t length = sizeof address;
+        ::getsockname(FSocket, reinterpret_cast<sockaddr*>(&address), &length);
+        Port = ntohs(address.sin_port);
+        FThread = std::thread([this] { Serve(); });
+    }
+    ~TPages() {
+        FStop = true;
+        if (FThread.joinable()) FThread.join();
+        ::close(FSocket);
+    }
+
+    std::string Url(const std::string& Path) const {
+        return "http://127.0.0.1:" + std::to_string(Port) + Path;
+    }
+    bool Served(const std::string& Path) {
+        std::lock_guard<std::mutex> lock(FMutex);
+        return FServed.count(Path) > 0;
+    }
+
+    int Port = 0;
+
+private:
+    void Serve() {
+        while (!FStop) {
+            pollfd p{FSocket, POLLIN, 0};
+            if (::poll(&p, 1, 100) <= 0) continue;
+            const int client = ::accept4(FSocket, nullptr, nullptr, SOCK_CLOEXEC);
+            if (client < 0) continue;
+            std::string request;
+            char buffer[4096];
+            while (request.find("\r\n\r\n") == std::string::npos) {
+                pollfd c{client, POLLIN, 0};
+                if (::poll(&c, 1, 2000) <= 0) break;
+                const ssize_t n = ::read(client, buffer, sizeof buffer);
+                if (n <= 0) break;
+                request.append(buffer, static_cast<size_t>(n));
+            }
+            const size_t start = request.find(' ') + 1;
+            const std::string path = request.substr(start, request.find(' ', start) - start);
+            std::string head = "HTTP/1.1 200 OK\r\nConnection: close\r\n";
+            std::string body;
+            if (path == "/") {
+                head += "Content-Type: text/html\r\nSet-Cookie: visitor=vx-cookie-value; Max-Age=86400\r\n";
+                body = "<html><head><title>Besuchte Seite</title></head><body>Seite<script>"
+                       "localStorage.setItem('vx-key', location.href);"
+                       "fetch('/stored').then(() => setTimeout(() => location = '/download.bin', 300));"
+                       "</script></body></html>";
+            } else if (path == "/download.bin") {
+                head += "Content-Type: application/octet-stream\r\n"
+                        "Content-Disposition: attachment; filename=\"vx-download.bin\"\r\n";
+                body = std::string(4096, 'D');
+            } else {
+                head += "Content-Type: text/plain\r\nCache-Control: max-age=3600\r\n";
+                body = "ok";
+            }
+            head += "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n";
+            const std::string answer = head + body;
+            (void)!::write(client, answer.data(), answer.size());
+            ::close(client);
+            std::lock_guard<std::mutex> lock(FMutex);
+            FServed.insert(path);
+        }
+    }
+
+    int FSocket = -1;
+    std::atomic<bool> FStop{false};
+    std::thread FThread;
+    std::mutex FMutex;
+    std::set<std::string> FServed;
+};
+
+// One bounded run of the browser: it is ended gently when Until holds (or the limit passes),
+// killed when it does not end by itself.
+struct TRun {
+    bool Finished = false;
+    int ExitCode = -1;
+};
+
+TRun RunFirefox(const QStringList& Arguments, const std::function<bool()>& Until, int LimitSeconds) {
+    const auto& sandbox = vxtest::Sandbox::current();
+    QProcess firefox;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), QString::fromStdString(sandbox.home()));
+    environment.insert(QStringLiteral("MOZ_HEADLESS"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("MOZ_CRASHREPORTER_DISABLE"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("MOZ_DISABLE_CONTENT_SANDBOX"), QStringLiteral("1"));
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    firefox.setProcessEnvironment(environment);
+    firefox.setProcessChannelMode(QProcess::MergedChannels);
+    firefox.start(QStringLiteral("firefox-esr"), Arguments);
+    TRun run;
+    if (!firefox.waitForStarted(30000)) return run;
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(LimitSeconds);
+    bool ended = false;
+    while (std::chrono::steady_clock::now() < limit) {
+        if (firefox.waitForFinished(200)) {
+            ended = true;
+            break;
+        }
+        if (Until && Until()) break;
+    }
+    if (!ended) {
+        firefox.terminate();
+        if (!firefox.waitForFinished(60000)) {
+            firefox.kill();
+            firefox.waitForFinished(10000);
+        }
+    }
+    run.Finished = ended;
+    run.ExitCode = firefox.exitStatus() == QProcess::NormalExit ? firefox.exitCode() : -1;
+    const QByteArray output = firefox.readAll();
+    if (run.ExitCode != 0) std::cerr << output.toStdString() << "\n";
+    return run;
+}
+
+TEST(FirefoxBar, RealFirefoxProfileKeepsNoVisitedAddressAndItsBookmark) {
+    if (!vxtest::haveProgram("firefox-esr")) GTEST_SKIP() << "firefox-esr is not installed";
+    const auto& sandbox = vxtest::Sandbox::current();
+    const std::string profile = sandbox.home() + "/.mozilla/firefox/vxbar.default-esr/";
+    const std::string cache = sandbox.cacheHome() + "/mozilla";
+    const std::string downloads = sandbox.home() + "/Downloads";
+    fs::create_directories(profile);
+    fs::create_directories(downloads);
+    WriteBytes(sandbox.home() + "/.mozilla/firefox/profiles.ini",
+               "[Profile0]\nName=vxbar\nIsRelative=1\nPath=vxbar.default-esr\nDefault=1\n");
+    WriteBytes(profile + "user.js",
+               "user_pref(\"browser.download.dir\", \"" + downloads + "\");\n"
+               "user_pref(\"browser.download.folderList\", 2);\n"
+               "user_pref(\"browser.download.useDownloadDir\", true);\n"
+               "user_pref(\"browser.download.always_ask_before_handling_new_types\", false);\n"
+               "user_pref(\"browser.shell.checkDefaultBrowser\", false);\n"
+               "user_pref(\"datareporting.policy.dataSubmissionEnabled\", false);\n"
+               "user_pref(\"app.update.enabled\", false);\n"
+               "user_pref(\"browser.aboutwelcome.enabled\", false);\n"
+               "user_pref(\"network.proxy.type\", 0);\n");
+    const QString profileArg = QString::fromStdString(profile);
+
+    TPages pages;
+    ASSERT_GT(pages.Port, 0);
+    // Not below the visited pages' address, so a search for those never meets it.
+    const std::string bookmarkUrl = "https://kept.example/lesezeichen";
+
+    // A first run makes the profile's databases.
+    std::chrono::steady_clock::time_point made{};
+    TRun first = RunFirefox({QStringLiteral("--headless"), QStringLiteral("--no-remote"),
+                             QStringLiteral("--profile"), profileArg, QStringLiteral("about:blank")},
+                            [&] {
+                                if (!fs::exists(profile + "places.sqlite")) return false;
+                                if (made == std::chrono::steady_clock::time_point{})
+                                    made = std::chrono::steady_clock::now();
+                                return std::chrono::steady_clock::now() - made > std::chrono::seconds(3);
+                            },
+                            120);
+    ASSERT_TRUE(fs::exists(profile + "places.sqlite")) << "exit " << first.ExitCode;
+    RunSql(profile + "places.sqlite",
+           "INSERT INTO moz_places(url, title, rev_host, hidden, typed, frecency, guid, "
+           "foreign_count, url_hash) VALUES('" + bookmarkUrl + "', 'Kept', 'elpmaxe.tpek.', 0, 0, 100, "
+           "'vxbookmark01', 1, 0);"
+           "INSERT INTO moz_bookmarks(type, fk, parent, position, title, dateAdded, lastModified, guid) "
+           "VALUES(1, last_insert_rowid(), (SELECT id FROM moz_bookmarks WHERE guid = 'menu________'), "
+           "(SELECT count(*) FROM moz_bookmarks WHERE parent = (SELECT id FROM moz_bookmarks WHERE "
+           "guid = 'menu________')), 'Behaltenes Lesezeichen', 1, 1, 'vxbookmk0001');");
+
+    // The visit: the page, its cookie and storage, the download.
+    auto downloaded = [&] {
+        return fs::exists(downloads + "/vx-download.bin") &&
+               fs::file_size(downloads + "/vx-download.bin") == 4096;
+    };
+    std::chrono::steady_clock::time_point seen{};
+    TRun visit = RunFirefox({QStringLiteral("--headless"), QStringLiteral("--no-remote"),
+                             QStringLiteral("--profile"), profileArg,
+                             QString::fromStdString(pages.Url("/"))},
+                            [&] {
+                                if (!(pages.Served("/stored") && downloaded())) return false;
+                                // Some time for the history to reach the database before the end.
+                                if (seen == std::chrono::steady_clock::time_point{})
+                                    seen = std::chrono::steady_clock::now();
+                                return std::chrono::steady_clock::now() - seen > std::chrono::seconds(3);
+                            },
+                            120);
+    ASSERT_TRUE(pages.Served("/stored"));
+    ASSERT_TRUE(downloaded());
+    const std::string pageUrl = pages.Url("/");
+    const std::string downloadUrl = pages.Url("/download.bin");
+    const std::string storedUrl = pages.Url("/stored");
+    ASSERT_FALSE(Occurrences({profile}, downloadUrl).empty()) << "the visit left no history";
+    ASSERT_FALSE(Occurrences({profile}, "vx-cookie-value").empty()) << "the visit left no cookie";
+
+    TRecordingHost host;
+    for (const int code : {19, 20, 21, 22, 23, 25, 26, 27})
+        EXPECT_TRUE(vx::cleaning::browsers::RunBrowserCleaner(host, code, QString::fromStdString(profile), false));
+    EXPECT_EQ(host.ErrorRows(), 0) << host.Texts().join(QLatin1Char('\n')).toStdString();
+
+    // The page's address is a prefix of the others: a text search for it finds every one.
+    for (const std::string& url : {pageUrl, downloadUrl, storedUrl, std::string("vx-cookie-value"),
+                                   std::string("vx-download.bin")})
+        EXPECT_EQ(Occurrences({profile, cache}, url), (std::map<std::string, int>{})) << url;
+    EXPECT_EQ(QuerySql(profile + "places.sqlite",
+                       "SELECT p.url FROM moz_bookmarks b JOIN moz_places p ON p.id = b.fk "
+                       "WHERE b.guid = 'vxbookmk0001'"),
+              bookmarkUrl);
+
+    // Firefox takes the profile again.
+    TRun again = RunFirefox({QStringLiteral("--headless"), QStringLiteral("--no-remote"),
+                             QStringLiteral("--profile"), profileArg, QStringLiteral("--screenshot"),
+                             QString::fromStdString(sandbox.tmpDir() + "/again.png"),
+                             QString::fromStdString(pages.Url("/again"))},
+                            {}, 120);
+    EXPECT_TRUE(again.Finished);
+    EXPECT_EQ(again.ExitCode, 0);
+    EXPECT_TRUE(fs::exists(sandbox.tmpDir() + "/again.png"));
+    EXPECT_EQ(QuerySql(profile + "places.sqlite", "PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(QuerySql(profile + "places.sqlite",
+                       "SELECT count(*) FROM moz_bookmarks WHERE guid = 'vxbookmk0001'"),
+              "1");
+}
+
+}  // namespace
