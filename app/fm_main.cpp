@@ -18,6 +18,7 @@
 #include "filetools/disk_and_partition_page.h"
 #include "filetools/duplicate_finder_page.h"
 #include "filetools/explorer_page.h"
+#include "app/frame/browser_watch.h"
 #include "app/pages/home_page.h"
 #include "app/pages/logbook_page.h"
 #include "app/pages/mobile_usage_page.h"
@@ -112,6 +113,7 @@ TfmMain::TfmMain(QWidget* parent) : QMainWindow(parent) {
     buildTrayAndUpdates();
     buildShredding();
     buildOptions();
+    FBrowserWatch = std::make_unique<TBrowserWatch>(*this);
 }
 
 TfmMain::~TfmMain() { FormDestroy(); }
@@ -546,6 +548,7 @@ void TfmMain::LoadSettings() {
     SetShredderStyle(sstyleW10ClearDay);  // the show derives it from the style's name
     applyWindowPlacement();
     FIniFileReaded = true;
+    SwitchOnlineWatcher(FSettings.AutoOnlineWatch);
 }
 
 void TfmMain::SaveSettings() {

@@ -55,6 +55,7 @@ enum class TWipePurpose;
 namespace vx::app {
 
 class TBalloonHint;
+class TBrowserWatch;
 class TOfficePager;
 class TMainPage;
 class THomePage;
@@ -191,6 +192,10 @@ public:
     void ShowTrayNotice(const QString& Title, const QString& Text, bool Force);
     void tmrCheckOtherComponentsTimer();
     void acShutdownSystemExecute();
+    // ---- browser watchers (frame/browser_watch.cpp) ----
+    TBrowserWatch* BrowserWatch() const { return FBrowserWatch.get(); }
+    void SwitchOnlineWatcher(bool AutoOnline);
+    void UpdateOnlineWatchStatus();
     // ---- update checks (frame/updates.cpp) ----
     TUpdates* Updates() const { return FUpdates; }
     // The program block starts the checks once the window is created (never a test's frame).
@@ -499,6 +504,7 @@ private:
     TUpdates* FUpdates = nullptr;
     TSetupWizard* FSetupWizard = nullptr;  // a child of the window
     std::map<QString, std::function<void()>> FElevationActions;
+    std::unique_ptr<TBrowserWatch> FBrowserWatch;
     // Last, so it goes first: its timer and run end before the flags they use.
     std::unique_ptr<TRoomMakerFrame> FRoomMaker;
 };
