@@ -12,6 +12,19 @@ namespace vx::cleaning::browsers {
 
 // ---- TChromeList ----
 
+QString ResolveInside(const QString& Folder, const QString& Relative) {
+    const QString path = ResolveNoCase(Folder, Relative);
+    if (path.isEmpty()) return path;
+    QString base = Folder;
+    while (base.size() > 1 && base.endsWith(QLatin1Char('/'))) base.chop(1);
+    QString current = base;
+    for (const QString& part : path.mid(base.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        current += QLatin1Char('/') + part;
+        if (QFileInfo(current).isSymLink()) return {};
+    }
+    return path;
+}
+
 void TChromeList::add(const QString& Path, const QString& Row) {
     const qsizetype before = List.Files.size();
     if (List.AddFile(Path) && List.Files.size() > before) Rows << Row;
@@ -19,7 +32,7 @@ void TChromeList::add(const QString& Path, const QString& Row) {
 
 bool TChromeList::Named(const QString& Folder, const QString& Relative) {
     if (!IsRealFolder(Folder)) return false;
-    const QString path = ResolveNoCase(Folder, Relative);
+    const QString path = ResolveInside(Folder, Relative);
     if (path.isEmpty()) return false;
     add(path, Relative.section(QLatin1Char('/'), -1));
     return true;
@@ -27,7 +40,7 @@ bool TChromeList::Named(const QString& Folder, const QString& Relative) {
 
 bool TChromeList::NamedFullRow(const QString& Folder, const QString& Relative) {
     if (!IsRealFolder(Folder)) return false;
-    const QString path = ResolveNoCase(Folder, Relative);
+    const QString path = ResolveInside(Folder, Relative);
     if (path.isEmpty()) return false;
     QString shown = Folder;
     if (!shown.endsWith(QLatin1Char('/'))) shown += QLatin1Char('/');
@@ -108,7 +121,7 @@ void CleanChromeCookies(IBrowserCleanerHost& Host, const TChromeProfile& Profile
     for (const char* name : {"cookies", "Cookies-journal", "Extension Cookies",
                              "Extension Cookies-journal", "Network/Cookies", "Network/Cookies-journal"})
         list.Named(d, QString::fromUtf8(name));
-    const QString storage = ResolveNoCase(d, QStringLiteral("Local Storage"));
+    const QString storage = ResolveInside(d, QStringLiteral("Local Storage"));
     if (!storage.isEmpty()) list.Masked(storage, QStringLiteral("http*"));
     list.LogAndWipe(Host, bSimulate);
     Row(Host, ChromeText + QStringLiteral("Cookies: ENDE"), ChromeImage);
@@ -132,7 +145,7 @@ void CleanChromeFormsAndPasswords(IBrowserCleanerHost& Host, const TChromeProfil
 void CleanChromeLdb(IBrowserCleanerHost& Host, const TChromeProfile& Profile, bool bSimulate) {
     Row(Host, ChromeText + QStringLiteral("LDB: START"), ChromeDownloadImage);
     TChromeList list;
-    const QString leveldb = ResolveNoCase(Profile.ProfilePath, QStringLiteral("Local Storage/leveldb"));
+    const QString leveldb = ResolveInside(Profile.ProfilePath, QStringLiteral("Local Storage/leveldb"));
     if (!leveldb.isEmpty()) list.Folder(Host, leveldb);
     list.LogAndWipe(Host, bSimulate);
     Row(Host, ChromeText + QStringLiteral("LDB: ENDE"), ChromeDownloadImage);
@@ -147,7 +160,7 @@ void CleanSessionFiles(IBrowserCleanerHost& Host, const QString& Folder, bool bS
         list.Named(Folder, QString::fromUtf8(name));
     // Today's browsers keep the session and its tabs in dated files of these folders.
     for (const char* folder : {"Sessions", "Sessions_Encrypted"}) {
-        const QString sessions = ResolveNoCase(Folder, QString::fromUtf8(folder));
+        const QString sessions = ResolveInside(Folder, QString::fromUtf8(folder));
         if (!sessions.isEmpty()) list.Folder(Host, sessions);
     }
     list.LogAndWipe(Host, bSimulate);

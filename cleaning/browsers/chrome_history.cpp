@@ -105,7 +105,7 @@ void CleanChromeHistory(IBrowserCleanerHost& Host, const TChromeProfile& Profile
                                      "Current Tabs", "Network Action Predictor"})
                 list.Named(d, QString::fromUtf8(name));
             for (const char* folder : {"JumpListIcons", "JumpListIconsOld"}) {
-                const QString path = ResolveNoCase(d, QString::fromUtf8(folder));
+                const QString path = ResolveInside(d, QString::fromUtf8(folder));
                 if (!path.isEmpty()) list.Folder(Host, path);
             }
         } else {
@@ -118,12 +118,12 @@ void CleanChromeHistory(IBrowserCleanerHost& Host, const TChromeProfile& Profile
         list.Database(Profile.BasePath, QStringLiteral("segmentation_platform/ukm_db"));
         list.LogAndWipe(Host, bSimulate);
 
-        const QString history = ResolveNoCase(d, QStringLiteral("History"));
+        const QString history = ResolveInside(d, QStringLiteral("History"));
         if (!bSimulate && !history.isEmpty())
             RunStatements(Host, history,
                           QStringLiteral("Fehler: Keine Verbindung zu Chrome History Datenbank möglich (1)"),
                           HistoryStatements, false);
-        const QString thumbnails = ResolveNoCase(d, QStringLiteral("Thumbnails"));
+        const QString thumbnails = ResolveInside(d, QStringLiteral("Thumbnails"));
         if (!bSimulate && !thumbnails.isEmpty())
             RunStatements(
                 Host, thumbnails,
@@ -140,7 +140,7 @@ void CleanChromeHistory(IBrowserCleanerHost& Host, const TChromeProfile& Profile
 bool CleanChromeDownloads(IBrowserCleanerHost& Host, const TChromeProfile& Profile, bool bSimulate) {
     Row(Host, ChromeText + QStringLiteral("Downloadaufzeichnung: START"), ChromeDownloadImage);
     const QString d = Profile.ProfilePath;
-    const QString history = IsRealFolder(d) ? ResolveNoCase(d, QStringLiteral("History")) : QString();
+    const QString history = IsRealFolder(d) ? ResolveInside(d, QStringLiteral("History")) : QString();
     if (!bSimulate && !history.isEmpty())
         RunStatements(
             Host, history,

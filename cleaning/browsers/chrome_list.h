@@ -9,6 +9,10 @@
 
 namespace vx::cleaning::browsers {
 
+// ResolveNoCase, refusing a path in which any component below Folder is a link: a link planted
+// in a profile must not lead a wipe out of it.
+QString ResolveInside(const QString& Folder, const QString& Relative);
+
 struct TChromeList {
     TWipeList List;
     QStringList Rows;

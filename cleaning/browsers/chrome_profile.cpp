@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "cleaning/browsers/browser_files.h"
+#include "cleaning/browsers/chrome_list.h"
 #include "platform/browser_folders.h"
 
 namespace vx::cleaning::browsers {
@@ -66,7 +67,7 @@ QString ChromeCacheRoot(const QString& BasePath) {
 }
 
 QString ChromeDefaultFolder(const QString& BasePath) {
-    const QString found = ResolveNoCase(BasePath, QStringLiteral("Default"));
+    const QString found = ResolveInside(BasePath, QStringLiteral("Default"));
     return found.isEmpty() ? withoutTrailingSlash(BasePath) + QStringLiteral("/Default") : found;
 }
 
@@ -80,10 +81,11 @@ bool ReadChromeProfileFolder(const QString& ProfileFolder, TChromeProfile& Profi
     Profile.BasePath = base;
     Profile.ProfilePath = profile;
     Profile.NewHandling = ReadChromeStatsVersion(base + QStringLiteral("/Local State")) > 6;
-    const QString cacheProfile = ChromeCacheRoot(base) + profile.mid(slash);
-    const QString cachePath = ResolveNoCase(cacheProfile, QStringLiteral("Cache"));
+    const QString cacheRoot = ChromeCacheRoot(base);
+    const QString profileName = profile.mid(slash + 1);
+    const QString cachePath = ResolveInside(cacheRoot, profileName + QStringLiteral("/Cache"));
     if (IsRealFolder(cachePath)) Profile.CachePath = cachePath;
-    const QString codeCache = ResolveNoCase(cacheProfile, QStringLiteral("Code Cache"));
+    const QString codeCache = ResolveInside(cacheRoot, profileName + QStringLiteral("/Code Cache"));
     if (IsRealFolder(codeCache)) Profile.CodeCachePath = codeCache;
     return true;
 }

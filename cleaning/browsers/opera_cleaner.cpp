@@ -52,7 +52,7 @@ void OldHistory(IBrowserCleanerHost& Host, const QString& Folder, const QString&
                 bool Simulate) {
     if (!IsRealFolder(Folder)) return;
     for (const QString& name : {HistoryFile, QStringLiteral("opera.dir")}) {
-        const QString path = ResolveNoCase(Folder, name);
+        const QString path = ResolveInside(Folder, name);
         if (path.isEmpty()) continue;
         const int lines = CountLines(path);
         if (lines < 0)
@@ -85,7 +85,7 @@ bool CleanOperaHistoryIn(IBrowserCleanerHost& Host, const TOperaFolders& Folders
             list.Database(Folders.Db, QStringLiteral("segmentation_platform/ukm_db"));
             list.LogAndWipe(Host, Simulate);
         }
-        const QString profile = IsRealFolder(Folders.Opera6) ? ResolveNoCase(Folders.Opera6, QStringLiteral("profile"))
+        const QString profile = IsRealFolder(Folders.Opera6) ? ResolveInside(Folders.Opera6, QStringLiteral("profile"))
                                                              : QString();
         OldHistory(Host, profile, QStringLiteral("global.dat"), Simulate);
         // The old profile folder itself; a variable that names no folder is never looked into.
@@ -99,7 +99,7 @@ bool CleanOperaCacheIn(IBrowserCleanerHost& Host, const TOperaFolders& Folders, 
         TChromeList list;
         auto folder = [&](const QString& Base, const char* Relative) {
             if (!IsRealFolder(Base)) return false;
-            const QString path = ResolveNoCase(Base, QString::fromUtf8(Relative));
+            const QString path = ResolveInside(Base, QString::fromUtf8(Relative));
             return !path.isEmpty() && list.Folder(Host, path);
         };
         folder(Folders.Opera6, "Profile/Cache4");
@@ -123,8 +123,8 @@ bool CleanOperaCookiesIn(IBrowserCleanerHost& Host, const TOperaFolders& Folders
         bool applied = false;
         // Every layout present: an old profile's cookie file does not keep today's cookies alive.
         if (IsRealFolder(Folders.Opera6)) {
-            QString file = ResolveNoCase(Folders.Opera6, QStringLiteral("profile/Cookies4.dat"));
-            if (file.isEmpty()) file = ResolveNoCase(Folders.Opera6, QStringLiteral("Cookies4.dat"));
+            QString file = ResolveInside(Folders.Opera6, QStringLiteral("profile/Cookies4.dat"));
+            if (file.isEmpty()) file = ResolveInside(Folders.Opera6, QStringLiteral("Cookies4.dat"));
             if (!file.isEmpty()) {
                 applied = true;
                 for (const QString& name : ReadOperaCookieNames(file))
@@ -156,12 +156,12 @@ bool CleanOperaSessionsIn(IBrowserCleanerHost& Host, const TOperaFolders& Folder
                                      "Top Sites", "Top Sites-Journal"})
                 list.Named(Folders.Db, QString::fromUtf8(name));
             for (const char* name : {"Sessions", "Sessions_Encrypted"}) {
-                const QString path = ResolveNoCase(Folders.Db, QString::fromUtf8(name));
+                const QString path = ResolveInside(Folders.Db, QString::fromUtf8(name));
                 if (!path.isEmpty()) list.Folder(Host, path);
             }
         } else if (IsRealFolder(Folders.Opera6)) {
-            const QString inProfile = ResolveNoCase(Folders.Opera6, QStringLiteral("Profile/Sessions"));
-            const QString sessions = ResolveNoCase(Folders.Opera6, QStringLiteral("Sessions"));
+            const QString inProfile = ResolveInside(Folders.Opera6, QStringLiteral("Profile/Sessions"));
+            const QString sessions = ResolveInside(Folders.Opera6, QStringLiteral("Sessions"));
             if (IsRealFolder(inProfile)) list.Folder(Host, inProfile);
             else if (IsRealFolder(sessions)) list.Folder(Host, sessions);
         }
@@ -195,7 +195,7 @@ bool CleanOperaWebDataIn(IBrowserCleanerHost& Host, const TOperaFolders& Folders
 bool CleanOperaLocalStorageIn(IBrowserCleanerHost& Host, const TOperaFolders& Folders, bool Simulate) {
     return Bracket(Host, OperaText + QStringLiteral("Super Cookies"), [&] {
         const QString storage = IsRealFolder(Folders.Db)
-                                    ? ResolveNoCase(Folders.Db, QStringLiteral("Local Storage"))
+                                    ? ResolveInside(Folders.Db, QStringLiteral("Local Storage"))
                                     : QString();
         if (!IsRealFolder(storage)) return false;
         TChromeList list;

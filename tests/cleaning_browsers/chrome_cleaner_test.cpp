@@ -281,6 +281,31 @@ TEST(ChromeCleaner, DetectionFindsChromeThenChromiumWithTheirCaches) {
     EXPECT_TRUE(found[0].NewHandling);
 }
 
+// Links planted in the profile (a file, a folder, a folder on the way) lead out of it: nothing
+// they point to is touched, whoever planted them.
+TEST(ChromeCleaner, LinksInTheProfileAreNeverFollowed) {
+    const TChromeFixture f = MakeChromeProfile();
+    const fs::path outside = vxtest::Sandbox::current().makeDir("outside");
+    WriteBytes(outside / "victim.txt", "keep me");
+    WriteBytes(outside / "leveldb" / "000003.log", "keep me too");
+    WriteBytes(outside / "sessions" / "Session_1", "and me");
+    const auto before = Snapshot({outside});
+    fs::create_symlink(outside / "victim.txt", f.Cache / "Cache" / "Cache_Data" / "f_000002");
+    fs::remove(f.Profile / "Web Data");
+    fs::create_symlink(outside / "victim.txt", f.Profile / "Web Data");
+    fs::remove_all(f.Profile / "Local Storage");
+    fs::create_symlink(outside, f.Profile / "Local Storage");
+    fs::remove_all(f.Profile / "Sessions");
+    fs::create_symlink(outside / "sessions", f.Profile / "Sessions");
+    TRecordingHost host;
+    RunAllItems(host, f.Profile, false);
+    ExpectSameFiles(before, Snapshot({outside}));
+    for (const QString& file : host.WipedFiles())
+        EXPECT_FALSE(file.contains(QStringLiteral("Local Storage")) || file.contains(QStringLiteral("Sessions/")) ||
+                     file.endsWith(QStringLiteral("f_000002")) || file.endsWith(QStringLiteral("Web Data")))
+            << file.toStdString();
+}
+
 // A running browser holds the user-data folder: every item leaves the profile byte for byte and
 // says why.
 TEST(ChromeCleaner, HeldSingletonLockLeavesTheProfileUntouched) {
