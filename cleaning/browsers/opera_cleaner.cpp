@@ -72,7 +72,8 @@ TOperaFolders OperaFoldersFor(const QString& ProfileFolder) {
     TMagicCleaner engine;
     TOperaFolders folders =
         ReadOperaFolders([&](const QString& Name) { return engine.ResolveGlobalVar(Name); });
-    if (!ProfileFolder.isEmpty()) folders.Db = QDir::cleanPath(ProfileFolder);
+    // The folder the page holds is the same variable; its braced stand-in is no path to use.
+    if (ProfileFolder.startsWith(QLatin1Char('/'))) folders.Db = QDir::cleanPath(ProfileFolder);
     return folders;
 }
 

@@ -12,6 +12,7 @@
 #include "cleaning/browsers/chrome_profile.h"
 #include "tests/cleaning_browsers/browser_fixture.h"
 #include "tests/cleaning_browsers/recording_host.h"
+#include "tests/support/other_user.h"
 #include "tests/support/sandbox.h"
 
 namespace {
@@ -304,6 +305,32 @@ TEST(ChromeCleaner, LinksInTheProfileAreNeverFollowed) {
         EXPECT_FALSE(file.contains(QStringLiteral("Local Storage")) || file.contains(QStringLiteral("Sessions/")) ||
                      file.endsWith(QStringLiteral("f_000002")) || file.endsWith(QStringLiteral("Web Data")))
             << file.toStdString();
+}
+
+// An ordinary user cleans their own profile: the database edits and wipes need no more rights
+// than the browser itself has.
+TEST(ChromeCleaner, OrdinaryUserCleansTheirOwnProfile) {
+    VX_SKIP_UNLESS_ROOT();
+    const TChromeFixture f = MakeChromeProfile();
+    const fs::path cacheRoot = f.Cache.parent_path();
+    for (const fs::path& root : {f.Base, cacheRoot}) {
+        ASSERT_EQ(::lchown(root.c_str(), vxtest::kNobody, vxtest::kNobody), 0);
+        for (const auto& entry : fs::recursive_directory_iterator(root))
+            ASSERT_EQ(::lchown(entry.path().c_str(), vxtest::kNobody, vxtest::kNobody), 0);
+        ASSERT_TRUE(vxtest::letOthersReach(root.string()));
+    }
+    const auto run = vxtest::runAsUser(vxtest::kNobody, [&] {
+        TRecordingHost host;
+        for (const auto& [code, item] : ChromeItems)
+            RunBrowserCleaner(host, code, QString::fromStdString(f.Profile.string()), false);
+        return std::to_string(host.ErrorRows()) + "\n" + host.Texts().join('\n').toStdString();
+    });
+    ASSERT_TRUE(run.ran) << run.output;
+    EXPECT_EQ(run.output.substr(0, 2), "0\n") << run.output;
+    for (const std::string& url : {VisitedA, VisitedB, Downloaded})
+        for (const auto& [file, count] : Occurrences({f.Base, cacheRoot}, url))
+            ADD_FAILURE() << url << " left " << count << "x in " << file;
+    for (const auto& [file, bytes] : f.Kept) EXPECT_EQ(ReadBytes(file), bytes) << file;
 }
 
 // A running browser holds the user-data folder: every item leaves the profile byte for byte and
