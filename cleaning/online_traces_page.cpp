@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QCommandLinkButton>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -22,6 +23,7 @@
 #include "cleaning/browser_profiles.h"
 #include "cleaning/magic_cleaner.h"
 #include "cleaning/plugin_tree_view.h"
+#include "cleaning/thumbnail_cache.h"
 #include "cleaning/tree_profile.h"
 #include "frame_api/settings_model.h"
 #include "platform/browser_folders.h"
@@ -107,6 +109,7 @@ TOnlineTracesPage::TOnlineTracesPage(IMainFrame& frame, IPluginsHost& host, TMag
     ProfileInUse = [](const QString& folder, QString& holder) { return BrowserProfileInUse(folder, &holder); };
     buildControls();
     BuildOnlineTree();
+    UpdateThumbnailCacheButton();
 }
 
 TOnlineTracesPage::~TOnlineTracesPage() = default;
@@ -177,6 +180,9 @@ void TOnlineTracesPage::buildControls() {
     grid->addWidget(cbClearDNSCache);
     for (QPushButton* more : {btnFestlegen, btnToPlugIns}) more->setMaximumWidth(more->sizeHint().height() * 2);
     column->addWidget(options);
+    btnDeActivateThumbnailCache = new QCommandLinkButton(side);
+    btnDeActivateThumbnailCache->setObjectName(QStringLiteral("btnDeActivateThumbnailCache"));
+    column->addWidget(btnDeActivateThumbnailCache);
 
     SpeedButton7 = button(side, "SpeedButton7", QStringLiteral("Ausgewählte Aktionen ausführen"));
     column->addWidget(SpeedButton7);
@@ -213,6 +219,38 @@ void TOnlineTracesPage::buildControls() {
     });
     connect(miOnlineAusfuehren, &QAction::triggered, this, [this] { miOnlineAusfuehrenClick(); });
     connect(miOnlineSimulieren, &QAction::triggered, this, [this] { miOnlineSimulierenClick(); });
+    connect(btnDeActivateThumbnailCache, &QCommandLinkButton::clicked, this,
+            [this] { btnDeActivateThumbnailCacheClick(); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// The thumbnail switch
+
+void TOnlineTracesPage::UpdateThumbnailCacheButton() {
+    const bool blocked = ThumbnailCacheBlocked();
+    btnDeActivateThumbnailCache->setText(blocked ? QStringLiteral("Aktiviere Miniaturansichten")
+                                                 : QStringLiteral("Deaktiviere Miniaturansichten"));
+    btnDeActivateThumbnailCache->setDescription(blocked ? QStringLiteral("Rirozere blockiert Miniaturansichten")
+                                                        : QStringLiteral("Zurzeit erzeugt Windows Miniaturansichten"));
+    btnDeActivateThumbnailCache->setProperty("tag", blocked ? 1 : 0);
+}
+
+void TOnlineTracesPage::btnDeActivateThumbnailCacheClick() {
+    const bool blocked = btnDeActivateThumbnailCache->property("tag").toInt() == 1;
+    const QString question =
+        QStringLiteral("Sind Sie sicher, dass Sie das Erstellen von Miniaturansichten auf diesem Rechner <b>%1</b> "
+                       "möchten?")
+            .arg(blocked ? QStringLiteral("AKTIVIEREN") : QStringLiteral("DEAKTIVIEREN"));
+    if (frame_.AskWarningQuestion(question) == vx::ui::mrYes) {
+        try {
+            SetThumbnailCacheBlocked(!blocked, frame_.IsAdmin());
+            frame_.ShowInfoMessage(QStringLiteral("Damit die Änderugen wirksam werden, müssen Sie den <b>Rechner neu "
+                                                  "starten</b>!"));
+        } catch (const std::exception& error) {
+            frame_.ShowErrorMessage(QString::fromLocal8Bit(error.what()).toHtmlEscaped());
+        }
+    }
+    UpdateThumbnailCacheButton();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -222,6 +260,7 @@ void TOnlineTracesPage::rebuildTree() {
     vx::cleaning::BuildOnlineTree(*tree_, Windows10, withOpera_);
     vx::cleaning::AddFirefoxProfilesToOnlineTree(*tree_, firefox_);
     if (withChrome_) vx::cleaning::AddChromeToOnlineTree(*tree_);
+    tvOnline->expandAll();
 }
 
 void TOnlineTracesPage::BuildOnlineTree() {
@@ -252,6 +291,7 @@ void TOnlineTracesPage::AddFirefoxProfilesToOnlineTree() {
     if (profiles.isEmpty()) return;
     firefox_ += profiles;
     vx::cleaning::AddFirefoxProfilesToOnlineTree(*tree_, profiles);
+    tvOnline->expandAll();
 }
 
 bool TOnlineTracesPage::DetectGoogleChrome() {
@@ -265,6 +305,7 @@ bool TOnlineTracesPage::DetectGoogleChrome() {
     if (!withChrome_) {
         withChrome_ = true;
         vx::cleaning::AddChromeToOnlineTree(*tree_);
+        tvOnline->expandAll();
     }
     return true;
 }
