@@ -36,11 +36,13 @@ std::string LocalState(const std::string& Version) {
     return R"({"user_experience_metrics":{"stability":{"stats_version":")" + Version + R"("}}})";
 }
 
-// A History file with the tables that hold visited addresses in today's browser; its rollback
-// journal is kept (PERSIST), so old pages of the last write stay in it as they do in a profile.
-void MakeHistory(const fs::path& Db) {
+// A History file with the tables that hold visited addresses in today's browser. Its rollback
+// journal is kept (PERSIST), so old pages of the last write stay in it as they do in a profile;
+// or, with Wal, its rows stay in the write-ahead log, never merged.
+void MakeHistory(const fs::path& Db, bool Wal) {
+    const std::string mode = Wal ? "PRAGMA journal_mode=WAL;" : "PRAGMA journal_mode=PERSIST;";
     RunSql(Db.string(),
-           "PRAGMA journal_mode=PERSIST;"
+           mode +
            "CREATE TABLE meta(key LONGVARCHAR NOT NULL UNIQUE PRIMARY KEY, value LONGVARCHAR);"
            "CREATE TABLE urls(id INTEGER PRIMARY KEY AUTOINCREMENT, url LONGVARCHAR, title LONGVARCHAR,"
            " visit_count INTEGER DEFAULT 0 NOT NULL, last_visit_time INTEGER NOT NULL);"
@@ -88,9 +90,9 @@ void MakeHistory(const fs::path& Db) {
             "INSERT INTO downloads_url_chains VALUES(1, 0, '" + Downloaded + "');"
             "INSERT INTO downloads_slices VALUES(1, 0, 10);"
             "COMMIT;";
-    RunSql(Db.string(), "PRAGMA journal_mode=PERSIST;" + fill);
+    RunSql(Db.string(), mode + fill, Wal);
     // A last write, so the journal holds the old pages (the addresses among them).
-    RunSql(Db.string(), "PRAGMA journal_mode=PERSIST; UPDATE urls SET title = 'Seen' WHERE id > 290;");
+    RunSql(Db.string(), mode + "UPDATE urls SET title = 'Seen' WHERE id > 290;", Wal);
 }
 
 void MakeSqlite(const fs::path& Db, const std::string& Create, const std::string& Insert) {
@@ -100,7 +102,7 @@ void MakeSqlite(const fs::path& Db, const std::string& Create, const std::string
 
 // A Chrome-family profile below the sandbox: Google Chrome's folders unless Folder says otherwise.
 TChromeFixture MakeChromeProfile(const std::string& StatsVersion = "120.0.6099.109-64",
-                                 const std::string& Folder = "google-chrome") {
+                                 const std::string& Folder = "google-chrome", bool Wal = false) {
     const auto& sandbox = vxtest::Sandbox::current();
     TChromeFixture f;
     f.Base = fs::path(sandbox.configHome()) / Folder;
@@ -108,7 +110,7 @@ TChromeFixture MakeChromeProfile(const std::string& StatsVersion = "120.0.6099.1
     f.Cache = fs::path(sandbox.cacheHome()) / Folder / "Default";
     fs::create_directories(f.Profile);
     WriteBytes(f.Base / "Local State", LocalState(StatsVersion));
-    MakeHistory(f.Profile / "History");
+    MakeHistory(f.Profile / "History", Wal);
     MakeSqlite(f.Profile / "Cookies",
                "CREATE TABLE cookies(host_key TEXT NOT NULL, name TEXT NOT NULL, value TEXT, path TEXT);",
                "INSERT INTO cookies VALUES('first-secret.example', 'sess', 'v', '/private/page-one');");
@@ -182,14 +184,15 @@ void RunAllItems(TRecordingHost& Host, const fs::path& Profile, bool Simulate) {
 }
 
 TEST(ChromeCleaner, AllItemsLeaveNoVisitedAddressInAnyFileAndKeepOtherLevelDbData) {
-    for (const std::string folder : {"google-chrome", "chromium"}) {
+    // Google Chrome with a kept rollback journal, Chromium with an unmerged write-ahead log.
+    for (const auto& [folder, wal] : {std::pair<std::string, bool>{"google-chrome", false}, {"chromium", true}}) {
         SCOPED_TRACE(folder);
-        const TChromeFixture f = MakeChromeProfile("120.0.6099.109-64", folder);
+        const TChromeFixture f = MakeChromeProfile("120.0.6099.109-64", folder, wal);
         const fs::path configRoot = f.Base, cacheRoot = f.Cache.parent_path();
         for (const std::string& url : {VisitedA, VisitedB, Downloaded})
             ASSERT_FALSE(Occurrences({configRoot, cacheRoot}, url).empty()) << url;
-        ASSERT_TRUE(FileHolds(f.Profile / "History-journal", VisitedA))
-            << "the fixture's journal should hold old pages";
+        ASSERT_TRUE(FileHolds(f.Profile / (wal ? "History-wal" : "History-journal"), VisitedA))
+            << "the fixture's side file should hold the rows";
 
         TRecordingHost host;
         RunAllItems(host, f.Profile, false);
