@@ -8,6 +8,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 
 #include "base/folder_walks.h"
@@ -138,75 +139,47 @@ QByteArray JoinLines(const QList<QByteArray>& Lines, bool EndsWithNewline) {
     return out;
 }
 
-bool ReplaceFileWiping(IBrowserCleanerHost& Host, const QString& Path, const QByteArray& NewContent,
-                       QString& Error) {
+bool ReplaceFileWiping(IBrowserCleanerHost& /*Host*/, const QString& Path,
+                       const QByteArray& NewContent, QString& Error) {
     const std::string path = QFile::encodeName(Path).toStdString();
     vp::HeldEntry held;
     if (!vp::holdEntry(path, held)) {
         Error = ErrnoText(errno);
         return false;
     }
-    struct stat old {};
-    if (::fstatat(held.folder.get(), held.name.c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0) {
+    // The old copy stays reachable through this descriptor once the new file has its name.
+    vp::UniqueFd old(vp::openEntry(held.folder.get(), held.name, O_RDWR));
+    if (!old.ok()) {
         Error = ErrnoText(errno);
         return false;
     }
-    if (!S_ISREG(old.st_mode)) {
+    struct stat st {};
+    if (::fstat(old.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
         Error = QStringLiteral("keine reguläre Datei");
         return false;
-    }
-    // A second name for the old copy, so the rename of the new one does not free its blocks
-    // unwiped.
-    std::string keep;
-    for (int attempt = 0; attempt < 100 && keep.empty(); ++attempt) {
-        const std::string candidate =
-            "." + held.name + ".vxold-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-        if (::linkat(held.folder.get(), held.name.c_str(), held.folder.get(), candidate.c_str(), 0) == 0)
-            keep = candidate;
-        else if (errno != EEXIST)
-            break;
-    }
-    bool movedAside = false;
-    if (keep.empty()) {
-        // A volume without hard links: the old copy moves to the second name first and comes
-        // back when the save fails.
-        for (int attempt = 0; attempt < 100 && keep.empty(); ++attempt) {
-            const std::string candidate = "." + held.name + ".vxold-" + std::to_string(::getpid()) +
-                                          "-" + std::to_string(attempt);
-            const int rc = vp::renameEntryNoReplace(held.folder.get(), held.name, held.folder.get(),
-                                                    candidate);
-            if (rc == 0) {
-                keep = candidate;
-                movedAside = true;
-            } else if (rc != EEXIST) {
-                Error = ErrnoText(rc);
-                return false;
-            }
-        }
-        if (keep.empty()) {
-            Error = ErrnoText(EEXIST);
-            return false;
-        }
     }
     const int rc = vp::saveFile(vp::entryPath(held.folder.get(), held.name), NewContent.constData(),
                                 static_cast<size_t>(NewContent.size()));
     if (rc != 0) {
         Error = ErrnoText(rc);
-        if (movedAside)
-            vp::renameEntryNoReplace(held.folder.get(), keep, held.folder.get(), held.name);
-        else
-            vp::removeEntryIf(held.folder.get(), keep, old.st_dev, old.st_ino);
         return false;
     }
-    if (movedAside) {
-        // The saved file is new: give it the old one's mode back.
-        vp::UniqueFd fresh(vp::openEntry(held.folder.get(), held.name, O_PATH));
-        if (fresh.ok()) vp::changeModeOf(fresh.get(), old.st_mode & 07777);
+    // Overwritten where it lies, under no further name: a second name would move a small file's
+    // data inside its NTFS file record and leave a copy in the record's unused tail.
+    static const char zeros[65536] = {};
+    off_t done = 0;
+    while (done < st.st_size) {
+        const size_t chunk = static_cast<size_t>(std::min<off_t>(st.st_size - done, sizeof zeros));
+        const ssize_t n = ::pwrite(old.get(), zeros, chunk, done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            Error = QStringLiteral("alte Fassung nicht überschrieben: ") + ErrnoText(n < 0 ? errno : EIO);
+            return false;
+        }
+        done += n;
     }
-    QStringList oldCopy{QFileInfo(Path).path() + QLatin1Char('/') + QFile::decodeName(keep.c_str())};
-    Host.ShredFileList(oldCopy, old.st_size);
-    if (!oldCopy.isEmpty()) {
-        Error = QStringLiteral("alte Fassung nicht überschrieben");
+    if (::fdatasync(old.get()) != 0) {
+        Error = QStringLiteral("alte Fassung nicht überschrieben: ") + ErrnoText(errno);
         return false;
     }
     return true;

@@ -42,9 +42,10 @@ void LogDeleteRows(IBrowserCleanerHost& Host, const TWipeList& List);
 bool WipeList(IBrowserCleanerHost& Host, TWipeList& List, bool Simulate);
 
 // Replaces the file's contents with NewContent: the new bytes become a fresh file renamed over
-// the name (the old copy is never rewritten in place), and the old copy, kept under a second
-// name meanwhile, goes to the file-list wipe. The file is whole, old or new, at every moment.
-// False with Error when the file could not be replaced (it is then unchanged).
+// the name (platform/file_save), so the file is whole, old or new, at every moment; the old copy,
+// held open across the rename, is then overwritten where it lies and synced before it is freed.
+// False with Error when the file could not be replaced (it is then unchanged) or the old copy
+// could not be overwritten.
 bool ReplaceFileWiping(IBrowserCleanerHost& Host, const QString& Path, const QByteArray& NewContent,
                        QString& Error);
 

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <QByteArray>
+#include <QDir>
 #include <QStringList>
 
 #include <cerrno>
@@ -76,6 +77,19 @@ public:
     int Code = SQLITE_OK;
 };
 
+// Whether this process holds a descriptor of the object (device, inode): SQLite opened the file
+// that was examined, not one a folder swapped in meanwhile led it to.
+bool HoldsDescriptorOf(dev_t Device, ino_t Inode, int Except) {
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString& entry : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        bool ok = false;
+        const int fd = entry.toInt(&ok);
+        struct stat st {};
+        if (ok && fd != Except && ::fstat(fd, &st) == 0 && st.st_dev == Device && st.st_ino == Inode) return true;
+    }
+    return false;
+}
+
 int64_t SizeOf(const QString& Path) {
     vx::platform::FileAttributes attributes;
     if (!vx::platform::readFileAttributes(Path.toStdString(), attributes) || !attributes.regular)
@@ -124,6 +138,11 @@ bool SqlConnection::Connect(QString& Error) {
     if (rc != SQLITE_OK) {
         Error = SqlErrorText(db, rc);
         sqlite3_close_v2(db);
+        return false;
+    }
+    if (!HoldsDescriptorOf(st.st_dev, st.st_ino, probe.get())) {
+        sqlite3_close_v2(db);
+        Error = QStringLiteral("%1: Datei wurde während des Öffnens ersetzt").arg(Database);
         return false;
     }
     sqlite3_extended_result_codes(db, 0);

@@ -58,7 +58,7 @@ TEST(FirefoxCleaner, AllItemsLeaveNoTraceAndKeepEveryBookmark) {
     EXPECT_EQ(QuerySql(db, "SELECT count(*) FROM moz_historyvisits"), "0");
     EXPECT_EQ(QuerySql(db, "SELECT count(*) FROM moz_bookmarks"), "5");
 
-    // Kept lines stay; the old copies went through the wipe, not an unlink.
+    // Kept lines stay.
     EXPECT_EQ(ReadBytes(p.Profile + "prefs.js"),
               "// Mozilla User Preferences\n"
               "user_pref(\"browser.startup.homepage\", \"" + BookmarkUrl + "\");\n"
@@ -66,11 +66,8 @@ TEST(FirefoxCleaner, AllItemsLeaveNoTraceAndKeepEveryBookmark) {
     EXPECT_EQ(ReadBytes(p.Profile + "cookies.txt"), "# Netscape HTTP Cookie File\n\n");
     EXPECT_FALSE(fs::exists(p.Profile + "storage/default"));
     EXPECT_FALSE(fs::exists(p.Profile + "sessionstore-backups/recovery.jsonlz4"));
-    int oldCopies = 0;
-    for (const QString& wiped : host.WipedFiles()) oldCopies += wiped.contains(QLatin1String(".vxold-"));
-    EXPECT_EQ(oldCopies, 2);
     for (const auto& entry : fs::directory_iterator(p.Profile))
-        EXPECT_EQ(entry.path().filename().string().find(".vxold-"), std::string::npos);
+        EXPECT_EQ(entry.path().filename().string().find(".vxsave-"), std::string::npos);
 
     // Rows as the logbook shows them, in the browser's image.
     const QStringList rows = host.Texts();
