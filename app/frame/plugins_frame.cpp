@@ -12,7 +12,9 @@
 #include "app/pages/logbook_page.h"
 #include "app/pages/settings_page.h"
 #include "cleaning/plugins_page.h"
+#include "cleaning/recycle_bin.h"
 #include "filetools/rec_bin.h"
+#include "filetools/rec_bin_reader.h"
 #include "frame_api/cancel_flags.h"
 #include "platform/system_shutdown.h"
 
@@ -80,11 +82,29 @@ QList<TRecycleBinDrive> TFramePluginsHost::UserRecycleBins() {
     return drives;
 }
 
-void TFramePluginsHost::CleanRecycleBin(const QString& DriveRoot, bool /*Simulate*/) {
-    f_.AddLogEntry(QStringLiteral("Das Leeren des Papierkorbs auf %1 ist in dieser Version noch nicht "
-                                  "verfügbar.")
-                       .arg(DriveRoot),
-                   QString(), false, false, lkError);
+namespace {
+
+// The window as the recycle-bin cleaning sees it: its logbook, its file-list wipe and its flags.
+class TFrameRecycleBinHost : public vx::cleaning::IRecycleBinHost {
+public:
+    explicit TFrameRecycleBinHost(TfmMain& Frame) : f_(Frame) {}
+    void AddLogRow(const QString& Text, int ImageIndex, int Kind) override {
+        f_.AddLogEntryEx(Text, ImageIndex, QString(), false, false, Kind);
+    }
+    void ShredFileList(QStringList& Files, int64_t TotalBytes) override { f_.ShredFileList(Files, true, TotalBytes); }
+    bool CancelRequested() override { return f_.FbCancel; }
+    bool ShredderCanceled() override { return f_.FbShredderCanceled; }
+
+private:
+    TfmMain& f_;
+};
+
+}  // namespace
+
+void TFramePluginsHost::CleanRecycleBin(const QString& DriveRoot, bool Simulate) {
+    TFrameRecycleBinHost host(f_);
+    vx::filetools::TRbReader reader;
+    vx::cleaning::CleanRecycleBin(host, reader, DriveRoot, Simulate);
 }
 
 void TFramePluginsHost::ShowLogbookFrom(int ReturnPage) {

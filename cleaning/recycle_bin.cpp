@@ -1,0 +1,250 @@
+#include "cleaning/recycle_bin.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include <QFile>
+
+#include <exception>
+#include <vector>
+
+#include "base/file_deletion.h"
+#include "base/folder_walks.h"
+#include "base/string_list.h"
+#include "cleaning/log_row.h"
+#include "platform/descriptor_walk.h"
+
+namespace vx::cleaning {
+
+namespace {
+
+using vx::app::IRecycleBinReader;
+using vx::app::TRecycleBinInfo;
+using vx::app::TRecycleBinItemInfo;
+
+enum class Kind { None, File, Folder, NoData };  // NoData: a link, pipe, socket or device
+
+std::string native(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+Kind kindOf(const QString& path, struct stat* out = nullptr) {
+    struct stat st {};
+    if (path.isEmpty() || lstat(native(path).c_str(), &st) != 0) return Kind::None;
+    if (out) *out = st;
+    if (S_ISREG(st.st_mode)) return Kind::File;
+    if (S_ISDIR(st.st_mode)) return Kind::Folder;
+    return Kind::NoData;
+}
+
+bool gone(const QString& path) { return kindOf(path) == Kind::None; }
+
+QString withSlash(QString path) {
+    if (!path.endsWith(QLatin1Char('/'))) path += QLatin1Char('/');
+    return path;
+}
+
+QString fileNameOf(const QString& path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
+
+// The index entry that belongs to this item alone: a "$I" file or a ".trashinfo" record. The old
+// shared index files ("INFO2", "INFO") hold every item and are never wiped for one of them.
+QString ownIndexOf(const TRecycleBinItemInfo& item) {
+    const QString name = fileNameOf(item.IndexFile);
+    if (item.IndexFile.isEmpty() || item.IndexFile == item.PhysicalFile) return {};
+    if (name.startsWith(QLatin1String("$I"), Qt::CaseInsensitive) || name.endsWith(QLatin1String(".trashinfo")))
+        return item.IndexFile;
+    return {};
+}
+
+// Removes an entry that holds no data (a link as a link, never its target).
+bool removeNoDataEntry(const QString& path) {
+    vx::platform::HeldEntry held;
+    if (!vx::platform::holdEntry(native(path), held)) return false;
+    struct stat st {};
+    if (fstatat(held.folder.get(), held.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
+    if (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) return false;
+    return vx::platform::removeEntryIf(held.folder.get(), held.name, st.st_dev, st.st_ino) == 0;
+}
+
+// After the wipe: what is left of a folder item is folders and entries without data. They go;
+// a regular file that is still there (its wipe failed, or it came meanwhile) keeps the folder.
+bool removeEmptiedFolder(const QString& folder) {
+    const auto keepFiles = [](const QString& path, int) {
+        struct stat st {};
+        return lstat(native(path).c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+    };
+    return vx::base::DeleteFolderTree(folder, false, keepFiles, false, QString(), true, false);
+}
+
+struct Item {
+    TRecycleBinItemInfo info;
+    Kind kind = Kind::None;
+    QStringList dataFiles;  // the file, or the files of the folder
+    QString index;          // its own index entry, when it has one
+};
+
+}  // namespace
+
+TRecycleBinCleanResult CleanRecycleBin(IRecycleBinHost& Host, IRecycleBinReader& Reader,
+                                       const QString& DriveRoot, bool bSimulate) {
+    TRecycleBinCleanResult result;
+    const auto row = [&](const QString& text, int image = -1, int kind = LogKindPlain) {
+        Host.AddLogRow(text, image, kind);
+    };
+    const auto error = [&](const QString& text) { row(text, BinLogErrorImage, LogKindError); };
+
+    row(QStringLiteral("Leere Papierkorb: Start"), BinLogImage);
+    row(QStringLiteral("Sammle Einträge aus Systemdatenbank: Start"));
+
+    std::vector<Item> items;
+    int64_t totalBytes = 0;
+    QStringList checkErrors;  // of every bin checked so far, as the rows show them
+    const QString wanted = withSlash(DriveRoot);
+    bool driveSeen = false;
+
+    QStringList drives;
+    try {
+        drives = Reader.ListRecycleBinDrives();
+    } catch (const std::exception& e) {
+        error(QStringLiteral("Fehler: Laufwerke nicht lesbar: ") + QString::fromLocal8Bit(e.what()));
+    }
+    for (const QString& drive : drives) {
+        if (Host.CancelRequested()) break;
+        if (withSlash(drive) != wanted) continue;
+        driveSeen = true;
+        const QString sid = Reader.GetCurrentUserSid();
+        row(QStringLiteral("Liste Papierkörbe für Anwender ") + sid + QStringLiteral(" auf"));
+        QList<TRecycleBinInfo> bins;
+        try {
+            bins = Reader.ListRecycleBins(drive, sid);
+        } catch (const std::exception& e) {
+            error(QStringLiteral("Fehler: ") + drive + QStringLiteral(": ") + QString::fromLocal8Bit(e.what()));
+        }
+        result.Bins += int(bins.size());
+        row(QStringLiteral("Anzahl Papierkörbe ") + QString::number(bins.size()));
+
+        for (const TRecycleBinInfo& bin : bins) {
+            if (Host.CancelRequested()) break;
+            row(QStringLiteral("Papierkorb: ") + bin.FileOrDirectory);
+            row(QStringLiteral("Ermittle Einträge im Papierkorb - das kann etwas dauern"));
+            QList<TRecycleBinItemInfo> listed;
+            bool checked = false;
+            try {
+                listed = Reader.ListItems(bin);
+                row(QStringLiteral("Papierkorb: %1 Einträge gefunden").arg(listed.size()));
+                row(QStringLiteral("Untersuche die Struktur des Papierkorbs auf Gültigkeit - kann etwas dauern"));
+                checked = Reader.CheckIndexes(bin, checkErrors);
+                if (!checked) {
+                    error(QStringLiteral("Fehler: ") + bin.FileOrDirectory + QStringLiteral(" Strukturen sind ungültig"));
+                    row(checkErrors.join(QLatin1Char('\n')));
+                }
+            } catch (const std::exception& e) {
+                // A bin that cannot be read is left as it is; the others still run.
+                error(QStringLiteral("Fehler: ") + bin.FileOrDirectory + QStringLiteral(": ") +
+                      QString::fromLocal8Bit(e.what()));
+                continue;
+            }
+            if (!checked) continue;
+            if (listed.isEmpty()) {
+                row(QStringLiteral("Papierkorb: ") + QStringLiteral("keine Einträge"));
+                continue;
+            }
+            for (const TRecycleBinItemInfo& info : listed) {
+                if (Host.CancelRequested()) break;
+                Item item;
+                item.info = info;
+                item.index = ownIndexOf(info);
+                struct stat st {};
+                item.kind = kindOf(info.PhysicalFile, &st);
+                if (item.kind == Kind::File) {
+                    item.dataFiles << info.PhysicalFile;
+                    totalBytes += st.st_size;
+                } else if (item.kind == Kind::Folder) {
+                    // Every file below it, with no link followed and no other volume entered.
+                    int count = 0;
+                    int64_t bytes = 0;
+                    vx::base::TStringList files;
+                    vx::base::CollectFilesWithSize(info.PhysicalFile, count, files, bytes, true);
+                    for (int i = 0; i < files.Count(); ++i) item.dataFiles << files[i];
+                    totalBytes += bytes;
+                }
+                if (!item.index.isEmpty() && kindOf(item.index, &st) == Kind::File) totalBytes += st.st_size;
+                row(QStringLiteral("Datei erkannt: ") + info.PhysicalFile);
+                row(QStringLiteral("Datei Ursprung: orig=") + info.Source);
+                if (item.kind == Kind::Folder)
+                    row(QStringLiteral("Ordner mit %1 Dateien").arg(item.dataFiles.size()));
+                ++result.Items;
+                if (!info.RemovedEntry) items.push_back(std::move(item));
+            }
+        }
+    }
+    if (!driveSeen && !Host.CancelRequested())
+        error(QStringLiteral("Fehler: Kein festes Laufwerk unter ") + wanted);
+
+    if (Host.CancelRequested()) {
+        result.Cancelled = true;
+        return result;
+    }
+    if (!bSimulate) {
+        // First the data of every item; an entry of the index only once its data is gone.
+        QStringList wipe;
+        for (const Item& item : items) wipe << item.dataFiles;
+        const auto shred = [&](QStringList& files) {
+            try {
+                Host.ShredFileList(files, totalBytes);
+            } catch (const std::exception& e) {
+                error(QStringLiteral("Fehler: ") + QString::fromLocal8Bit(e.what()));
+            } catch (...) {
+                error(QStringLiteral("Fehler beim Löschen der Einträge des Papierkorbs"));
+            }
+        };
+        shred(wipe);
+        if (Host.CancelRequested() || Host.ShredderCanceled()) {
+            result.Cancelled = true;
+            return result;
+        }
+        std::vector<Item*> emptied;
+        for (Item& item : items) {
+            bool dataGone = true;
+            for (const QString& file : item.dataFiles) dataGone = dataGone && gone(file);
+            if (dataGone) {
+                const QString& data = item.info.PhysicalFile;
+                switch (kindOf(data)) {
+                case Kind::None: break;
+                case Kind::Folder: dataGone = removeEmptiedFolder(data); break;
+                case Kind::NoData: dataGone = removeNoDataEntry(data); break;
+                case Kind::File: dataGone = false; break;
+                }
+            }
+            if (dataGone) {
+                emptied.push_back(&item);
+            } else {
+                ++result.Kept;
+                error(QStringLiteral("Fehler: Eintrag bleibt im Papierkorb, er konnte nicht vollständig "
+                                     "überschrieben werden: ") +
+                      item.info.PhysicalFile);
+            }
+        }
+        QStringList indexes;
+        for (const Item* item : emptied)
+            if (kindOf(item->index) == Kind::File) indexes << item->index;
+        shred(indexes);
+        if (Host.CancelRequested() || Host.ShredderCanceled()) {
+            result.Cancelled = true;
+            return result;
+        }
+        for (const Item* item : emptied) {
+            if (kindOf(item->index) == Kind::NoData) removeNoDataEntry(item->index);
+            if (item->index.isEmpty() || gone(item->index)) {
+                ++result.Removed;
+            } else {
+                ++result.Kept;
+                error(QStringLiteral("Fehler: Indexeintrag konnte nicht überschrieben werden: ") + item->index);
+            }
+        }
+    }
+    row(QStringLiteral("Leere Papierkorb: Ende"), BinLogImage);
+    return result;
+}
+
+}  // namespace vx::cleaning
