@@ -94,6 +94,14 @@ QVector<TWizardStep> buildSteps() {
                               "geschlossen wird, weden alle gewählten Spurenarten gelöscht</i>"),
                "cbAutoOnline"),
           separator(),
+          // Only where an Edge that runs in the background can be prepared (never on this system).
+          text("hlblWizardSubSub3",
+               QStringLiteral("<i>Microsoft Edge ist so eingestellt, dass er ständig im Hintergrund "
+                              "aktiv ist. Das verbraucht Ressourcen und verhindert, dass seine Spuren "
+                              "gelöscht werden können. Rufen Sie die folgende Funktion auf und starten "
+                              "Sie den Computer nach dem Assistenten neu.</i>"),
+               "btnPrepareEdge"),
+          control("btnPrepareEdge"),
           spacer()}});
     steps.push_back(
         {QStringLiteral("Platzschaffer"),

@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QStackedWidget>
 #include <QWheelEvent>
 
@@ -229,7 +230,14 @@ bool TSetupWizard::PlaceWizardControls(const std::vector<QWidget*>& Controls) {
             continue;
         }
         scrollLayout_->removeWidget(w);
-        w->setParent(it->aParent);
+        w->setMinimumHeight(it->aMinHeight);
+        w->setMaximumHeight(it->aMaxHeight);
+        if (auto* splitter = qobject_cast<QSplitter*>(it->aParent.data()); splitter && it->aSplitterIndex >= 0) {
+            splitter->insertWidget(it->aSplitterIndex, w);
+            splitter->setSizes(it->aSplitterSizes);
+        } else {
+            w->setParent(it->aParent);
+        }
         if (auto* box = qobject_cast<QBoxLayout*>(it->aLayout.data())) {
             box->insertWidget(it->aIndex, w);
         } else if (auto* grid = qobject_cast<QGridLayout*>(it->aLayout.data()); grid && it->aInGrid) {
@@ -262,6 +270,13 @@ bool TSetupWizard::PlaceWizardControls(const std::vector<QWidget*>& Controls) {
             saved.aGeometry = w->geometry();
             saved.aMargins = w->contentsMargins();
             saved.aVisible = w->isVisibleTo(w->parentWidget());
+            saved.aMinHeight = w->minimumHeight();
+            saved.aMaxHeight = w->maximumHeight();
+            // A splitter keeps its panes without a layout: the pane goes back to its place.
+            if (auto* splitter = qobject_cast<QSplitter*>(w->parentWidget())) {
+                saved.aSplitterIndex = splitter->indexOf(w);
+                saved.aSplitterSizes = splitter->sizes();
+            }
             if (QWidget* parent = w->parentWidget(); parent && parent->layout()) {
                 // The layout that holds the control may be nested inside the parent's.
                 std::function<QLayout*(QLayout*)> holder = [&](QLayout* layout) -> QLayout* {

@@ -3,6 +3,7 @@
 // real controls of the options page and of other pages, lays them out in its scroll box between
 // its texts, and gives them back when the step is left: to their parent, at their former place
 // in its layout, with their geometry, margins and visibility.
+#include <QList>
 #include <QMargins>
 #include <QPointer>
 #include <QRect>
@@ -30,7 +31,10 @@ struct TLastControlSettings {
     int aIndex = -1;                       // in a box layout
     int aRow = 0, aColumn = 0, aRowSpan = 1, aColumnSpan = 1;  // in a grid layout
     bool aInGrid = false;
+    int aSplitterIndex = -1;               // a pane of a splitter
+    QList<int> aSplitterSizes;             // and the sizes of the splitter's panes
     QRect aGeometry;
+    int aMinHeight = 0, aMaxHeight = QWIDGETSIZE_MAX;  // the wizard may fix a height
     QMargins aMargins;
     bool aVisible = false;
     bool aOwned = false;  // a separator or spacer of the wizard: destroyed when given back
