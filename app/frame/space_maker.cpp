@@ -2,6 +2,7 @@
 #include "app/frame/space_maker.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -72,7 +73,18 @@ TRoomMakerFrame::TRoomMakerFrame(TfmMain& Form) : f_(Form) {
                 [showTab](Qt::MouseButton button) {
                     if (button != Qt::LeftButton) showTab();
                 });
+        if (QLabel* label = home->findChild<QLabel*>(QStringLiteral("lblRoomMakerStatus")))
+            label->installEventFilter(this);
     }
+}
+
+bool TRoomMakerFrame::eventFilter(QObject* Watched, QEvent* Event) {
+    // The status label "Platzschaffer" leads to the space maker's own tab; the home page itself
+    // opens the settings page after this.
+    if (Event->type() == QEvent::MouseButtonRelease && !f_.IsBusy() && f_.aopSettings &&
+        Watched->objectName() == QLatin1String("lblRoomMakerStatus"))
+        f_.aopSettings->SelectTab(QStringLiteral("tsRoomMaker"));
+    return QObject::eventFilter(Watched, Event);
 }
 
 // The frame's end has normally waited for both passes already; a pass still reporting waits for

@@ -40,6 +40,9 @@ public:
     // The clock and the user each run starts with (tests hold a pass in progress through the clock).
     vx::filetools::TRoomMakerHooks Hooks;
 
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
 private:
     void afterCollected(int nFiles, int64_t nFilesSize);
     void ended(int64_t Freed);

@@ -23,7 +23,9 @@
 #include "base/profile_ini_file.h"
 #include "base/ui/path_edit.h"
 #include "app/pages/category_panel.h"
+#include "app/pages/activity_indicator.h"
 #include "app/pages/home_page.h"
+#include "app/pages/settings_page.h"
 #include "tests/app/frame_fixture.h"
 
 TEST_F(FrameTest, ATickFreesTheRowsFilesAndTheHomePanelShowsIt) {
@@ -215,4 +217,19 @@ TEST_F(FrameTest, TheWizardsSpaceMakerStepSwitchesAndSetsTheSpaceMaker) {
     EXPECT_TRUE(tab->isAncestorOf(tab->gbRoommakerDeletionOptions));
     EXPECT_TRUE(tab->isAncestorOf(tab->gbRoommakerIntervall));
     frame->RoomMaker()->SetRoomMakerActive(false);
+
+    // The home panel's ways to the settings lead to the space maker's own tab.
+    QLabel* status = home->findChild<QLabel*>("lblRoomMakerStatus");
+    ASSERT_NE(status, nullptr);
+    const std::pair<QWidget*, Qt::MouseButton> ways[] = {
+        {home->btnRoomMakerSettings, Qt::LeftButton},
+        {status, Qt::LeftButton},
+        {home->acpRoomMakerActivity_notheming, Qt::RightButton}};
+    for (const auto& [way, button] : ways) {
+        frame->GotoPage(vx::app::pgHome, true, false);
+        frame->aopSettings->SelectTab("tsGeneral");
+        QTest::mouseClick(way, button);
+        EXPECT_EQ(frame->ActivePageIndex(), vx::app::pgSettings) << way->objectName().toStdString();
+        EXPECT_EQ(frame->aopSettings->ActiveTabName(), "tsRoomMaker") << way->objectName().toStdString();
+    }
 }
