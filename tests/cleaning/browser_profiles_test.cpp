@@ -1,6 +1,7 @@
 #include "cleaning/browser_profiles.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/support/other_user.h"
 #include "tests/support/sandbox.h"
 
 namespace fs = std::filesystem;
@@ -185,5 +187,42 @@ TEST(BrowserProfiles, FirefoxParentLockIsHeldOnlyWhileItsProcessKeepsTheRecordLo
     const std::string elsewhere = box.writeFile("anderswo", "");
     fs::create_symlink(elsewhere, parentLock);
     Child holderOfOther(elsewhere);
+    EXPECT_FALSE(BrowserProfileInUse(q(folder)));
+}
+
+TEST(BrowserProfiles, AnotherUsersBrowserIsLiveToo) {
+    VX_SKIP_UNLESS_ROOT();
+    const vxtest::Sandbox& box = vxtest::Sandbox::current();
+    const std::string folder = box.makeDir("geteilt");
+    Child rootsBrowser;
+    fs::create_symlink(hostName() + "-" + std::to_string(rootsBrowser.pid()), folder + "/SingletonLock");
+    ASSERT_TRUE(vxtest::letOthersReach(folder));
+    // Nobody may not signal root's process, and still sees that it lives.
+    const vxtest::OtherUserRun run = vxtest::runAsUser(vxtest::kNobody, [&] {
+        return std::string(BrowserProfileInUse(q(folder)) ? "in use" : "free");
+    });
+    ASSERT_TRUE(run.ran);
+    EXPECT_EQ(run.output, "in use");
+}
+
+TEST(BrowserProfiles, APlantedPipeOrLinkAsParentLockNeitherBlocksNorLeadsElsewhere) {
+    VX_SKIP_UNLESS_ROOT();
+    const vxtest::Sandbox& box = vxtest::Sandbox::current();
+    const std::string folder = box.makeDir("fremd");
+    ASSERT_TRUE(vxtest::letOthersReach(folder));
+    ::chown(folder.c_str(), vxtest::kNobody, vxtest::kNobody);
+    // The folder's owner puts a pipe where the lock file belongs: opening it for reading would
+    // wait for a writer forever.
+    const vxtest::OtherUserRun made = vxtest::runAsUser(vxtest::kNobody, [&] {
+        return std::to_string(::mkfifo((folder + "/.parentlock").c_str(), 0666));
+    });
+    ASSERT_TRUE(made.ran);
+    ASSERT_EQ(made.output, "0");
+    EXPECT_FALSE(BrowserProfileInUse(q(folder)));
+    // A link to a file a process of root holds locked is not followed.
+    const std::string held = box.writeFile("gesperrt", "");
+    Child holder(held);
+    fs::remove(folder + "/.parentlock");
+    fs::create_symlink(held, folder + "/.parentlock");
     EXPECT_FALSE(BrowserProfileInUse(q(folder)));
 }
