@@ -9,12 +9,17 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "app/frame/online_run.h"
 #include "base/task_types.h"
 #include "cleaning/online_traces_page.h"
+#include "cleaning/plugins_page.h"
 #include "cleaning/plugin_tree.h"
 #include "cleaning/plugin_tree_view.h"
 #include "tests/app/frame_fixture.h"
+#include "tests/support/other_user.h"
 #include "tests/support/scoped_env.h"
 
 namespace {
@@ -170,6 +175,58 @@ TEST_F(OnlineFrame, TheDnsCacheIsFlushedOnlyWhenResolvectlEndsWell) {
         EXPECT_FALSE(FlushDNSCache(*frame));
         EXPECT_FALSE(logLines(*frame).filter(QStringLiteral("DNS Cache nicht geleert: resolvectl wurde nicht gefunden")).isEmpty());
     }
+}
+
+// Root cleans a folder another user controls: whatever that user plants there, nothing outside
+// the folder is touched.
+TEST_F(OnlineFrame, AVerzeichnisTaskInAFolderOthersControlNeverFollowsTheirLinks) {
+    VX_SKIP_UNLESS_ROOT();
+    const std::string dir = box().makeDir("fremd");
+    const std::string outside = box().makeDir("draussen");
+    const std::string victim = box().writeFile(outside + "/wichtig.tmp", "unangetastet");
+    const std::string own = box().writeFile(dir + "/eigen.tmp", "weg");
+    ASSERT_TRUE(vxtest::letOthersReach(dir));
+    ASSERT_EQ(::chown(dir.c_str(), vxtest::kNobody, vxtest::kNobody), 0);
+    ASSERT_EQ(::chown(own.c_str(), vxtest::kNobody, vxtest::kNobody), 0);
+    const auto planted = vxtest::runAsUser(vxtest::kNobody, [&] {
+        const bool ok = ::symlink(victim.c_str(), (dir + "/link.tmp").c_str()) == 0 &&
+                        ::symlink(outside.c_str(), (dir + "/ordner").c_str()) == 0;
+        return std::string(ok ? "ok" : "failed");
+    });
+    ASSERT_TRUE(planted.ran);
+    ASSERT_EQ(planted.output, "ok");
+
+    auto frame = start({QStringLiteral("-HIDE")});
+    runTask(*frame, QStringLiteral("Verzeichnis | %1 | *.tmp | REC").arg(q(dir)));
+    EXPECT_FALSE(QFileInfo::exists(q(own)));
+    EXPECT_EQ(vxtest::readFile(victim), "unangetastet");
+    EXPECT_TRUE(QFileInfo(q(outside)).isDir());
+}
+
+TEST_F(OnlineFrame, ACancelledRunSkipsTheDirectoryListPluginsAndDnsCache) {
+    box().writeFile(box().home() + "/.mozilla/firefox/profiles.ini",
+                    "[Profile0]\nName=default\nIsRelative=1\nPath=p.default\n");
+    QDir().mkpath(q(box().home()) + QStringLiteral("/.mozilla/firefox/p.default"));
+    auto frame = start({QStringLiteral("-HIDE")});
+    TOnlineTracesPage& page = *frame->aopOnlineTraces;
+    QStringList calls;
+    page.Hooks.RunBrowserCleaner = [&](int code, const QString&, bool) {
+        calls << QString::number(code);
+        frame->FbCancel = true;  // the user presses "Abbruch" during the first item
+        return true;
+    };
+    page.Tree().ClickState(nodeAt(page.Tree(), QStringLiteral("Firefox Profil (default)")));
+    page.cbClearDNSCache->setChecked(true);
+    page.cbexecuteplugins->setChecked(true);
+    const QString dns = resolvectl(0);
+    vxtest::ScopedEnv env("PATH", (dns + QLatin1Char(':')).toStdString() + qgetenv("PATH").toStdString());
+    frame->CleanOnlineTraces(1, QString());
+    EXPECT_EQ(calls, QStringList{QStringLiteral("19")});
+    EXPECT_FALSE(QFileInfo::exists(dns + QStringLiteral("/args")));
+    EXPECT_TRUE(logLines(*frame).contains(QStringLiteral("Abbruch durch Nutzer")));
+    EXPECT_FALSE(frame->aopPlugins->PluginsLoaded()) << "the plug-ins were not run";
+    EXPECT_TRUE(frame->FbActionInterupted);
+    EXPECT_FALSE(frame->FbCancel);
 }
 
 }  // namespace
