@@ -158,6 +158,11 @@ bool ReplaceFileWiping(IBrowserCleanerHost& /*Host*/, const QString& Path,
         Error = QStringLiteral("keine reguläre Datei");
         return false;
     }
+    // Zeroing the old copy would empty the file its further names still give.
+    if (st.st_nlink > 1) {
+        Error = QStringLiteral("die Datei hat %1 weitere Namen").arg(st.st_nlink - 1);
+        return false;
+    }
     const int rc = vp::saveFile(vp::entryPath(held.folder.get(), held.name), NewContent.constData(),
                                 static_cast<size_t>(NewContent.size()));
     if (rc != 0) {

@@ -44,8 +44,8 @@ bool WipeList(IBrowserCleanerHost& Host, TWipeList& List, bool Simulate);
 // Replaces the file's contents with NewContent: the new bytes become a fresh file renamed over
 // the name (platform/file_save), so the file is whole, old or new, at every moment; the old copy,
 // held open across the rename, is then overwritten where it lies and synced before it is freed.
-// False with Error when the file could not be replaced (it is then unchanged) or the old copy
-// could not be overwritten.
+// False with Error when the file could not be replaced (it is then unchanged: also when it has
+// further names, whose file the overwrite would empty) or the old copy could not be overwritten.
 bool ReplaceFileWiping(IBrowserCleanerHost& Host, const QString& Path, const QByteArray& NewContent,
                        QString& Error);
 

@@ -240,6 +240,20 @@ TEST(FirefoxCleaner, NamesResolveWithoutCaseRowsKeepTheirSpelling) {
     EXPECT_TRUE(host.Texts().contains(QStringLiteral("Lösche Firefox HealthReport: ENDE")));
 }
 
+// A prefs.js that is also another file's name stays whole: zeroing its old copy would empty that
+// file too.
+TEST(FirefoxCleaner, PrefsWithFurtherNamesIsAnErrorAndUnchanged) {
+    const TFirefoxProfile p = MakeFirefoxProfile(false);
+    const std::string other = vxtest::Sandbox::current().makeDir("elsewhere") + "/prefs-copy.js";
+    fs::create_hard_link(p.Profile + "prefs.js", other);
+    const std::string before = ReadBytes(other);
+    TRecordingHost host;
+    RunBrowserCleaner(host, 19, QString::fromStdString(p.Profile), false);
+    EXPECT_EQ(ReadBytes(other), before);
+    EXPECT_EQ(ReadBytes(p.Profile + "prefs.js"), before);
+    EXPECT_EQ(host.ErrorRows(), 1) << host.Texts().join(QLatin1Char('\n')).toStdString();
+}
+
 TEST(FirefoxCleaner, ProfileNamesWithPunctuationAreFound) {
     const TFirefoxProfile p = MakeFirefoxProfile(false);
     for (const std::string name : {"Arbeit, (privat); \"neu\"", "default-esr", "a;b"}) {
