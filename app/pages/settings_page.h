@@ -60,6 +60,7 @@ public:
     QPushButton* btnRunJobtenderAsWindowsTask = nullptr;
     QPushButton* btnResetMessageIDArray = nullptr;
     QCheckBox* cbSound = nullptr;                  // "Sound nach Löschvorgang"
+    QCheckBox* cbDontTouchWindowsSearchService = nullptr;  // Internet Explorer/Edge: no database work
     QCheckBox* cbShowCaptions = nullptr;
     QComboBox* cbBoxSkins = nullptr;
     QLineEdit* edtUserDef = nullptr;

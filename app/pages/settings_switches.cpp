@@ -55,6 +55,15 @@ void TSettingsPage::buildSwitches() {
         if (!loading_) frame_.Settings().PlaySound = on;
     });
 
+    cbDontTouchWindowsSearchService = switchBox(
+        QStringLiteral("Windows Such- und Indexierungsdienst beim Bereinigen der Online-Spuren nicht "
+                       "antasten\n(<i>IE und Edge</i>)"),
+        "cbDontTouchWindowsSearchService", general);
+    addAboveStretch(general, cbDontTouchWindowsSearchService);
+    connect(cbDontTouchWindowsSearchService, &QCheckBox::toggled, this, [this](bool on) {
+        if (!loading_) frame_.Settings().WindowsSearchService = on;
+    });
+
     cbUltrafastFreeSpace = switchBox(
         QStringLiteral("Ultraschnelle Freispeicherbereinigung (<i>nicht bei externen "
                        "Datenträgern verwenden</i>)"),
@@ -103,6 +112,7 @@ void TSettingsPage::buildSwitches() {
 
 void TSettingsPage::applySwitches(const TQuillmarkSettings& settings) {
     cbSound->setChecked(settings.PlaySound);
+    cbDontTouchWindowsSearchService->setChecked(settings.WindowsSearchService);
     cbUltrafastFreeSpace->setChecked(settings.UltrafastFreespace);
     cbSSDRandomOverwrite->setChecked(settings.SSDSingleCryptoRandom);
     cbOverwriteSystemcheckpoints->setChecked(settings.CheckPoints);
@@ -111,6 +121,7 @@ void TSettingsPage::applySwitches(const TQuillmarkSettings& settings) {
 
 void TSettingsPage::collectSwitches(TQuillmarkSettings& settings) const {
     settings.PlaySound = cbSound->isChecked();
+    settings.WindowsSearchService = cbDontTouchWindowsSearchService->isChecked();
     settings.UltrafastFreespace = cbUltrafastFreeSpace->isChecked();
     settings.SSDSingleCryptoRandom = cbSSDRandomOverwrite->isChecked();
     settings.CheckPoints = cbOverwriteSystemcheckpoints->isChecked();

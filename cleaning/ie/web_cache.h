@@ -93,3 +93,11 @@ bool IsEdgePrepared();
 void SetWebCachePausesForTesting(int PauseMs, uint32_t ToolTimeoutMs);
 
 }  // namespace vx::cleaning::ie
+
+namespace vx::cleaning::ie {
+
+// The first process of this user whose program is "microsoftedge.exe" (".exe" optional, case
+// ignored) has a published window with a title; a background process without one does not count.
+bool IsEdgeRunning();
+
+}  // namespace vx::cleaning::ie
