@@ -249,4 +249,37 @@ TEST_F(BrowserWatchFrame, ARealFirefoxWindowThatClosesQueuesOneTaskAndIsNeverClo
     frame->FbIsBusy = false;
 }
 
+TEST_F(BrowserWatchFrame, WithoutAnXSessionEachBrowserProcessIsOneWindow) {
+    const vxtest::Sandbox& box = vxtest::Sandbox::current();
+    {
+        vxtest::ScopedEnv noDisplay("DISPLAY", nullptr);
+        EXPECT_NE(dynamic_cast<TProcessWindowSource*>(DefaultWindowSource().get()), nullptr);
+        // A Wayland session's own windows are no X clients: its browsers are found by process.
+        vxtest::ScopedEnv display("DISPLAY", ":74");
+        vxtest::ScopedEnv wayland("WAYLAND_DISPLAY", "wayland-0");
+        EXPECT_NE(dynamic_cast<TProcessWindowSource*>(DefaultWindowSource().get()), nullptr);
+    }
+    // A program file named as Firefox's, running.
+    const std::string firefox = box.makeDir("firefox-esr") + "/firefox-esr";
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), QString::fromStdString(firefox)));
+    const pid_t browser = fork();
+    if (browser == 0) {
+        execl(firefox.c_str(), "firefox-esr", "600", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    TProcessWindowSource source;
+    TBrowserCounter counter(TWatchedBrowser::Firefox, source);
+    QStringList events;
+    counter.OnNewWindow = [&](TBrowserCounter&, int n) { events << QStringLiteral("new %1").arg(n); };
+    counter.OnNoMoreWindow = [&](TBrowserCounter&) { events << QStringLiteral("gone"); };
+    EXPECT_TRUE(waitFor([&] {
+        counter.TimerTick();
+        return counter.OpenWindows() == 1;
+    }));
+    kill(browser, SIGKILL);
+    waitpid(browser, nullptr, 0);
+    counter.TimerTick();
+    EXPECT_EQ(events, QStringList({"new 1", "gone"}));
+}
+
 }  // namespace
