@@ -131,6 +131,10 @@ TRun RunFirefox(const QStringList& Arguments, const std::function<bool()>& Until
     environment.insert(QStringLiteral("MOZ_DISABLE_CONTENT_SANDBOX"), QStringLiteral("1"));
     environment.remove(QStringLiteral("DISPLAY"));
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    // No session bus of the machine: a bus address that leads nowhere in the sandbox.
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                       QStringLiteral("unix:path=") + QString::fromStdString(sandbox.runtimeDir()) +
+                           QStringLiteral("/no-bus"));
     firefox.setProcessEnvironment(environment);
     firefox.setProcessChannelMode(QProcess::MergedChannels);
     firefox.start(QStringLiteral("firefox-esr"), Arguments);
@@ -178,7 +182,17 @@ TEST(FirefoxBar, RealFirefoxProfileKeepsNoVisitedAddressAndItsBookmark) {
                "user_pref(\"datareporting.policy.dataSubmissionEnabled\", false);\n"
                "user_pref(\"app.update.enabled\", false);\n"
                "user_pref(\"browser.aboutwelcome.enabled\", false);\n"
-               "user_pref(\"network.proxy.type\", 0);\n");
+               "user_pref(\"network.proxy.type\", 0);\n"
+               // Nothing but the test's own server: no lists, updates, reports or portal probes.
+               "user_pref(\"browser.safebrowsing.malware.enabled\", false);\n"
+               "user_pref(\"browser.safebrowsing.phishing.enabled\", false);\n"
+               "user_pref(\"browser.safebrowsing.downloads.enabled\", false);\n"
+               "user_pref(\"toolkit.telemetry.enabled\", false);\n"
+               "user_pref(\"network.captive-portal-service.enabled\", false);\n"
+               "user_pref(\"network.connectivity-service.enabled\", false);\n"
+               "user_pref(\"extensions.update.enabled\", false);\n"
+               "user_pref(\"browser.search.update\", false);\n"
+               "user_pref(\"services.settings.server\", \"http://127.0.0.1:1/\");\n");
     const QString profileArg = QString::fromStdString(profile);
 
     TPages pages;
