@@ -8,7 +8,7 @@ namespace {
 constexpr int kScanIntervalMs = 500;
 
 // Linux builds name their windows by program: WM_CLASS "firefox" (or "firefox-esr"),
-// "google-chrome" / "Google-chrome", "opera" / "Opera". Firefox and Opera put their name at the
+// "google-chrome" / "Google-chrome", "chromium" / "Chromium", "opera" / "Opera". Firefox and Opera put their name at the
 // end of every browser window's title, which tells them from their dialogs; Chrome does not, and
 // a Chrome-like window whose title names another browser is left to that browser's counter.
 const std::vector<TBrowserWindowKind>& kinds() {
@@ -18,9 +18,11 @@ const std::vector<TBrowserWindowKind>& kinds() {
         {TWatchedBrowser::Firefox, "Firefox", {QStringLiteral("firefox")}, false,
          QStringLiteral("mozilla firefox"), {},
          {QStringLiteral("firefox"), QStringLiteral("firefox-esr"), QStringLiteral("firefox-bin")}},
-        {TWatchedBrowser::Chrome, "Google Chrome", {QStringLiteral("Google-chrome")}, true, QString(),
-         {QStringLiteral("edge"), QStringLiteral("opera")},
-         {QStringLiteral("chrome"), QStringLiteral("google-chrome"), QStringLiteral("google-chrome-stable")}},
+        // The root "Google Chrome" cleans Chromium alike, so its windows count as Chrome's.
+        {TWatchedBrowser::Chrome, "Google Chrome", {QStringLiteral("Google-chrome"), QStringLiteral("Chromium")}, true,
+         QString(), {QStringLiteral("edge"), QStringLiteral("opera")},
+         {QStringLiteral("chrome"), QStringLiteral("google-chrome"), QStringLiteral("google-chrome-stable"),
+          QStringLiteral("chromium")}},
     };
     return table;
 }

@@ -165,8 +165,10 @@ bool TBrowserWatch::eventFilter(QObject* watched, QEvent* event) {
 void TBrowserWatch::SetLockFiles() {
     const QString opera = vc::GetOperaMainFolder();
     OperaCounter1().SetLockFileName(opera.isEmpty() ? QString() : opera + QStringLiteral("SingletonLock"));
-    const QString chrome = folderPath(vx::platform::BrowserFolder::ChromeUserData);
-    GoogleChromeCounter().SetLockFileName(chrome.isEmpty() ? QString() : chrome + QStringLiteral("/SingletonLock"));
+    QStringList chrome;
+    for (const auto folder : {vx::platform::BrowserFolder::ChromeUserData, vx::platform::BrowserFolder::ChromiumUserData})
+        if (const QString path = folderPath(folder); !path.isEmpty()) chrome << path + QStringLiteral("/SingletonLock");
+    GoogleChromeCounter().SetLockFileNames(chrome);
     QStringList firefox;
     for (const vc::TFirefoxProfileEntry& profile : vc::ReadFirefoxProfileEntries())
         firefox << profile.Folder + QStringLiteral("lock") << profile.Folder + QStringLiteral(".parentlock");

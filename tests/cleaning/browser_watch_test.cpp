@@ -59,6 +59,7 @@ TEST(BrowserCounter, WindowsCountByClassAndTitleAsEachBrowserNamesThem) {
         {"google-chrome", "Google-chrome", "Tipps für Edge-Nutzer", false, false, false},
         {"google-chrome", "Google-chrome", "Opera Add-ons", false, false, false},
         {"google-chrome", "google-chrome", "Neuer Tab", false, false, false},  // Chrome writes its class capitalised
+        {"chromium", "Chromium", "Neuer Tab - Chromium", false, false, true},   // cleaned by the Chrome root
         {"opera", "Opera", "Speed Dial - Opera", true, false, false},
         {"opera", "Opera", "Einstellungen", false, false, false},
         {"xterm", "XTerm", "firefox --safe-mode", false, false, false},
