@@ -7,10 +7,13 @@
 #include <QCommandLinkButton>
 #include <QDir>
 #include <QFile>
+#include <QCheckBox>
 #include <QProgressBar>
+#include <QTest>
 
 #include "app/frame/ie_clean.h"
 #include "app/frame/progress_area.h"
+#include "app/pages/settings_page.h"
 #include "cleaning/ie/web_cache.h"
 #include "cleaning/ie_edge_view.h"
 #include "frame_api/settings_model.h"
@@ -121,6 +124,23 @@ TEST_F(IeFrame, EdgeButtonIsHiddenAndItsClickSwitchesTheRegistry) {
     EXPECT_TRUE(messages.back().contains("NEU")) << messages.back().toStdString();
     view->btnPrepareEdgeClick();
     EXPECT_FALSE(vx::cleaning::ie::IsEdgePrepared());
+}
+
+TEST_F(IeFrame, TheSearchOptionIsClickedOnTheGeneralTab) {
+    auto frame = start();
+    frame->GotoPage(pgSettings, false, false);
+    frame->aopSettings->SelectTab(QStringLiteral("tsGeneral"));
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+    QCheckBox* box = frame->aopSettings->cbDontTouchWindowsSearchService;
+    ASSERT_TRUE(box->isVisible());
+    EXPECT_TRUE(box->text().contains("(IE und Edge)"));
+    const bool before = frame->Settings().WindowsSearchService;
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+    EXPECT_EQ(frame->Settings().WindowsSearchService, !before);
+    // The next clean reads the new choice at once.
+    CleanInternetExplorer(*frame, true, 1, 0);
+    EXPECT_EQ(logLines(*frame).filter("Windows Search nicht antasten").size(), before ? 0 : 1);
 }
 
 }  // namespace
