@@ -153,6 +153,19 @@ TEST_F(BrowserWatchFrame, TheHomeIndicatorSwitchesWatchingAndShowsWhatIsWatched)
     EXPECT_FALSE(watch.FirefoxCounter().Timer.isActive());
 }
 
+TEST_F(BrowserWatchFrame, WatchingSavedAsOnIsOnAgainAtTheNextStart) {
+    const vxtest::Sandbox& box = vxtest::Sandbox::current();
+    box.writeFile(box.dataHome() + "/VXQuillmark/Rirozere.ini", "[General]\r\nAutoOnlineWatch=1\r\n");
+    auto frame = start({QStringLiteral("-HIDE")});
+    TBrowserWatch& watch = *frame->BrowserWatch();
+    EXPECT_TRUE(frame->aopOnlineTraces->cbAutoOnline->isChecked());
+    EXPECT_TRUE(watch.AutoOnline());
+    for (TBrowserCounter* counter : {&watch.OperaCounter1(), &watch.FirefoxCounter(), &watch.GoogleChromeCounter()})
+        EXPECT_TRUE(counter->Enabled()) << counter->objectName().toStdString();
+    EXPECT_TRUE(frame->aopHome->acpOnlineActivity_notheming->Busy());
+    EXPECT_EQ(watch.TrayList(), TrayList::ilBlue);
+}
+
 // A browser window as a user's browser makes it, on an X display of the test's own.
 class BrowserWindow {
 public:
