@@ -20,6 +20,7 @@
 
 class QAction;
 class QCheckBox;
+class QCommandLinkButton;
 class QFrame;
 class QLabel;
 class QMenu;
@@ -54,7 +55,10 @@ public:
     // The Chrome root and FGoogleChromeCurrentUserBasePath when Chrome's data folder exists.
     bool DetectGoogleChrome();
     void ApplyOnlineProfile();
-    void UpdateThumbnailCacheButton() {}
+    // The thumbnail switch: caption, hint and tag from the stored state; its click asks, switches
+    // and tells that a restart is needed.
+    void UpdateThumbnailCacheButton();
+    void btnDeActivateThumbnailCacheClick();
     QString FOperaMainPath;                    // with a trailing "/"
     QString FGoogleChromeCurrentUserBasePath;  // without one
     QString FCurrentOnlineProfile;
@@ -141,6 +145,8 @@ public:
     QCheckBox* cbSpecialDirs = nullptr;
     QCheckBox* cbexecuteplugins = nullptr;
     QCheckBox* cbClearDNSCache = nullptr;
+    // Tag (dynamic property "tag"): 1 the cache is blocked, 0 thumbnails are made.
+    QCommandLinkButton* btnDeActivateThumbnailCache = nullptr;
     QMenu* pmOnline = nullptr;
     QAction* miOnlineAusfuehren = nullptr;
     QAction* miOnlineSimulieren = nullptr;

@@ -26,6 +26,7 @@
 #include "base/ui/contrast.h"
 #include "cleaning/magic_cleaner.h"
 #include "cleaning/plugin_editor.h"
+#include "cleaning/plugin_file_open.h"
 #include "cleaning/plugin_run.h"
 #include "cleaning/plugin_tree_view.h"
 #include "cleaning/tree_profile.h"
@@ -91,6 +92,11 @@ TPluginsPage::TPluginsPage(IMainFrame& frame, IPluginsHost& host, TMagicCleaner&
     Download = new TPluginDownload(frame, host_, [this] { return FPlugInPath; },
                                    [this] { RecreateDefaultPlugins(); }, this);
     SearchPluginsFromInternet = [this] { Download->btnSearchPluginsFromInternetClick(); };
+    OpenPluginFile = [this](TPluginNode* node) {
+        QString error;
+        if (!vx::cleaning::OpenPluginFile(FPlugInPath, node, error) && !error.isEmpty())
+            frame_.AddLogEntry(error, QString(), false, true, 2);
+    };
 }
 
 TPluginsPage::~TPluginsPage() = default;
@@ -216,6 +222,8 @@ void TPluginsPage::buildControls() {
     miAusfuehren->setObjectName(QStringLiteral("miAusfuehren"));
     miSimulieren = pmPlugins->addAction(QStringLiteral("Simulieren"));
     miSimulieren->setObjectName(QStringLiteral("miSimulieren"));
+    Bearbeiten1 = pmPlugins->addAction(QStringLiteral("Bearbeiten..."));
+    Bearbeiten1->setObjectName(QStringLiteral("Bearbeiten1"));
 
     pnlPluginSettings = new QWidget(this);
     pnlPluginSettings->setObjectName(QStringLiteral("pnlPluginSettings"));
@@ -256,6 +264,7 @@ void TPluginsPage::buildControls() {
     });
     connect(miAusfuehren, &QAction::triggered, this, &TPluginsPage::miAusfuehrenClick);
     connect(miSimulieren, &QAction::triggered, this, &TPluginsPage::miSimulierenClick);
+    connect(Bearbeiten1, &QAction::triggered, this, &TPluginsPage::Bearbeiten1Click);
 }
 
 void TPluginsPage::buildImages() {
@@ -470,6 +479,10 @@ void TPluginsPage::tvPluginsMouseMove(const QModelIndex& Index) { showHelpOf(tre
 void TPluginsPage::tvPluginsClick() { UpdatePluginInfoLabel(); }
 
 void TPluginsPage::tvPluginsDblClick() {
+    if (OpenPluginFile) OpenPluginFile(selectedNode());
+}
+
+void TPluginsPage::Bearbeiten1Click() {
     if (OpenPluginFile) OpenPluginFile(selectedNode());
 }
 

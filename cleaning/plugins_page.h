@@ -127,6 +127,8 @@ public:
     void tvPluginsMouseMove(const QModelIndex& Index);
     void miAusfuehrenClick();
     void miSimulierenClick();
+    // "Bearbeiten..." of pmPlugins: the selected plug-in's file as text.
+    void Bearbeiten1Click();
 
     void InitStartState() override;
     void ApplySettings(const TQuillmarkSettings& settings) override;
@@ -164,6 +166,7 @@ public:
     QMenu* pmPlugins = nullptr;
     QAction* miAusfuehren = nullptr;
     QAction* miSimulieren = nullptr;
+    QAction* Bearbeiten1 = nullptr;
     // The option of the settings tab "Allgemein" (the window adopts the panel).
     QWidget* pnlPluginSettings = nullptr;
     QCheckBox* cbPluginSearchInScript = nullptr;
