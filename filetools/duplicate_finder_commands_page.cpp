@@ -213,7 +213,9 @@ void TDuplicateFinderPage::buildCommandControls(QWidget* Left, QWidget* Right) {
 // ---- mode and file types ----
 
 void TDuplicateFinderPage::SetDupFinderMode(int Mode) {
-    FDupFinderMode = qBound(0, Mode, 3);
+    // A stored level outside the four buttons changes nothing (a damaged settings file).
+    if (Mode < 0 || Mode > 3) return;
+    FDupFinderMode = Mode;
     QPushButton* buttons[] = {btnDubFinderSimple, btnDupFinderNormal, btnDupFinderAdvanced_,
                               btnDupFinderUserDefined};
     buttons[FDupFinderMode]->setChecked(true);

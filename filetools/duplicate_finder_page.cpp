@@ -173,7 +173,7 @@ void TDuplicateFinderPage::ApplySettings(const TQuillmarkSettings& Settings) {
     cbDFQuarantaeneActive->setChecked(Settings.DoQuarantine);
     cbDFSecureDeleteDuplicats->setChecked(Settings.SecureDelete);
     paramDaysQuarantine->setText(QString::number(Settings.CleanQuarantine));
-    SetDupFinderMode(Settings.LevelSelected);
+    SetDupFinderLevelButton(Settings.LevelSelected);
 }
 
 void TDuplicateFinderPage::CollectSettings(TQuillmarkSettings& Settings) const {

@@ -66,7 +66,10 @@ class TDuplicateFinderPage : public TMainPage {
     void tvDuplicatefinderGetSelectedIndex();
     // Mode, file types and labels (duplicate_finder_commands_page.cpp).
     void ApplyDupFinderLevel(int Level);
+    // Presses the mode's button and applies the mode; a mode outside 0..3 changes nothing.
     void SetDupFinderMode(int Mode);
+    // The settings load's name for it.
+    void SetDupFinderLevelButton(int Level) { SetDupFinderMode(Level); }
     void StoreUserDefinedExtensionSelection();
     void SetAllExtensionChecks(int How);  // 0 none, 1 all, 2 invert; mode 3 only
     void btnInteligentSelectionClick();

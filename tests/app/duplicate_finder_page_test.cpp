@@ -308,6 +308,22 @@ TEST_F(DuplicateFinderPageTest, ModesAndIgnoreCommands) {
     EXPECT_EQ(page->paramDaysQuarantine->text(), "100");
 }
 
+// The stored level presses its button; a level outside the four buttons (a damaged settings
+// file) leaves the mode as it was.
+TEST_F(DuplicateFinderPageTest, AStoredLevelPressesItsButtonAndOthersChangeNothing) {
+    page->SetDupFinderLevelButton(2);
+    EXPECT_TRUE(page->btnDupFinderAdvanced_->isChecked());
+    EXPECT_EQ(page->lblDFModus->text(), "Analyse-Modus: Experte");
+    for (int level : {-1, 4, 99}) {
+        page->SetDupFinderLevelButton(level);
+        EXPECT_TRUE(page->btnDupFinderAdvanced_->isChecked()) << level;
+        EXPECT_EQ(page->lblDFModus->text(), "Analyse-Modus: Experte") << level;
+        TQuillmarkSettings saved;
+        page->CollectSettings(saved);
+        EXPECT_EQ(saved.LevelSelected, 2) << level;
+    }
+}
+
 // The shipped file-type list, as it lies beside the built program: every line has a level, and
 // the modes take media first, then documents and archives, then the rest.
 TEST_F(DuplicateFinderPageTest, TheShippedFileTypesGrowWithTheMode) {
