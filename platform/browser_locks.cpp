@@ -79,9 +79,13 @@ bool firefoxLockPid(const std::string& text, pid_t& pid) {
 
 // The process holding a record lock on the file, as the kernel reports it.
 bool recordLockPid(const std::string& path, pid_t& pid) {
-    UniqueFd fd(openNoFollow(path, O_RDONLY | O_NONBLOCK));
+    // Only a regular file is opened at all: opening a device or a pipe someone put there could
+    // act on it or wait. The file checked is the file opened (reopened through its descriptor).
+    UniqueFd entry(openNoFollow(path, O_PATH));
     struct stat st{};
-    if (!fd.ok() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (!entry.ok() || ::fstat(entry.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    UniqueFd fd(::open(("/proc/self/fd/" + std::to_string(entry.get())).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.ok()) return false;
     struct flock probe{};
     probe.l_type = F_WRLCK;
     probe.l_whence = SEEK_SET;
