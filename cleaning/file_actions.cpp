@@ -186,6 +186,7 @@ bool deleteFiles(TMagicCleaner& Engine, const QVector<Selected>& Files, const QS
         struct stat st{};
         const bool known = StatEntry(file, st);
         if (!QualifiesByAgeOf(Engine, known ? &st : nullptr)) continue;
+        if (known && Engine.IsCountedElsewhere(st.st_dev, st.st_ino)) continue;
         const int64_t size = known ? int64_t(st.st_size) : 0;
         Engine.AddCollectedSize(size);
         if (Engine.CollectionMode()) continue;

@@ -84,6 +84,7 @@ bool deleteTreeAt(TreeRun& run, int parent, const QString& name, const QString& 
         }
         run.anyFile = true;
         if (!QualifiesByAgeOf(engine, &entry.st)) continue;
+        if (engine.IsCountedElsewhere(entry.st.st_dev, entry.st.st_ino)) continue;
         const int64_t size = S_ISREG(entry.st.st_mode) || S_ISLNK(entry.st.st_mode) ? int64_t(entry.st.st_size) : 0;
         engine.AddCollectedSize(size);
         if (engine.CollectionMode() || engine.Report()) continue;

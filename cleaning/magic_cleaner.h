@@ -14,6 +14,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <sys/types.h>
+
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -136,6 +138,12 @@ public:
     TActionDoInternFunction OnDoInternAction;
     // ASKPATH and ASKFile; without one every question counts as cancelled.
     TPathPrompt PathPrompt;
+    // Collection mode only: a file this names (by device and inode) was measured by the caller
+    // already and adds nothing here, so one file is never announced twice.
+    std::function<bool(dev_t, ino_t)> CountedElsewhere;
+    bool IsCountedElsewhere(dev_t Dev, ino_t Ino) const {
+        return FCollectionMode && CountedElsewhere && CountedElsewhere(Dev, Ino);
+    }
 
     // ---- what the handlers use ----
     bool ExecuteActionLine(const QString& Line, const QStringList* ProtectionList);

@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <set>
+#include <utility>
 
 #include "base/code_pages.h"
 #include "filetools/rec_bin.h"
@@ -240,8 +242,14 @@ void CollectRoomMaker(const TRoomMakerSnapshot& Snapshot, const TRoomMakerHooks&
         Lists.nFilesSize += QueryRecycleBinSize(Hooks.TrashPath);
         Lists.Recycler = true;
     }
-    if (!Hooks.Cancelled() && Snapshot.DoPlugins && Snapshot.Plugins)
-        Lists.nFilesSize += Snapshot.Plugins->Collect(Snapshot.DaysTillDelete, Hooks.Cancelled);
+    if (!Hooks.Cancelled() && Snapshot.DoPlugins && Snapshot.Plugins) {
+        // A plug-in's file that lies in a listed folder goes with the folder's files: counted once.
+        std::set<std::pair<dev_t, ino_t>> listed;
+        for (const auto& file : Lists.Files) listed.emplace(file.Dev, file.Ino);
+        Lists.nFilesSize += Snapshot.Plugins->Collect(
+            Snapshot.DaysTillDelete, Hooks.Cancelled,
+            [&listed](dev_t dev, ino_t ino) { return listed.count({dev, ino}) > 0; });
+    }
 }
 
 bool RoomMakerHasWork(const TRoomMakerSnapshot& Snapshot, const TRoomMakerLists& Lists) {

@@ -1,6 +1,6 @@
 // The space maker in the main window on a real volume: a timer run with the shipped plug-in for
-// temporary files frees what the home panel announced, and nothing of the old data stays on the
-// medium.
+// temporary files, whose files lie in the listed folder, frees what the home panel announced
+// (each file counted once), and nothing of the old data stays on the medium.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -49,30 +49,34 @@ TEST_F(FrameTest, ARunWithAShippedPluginFreesWhatTheHomePanelAnnounced) {
     vxtest::VolumeImage image(vxtest::ImageFs::Ext4, 64ull << 20);
     ASSERT_TRUE(image.ok()) << image.error();
     const std::string listed = image.mountPoint() + "/cache";
-    const std::string temp = image.mountPoint() + "/tmp";  // what "Temporäre Dateien" cleans
+    // What "Temporäre Dateien" cleans lies inside the listed folder.
+    const std::string temp = listed + "/tmp";
     const std::string marker = "ROOMMAKER-BAR-MARKER-51";
     std::string oldData, youngData;
     for (int i = 0; i < 3000; ++i) oldData += marker;
     for (int i = 0; i < 900; ++i) youngData += "young-bytes-";
+    // Old for both: the folder walk lists them, the plug-in must not count them again.
     const std::vector<std::string> oldFiles = {listed + "/a.log", listed + "/deep/b.bin",
                                                temp + "/x.tmp", temp + "/sub/y.tmp"};
+    // Old only by its last access, the plug-in's rule: the plug-in alone takes it.
+    const std::string pluginOnly = temp + "/z.tmp";
     for (const auto& path : oldFiles) writeBytes(path, oldData);
-    const std::vector<std::string> youngFiles = {listed + "/young.txt", temp + "/young.tmp"};
+    writeBytes(pluginOnly, oldData);
+    const std::vector<std::string> youngFiles = {listed + "/young.txt", temp + "/young.tmp",
+                                                 temp + "/notes.txt"};
     for (const auto& path : youngFiles) writeBytes(path, youngData);
-    writeBytes(temp + "/notes.txt", youngData);  // the plug-in takes only *.tmp
-    // The folder rule ages a file by its newest time, the plug-in by its last access: a clock
-    // three days after today makes today's files old for the first, a month-old access for the
-    // second; the young files were used yesterday by that clock.
+    // The folder rule ages a file by its newest time on the space maker's clock, three days after
+    // today; the plug-in by its last access on the real one. Young files were used "yesterday" by
+    // the first clock, which for the plug-in is still to come.
     struct stat made {};
     ASSERT_EQ(stat(listed.c_str(), &made), 0);
     const QDate today = QDateTime::fromSecsSinceEpoch(made.st_ctime).date();
     const QDateTime clock(today.addDays(3), QTime(13, 0));
     const QDateTime monthAgo(today.addDays(-30), QTime(1, 0));
-    for (const auto& path : oldFiles) setTimes(path, monthAgo, monthAgo);
     const QDateTime yesterday(today.addDays(2), QTime(9, 0));
+    for (const auto& path : oldFiles) setTimes(path, monthAgo, monthAgo);
+    setTimes(pluginOnly, monthAgo, yesterday);
     for (const auto& path : youngFiles) setTimes(path, yesterday, yesterday);
-    // The plug-in runs on real time: its young file was used today.
-    setTimes(temp + "/young.tmp", QDateTime::currentDateTime(), QDateTime::currentDateTime());
 
     // The shipped plug-ins beside the program; only "Temporäre Dateien" ticked.
     const QString plugins = QFileInfo(programFile).absolutePath() + QStringLiteral("/Plugins/");
@@ -107,14 +111,13 @@ TEST_F(FrameTest, ARunWithAShippedPluginFreesWhatTheHomePanelAnnounced) {
     maker->SetRoomMakerActive(true);
     maker->tmrRoommakerTimer();
     ASSERT_TRUE(waitFor([&] { return logLines(*frame).contains("Platzschaffer Aktionen: Ende"); }, 30000));
-    const int64_t expected = int64_t(oldFiles.size() * oldData.size());
-    EXPECT_EQ(frame->aopHome->lblRoomMakerSize->text(),
-              QStringLiteral("Demnächst: ") + vx::base::FormatByteSize(expected, true));
+    const int64_t expected = int64_t((oldFiles.size() + 1) * oldData.size());
+    EXPECT_EQ(frame->aopHome->lblRoomMakerSize->text().toStdString(),
+              (QStringLiteral("Demnächst: ") + vx::base::FormatByteSize(expected, true)).toStdString());
     EXPECT_TRUE(logLines(*frame).contains(QStringLiteral("Plugin: Temporäre Dateien")));
     for (const auto& path : oldFiles) EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(path))) << path;
-    EXPECT_EQ(vxtest::readFile(listed + "/young.txt"), youngData);
-    EXPECT_EQ(vxtest::readFile(temp + "/young.tmp"), youngData);
-    EXPECT_EQ(vxtest::readFile(temp + "/notes.txt"), youngData);
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(pluginOnly)));
+    for (const auto& path : youngFiles) EXPECT_EQ(vxtest::readFile(path), youngData) << path;
     sync();
     EXPECT_GE(freeBytes(image.mountPoint()) - before, expected);
     frame.reset();

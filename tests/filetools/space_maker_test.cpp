@@ -66,7 +66,8 @@ int64_t run(const TRoomMakerSnapshot& snapshot, const TRoomMakerHooks& hooks,
 class FakePlugins : public IRoomMakerPlugins {
 public:
     bool Empty() const override { return false; }
-    int64_t Collect(int, const std::function<bool()>&) override { ++collected; return 7; }
+    int64_t Collect(int, const std::function<bool()>&,
+                    const std::function<bool(dev_t, ino_t)>&) override { ++collected; return 7; }
     int64_t Clean(int, const std::function<bool()>&,
                   const std::function<void(const QString&)>&) override { ++cleaned; return 7; }
     int collected = 0, cleaned = 0;
