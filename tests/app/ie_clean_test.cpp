@@ -6,6 +6,7 @@
 
 #include <QCommandLinkButton>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QCheckBox>
 #include <QProgressBar>
@@ -14,6 +15,7 @@
 #include "app/frame/ie_clean.h"
 #include "app/frame/progress_area.h"
 #include "app/pages/settings_page.h"
+#include "base/ui/style_manager.h"
 #include "cleaning/ie/web_cache.h"
 #include "cleaning/ie_edge_view.h"
 #include "frame_api/settings_model.h"
@@ -142,5 +144,45 @@ TEST_F(IeFrame, TheSearchOptionIsClickedOnTheGeneralTab) {
     CleanInternetExplorer(*frame, true, 1, 0);
     EXPECT_EQ(logLines(*frame).filter("Windows Search nicht antasten").size(), before ? 0 : 1);
 }
+
+std::vector<std::string> shippedStyles() {
+    std::vector<std::string> names;
+    for (const QString& file : QDir(QStringLiteral(VX_THEMES_DIR)).entryList({QStringLiteral("*.vsf")}, QDir::Files))
+        names.push_back(QFileInfo(file).completeBaseName().toStdString());
+    return names;
+}
+
+class IeOptionInStyle : public IeFrame, public ::testing::WithParamInterface<std::string> {
+protected:
+    void TearDown() override {
+        vx::ui::TStyleManager::Reset();
+        IeFrame::TearDown();
+    }
+};
+
+// The option's two lines are readable in every shipped style: its text stands out from the page.
+TEST_P(IeOptionInStyle, TheSearchOptionReadsOnTheGeneralTab) {
+    const QString style = QString::fromStdString(GetParam());
+    ASSERT_TRUE(vx::ui::TStyleManager::RegisterStyleFile(VX_THEMES_DIR "/" + style + ".vsf"));
+    start({QStringLiteral("-HIDE")})->SaveSettings();  // a run before: no setup wizard now
+    auto frame = start();
+    frame->SetActiveStyle(style);
+    frame->resize(1280, 900);
+    frame->show();
+    if (frame->FbWizardActive) frame->SetWizardActive(false);
+    frame->GotoPage(pgSettings, false, false);
+    frame->aopSettings->SelectTab(QStringLiteral("tsGeneral"));
+    QCoreApplication::processEvents();
+    QCheckBox* box = frame->aopSettings->cbDontTouchWindowsSearchService;
+    ASSERT_TRUE(box->isVisible());
+    EXPECT_GE(box->height(), 2 * box->fontMetrics().height() - 2) << "both lines of the caption fit";
+    const QColor text = box->palette().color(QPalette::WindowText);
+    const QColor ground = box->parentWidget()->palette().color(QPalette::Window);
+    EXPECT_GT(std::abs(text.lightness() - ground.lightness()), 90) << style.toStdString();
+    if (const char* dir = std::getenv("VX_RENDER_DIR"))
+        frame->grab().save(QStringLiteral("%1/%2 Optionen.png").arg(QString::fromUtf8(dir), style));
+}
+
+INSTANTIATE_TEST_SUITE_P(Styles, IeOptionInStyle, ::testing::ValuesIn(shippedStyles()));
 
 }  // namespace
