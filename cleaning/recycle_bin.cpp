@@ -2,10 +2,13 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 
 #include <QFile>
+#include <QHash>
+#include <QSet>
 
 #include <exception>
 #include <vector>
@@ -15,6 +18,8 @@
 #include "base/string_list.h"
 #include "cleaning/log_row.h"
 #include "platform/descriptor_walk.h"
+#include "platform/file_save.h"
+#include "platform/trash.h"
 
 namespace vx::cleaning {
 
@@ -76,11 +81,38 @@ bool removeEmptiedFolder(const QString& folder) {
     return vx::base::DeleteFolderTree(folder, false, keepFiles, false, QString(), true, false);
 }
 
+// A freedesktop Trash caches the sizes of the folders in its files/ by name in "directorysizes"
+// ("size mtime name", the name percent-encoded): the lines of folders that left the bin go as
+// well, so their names do not stay behind.
+void dropDirectorySizes(const QString& trash, const QSet<QString>& names) {
+    const std::string file = native(trash + QStringLiteral("/directorysizes"));
+    vx::platform::UniqueFd fd(vx::platform::openNoFollow(file, O_RDONLY));
+    if (!fd.ok()) return;
+    QByteArray text;
+    char buffer[16384];
+    for (ssize_t n; (n = read(fd.get(), buffer, sizeof buffer)) > 0;) text.append(buffer, int(n));
+    QByteArray kept;
+    bool dropped = false;
+    for (const QByteArray& line : text.split('\n')) {
+        if (line.isEmpty()) continue;
+        const QByteArray encoded = line.mid(line.lastIndexOf(' ') + 1);
+        const QString name = QFile::decodeName(QByteArray::fromStdString(
+            vx::platform::trashInfoDecodePath(encoded.toStdString())));
+        if (line.count(' ') >= 2 && names.contains(name)) {
+            dropped = true;
+            continue;
+        }
+        kept += line + '\n';
+    }
+    if (dropped) vx::platform::saveFile(file, kept.constData(), size_t(kept.size()));
+}
+
 struct Item {
     TRecycleBinItemInfo info;
     Kind kind = Kind::None;
     QStringList dataFiles;  // the file, or the files of the folder
     QString index;          // its own index entry, when it has one
+    QString trash;          // the freedesktop Trash it lies in; empty for other bins
 };
 
 }  // namespace
@@ -154,6 +186,7 @@ TRecycleBinCleanResult CleanRecycleBin(IRecycleBinHost& Host, IRecycleBinReader&
                 Item item;
                 item.info = info;
                 item.index = ownIndexOf(info);
+                if (item.index.endsWith(QLatin1String(".trashinfo"))) item.trash = bin.FileOrDirectory;
                 struct stat st {};
                 item.kind = kindOf(info.PhysicalFile, &st);
                 if (item.kind == Kind::File) {
@@ -233,15 +266,19 @@ TRecycleBinCleanResult CleanRecycleBin(IRecycleBinHost& Host, IRecycleBinReader&
             result.Cancelled = true;
             return result;
         }
+        QHash<QString, QSet<QString>> leftFolders;
         for (const Item* item : emptied) {
             if (kindOf(item->index) == Kind::NoData) removeNoDataEntry(item->index);
             if (item->index.isEmpty() || gone(item->index)) {
                 ++result.Removed;
+                if (item->kind == Kind::Folder && !item->trash.isEmpty())
+                    leftFolders[item->trash].insert(fileNameOf(item->info.PhysicalFile));
             } else {
                 ++result.Kept;
                 error(QStringLiteral("Fehler: Indexeintrag konnte nicht überschrieben werden: ") + item->index);
             }
         }
+        for (auto it = leftFolders.cbegin(); it != leftFolders.cend(); ++it) dropDirectorySizes(it.key(), it.value());
     }
     row(QStringLiteral("Leere Papierkorb: Ende"), BinLogImage);
     return result;

@@ -187,6 +187,7 @@ TEST(RecycleBinClean, LinksMissingDataAndUnwipableItems) {
     write(trash + "/files/gesperrt/offen.txt", "held open");
     write(trash + "/files/gesperrt/frei.txt", "free");
     trashItem(trash, "gesperrt", "/x/gesperrt");
+    write(trash + "/directorysizes", "4 1700000000 inner\n9 1700000000 gesperrt\n3 1700000000 fremd%20name\n");
     // Another process holding the file open keeps it from being overwritten.
     const int held = open((trash + "/files/gesperrt/offen.txt").c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(held, 0);
@@ -207,6 +208,8 @@ TEST(RecycleBinClean, LinksMissingDataAndUnwipableItems) {
     EXPECT_TRUE(host.Rows.contains(QString::fromStdString("Datei erkannt: " + trash + "/files/weg.txt")));
     EXPECT_EQ(vxtest::readFile(trash + "/files/gesperrt/offen.txt"), "held open");
     EXPECT_TRUE(exists(trash + "/info/gesperrt.trashinfo")) << "the record stays with the data it describes";
+    EXPECT_EQ(vxtest::readFile(trash + "/directorysizes"), "9 1700000000 gesperrt\n3 1700000000 fremd%20name\n")
+        << "the size cache forgets the folders that left";
     ASSERT_EQ(host.Errors.size(), 1);
     EXPECT_TRUE(host.Errors[0].contains("gesperrt"));
     EXPECT_TRUE(host.Rows.contains("Leere Papierkorb: Ende"));
