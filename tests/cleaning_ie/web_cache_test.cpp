@@ -171,5 +171,30 @@ TEST_F(WebCacheTest, DefragmentedCopyThatDoesNotOpenNeverReplacesTheDatabase) {
     EXPECT_FALSE(QFileInfo::exists(db_ + ".defrag"));
 }
 
+// A web cache in Windows' own format is never changed, however the run goes: here libesedb cannot
+// read it (or is missing), the run says so and reports no success.
+TEST_F(WebCacheTest, AnEseWebCacheIsLeftByteForByte) {
+    tool("net", 0);
+    tool("esentutl", 0);
+    QByteArray data(16384, '\x5a');
+    const char signature[] = {'\0', '\0', '\0', '\0', '\xEF', '\xCD', '\xAB', '\x89'};
+    data.replace(0, 8, QByteArray(signature, 8));
+    {
+        QFile f(db_);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(data);
+    }
+    for (bool simulate : {true, false}) {
+        EXPECT_FALSE(run(simulate, wcCookies | wcContent)) << simulate;
+        const TStep* attach = findStep("Attach Database");
+        ASSERT_NE(attach, nullptr) << stepTexts().join(" / ").toStdString();
+        EXPECT_EQ(attach->Code, -5);
+        EXPECT_EQ(readAll(db_), data);
+        EXPECT_EQ(QDir(folder_).entryList(QDir::Files | QDir::Hidden), QStringList{"WebCacheV01.dat"});
+    }
+    // Its repair tool is never run on it either.
+    EXPECT_TRUE(toolCalls().filter("esentutl").isEmpty()) << toolCalls().join(" / ").toStdString();
+}
+
 }  // namespace
 }  // namespace vxtest
