@@ -1,5 +1,7 @@
 #include "app/frame/setup_wizard.h"
 
+#include <algorithm>
+
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QEvent>
@@ -234,7 +236,9 @@ bool TSetupWizard::PlaceWizardControls(const std::vector<QWidget*>& Controls) {
         w->setMaximumHeight(it->aMaxHeight);
         if (auto* splitter = qobject_cast<QSplitter*>(it->aParent.data()); splitter && it->aSplitterIndex >= 0) {
             splitter->insertWidget(it->aSplitterIndex, w);
-            splitter->setSizes(it->aSplitterSizes);
+            // A splitter that was never laid out has no sizes to give back: its stretch decides.
+            if (std::any_of(it->aSplitterSizes.begin(), it->aSplitterSizes.end(), [](int size) { return size > 0; }))
+                splitter->setSizes(it->aSplitterSizes);
         } else {
             w->setParent(it->aParent);
         }

@@ -117,6 +117,14 @@ TEST_P(WizardBrowserStep, LendsTheTreeAndTheSwitchWhichWatchesAtOnceAndGoesBack)
     // A click on the images leads to the online-traces page.
     QTest::mouseClick(watch.nghtmlBrowsers, Qt::LeftButton);
     EXPECT_EQ(frame->ActivePageIndex(), pgOnlineTraces);
+    QCoreApplication::processEvents();
+    if (frame->btnCloseDescription->isVisible()) QTest::mouseClick(frame->btnCloseDescription, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    save(*frame, QStringLiteral("Online-Spuren"));
+    // Both sides of the page are there again: the tree and the options with the run button.
+    for (int size : splitter->sizes()) EXPECT_GT(size, 0);
+    EXPECT_TRUE(option->isVisible());
+    EXPECT_TRUE(page.SpeedButton7->isVisible());
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedStyles, WizardBrowserStep, ::testing::ValuesIn(shippedStyles()),
