@@ -268,13 +268,32 @@ TEST_F(PluginsFrame, RecycleBinNodesForTheHomeTrashAndAVolumesTrash) {
     TPluginNode* node = nodeAt(tree, QStringLiteral("Papierkorb\\") + q(image.mountPoint()) + QStringLiteral(" [VXTEST]"));
     ASSERT_TRUE(node);
     EXPECT_EQ(node->DriveRoot, volume);
-    // A ticked bin node reaches the window, which says that emptying is still to come.
+    // A ticked bin node: the window's wipe takes the user's items on that volume, nothing else.
+    const std::string trash = image.mountPoint() + "/.Trash-" + uid;
+    const std::string marker = "VX-FRAME-BIN-5c1e";
+    std::string text;
+    for (int i = 0; i < 400; ++i) text += marker + "\n";
+    put(trash + "/files/notiz.txt", text);
+    put(trash + "/info/notiz.txt.trashinfo", "[Trash Info]\nPath=/home/u/notiz.txt\n");
+    put(home + "/files/bleibt.txt", text);
+    put(home + "/info/bleibt.txt.trashinfo", "[Trash Info]\nPath=/home/u/bleibt.txt\n");
+    sync();
+    frame->aopPlugins->Tree().SetAllTreeNodesState(false);
     frame->aopPlugins->Tree().SetState(node, vx::cleaning::StateChecked);
     frame->ExecutePluginTree(true, QString());
+    EXPECT_TRUE(std::filesystem::exists(trash + "/files/notiz.txt")) << "a simulation only lists";
+    frame->ExecutePluginTree(false, QString());
     const QStringList lines = logLines(*frame);
     EXPECT_TRUE(lines.contains(QStringLiteral("Lösche Papierkorb %1: START").arg(volume)));
-    EXPECT_TRUE(lines.contains(QStringLiteral("Das Leeren des Papierkorbs auf %1 ist in dieser Version noch nicht verfügbar.").arg(volume)));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Datei erkannt: ") + q(trash) + QStringLiteral("/files/notiz.txt")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Leere Papierkorb: Ende")));
     EXPECT_TRUE(lines.contains(QStringLiteral("Lösche Papierkorb: ENDE")));
+    EXPECT_FALSE(std::filesystem::exists(trash + "/files/notiz.txt"));
+    EXPECT_FALSE(std::filesystem::exists(trash + "/info/notiz.txt.trashinfo"));
+    EXPECT_TRUE(std::filesystem::exists(home + "/files/bleibt.txt")) << "another drive's bin stays";
+    frame.reset();
+    ASSERT_TRUE(image.unmount());
+    EXPECT_FALSE(vxtest::fileContains(image.image(), marker));
 }
 
 }  // namespace
