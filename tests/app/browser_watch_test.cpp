@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -215,6 +216,59 @@ private:
     pid_t pid_ = -1;
     int toChild_ = -1, fromChild_ = -1;
 };
+
+// An X server without a window manager: no client list, so the root's mapped children count.
+class BareXServer {
+public:
+    BareXServer() {
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(fds[1], 3);
+            execlp("Xvfb", "Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", "640x480x24",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string number;
+        pollfd p{fds[0], POLLIN, 0};
+        char c = 0;
+        while (poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        if (!number.empty()) display_ = ":" + number;
+    }
+    ~BareXServer() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    const std::string& display() const { return display_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+TEST_F(BrowserWatchFrame, WithoutAWindowManagerTheRootsMappedChildrenAreTheWindows) {
+    BareXServer server;
+    if (server.display().empty()) GTEST_SKIP() << "Xvfb did not start (scripts/packages.txt)";
+    TX11WindowSource source(server.display());
+    ASSERT_TRUE(source.Connected());
+    TBrowserCounter counter(TWatchedBrowser::Opera, source);
+    BrowserWindow browser(server.display(), "Opera", "Speed Dial - Opera");
+    ASSERT_EQ(browser.line(), "mapped");
+    EXPECT_TRUE(waitFor([&] {
+        counter.TimerTick();
+        return counter.OpenWindows() == 1;
+    }));
+    browser.destroy();
+    ASSERT_EQ(browser.line(), "destroyed");
+    counter.TimerTick();
+    EXPECT_EQ(counter.OpenWindows(), 0);
+    EXPECT_EQ(browser.end(), 0);
+}
 
 TEST_F(BrowserWatchFrame, ARealFirefoxWindowThatClosesQueuesOneTaskAndIsNeverClosedByUs) {
     vxtest::VirtualDisplay display;
