@@ -20,6 +20,7 @@
 #include "filetools/rec_bin_reader.h"
 #include "platform/trash.h"
 #include "platform/volumes.h"
+#include "tests/support/command.h"
 #include "tests/support/images.h"
 #include "tests/support/ntfs_loop_volume.h"
 #include "tests/support/other_user.h"
@@ -295,6 +296,60 @@ TEST(RecycleBinClean, WindowsBinOnNtfs) {
     EXPECT_TRUE(fs::is_empty(bin));
     ASSERT_TRUE(volume.unmount());
     EXPECT_FALSE(vxtest::fileContains(volume.image, kMarker));
+}
+
+// A FAT volume (through fusefat) shares its bins with every user: the "$R"/"$I" pair and the data
+// file of an old index record are wiped; the shared index file stays.
+TEST(RecycleBinClean, SharedBinsOnFat) {
+    VX_SKIP_UNLESS_ROOT();
+    if (access("/usr/bin/fusefat", X_OK) != 0 || access("/dev/fuse", R_OK | W_OK) != 0)
+        GTEST_SKIP() << "fusefat or /dev/fuse missing";
+    const std::string dir = vxtest::Sandbox::current().makeDir("fat");
+    const std::string image = dir + "/fat.img", top = dir + "/mnt";
+    fs::create_directories(top);
+    std::ofstream(image).close();
+    fs::resize_file(image, 8 << 20);
+    ASSERT_EQ(vxtest::runCommand({"mkfs.vfat", image}).exitCode, 0);
+    ASSERT_EQ(vxtest::runCommand({"fusefat", "-o", "rw+", image, top}).exitCode, 0);
+    struct Unmount {
+        std::string top;
+        bool done = false;
+        void now() {
+            if (!done) done = vxtest::runCommand({"umount", top}).exitCode == 0;
+        }
+        ~Unmount() { now(); }
+    } unmount{top};
+
+    QByteArray index(544, '\0');
+    index[0] = 1;
+    const std::string original = "E:\\k.txt";
+    for (size_t i = 0; i < original.size(); ++i) index[24 + 2 * int(i)] = original[i];
+    write(top + "/$RECYCLE.BIN/$IK7.TXT", std::string(index.constData(), size_t(index.size())));
+    write(top + "/$RECYCLE.BIN/$RK7.TXT", bigMarkerFile(300));
+    QByteArray info2(20 + 280, '\0');
+    info2[12] = char(280 & 0xFF);
+    info2[13] = char(280 >> 8);
+    const std::string old = "E:\\alt.doc";
+    for (size_t i = 0; i < old.size(); ++i) info2[20 + int(i)] = old[i];
+    info2[20 + 260] = 4;  // record number
+    info2[20 + 264] = 4;  // drive E
+    write(top + "/RECYCLED/INFO2", std::string(info2.constData(), size_t(info2.size())));
+    write(top + "/RECYCLED/DE4.doc", bigMarkerFile(300));
+    sync();
+    ASSERT_TRUE(vxtest::fileContains(image, kMarker)) << "the marker reached the image";
+
+    vx::filetools::TRbReader reader;
+    TBinHost host;
+    const TRecycleBinCleanResult run = CleanRecycleBin(host, reader, root(top), false);
+    EXPECT_EQ(run.Bins, 2);
+    EXPECT_EQ(run.Removed, 2);
+    EXPECT_TRUE(host.Errors.isEmpty()) << host.Errors.join("\n").toStdString();
+    for (const char* name : {"$RECYCLE.BIN/$IK7.TXT", "$RECYCLE.BIN/$RK7.TXT", "RECYCLED/DE4.doc"})
+        EXPECT_FALSE(exists(top + "/" + name)) << name;
+    EXPECT_TRUE(exists(top + "/RECYCLED/INFO2")) << "the shared index holds every item";
+    unmount.now();
+    ASSERT_TRUE(unmount.done);
+    EXPECT_FALSE(vxtest::fileContains(image, kMarker));
 }
 
 // An ordinary user cleans the own bin on a volume; root, working for a user who planted links in
