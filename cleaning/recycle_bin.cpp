@@ -61,6 +61,12 @@ QString ownIndexOf(const TRecycleBinItemInfo& item) {
     return {};
 }
 
+// An old index file ("INFO2", "INFO") that lists this item among others.
+QString sharedIndexOf(const TRecycleBinItemInfo& item) {
+    if (!ownIndexOf(item).isEmpty() || item.IndexFile.isEmpty() || item.IndexFile == item.PhysicalFile) return {};
+    return item.IndexFile;
+}
+
 // Removes an entry that holds no data (a link as a link, never its target).
 bool removeNoDataEntry(const QString& path) {
     vx::platform::HeldEntry held;
@@ -131,6 +137,9 @@ TRecycleBinCleanResult CleanRecycleBin(IRecycleBinHost& Host, IRecycleBinReader&
     std::vector<Item> items;
     int64_t totalBytes = 0;
     QStringList checkErrors;  // of every bin checked so far, as the rows show them
+    // Old index files shared by several items: how many items each lists, and how many of them
+    // have left the bin. The file goes only with its last item: it names them all.
+    QHash<QString, int> sharedListed, sharedLeft;
     const QString wanted = withSlash(DriveRoot);
     bool driveSeen = false;
 
@@ -207,6 +216,10 @@ TRecycleBinCleanResult CleanRecycleBin(IRecycleBinHost& Host, IRecycleBinReader&
                 if (item.kind == Kind::Folder)
                     row(QStringLiteral("Ordner mit %1 Dateien").arg(item.dataFiles.size()));
                 ++result.Items;
+                if (const QString shared = sharedIndexOf(info); !shared.isEmpty()) {
+                    ++sharedListed[shared];
+                    if (info.RemovedEntry) ++sharedLeft[shared];
+                }
                 if (!info.RemovedEntry) items.push_back(std::move(item));
             }
         }
@@ -251,6 +264,7 @@ TRecycleBinCleanResult CleanRecycleBin(IRecycleBinHost& Host, IRecycleBinReader&
             }
             if (dataGone) {
                 emptied.push_back(&item);
+                if (const QString shared = sharedIndexOf(item.info); !shared.isEmpty()) ++sharedLeft[shared];
             } else {
                 ++result.Kept;
                 error(QStringLiteral("Fehler: Eintrag bleibt im Papierkorb, er konnte nicht vollständig "
@@ -261,6 +275,10 @@ TRecycleBinCleanResult CleanRecycleBin(IRecycleBinHost& Host, IRecycleBinReader&
         QStringList indexes;
         for (const Item* item : emptied)
             if (kindOf(item->index) == Kind::File) indexes << item->index;
+        QStringList sharedDone;
+        for (auto it = sharedListed.cbegin(); it != sharedListed.cend(); ++it)
+            if (sharedLeft.value(it.key()) == it.value() && kindOf(it.key()) == Kind::File) sharedDone << it.key();
+        indexes << sharedDone;
         shred(indexes);
         if (Host.CancelRequested() || Host.ShredderCanceled()) {
             result.Cancelled = true;
@@ -278,6 +296,8 @@ TRecycleBinCleanResult CleanRecycleBin(IRecycleBinHost& Host, IRecycleBinReader&
                 error(QStringLiteral("Fehler: Indexeintrag konnte nicht überschrieben werden: ") + item->index);
             }
         }
+        for (const QString& shared : sharedDone)
+            if (!gone(shared)) error(QStringLiteral("Fehler: Indexdatei konnte nicht überschrieben werden: ") + shared);
         for (auto it = leftFolders.cbegin(); it != leftFolders.cend(); ++it) dropDirectorySizes(it.key(), it.value());
     }
     row(QStringLiteral("Leere Papierkorb: Ende"), BinLogImage);

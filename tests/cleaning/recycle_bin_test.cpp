@@ -298,8 +298,8 @@ TEST(RecycleBinClean, WindowsBinOnNtfs) {
     EXPECT_FALSE(vxtest::fileContains(volume.image, kMarker));
 }
 
-// A FAT volume (through fusefat) shares its bins with every user: the "$R"/"$I" pair and the data
-// file of an old index record are wiped; the shared index file stays.
+// A FAT volume (through fusefat) shares its bins with every user: the "$R"/"$I" pair, and the
+// data file of an old index record with the index once it lists nothing else that stays.
 TEST(RecycleBinClean, SharedBinsOnFat) {
     VX_SKIP_UNLESS_ROOT();
     if (access("/usr/bin/fusefat", X_OK) != 0 || access("/dev/fuse", R_OK | W_OK) != 0)
@@ -326,30 +326,46 @@ TEST(RecycleBinClean, SharedBinsOnFat) {
     for (size_t i = 0; i < original.size(); ++i) index[24 + 2 * int(i)] = original[i];
     write(top + "/$RECYCLE.BIN/$IK7.TXT", std::string(index.constData(), size_t(index.size())));
     write(top + "/$RECYCLE.BIN/$RK7.TXT", bigMarkerFile(300));
-    QByteArray info2(20 + 280, '\0');
+    QByteArray info2(20, '\0');
     info2[12] = char(280 & 0xFF);
     info2[13] = char(280 >> 8);
-    const std::string old = "E:\\alt.doc";
-    for (size_t i = 0; i < old.size(); ++i) info2[20 + int(i)] = old[i];
-    info2[20 + 260] = 4;  // record number
-    info2[20 + 264] = 4;  // drive E
+    for (const auto& [path, number] : {std::pair<std::string, char>{"E:\\alt.doc", 4}, {"E:\\neu.doc", 5}}) {
+        QByteArray record(280, '\0');
+        for (size_t i = 0; i < path.size(); ++i) record[int(i)] = path[i];
+        record[260] = number;
+        record[264] = 4;  // drive E
+        info2 += record;
+    }
     write(top + "/RECYCLED/INFO2", std::string(info2.constData(), size_t(info2.size())));
     write(top + "/RECYCLED/DE4.doc", bigMarkerFile(300));
+    write(top + "/RECYCLED/DE5.doc", "held open");
     sync();
     ASSERT_TRUE(vxtest::fileContains(image, kMarker)) << "the marker reached the image";
 
+    // While one item of the old index stays, the index that names it stays too.
     vx::filetools::TRbReader reader;
-    TBinHost host;
-    const TRecycleBinCleanResult run = CleanRecycleBin(host, reader, root(top), false);
-    EXPECT_EQ(run.Bins, 2);
-    EXPECT_EQ(run.Removed, 2);
-    EXPECT_TRUE(host.Errors.isEmpty()) << host.Errors.join("\n").toStdString();
+    const int held = open((top + "/RECYCLED/DE5.doc").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    TBinHost first;
+    const TRecycleBinCleanResult partly = CleanRecycleBin(first, reader, root(top), false);
+    close(held);
+    EXPECT_EQ(partly.Bins, 2);
+    EXPECT_EQ(partly.Removed, 2);
+    EXPECT_EQ(partly.Kept, 1);
     for (const char* name : {"$RECYCLE.BIN/$IK7.TXT", "$RECYCLE.BIN/$RK7.TXT", "RECYCLED/DE4.doc"})
         EXPECT_FALSE(exists(top + "/" + name)) << name;
-    EXPECT_TRUE(exists(top + "/RECYCLED/INFO2")) << "the shared index holds every item";
+    EXPECT_TRUE(exists(top + "/RECYCLED/DE5.doc"));
+    EXPECT_TRUE(exists(top + "/RECYCLED/INFO2"));
+
+    TBinHost second;
+    EXPECT_EQ(CleanRecycleBin(second, reader, root(top), false).Removed, 2) << "both records, one of them gone already";
+    EXPECT_TRUE(second.Errors.isEmpty()) << second.Errors.join("\n").toStdString();
+    EXPECT_FALSE(exists(top + "/RECYCLED/DE5.doc"));
+    EXPECT_FALSE(exists(top + "/RECYCLED/INFO2")) << "the index goes with its last item";
     unmount.now();
     ASSERT_TRUE(unmount.done);
     EXPECT_FALSE(vxtest::fileContains(image, kMarker));
+    EXPECT_FALSE(vxtest::fileContains(image, "E:\\alt.doc")) << "no original path is left in an index";
 }
 
 // An ordinary user cleans the own bin on a volume; root, working for a user who planted links in
