@@ -78,7 +78,7 @@ bool WebCacheProgressCallback(TfmMain& Frame, const QString& Text1, const QStrin
     } else {
         const QString line = (Text2 + QLatin1Char(' ') + Text1).trimmed();
         if (!line.isEmpty())
-            Frame.AddLogEntryEx(line, -1, QString(), false, false, Code < 0 && Code != -99 ? lkError : lkPlain);
+            Frame.AddLogEntryEx(line, -1, QString(), false, false, Code < 0 ? lkError : lkPlain);
         showItem(Frame, Text1);
     }
     ProcessPendingMessages();
