@@ -3,6 +3,9 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <functional>
+#include <utility>
+
 #include "base/paths.h"
 #include "base/quillmark_constants.h"
 #include "base/web_copy.h"
@@ -46,7 +49,29 @@ void TPluginDownload::btnSearchPluginsFromInternetClick() {
     host_.BeginActionProgress(false);
     host_.ShowProgress(true, 100, 100, 0, 0, true);
     host_.SetCurrentActionInfo(QStringLiteral("Lade Plug-In Liste"));
-    bool bracket = false;
+    bool panel = true;     // the panel of the list's transfer is open
+    bool bracket = false;  // the action's bracket is open
+    auto closePanel = [&] {
+        if (!std::exchange(panel, false)) return;
+        frame_.ResetProgressControls();
+        host_.EndActionProgress(false);
+    };
+    auto closeBracket = [&] {
+        if (!std::exchange(bracket, false)) return;
+        host_.SetCurrentActionInfo(QString());
+        host_.EndActionProgress(false);
+        host_.BeginEndAction(false, true, QString());
+    };
+    // Whatever way the check ends, the window is left free for the next action.
+    struct AtEnd {
+        std::function<void()> run;
+        ~AtEnd() { run(); }
+    } atEnd{[&] {
+        closePanel();
+        closeBracket();
+        host_.CancelFlag() = false;
+        host_.SetBusy(false);
+    }};
     vx::cleaning::TPluginCheckOptions options;
     options.ListUrl = ListUrl;
     options.DefaultArchive = DefaultArchive;
@@ -56,6 +81,7 @@ void TPluginDownload::btnSearchPluginsFromInternetClick() {
     options.ConnectTimeoutMs = ConnectTimeoutMs;
     options.TransferTimeoutMs = TransferTimeoutMs;
     options.ArchiveTransferStarts = [&] {
+        panel = false;  // the bracket takes the panel over
         bracket = true;
         host_.BeginEndAction(true, true, QString());
         host_.SetProgressPositions(0, 0);
@@ -87,10 +113,7 @@ void TPluginDownload::btnSearchPluginsFromInternetClick() {
     };
 
     const vx::cleaning::TPluginCheckResult result = vx::cleaning::CheckForNewPlugins(options);
-    if (!bracket) {
-        frame_.ResetProgressControls();
-        host_.EndActionProgress(false);
-    }
+    closePanel();
     if (result.Outcome == vx::cleaning::TPluginCheck::Canceled)
         frame_.AddLogEntry(QStringLiteral("Abbruch durch Nutzer"), QString(), false, false, 0);
     else if (!result.Detail.isEmpty())
@@ -112,13 +135,6 @@ void TPluginDownload::btnSearchPluginsFromInternetClick() {
         frame_.ShowErrorMessage(message);
         break;
     }
-    if (bracket) {
-        host_.SetCurrentActionInfo(QString());
-        host_.EndActionProgress(false);
-        host_.BeginEndAction(false, true, QString());
-    }
-    host_.CancelFlag() = false;
-    host_.SetBusy(false);
 }
 
 }  // namespace vx::app
