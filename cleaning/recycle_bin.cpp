@@ -135,7 +135,6 @@ TRecycleBinCleanResult CleanRecycleBin(IRecycleBinHost& Host, IRecycleBinReader&
     row(QStringLiteral("Sammle Einträge aus Systemdatenbank: Start"));
 
     std::vector<Item> items;
-    int64_t totalBytes = 0;
     QStringList checkErrors;  // of every bin checked so far, as the rows show them
     // Old index files shared by several items: how many items each lists, and how many of them
     // have left the bin. The file goes only with its last item: it names them all.
@@ -196,11 +195,9 @@ TRecycleBinCleanResult CleanRecycleBin(IRecycleBinHost& Host, IRecycleBinReader&
                 item.info = info;
                 item.index = ownIndexOf(info);
                 if (item.index.endsWith(QLatin1String(".trashinfo"))) item.trash = bin.FileOrDirectory;
-                struct stat st {};
-                item.kind = kindOf(info.PhysicalFile, &st);
+                item.kind = kindOf(info.PhysicalFile);
                 if (item.kind == Kind::File) {
                     item.dataFiles << info.PhysicalFile;
-                    totalBytes += st.st_size;
                 } else if (item.kind == Kind::Folder) {
                     // Every file below it, with no link followed and no other volume entered.
                     int count = 0;
@@ -208,9 +205,7 @@ TRecycleBinCleanResult CleanRecycleBin(IRecycleBinHost& Host, IRecycleBinReader&
                     vx::base::TStringList files;
                     vx::base::CollectFilesWithSize(info.PhysicalFile, count, files, bytes, true);
                     for (int i = 0; i < files.Count(); ++i) item.dataFiles << files[i];
-                    totalBytes += bytes;
                 }
-                if (!item.index.isEmpty() && kindOf(item.index, &st) == Kind::File) totalBytes += st.st_size;
                 row(QStringLiteral("Datei erkannt: ") + info.PhysicalFile);
                 row(QStringLiteral("Datei Ursprung: orig=") + info.Source);
                 if (item.kind == Kind::Folder)
@@ -235,9 +230,15 @@ TRecycleBinCleanResult CleanRecycleBin(IRecycleBinHost& Host, IRecycleBinReader&
         // First the data of every item; an entry of the index only once its data is gone.
         QStringList wipe;
         for (const Item& item : items) wipe << item.dataFiles;
+        // Each pass shows its own progress: the sizes of what it wipes.
         const auto shred = [&](QStringList& files) {
+            int64_t bytes = 0;
+            for (const QString& file : files) {
+                struct stat st {};
+                if (kindOf(file, &st) == Kind::File) bytes += st.st_size;
+            }
             try {
-                Host.ShredFileList(files, totalBytes);
+                Host.ShredFileList(files, bytes);
             } catch (const std::exception& e) {
                 error(QStringLiteral("Fehler: ") + QString::fromLocal8Bit(e.what()));
             } catch (...) {
