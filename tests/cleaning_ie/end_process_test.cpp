@@ -43,6 +43,8 @@ TEST_F(EndProcessTest, EdgeEndsOnlyAfterAYes) {
     makeStore({{1, "Cookies", "", {"cookie://x/"}}});
     const pid_t pid = startEdge();
     ASSERT_GT(pid, 0);
+    // Running in the background without a titled window, Edge does not count as open.
+    EXPECT_FALSE(vx::cleaning::ie::IsEdgeRunning());
     QStringList asked;
     clean(false, &asked);
     EXPECT_EQ(asked, QStringList{"MicrosoftEdge.exe"});
