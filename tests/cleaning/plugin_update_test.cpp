@@ -136,7 +136,12 @@ TEST_F(PluginUpdateTest, OnlyASignedArchiveIsInstalled) {
     EXPECT_TRUE(filesBelow(plugins).isEmpty());
 
     put("sets/compact.zip", archive);
-    QFile::remove(www + "/sets/compact.zip.sig");
+    {
+        // No signature beside it: the answer a web server gives for a missing file.
+        QFile missing(www + "/sets/compact.zip.sig");
+        ASSERT_TRUE(missing.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        missing.write("HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    }
     result = CheckForNewPlugins(options);
     EXPECT_EQ(result.Outcome, TPluginCheck::InstallFailed);
     EXPECT_TRUE(filesBelow(plugins).isEmpty());
