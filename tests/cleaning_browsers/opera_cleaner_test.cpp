@@ -137,6 +137,22 @@ TEST(OperaCleaner, SimulationChangesNoByte) {
     EXPECT_TRUE(host.Texts().contains(QStringLiteral("Lösche f_000001")));
 }
 
+// The old profile's thumbnail index goes only beside its thumbnail folder.
+TEST(OperaCleaner, OldThumbnailIndexOnlyWithItsFolder) {
+    for (const bool withFolder : {false, true}) {
+        SCOPED_TRACE(withFolder);
+        const TOperaFixture f = MakeOpera(false, true);
+        WriteBytes(f.Old / "profile" / "opthumb.dat", "index");
+        if (withFolder) WriteBytes(f.Old / "profile" / "thumbnails" / "t1.png", "png");
+        TRecordingHost host;
+        CleanOperaCacheIn(host, f.Folders, false);
+        EXPECT_EQ(fs::exists(f.Old / "profile" / "opthumb.dat"), !withFolder);
+        EXPECT_FALSE(fs::exists(f.Old / "cache" / "opr0001.tmp"));
+        EXPECT_EQ(host.Texts().contains(QStringLiteral("Lösche opthumb.dat")), withFolder);
+        fs::remove_all(f.Old);
+    }
+}
+
 TEST(OperaCleaner, UnreadableHistoryFileIsAnErrorRowThenTheEndRow) {
     const TOperaFixture f = MakeOpera(false, true);
     fs::remove(f.Old / "profile" / "global.dat");
