@@ -23,6 +23,8 @@
 #include "base/task_types.h"
 #include "cleaning/browser_profiles.h"
 #include "cleaning/online_traces_page.h"
+#include "cleaning/plugin_tree_view.h"
+#include "cleaning/plugins_page.h"
 #include "platform/browser_folders.h"
 
 namespace vx::app {
@@ -120,6 +122,10 @@ TBrowserWatch::TBrowserWatch(TfmMain& Form, std::unique_ptr<vc::IWindowSource> S
     };
     if (TOnlineTracesPage* page = f_.aopOnlineTraces)
         page->WatcherSwitch = [this](bool on) { SwitchOnlineWatcher(on); };
+    // A click on a check box of the plug-ins tree applies the option afresh, as one on tvOnline.
+    if (f_.aopPlugins && f_.aopPlugins->tvPlugins)
+        connect(f_.aopPlugins->tvPlugins, &vc::TPluginTreeView::stateImagePressed, this,
+                [this] { SwitchOnlineWatcher(autoOnline_); });
     placeBrowserIcons();
     SetLockFiles();
     UpdateOnlineWatchStatus();

@@ -20,6 +20,7 @@
 #include "app/pages/home_page.h"
 #include "base/task_types.h"
 #include "cleaning/online_traces_page.h"
+#include "cleaning/plugins_page.h"
 #include "cleaning/plugin_tree.h"
 #include "cleaning/plugin_tree_view.h"
 #include "tests/app/frame_fixture.h"
@@ -112,6 +113,18 @@ TEST_F(BrowserWatchFrame, TheLastWindowQueuesTheBrowsersTaskOnlyWhenSelectedAndW
         EXPECT_EQ(watch.TrayList(), c.on ? TrayList::ilBlue : TrayList::ilred);
         EXPECT_TRUE(watch.BrowsersHtml().isEmpty());
     }
+    // A click in the plug-ins tree applies the option afresh: a browser no longer selected is
+    // no longer shown as watched.
+    bool firefoxSelected = true;
+    watch.IsSelected = [&](TWatchedBrowser b) { return b == TWatchedBrowser::Firefox && firefoxSelected; };
+    watch.SwitchOnlineWatcher(true);
+    windows = windowsOf(TWatchedBrowser::Firefox, 1);
+    watch.FirefoxCounter().TimerTick();
+    EXPECT_EQ(watch.FBrowserBitField, 1 << 2);
+    firefoxSelected = false;
+    emit frame->aopPlugins->tvPlugins->stateImagePressed(QModelIndex());
+    EXPECT_EQ(watch.FBrowserBitField, 0);
+    EXPECT_TRUE(watch.AutoOnline());
     frame->FbIsBusy = false;
 }
 
