@@ -70,7 +70,8 @@ public:
     void SetLockFileName(const QString& Value) { FLockfilenames = Value.isEmpty() ? QStringList() : QStringList{Value}; }
     const QStringList& LockFileNames() const { return FLockfilenames; }
     void SetLockFileNames(const QStringList& Value) { FLockfilenames = Value; }
-    // Firefox only in the original; kept for every counter: the title word and the classes.
+    // What a window of the browser shows: a word of its title and a part of its class (two
+    // classes at most), filled from BrowserWindowKinds().
     QString WindowTitle;
     QString WindowClass;
     QString WindowClass2;
