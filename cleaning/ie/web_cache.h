@@ -94,10 +94,17 @@ void SetWebCachePausesForTesting(int PauseMs, uint32_t ToolTimeoutMs);
 
 }  // namespace vx::cleaning::ie
 
+namespace vx::cleaning {
+class IWindowSource;
+}
+
 namespace vx::cleaning::ie {
 
 // The first process of this user whose program is "microsoftedge.exe" (".exe" optional, case
 // ignored) has a published window with a title; a background process without one does not count.
 bool IsEdgeRunning();
+// The same, with the session's windows as a second source: a top-level window of class or
+// instance "microsoftedge" with a title counts while that process runs.
+bool IsEdgeRunning(vx::cleaning::IWindowSource& Windows);
 
 }  // namespace vx::cleaning::ie

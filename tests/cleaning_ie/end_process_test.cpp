@@ -8,10 +8,16 @@
 #include <QFile>
 
 #include "tests/cleaning_ie/web_cache_fixture.h"
+#include "cleaning/browser_watch.h"
 #include "tests/support/other_user.h"
 
 namespace vxtest {
 namespace {
+
+struct TFixedWindows : vx::cleaning::IWindowSource {
+    std::vector<vx::cleaning::TTopWindow> Windows;
+    std::vector<vx::cleaning::TTopWindow> TopLevelWindows() override { return Windows; }
+};
 
 class EndProcessTest : public WebCacheTest {
 protected:
@@ -45,6 +51,11 @@ TEST_F(EndProcessTest, EdgeEndsOnlyAfterAYes) {
     ASSERT_GT(pid, 0);
     // Running in the background without a titled window, Edge does not count as open.
     EXPECT_FALSE(vx::cleaning::ie::IsEdgeRunning());
+    TFixedWindows windows;
+    windows.Windows.push_back({1, "MicrosoftEdge", "MicrosoftEdge", ""});
+    EXPECT_FALSE(vx::cleaning::ie::IsEdgeRunning(windows));
+    windows.Windows.push_back({2, "microsoftedge", "MicrosoftEdge", "Neuer Tab"});
+    EXPECT_TRUE(vx::cleaning::ie::IsEdgeRunning(windows));
     QStringList asked;
     clean(false, &asked);
     EXPECT_EQ(asked, QStringList{"MicrosoftEdge.exe"});
@@ -58,6 +69,8 @@ TEST_F(EndProcessTest, EdgeEndsOnlyAfterAYes) {
     int status = 0;
     EXPECT_EQ(waitpid(pid, &status, 0), pid);
     kill(pid, SIGKILL);
+    // With Edge gone its windows no longer count.
+    EXPECT_FALSE(vx::cleaning::ie::IsEdgeRunning(windows));
 }
 
 TEST_F(EndProcessTest, AnotherUsersProcessOfThatNameIsNeverEnded) {
