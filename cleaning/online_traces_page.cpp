@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include <exception>
+#include <stdexcept>
 
 #include "base/system_level.h"
 #include "cleaning/browser_profiles.h"
@@ -244,6 +245,8 @@ void TOnlineTracesPage::btnDeActivateThumbnailCacheClick() {
     if (frame_.AskWarningQuestion(question) == vx::ui::mrYes) {
         try {
             SetThumbnailCacheBlocked(!blocked, frame_.IsAdmin());
+            if (ThumbnailCacheBlocked() == blocked)
+                throw std::runtime_error("Die Einstellung für Miniaturansichten konnte nicht gespeichert werden.");
             frame_.ShowInfoMessage(QStringLiteral("Damit die Änderugen wirksam werden, müssen Sie den <b>Rechner neu "
                                                   "starten</b>!"));
         } catch (const std::exception& error) {

@@ -14,6 +14,9 @@ struct TThumbnailKey {
     vx::base::HKEY Root;
     const char* Key;
     std::initializer_list<const char*> Values;
+    // The key the state is read from is made when missing: no store here starts with it, and
+    // without it the switch could store nothing at all.
+    bool Create = false;
 };
 
 const char* const kAdvancedKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Advanced";
@@ -23,7 +26,7 @@ const TThumbnailKey kKeys[] = {
      {"NoThumbnailCache", "DisableThumbnailCache"}},
     {vx::base::HKEY_CURRENT_USER, "Software\\Policies\\Microsoft\\Windows\\Explorer",
      {"DisableThumbsDBOnNetworkFolders"}},
-    {vx::base::HKEY_CURRENT_USER, kAdvancedKey, {"DisableThumbnailCache", "NoThumbnailCache"}},
+    {vx::base::HKEY_CURRENT_USER, kAdvancedKey, {"DisableThumbnailCache", "NoThumbnailCache"}, true},
     {vx::base::HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer",
      {"DisableThumbnailCache", "NoThumbnailCache"}},
 };
@@ -35,7 +38,13 @@ void SetThumbnailCacheBlocked(bool Block, bool IsAdmin) {
         if (key.Root == vx::base::HKEY_LOCAL_MACHINE && !IsAdmin) continue;
         TRegistry reg(vx::base::KEY_ALL_ACCESS | vx::base::KEY_WOW64_64KEY);
         reg.SetRootKey(key.Root);
-        if (!reg.OpenKey(QString::fromLatin1(key.Key), false)) continue;
+        const QString path = QString::fromLatin1(key.Key);
+        if (!reg.OpenKey(path, key.Create)) {
+            // A key that is there but refuses the change must not pass for a switch that worked.
+            if (key.Create || reg.KeyExists(path))
+                throw vx::base::ERegistryException(QStringLiteral("Failed to open key '%1' for writing").arg(path));
+            continue;
+        }
         for (const char* value : key.Values) reg.WriteInteger(QString::fromLatin1(value), Block ? 1 : 0);
         reg.CloseKey();
     }

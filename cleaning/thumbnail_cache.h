@@ -6,9 +6,10 @@
 
 namespace vx::cleaning {
 
-// Writes 1 (Block) or 0 into every value of the four keys that exist; a key is never created.
-// The machine key is left alone without administrator rights. A failing write raises
-// vx::base::ERegistryException.
+// Writes 1 (Block) or 0 into every value of the four keys that exist; of them only the user's
+// "Explorer\Advanced", which holds the state, is made when missing.
+// The machine key is left alone without administrator rights. A key that exists but cannot be
+// opened for writing, or a failing write, raises vx::base::ERegistryException.
 void SetThumbnailCacheBlocked(bool Block, bool IsAdmin);
 
 // The state the button shows: the user's "DisableThumbnailCache" below Explorer\Advanced is not 0

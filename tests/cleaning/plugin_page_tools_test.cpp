@@ -49,11 +49,11 @@ int valueOf(vx::base::HKEY root, const QString& key, const QString& name) {
     return reg.ValueExists(name) ? reg.ReadInteger(name) : -1;
 }
 
-// Blocks and allows with the machine key; a key that does not exist is not made.
+// Blocks and allows with the machine key; a policy key that does not exist is not made, the key
+// of the state is.
 TEST(ThumbnailSwitch, WritesTheKeysThatExistAndTheMachineKeyForAnAdministrator) {
     VX_SKIP_UNLESS_ROOT();
     makeKey(vx::base::HKEY_CURRENT_USER, kPolicyUser);
-    makeKey(vx::base::HKEY_CURRENT_USER, kAdvanced);
     makeKey(vx::base::HKEY_LOCAL_MACHINE, kPolicyMachine);
     EXPECT_FALSE(ThumbnailCacheBlocked());
 
@@ -112,6 +112,30 @@ TEST(ThumbnailSwitch, AnOrdinaryUserSkipsTheMachineKey) {
     EXPECT_EQ(valueOf(vx::base::HKEY_LOCAL_MACHINE, kPolicyMachine, "DisableThumbnailCache"), -1);
 }
 
+// A store that cannot be opened: the change raises instead of passing for done.
+TEST(ThumbnailSwitch, AStoreThatCannotBeWrittenRaises) {
+    VX_SKIP_UNLESS_ROOT();
+    const std::string dir = Sandbox::current().makeDir("readonly-registry");
+    ASSERT_EQ(chown(dir.c_str(), kNobody, kNobody), 0);
+    ASSERT_TRUE(letOthersReach(dir));
+    const OtherUserRun run = runAsUser(kNobody, [&] {
+        setenv("VELLUMTREX_REGISTRY_DIR", dir.c_str(), 1);
+        setenv("TMPDIR", dir.c_str(), 1);
+        makeKey(vx::base::HKEY_CURRENT_USER, kAdvanced);
+        vx::platform::registry::closeConnections();
+        for (const char* suffix : {"", "-wal", "-shm"}) chmod((dir + "/user.db" + suffix).c_str(), 0444);
+        chmod(dir.c_str(), 0555);
+        try {
+            SetThumbnailCacheBlocked(true, false);
+            return std::string("no error");
+        } catch (const vx::base::ERegistryException& e) {
+            return std::string("raised: ") + e.what();
+        }
+    });
+    ASSERT_TRUE(run.ran);
+    EXPECT_EQ(run.output.rfind("raised: ", 0), 0u) << run.output;
+}
+
 // The window stand-in that answers the warning question.
 class ThumbStandIn : public PluginsStandIn {
 public:
@@ -125,7 +149,6 @@ public:
 // The button through real clicks: No changes nothing; Yes switches, tells about the restart and
 // shows the stored state.
 TEST(ThumbnailSwitch, TheButtonAsksSwitchesAndShowsTheStoredState) {
-    makeKey(vx::base::HKEY_CURRENT_USER, kAdvanced);
     ThumbStandIn frame;
     RecordedEngine engine;
     vx::app::TOnlineTracesPage page(frame, frame, *engine);
@@ -139,7 +162,7 @@ TEST(ThumbnailSwitch, TheButtonAsksSwitchesAndShowsTheStoredState) {
     QTest::mouseClick(button, Qt::LeftButton);
     ASSERT_EQ(frame.boxes.size(), 1);
     EXPECT_TRUE(frame.boxes[0].contains("<b>DEAKTIVIEREN</b>"));
-    EXPECT_EQ(valueOf(vx::base::HKEY_CURRENT_USER, kAdvanced, "DisableThumbnailCache"), -1);
+    EXPECT_LT(valueOf(vx::base::HKEY_CURRENT_USER, kAdvanced, "DisableThumbnailCache"), 0) << "No changes nothing";
     EXPECT_EQ(button->property("tag").toInt(), 0);
 
     frame.warningAnswer = vx::ui::mrYes;
@@ -154,6 +177,16 @@ TEST(ThumbnailSwitch, TheButtonAsksSwitchesAndShowsTheStoredState) {
     EXPECT_TRUE(frame.boxes[frame.boxes.size() - 2].contains("<b>AKTIVIEREN</b>"));
     EXPECT_EQ(valueOf(vx::base::HKEY_CURRENT_USER, kAdvanced, "DisableThumbnailCache"), 0);
     EXPECT_EQ(button->property("tag").toInt(), 0);
+
+    // A store that cannot be reached: the error instead of the restart notice.
+    ScopedEnv broken("VELLUMTREX_REGISTRY_DIR", Sandbox::current().writeFile("kein-ordner", "x") + "/registry");
+    vx::platform::registry::closeConnections();
+    frame.boxes.clear();
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_EQ(frame.boxes.size(), 2);
+    EXPECT_TRUE(frame.boxes[1].contains("Failed to open key")) << frame.boxes[1].toStdString();
+    EXPECT_EQ(button->property("tag").toInt(), 0);
+    vx::platform::registry::closeConnections();
 }
 
 // ---- "Bearbeiten..." ----
