@@ -267,6 +267,39 @@ TEST(RecycleBinClean, DriveWithoutBinAndUnknownDrive) {
     EXPECT_EQ(unknown.Errors.size(), 1);
 }
 
+// Bins that fail their check or cannot be read stay as they are, with error rows; the other bins
+// of the drive are still cleaned.
+TEST(RecycleBinClean, DamagedBinsStayAndTheOthersRun) {
+    VX_SKIP_UNLESS_MOUNT();
+    TrashVolume bins(false);
+    ASSERT_TRUE(bins.volume.ok()) << bins.volume.error();
+    vx::filetools::TRbReader reader;
+    const std::string old = bins.volume.mountPoint() + "/Recycler/" + reader.GetCurrentUserSid().toStdString();
+    QByteArray header(20, '\0');
+    header[12] = 123;  // no record size of an index
+    QByteArray record(280, '\0');
+    record.replace(0, 8, "C:\\a.doc");
+    record[260] = 1;
+    record[264] = 2;
+    write(old + "/INFO2", (header + record).toStdString());
+    write(old + "/DC1.doc", "kept");
+    write(old + "/INFO", std::string(20 + 100, '\0'));  // cut short: cannot be read
+    write(bins.trash + "/files/weg.txt", "weg");
+    trashItem(bins.trash, "weg.txt", "/x/weg.txt");
+
+    TBinHost host;
+    const TRecycleBinCleanResult run = CleanRecycleBin(host, reader, bins.drive(), false);
+    EXPECT_EQ(run.Bins, 3);
+    EXPECT_EQ(run.Removed, 1);
+    EXPECT_TRUE(host.Rows.contains(QString::fromStdString(old + "/INFO2: record size unexpected")));
+    ASSERT_EQ(host.Errors.size(), 2) << host.Errors.join("\n").toStdString();
+    EXPECT_EQ(host.Errors[0].toStdString(), "Fehler: " + old + "/INFO2 Strukturen sind ungültig");
+    EXPECT_TRUE(host.Errors[1].startsWith(QString::fromStdString("Fehler: " + old + "/INFO:")));
+    for (const char* name : {"INFO2", "INFO", "DC1.doc"}) EXPECT_TRUE(exists(old + "/" + name)) << name;
+    EXPECT_FALSE(exists(bins.trash + "/files/weg.txt"));
+    EXPECT_TRUE(host.Rows.contains("Leere Papierkorb: Ende"));
+}
+
 // A Windows bin on NTFS: the "$R" data (a file and a folder) and their "$I" files.
 TEST(RecycleBinClean, WindowsBinOnNtfs) {
     VX_SKIP_UNLESS_NTFS();
