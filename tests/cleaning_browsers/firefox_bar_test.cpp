@@ -227,7 +227,7 @@ TEST(FirefoxBar, RealFirefoxProfileKeepsNoVisitedAddressAndItsBookmark) {
                fs::file_size(downloads + "/vx-download.bin") == 4096;
     };
     std::chrono::steady_clock::time_point seen{};
-    TRun visit = RunFirefox({QStringLiteral("--headless"), QStringLiteral("--no-remote"),
+    RunFirefox({QStringLiteral("--headless"), QStringLiteral("--no-remote"),
                              QStringLiteral("--profile"), profileArg,
                              QString::fromStdString(pages.Url("/"))},
                             [&] {
