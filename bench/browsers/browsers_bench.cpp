@@ -326,8 +326,18 @@ bool RunOurs(const fs::path& home) {
     BenchHost host;
     const QString firefox = QString::fromStdString((home / FirefoxProfile).string() + "/");
     const QString chrome = QString::fromStdString((home / ChromeProfile).string());
-    for (int code : {19, 20, 21, 22, 23, 25, 26, 27}) vb::RunBrowserCleaner(host, code, firefox, false);
-    for (int code = 40; code <= 48; ++code) vb::RunBrowserCleaner(host, code, chrome, false);
+    // Where the time goes, item by item.
+    std::string split;
+    auto item = [&](int code, const QString& profile) {
+        const auto start = vxbench::Clock::now();
+        vb::RunBrowserCleaner(host, code, profile, false);
+        char text[32];
+        std::snprintf(text, sizeof text, " %d:%.2f", code, vxbench::secondsSince(start));
+        split += text;
+    };
+    for (int code : {19, 20, 21, 22, 23, 25, 26, 27}) item(code, firefox);
+    for (int code = 40; code <= 48; ++code) item(code, chrome);
+    std::printf("    ours, seconds per item:%s\n", split.c_str());
     for (const QString& error : host.Errors) std::printf("    ours: %s\n", error.toUtf8().constData());
     return true;
 }
