@@ -16,6 +16,7 @@
 #include <string>
 
 #include "base/text_utils.h"
+#include "cleaning/browser_profiles.h"
 #include "platform/descriptor_walk.h"
 #include "platform/file_save.h"
 
@@ -156,19 +157,7 @@ void SetReadOnly(const QString& FileName) {
 }
 
 bool ChromeHoldsProfile(const QString& UserDataFolder) {
-    char target[PATH_MAX];
-    const std::string lock = native(UserDataFolder + QStringLiteral("/SingletonLock"));
-    const ssize_t n = ::readlink(lock.c_str(), target, sizeof target - 1);
-    if (n <= 0) return false;
-    const std::string text(target, size_t(n));
-    const size_t dash = text.rfind('-');
-    if (dash == std::string::npos) return false;
-    char host[HOST_NAME_MAX + 1] = {};
-    if (::gethostname(host, sizeof host - 1) != 0 || text.substr(0, dash) != host) return false;
-    char* end = nullptr;
-    const long pid = std::strtol(text.c_str() + dash + 1, &end, 10);
-    if (pid <= 0 || !end || *end != '\0') return false;
-    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+    return BrowserLockFileHeld(UserDataFolder + QStringLiteral("/SingletonLock"));
 }
 
 bool InternAction(TMagicCleaner& Engine, const QString& Line) {
