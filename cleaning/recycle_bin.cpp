@@ -119,6 +119,8 @@ struct Item {
     QStringList dataFiles;  // the file, or the files of the folder
     QString index;          // its own index entry, when it has one
     QString trash;          // the freedesktop Trash it lies in; empty for other bins
+    dev_t device = 0;       // the data's entry as it was listed
+    ino_t inode = 0;
 };
 
 }  // namespace
@@ -195,7 +197,10 @@ TRecycleBinCleanResult CleanRecycleBin(IRecycleBinHost& Host, IRecycleBinReader&
                 item.info = info;
                 item.index = ownIndexOf(info);
                 if (item.index.endsWith(QLatin1String(".trashinfo"))) item.trash = bin.FileOrDirectory;
-                item.kind = kindOf(info.PhysicalFile);
+                struct stat listed {};
+                item.kind = kindOf(info.PhysicalFile, &listed);
+                item.device = listed.st_dev;
+                item.inode = listed.st_ino;
                 if (item.kind == Kind::File) {
                     item.dataFiles << info.PhysicalFile;
                 } else if (item.kind == Kind::Folder) {
@@ -254,9 +259,14 @@ TRecycleBinCleanResult CleanRecycleBin(IRecycleBinHost& Host, IRecycleBinReader&
         for (Item& item : items) {
             bool dataGone = true;
             for (const QString& file : item.dataFiles) dataGone = dataGone && gone(file);
+            const QString& data = item.info.PhysicalFile;
+            struct stat now {};
+            const Kind kindNow = kindOf(data, &now);
+            // Another entry under the item's name (swapped in meanwhile) is not what was wiped.
+            if (kindNow != Kind::None && (item.kind != kindNow || now.st_dev != item.device || now.st_ino != item.inode))
+                dataGone = false;
             if (dataGone) {
-                const QString& data = item.info.PhysicalFile;
-                switch (kindOf(data)) {
+                switch (kindNow) {
                 case Kind::None: break;
                 case Kind::Folder: dataGone = removeEmptiedFolder(data); break;
                 case Kind::NoData: dataGone = removeNoDataEntry(data); break;

@@ -22,6 +22,7 @@
 #include "platform/volumes.h"
 #include "tests/support/command.h"
 #include "tests/support/images.h"
+#include "tests/support/link_race.h"
 #include "tests/support/ntfs_loop_volume.h"
 #include "tests/support/other_user.h"
 #include "tests/support/sandbox.h"
@@ -451,4 +452,46 @@ TEST(RecycleBinClean, OrdinaryUserAndRootInAHostileBin) {
     EXPECT_EQ(vxtest::readFile(secret + "/geheim.txt"), "root's data");
     EXPECT_TRUE(fs::is_empty(trash + "/files"));
     EXPECT_TRUE(fs::is_empty(trash + "/info"));
+}
+
+// The bin's owner swaps an item's folder for a link to root's folder, over and over, while root
+// cleans the bin: nothing of root's changes, whatever moment the swap hits.
+TEST(RecycleBinClean, AFolderSwappedForALinkLeadsNowhereOutside) {
+    VX_SKIP_UNLESS_ROOT();
+    vxtest::LinkSwapRace race("binrace");
+    ASSERT_TRUE(race.ok());
+    const std::vector<std::string> files = {"a.txt", "tief/b.txt", "tief/noch/c.txt"};
+    for (const std::string& file : files) race.putOutside(file);
+
+    // The bin as the reader would list it: the one folder item with its record.
+    struct OneItemReader : vx::app::IRecycleBinReader {
+        std::string folder, record;
+        QString GetCurrentUserSid() override { return "S-1-22-1-65534"; }
+        QStringList ListRecycleBinDrives() override { return {"/bin-drive/"}; }
+        QList<vx::app::TRecycleBinInfo> ListRecycleBins(const QString&, const QString&) override {
+            return {{"/bin-drive/.Trash-65534", "S-1-22-1-65534"}};
+        }
+        QList<vx::app::TRecycleBinItemInfo> ListItems(const vx::app::TRecycleBinInfo&) override {
+            return {{QString::fromStdString(folder), "/home/u/sub", QString::fromStdString(record), false}};
+        }
+        bool CheckIndexes(const vx::app::TRecycleBinInfo&, QStringList&) override { return true; }
+    } reader;
+    reader.folder = race.sub();
+    reader.record = vxtest::Sandbox::current().writeFile("info/sub.trashinfo", "[Trash Info]\nPath=/home/u/sub\n");
+
+    race.start();
+    for (int round = 0; round < 40; ++round) {
+        // An item wiped whole leaves the bin: the owner deletes a new one of that name.
+        struct stat st {};
+        if (lstat(race.sub().c_str(), &st) != 0) {
+            ASSERT_EQ(mkdir(race.sub().c_str(), 0755), 0);
+            ASSERT_EQ(chown(race.sub().c_str(), vxtest::kNobody, vxtest::kNobody), 0);
+            vxtest::Sandbox::current().writeFile("info/sub.trashinfo", "[Trash Info]\nPath=/home/u/sub\n");
+        }
+        for (const std::string& file : files) ASSERT_TRUE(race.putInside(file));
+        TBinHost host;
+        CleanRecycleBin(host, reader, "/bin-drive/", false);
+    }
+    const long swaps = race.stop();
+    EXPECT_EQ(race.outsideChanges(), "") << swaps << " swaps";
 }
