@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/fm_main.h"
+#include "app/frame/ie_clean.h"
 #include "app/frame/logbook.h"
 #include "app/frame/plugins_frame.h"
 #include "base/folder_walks.h"
@@ -80,24 +81,6 @@ bool runBrowserCleaner(TfmMain& Frame, int Code, const QString& ProfileFolder, b
     return vx::cleaning::browsers::RunBrowserCleaner(host, Code, folder, Simulate);
 }
 
-// CleanInternetExplorer: Edge and Internet Explorer keep no data on this system that a cleaner
-// could reach yet; the call says so instead of reporting a clean that did not happen.
-void cleanInternetExplorer(TfmMain& Frame, bool /*Simulate*/, int WebCacheFlags, int ClearTracksFlags) {
-    errorRow(Frame,
-             QStringLiteral("Edge/Explorer: das Bereinigen (Web-Cache %1, Spuren %2) ist in dieser Version noch "
-                            "nicht verfügbar")
-                 .arg(WebCacheFlags)
-                 .arg(ClearTracksFlags),
-             vx::cleaning::OnlineImageEdge);
-}
-
-void cleanTypedUrls(TfmMain& Frame, bool /*Simulate*/) {
-    errorRow(Frame,
-             QStringLiteral("Edge/Explorer: das Löschen der eingegebenen Adressen ist in dieser Version noch nicht "
-                            "verfügbar"),
-             vx::cleaning::OnlineImageEdge);
-}
-
 qint64 sizeOf(const QStringList& Files) {
     vx::base::TStringList list;
     for (const QString& file : Files) list.Add(file);
@@ -113,9 +96,9 @@ void ConnectOnlineTracesPage(TfmMain& Frame) {
         return runBrowserCleaner(Frame, code, folder, simulate);
     };
     page->Hooks.CleanInternetExplorer = [&Frame](bool simulate, int webCache, int clearTracks) {
-        cleanInternetExplorer(Frame, simulate, webCache, clearTracks);
+        CleanInternetExplorer(Frame, simulate, webCache, clearTracks);
     };
-    page->Hooks.CleanTypedURLs = [&Frame](bool simulate) { cleanTypedUrls(Frame, simulate); };
+    page->Hooks.CleanTypedURLs = [&Frame](bool simulate) { CleanTypedURLsItem(Frame, simulate); };
 }
 
 bool FlushDNSCache(IMainFrame& Frame) {

@@ -117,11 +117,15 @@ TEST_F(OnlineFrame, FirefoxCookiesGoThroughTheCleanerAndASimulationLeavesThem) {
     EXPECT_TRUE(logLines(*frame).contains(QStringLiteral("Lösche Firefox Cookies: START")))
         << logLines(*frame).join('\n').toStdString();
 
+    // With Edge's typed addresses: that item through the Edge cleaner, in the same run.
+    page.Tree().ClickState(nodeAt(page.Tree(), QStringLiteral("Edge/Explorer\\Eingegebene Adressen")));
     runTask(*frame, QStringLiteral("Online"));
     EXPECT_FALSE(QFileInfo::exists(q(cookies)));
     EXPECT_FALSE(QFileInfo::exists(q(wal)));
     EXPECT_EQ(vxtest::readFile(places), "p");
-    EXPECT_TRUE(logLines(*frame).filter(QStringLiteral("Edge/Explorer")).isEmpty()) << "nothing else was chosen";
+    EXPECT_TRUE(logLines(*frame).contains(QStringLiteral("Eingegebene Adressen: 0 gelöscht")))
+        << logLines(*frame).join('\n').toStdString();
+    EXPECT_TRUE(logLines(*frame).filter(QStringLiteral("nicht verfügbar")).isEmpty());
 }
 
 TEST_F(OnlineFrame, AVerzeichnisTaskShredsTheMatchingFilesOfTheTreeAndAShortOneIsAnErrorRow) {
