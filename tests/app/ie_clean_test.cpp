@@ -18,6 +18,10 @@
 #include "base/ui/style_manager.h"
 #include "cleaning/ie/web_cache.h"
 #include "cleaning/ie_edge_view.h"
+#include "cleaning/online_traces_page.h"
+#include "cleaning/plugin_tree.h"
+#include "base/ex_registry.h"
+#include "base/string_list.h"
 #include "frame_api/settings_model.h"
 #include "tests/app/frame_fixture.h"
 #include "tests/support/scoped_env.h"
@@ -143,6 +147,40 @@ TEST_F(IeFrame, TheSearchOptionIsClickedOnTheGeneralTab) {
     // The next clean reads the new choice at once.
     CleanInternetExplorer(*frame, true, 1, 0);
     EXPECT_EQ(logLines(*frame).filter("Windows Search nicht antasten").size(), before ? 0 : 1);
+}
+
+// The online page's Edge/Explorer items reach the cleaner: the ticked cookie container loses its
+// rows and the typed addresses go, in one online run.
+TEST_F(IeFrame, TickedItemsOfTheOnlinePageRunTheCleaner) {
+    const QString db = makeCache(QStringLiteral("cookie://tracked.example/"));
+    vx::base::TStringList lines;
+    lines.Add("Windows Registry Editor Version 5.00");
+    lines.Add("[HKEY_CURRENT_USER\\Software\\Microsoft\\Internet Explorer\\TypedURLs]");
+    lines.Add("\"url1\"=\"https://typed.example/\"");
+    vx::base::TExRegistry().RegistryImportFromStringlist(lines);
+
+    auto frame = start({QStringLiteral("-HIDE")});
+    frame->Settings().WindowsSearchService = false;
+    vx::cleaning::TPluginTree& tree = frame->aopOnlineTraces->Tree();
+    vx::cleaning::TPluginNode* root = nullptr;
+    for (int i = 0; i < tree.RootCount() && !root; ++i)
+        if (tree.Root(i)->Caption.contains("Explorer")) root = tree.Root(i);
+    ASSERT_NE(root, nullptr);
+    tree.SetStates(std::vector<int>(tree.States().size(), 1));
+    for (const char* item : {"Cookies", "Eingegebene Adressen"}) {
+        vx::cleaning::TPluginNode* node = tree.ChildByCaption(root, QString::fromUtf8(item));
+        ASSERT_NE(node, nullptr) << item;
+        tree.ClickState(node);
+    }
+    frame->CleanOnlineTracesNow();
+
+    const QStringList log = logLines(*frame);
+    EXPECT_TRUE(log.contains("Edge/Explorer: 1 Einträge aus dem Web-Cache gelöscht")) << log.join('\n').toStdString();
+    EXPECT_TRUE(log.contains("Eingegebene Adressen: 1 gelöscht")) << log.join('\n').toStdString();
+    vx::base::TRegistry reg;
+    ASSERT_TRUE(reg.OpenKeyReadOnly("Software\\Microsoft\\Internet Explorer\\TypedURLs"));
+    EXPECT_TRUE(reg.GetValueNames().isEmpty());
+    EXPECT_TRUE(calls().contains("rundll32 InetCpl.cpl,ClearMyTracksByProcess 258")) << calls().join('\n').toStdString();
 }
 
 std::vector<std::string> shippedStyles() {
