@@ -171,6 +171,24 @@ TEST_F(WebCacheTest, DefragmentedCopyThatDoesNotOpenNeverReplacesTheDatabase) {
     EXPECT_FALSE(QFileInfo::exists(db_ + ".defrag"));
 }
 
+// A container folder that is, or lies behind, a link leads nowhere: what the link points at stays.
+TEST_F(WebCacheTest, ContainerFoldersBehindLinksAreNotFollowed) {
+    tool("net", 0);
+    const QString outside = QString::fromStdString(Sandbox::current().makeDir("outside"));
+    QFile keep(outside + "/keep.txt");
+    ASSERT_TRUE(keep.open(QIODevice::WriteOnly));
+    keep.write("keep");
+    keep.close();
+    ASSERT_TRUE(QFile::link(outside, folder_ + "/linked"));
+    makeStore({{1, "Content", folder_ + "/linked", {"https://a.example/"}},
+               {2, "Content2", folder_ + "/linked/", {"https://b.example/"}}});
+    run(false, wcContent);
+    EXPECT_TRUE(QFileInfo::exists(outside + "/keep.txt"));
+    EXPECT_TRUE(files_.isEmpty());
+    // Without its folder a content container keeps its rows.
+    EXPECT_EQ(urlsOf(1), QStringList{"https://a.example/"});
+}
+
 // A web cache in Windows' own format is never changed, however the run goes: here libesedb cannot
 // read it (or is missing), the run says so and reports no success.
 TEST_F(WebCacheTest, AnEseWebCacheIsLeftByteForByte) {
