@@ -108,6 +108,9 @@ TOnlineTracesPage::TOnlineTracesPage(IMainFrame& frame, IPluginsHost& host, TMag
         return profiles;
     };
     ProfileInUse = [](const QString& folder, QString& holder) { return BrowserProfileInUse(folder, &holder); };
+    ChromeUserDataFolder = [] {
+        return QString::fromStdString(vx::platform::browserFolderPath(vx::platform::BrowserFolder::ChromeUserData));
+    };
     buildControls();
     BuildOnlineTree();
     UpdateThumbnailCacheButton();
@@ -298,8 +301,7 @@ void TOnlineTracesPage::AddFirefoxProfilesToOnlineTree() {
 }
 
 bool TOnlineTracesPage::DetectGoogleChrome() {
-    const QString folder =
-        QString::fromStdString(vx::platform::browserFolderPath(vx::platform::BrowserFolder::ChromeUserData));
+    const QString folder = ChromeUserDataFolder ? ChromeUserDataFolder() : QString();
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
         FGoogleChromeCurrentUserBasePath.clear();
         return false;

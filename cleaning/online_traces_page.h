@@ -66,6 +66,9 @@ public:
     QString GetFirefoxProfileFolder(const vx::cleaning::TPluginNode* Node) const;
     // The Firefox profiles as the discovery finds them (name, folder); tests set their own.
     std::function<QList<vx::cleaning::TFirefoxProfile>()> FirefoxProfiles;
+    // Chrome's user-data folder when Chrome is installed here, else empty (by default the
+    // folder's existence; the frame asks the Chrome cleaner's own detection).
+    std::function<QString()> ChromeUserDataFolder;
 
     // ---- profiles ----
     // False with the reason logged when the file cannot be written.

@@ -19,6 +19,7 @@
 #include "base/string_list.h"
 #include "cleaning/online_traces_page.h"
 #include "cleaning/browsers/browser_cleaners.h"
+#include "cleaning/browsers/chrome_profile.h"
 #include "cleaning/online_tree.h"
 #include "platform/process.h"
 
@@ -92,6 +93,12 @@ qint64 sizeOf(const QStringList& Files) {
 void ConnectOnlineTracesPage(TfmMain& Frame) {
     TOnlineTracesPage* page = Frame.aopOnlineTraces;
     page->CleanOnlineTracesNow = [&Frame] { Frame.CleanOnlineTracesNow(); };
+    // Chrome counts as found as its cleaner finds it: a user-data folder whose default profile
+    // has a disk cache (Google Chrome before Chromium).
+    page->ChromeUserDataFolder = [] {
+        const QList<vx::cleaning::browsers::TChromeProfile> found = vx::cleaning::browsers::DetectGoogleChrome();
+        return found.isEmpty() ? QString() : found.constFirst().BasePath;
+    };
     page->Hooks.RunBrowserCleaner = [&Frame](int code, const QString& folder, bool simulate) {
         return runBrowserCleaner(Frame, code, folder, simulate);
     };

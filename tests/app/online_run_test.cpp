@@ -128,6 +128,29 @@ TEST_F(OnlineFrame, FirefoxCookiesGoThroughTheCleanerAndASimulationLeavesThem) {
     EXPECT_TRUE(logLines(*frame).filter(QStringLiteral("nicht verfügbar")).isEmpty());
 }
 
+TEST_F(OnlineFrame, ChromeIsFoundByItsCacheAndItsItemsRunThroughItsCleaner) {
+    // A user-data folder without a disk cache of its default profile: no Chrome root.
+    box().writeFile(box().configHome() + "/google-chrome/Default/Preferences", "{}");
+    {
+        auto frame = start({QStringLiteral("-HIDE")});
+        EXPECT_EQ(nodeAt(frame->aopOnlineTraces->Tree(), QStringLiteral("Google Chrome")), nullptr);
+        EXPECT_FALSE(frame->aopOnlineTraces->IsChromeSelected());
+    }
+    const std::string cached = box().writeFile(box().cacheHome() + "/google-chrome/Default/Cache/Cache_Data/f_000001", "bild");
+    auto frame = start({QStringLiteral("-HIDE")});
+    TOnlineTracesPage& page = *frame->aopOnlineTraces;
+    ASSERT_NE(nodeAt(page.Tree(), QStringLiteral("Google Chrome")), nullptr);
+    EXPECT_EQ(page.FGoogleChromeCurrentUserBasePath, q(box().configHome()) + QStringLiteral("/google-chrome"));
+    page.Tree().ClickState(nodeAt(page.Tree(), QStringLiteral("Google Chrome\\Cache")));
+    EXPECT_TRUE(page.IsChromeSelected());
+    // A task for another browser leaves Chrome alone; its own task cleans it.
+    runTask(*frame, QStringLiteral("onlineff"));
+    EXPECT_TRUE(QFileInfo::exists(q(cached)));
+    runTask(*frame, QStringLiteral("onlinegc"));
+    EXPECT_FALSE(QFileInfo::exists(q(cached))) << logLines(*frame).join('\n').toStdString();
+    EXPECT_EQ(vxtest::readFile(box().configHome() + "/google-chrome/Default/Preferences"), "{}");
+}
+
 TEST_F(OnlineFrame, AVerzeichnisTaskShredsTheMatchingFilesOfTheTreeAndAShortOneIsAnErrorRow) {
     const std::string dir = box().makeDir("spuren");
     const std::string a = box().writeFile(dir + "/a.tmp", std::string(5000, 'a'));
