@@ -88,6 +88,7 @@ private:
     bool readOnly_ = false;    // a real ESE file: listed, never changed
     bool walkDone_ = false;    // the container walk reached its end
     bool cancelled_ = false;   // a callback answered False during the walk
+    int listed_ = 0;           // rows of a read-only file met in a real run
     bool result_ = false;
 };
 
@@ -267,6 +268,8 @@ void TRun::cleanContainers(JET_INSTANCE Instance, JET_SESID Sesid, JET_DBID Dbid
         if (cancelled_) return;
     }
     walkDone_ = true;
+    if (listed_ > 0)
+        step(QString(), QStringLiteral("WebCache (ESE-Datei): %1 Einträge gelesen, keiner gelöscht").arg(listed_), 1);
 }
 
 void TRun::walkRows(JET_INSTANCE Instance, JET_SESID Sesid, JET_DBID Dbid, const QString& Table, bool DeleteRows,
@@ -292,6 +295,9 @@ void TRun::walkRows(JET_INSTANCE Instance, JET_SESID Sesid, JET_DBID Dbid, const
                     break;
                 }
             }
+        } else if (ListRows && !simulate_) {
+            // A real run on a file that is only read: counted, never shown as deleted.
+            ++listed_;
         } else if (ListRows && !step(url, QString(), 3)) {
             cancelled_ = true;
             break;
