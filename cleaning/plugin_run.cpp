@@ -171,8 +171,12 @@ bool ExecuteOnlineTree(TPluginRunContext& Run, int BrowserSet, bool bSimulate) {
     // Internet Explorer and Edge are cleaned in one call after every other browser.
     const bool gather = BrowserSet == 1 || BrowserSet == 3;
     int webCacheFlags = 0, clearTracksFlags = 0;
+    // The overall bar and the line above it follow the checked items.
+    int total = 0, done = 0;
+    Run.Tree.ForEach([&](TPluginNode& node) { total += !node.HasChildren() && node.StateIndex == StateChecked; });
     for (TPluginNode* node = Run.Tree.First(); node; node = Run.Tree.Next(node)) {
         if (!node->HasChildren() && node->StateIndex == StateChecked) {
+            Run.Host.SetCurrentActionInfo(itemName(node));
             const int code = GetOnlineItemCode(node);
             int webCache = 0, clearTracks = 0;
             if (gather && IsGatheredExplorerCode(code) && ExplorerItemFlags(code, webCache, clearTracks)) {
@@ -181,6 +185,7 @@ bool ExecuteOnlineTree(TPluginRunContext& Run, int BrowserSet, bool bSimulate) {
             } else {
                 ExecuteCleaningItem(Run, node, bSimulate, BrowserSet);
             }
+            Run.Host.SetProgressPositions(-1, 100.0 * ++done / total);
         }
         if (cancel || shredderCanceled) {
             logRow(Run, QStringLiteral("Abbruch durch Nutzer"), -1);

@@ -157,8 +157,14 @@ protected:
         return run;
     }
 
+    // The window's bars and the line above them.
+    struct Frame : PluginsStandIn {
+        QStringList progress;
+        void SetProgressPositions(double, double Overall) override { progress << QString::number(Overall); }
+        void SetCurrentActionInfo(const QString& Text) override { progress << Text; }
+    };
     RecordedEngine engine;
-    PluginsStandIn frame;
+    Frame frame;
     TPluginTree tree;
     TOnlineRunHooks hooks;
     QString profile;
@@ -177,6 +183,9 @@ TEST_F(OnlineRun, ExplorerItemsGoTogetherInOneCallAfterEveryOtherBrowser) {
     EXPECT_TRUE(ExecuteOnlineTree(run, 1));
     EXPECT_EQ(calls, (QStringList{QStringLiteral("typed 0"), QStringLiteral("12 /o/"), QStringLiteral("21 /p/b/"),
                                   QStringLiteral("40 /c"), QStringLiteral("IE 0 1 128")}));
+    EXPECT_EQ(frame.progress.mid(0, 4), (QStringList{QStringLiteral("Explorer - Cache"), QStringLiteral("16.6667"),
+                                                     QStringLiteral("Explorer - Passwörter"), QStringLiteral("33.3333")}));
+    EXPECT_EQ(frame.progress.last(), QStringLiteral("100"));
 
     // The same tree for Firefox alone: nothing of Explorer, Opera or Chrome runs.
     calls.clear();
