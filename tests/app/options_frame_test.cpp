@@ -141,9 +141,9 @@ TEST_F(OptionsOnTheWindow, EachHotkeyActionRunsItsOwnRoutine) {
         int action;
         const char* logged;
     } cases[] = {
-        {2, "Online Spuren jetzt beseitigen"},
-        {3, "Das Bereinigen der Verzeichnisliste"},
-        {4, "Das Ausführen des Online-Profils"},
+        {2, "Starte Aktion Online Spuren beseitigen"},
+        {3, "Bereinige Verzeichnisliste: START"},
+        {4, "Starte Aktion Online-Profil Spuren beseitigen"},
     };
     for (const auto& c : cases) {
         frame->ExecuteHotkeyAction(c.action);

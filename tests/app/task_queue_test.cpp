@@ -188,7 +188,7 @@ TEST_F(TaskTick, TwoRecordsOfOneIntervalRunInTwoTicksInTheirOrder) {
     ASSERT_TRUE(sendRecord(makeTask("Systemfehler")));
     frame->FbIsAdmin = true;
     frame->ProcessTaskQueue();
-    EXPECT_TRUE(logged(*frame, "Online Spuren beseitigen ist in dieser Version"));
+    EXPECT_TRUE(logged(*frame, "Starte Aktion Online Spuren beseitigen"));
     EXPECT_FALSE(logged(*frame, "System-Fehlerbehebung"));
     EXPECT_EQ(frame->WaitingTaskCount(), 1u);
     frame->ProcessTaskQueue();
@@ -352,7 +352,7 @@ TEST_F(TaskTick, AnElevatedProgramAsksBeforeItRunsWhatAnotherUserSent) {
     answerQuestions(vx::ui::mrYes, seen);
     frame->ProcessTaskQueue();
     EXPECT_EQ(seen.size(), 2u);
-    EXPECT_TRUE(logged(*frame, "Online Spuren beseitigen ist"));
+    EXPECT_TRUE(logged(*frame, "Starte Aktion Online Spuren beseitigen"));
     frame->ProcessTaskQueue();  // its own user's record runs unasked
     EXPECT_EQ(seen.size(), 2u);
     EXPECT_TRUE(logged(*frame, "Starte System-Fehlerbehebung"));
