@@ -106,6 +106,7 @@ void ConnectOnlineTracesPage(TfmMain& Frame) {
         CleanInternetExplorer(Frame, simulate, webCache, clearTracks);
     };
     page->Hooks.CleanTypedURLs = [&Frame](bool simulate) { CleanTypedURLsItem(Frame, simulate); };
+    ConnectEdgePrepare(Frame);
 }
 
 bool FlushDNSCache(IMainFrame& Frame) {

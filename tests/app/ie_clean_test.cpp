@@ -119,6 +119,10 @@ TEST_F(IeFrame, AddressesReachTheLogFileOnlyAsCountsAndTheBarsComeBack) {
 
 TEST_F(IeFrame, EdgeButtonIsHiddenAndItsClickSwitchesTheRegistry) {
     auto frame = start({QStringLiteral("-HIDE")});
+    // The page has it from the start, hidden.
+    auto* onPage = frame->aopOnlineTraces->findChild<QCommandLinkButton*>(QStringLiteral("btnPrepareEdge"));
+    ASSERT_NE(onPage, nullptr);
+    EXPECT_FALSE(onPage->isVisibleTo(frame->aopOnlineTraces));
     vx::cleaning::TEdgePrepareView* view = ConnectEdgePrepare(*frame);
     ASSERT_NE(view, nullptr);
     EXPECT_FALSE(view->btnPrepareEdge->isVisibleTo(view->btnPrepareEdge->parentWidget()));
