@@ -3,100 +3,31 @@
 // address is left in any file of the profile or its cache, and the browser opens the profile
 // again without complaint.
 #include <gtest/gtest.h>
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <QString>
 
-#include <atomic>
 #include <string>
-#include <thread>
 
 #include "cleaning/browsers/browser_cleaners.h"
 #include "tests/cleaning_browsers/browser_fixture.h"
 #include "tests/cleaning_browsers/recording_host.h"
 #include "tests/support/command.h"
+#include "tests/support/local_http.h"
 #include "tests/support/sandbox.h"
 
 namespace {
 
 using namespace vx::test;
 
-// A web server on 127.0.0.1 that answers every request with a page that sets a cookie and writes
-// its own address into local storage.
-class TLocalPages {
-public:
-    TLocalPages() {
-        Listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (::bind(Listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            ::listen(Listener, 16) != 0 ||
-            ::getsockname(Listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-            return;
-        Port = ntohs(address.sin_port);
-        Server = std::thread([this] { Serve(); });
-    }
-    ~TLocalPages() {
-        Stop = true;
-        if (Server.joinable()) Server.join();
-        ::close(Listener);
-    }
-
-    std::string Url(const std::string& Path) const {
-        return "http://127.0.0.1:" + std::to_string(Port) + Path;
-    }
-
-    int Port = 0;
-
-private:
-    void Serve() {
-        while (!Stop) {
-            pollfd p{Listener, POLLIN, 0};
-            if (::poll(&p, 1, 50) <= 0) continue;
-            const int client = ::accept4(Listener, nullptr, nullptr, SOCK_CLOEXEC);
-            if (client < 0) continue;
-            std::string request;
-            char buffer[4096];
-            while (request.find("\r\n\r\n") == std::string::npos) {
-                pollfd c{client, POLLIN, 0};
-                if (::poll(&c, 1, 2000) <= 0) break;
-                const ssize_t n = ::read(client, buffer, sizeof buffer);
-                if (n <= 0) break;
-                request.append(buffer, static_cast<size_t>(n));
-            }
-            // A browser opens spare connections it may close unused.
-            if (request.rfind("GET ", 0) != 0) {
-                ::close(client);
-                continue;
-            }
-            const std::string path = request.substr(4, request.find(' ', 4) - 4);
-            std::string response;
-            if (path.rfind("/visited-", 0) == 0) {
-                const std::string body =
-                    "<html><head><title>Seite</title></head><body>Besucht"
-                    "<script>localStorage.setItem('seen', location.href);</script></body></html>";
-                response = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nCache-Control: max-age=3600\r\n"
-                           "Set-Cookie: visitor=secret-cookie-value; Max-Age=86400; Path=/\r\n"
-                           "Content-Length: " + std::to_string(body.size()) +
-                           "\r\nConnection: close\r\n\r\n" + body;
-            } else {
-                response = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-            }
-            (void)!::write(client, response.data(), response.size());
-            ::close(client);
-        }
-    }
-
-    int Listener = -1;
-    std::atomic<bool> Stop{false};
-    std::thread Server;
-};
+// Every visited page sets a cookie and writes its own address into local storage.
+std::string AnswerVisit(const std::string& Path) {
+    if (Path.rfind("/visited-", 0) != 0) return vxtest::LocalHttpServer::Response("", "", "404 Not Found");
+    return vxtest::LocalHttpServer::Response(
+        "Content-Type: text/html\r\nCache-Control: max-age=3600\r\n"
+        "Set-Cookie: visitor=secret-cookie-value; Max-Age=86400; Path=/\r\n",
+        "<html><head><title>Seite</title></head><body>Besucht"
+        "<script>localStorage.setItem('seen', location.href);</script></body></html>");
+}
 
 // One bounded run of the browser that loads Url and ends; the machine's message buses are
 // kept out of reach.
@@ -110,8 +41,8 @@ vxtest::CommandResult Visit(const std::string& UserData, const std::string& Url)
 
 TEST(ChromiumBar, AllItemsLeaveNoVisitedAddressAndTheBrowserOpensTheProfileAgain) {
     if (!vxtest::haveProgram("chromium")) GTEST_SKIP() << "chromium is not installed";
-    TLocalPages pages;
-    ASSERT_GT(pages.Port, 0);
+    vxtest::LocalHttpServer pages(AnswerVisit);
+    ASSERT_GT(pages.Port(), 0);
     const auto& sandbox = vxtest::Sandbox::current();
     const fs::path userData = fs::path(sandbox.configHome()) / "chromium";
     const fs::path cache = fs::path(sandbox.cacheHome()) / "chromium";

@@ -4,115 +4,42 @@
 // in any file of the profile or its cache, the bookmark stays, and Firefox opens the profile again
 // without complaint.
 #include <gtest/gtest.h>
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 
-#include <atomic>
 #include <chrono>
-#include <mutex>
-#include <set>
 #include <string>
-#include <thread>
 
 #include "cleaning/browsers/browser_cleaners.h"
 #include "tests/cleaning_browsers/browser_fixture.h"
 #include "tests/cleaning_browsers/recording_host.h"
 #include "tests/support/command.h"
+#include "tests/support/local_http.h"
 #include "tests/support/sandbox.h"
 
 namespace {
 
 using namespace vx::test;
 
-// A web server on 127.0.0.1: "/" sets a cookie, writes local storage, reports that through
-// "/stored" and then leads to "/download.bin", which comes as an attachment.
-class TPages {
-public:
-    TPages() {
-        FSocket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (::bind(FSocket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            ::listen(FSocket, 16) != 0)
-            return;
-        socklen_t length = sizeof address;
-        ::getsockname(FSocket, reinterpret_cast<sockaddr*>(&address), &length);
-        Port = ntohs(address.sin_port);
-        FThread = std::thread([this] { Serve(); });
-    }
-    ~TPages() {
-        FStop = true;
-        if (FThread.joinable()) FThread.join();
-        ::close(FSocket);
-    }
-
-    std::string Url(const std::string& Path) const {
-        return "http://127.0.0.1:" + std::to_string(Port) + Path;
-    }
-    bool Served(const std::string& Path) {
-        std::lock_guard<std::mutex> lock(FMutex);
-        return FServed.count(Path) > 0;
-    }
-
-    int Port = 0;
-
-private:
-    void Serve() {
-        while (!FStop) {
-            pollfd p{FSocket, POLLIN, 0};
-            if (::poll(&p, 1, 100) <= 0) continue;
-            const int client = ::accept4(FSocket, nullptr, nullptr, SOCK_CLOEXEC);
-            if (client < 0) continue;
-            std::string request;
-            char buffer[4096];
-            while (request.find("\r\n\r\n") == std::string::npos) {
-                pollfd c{client, POLLIN, 0};
-                if (::poll(&c, 1, 2000) <= 0) break;
-                const ssize_t n = ::read(client, buffer, sizeof buffer);
-                if (n <= 0) break;
-                request.append(buffer, static_cast<size_t>(n));
-            }
-            const size_t start = request.find(' ') + 1;
-            const std::string path = request.substr(start, request.find(' ', start) - start);
-            std::string head = "HTTP/1.1 200 OK\r\nConnection: close\r\n";
-            std::string body;
-            if (path == "/") {
-                head += "Content-Type: text/html\r\nSet-Cookie: visitor=vx-cookie-value; Max-Age=86400\r\n";
-                body = "<html><head><title>Besuchte Seite</title></head><body>Seite<script>"
-                       "localStorage.setItem('vx-key', location.href);"
-                       "fetch('/stored').then(() => setTimeout(() => location = '/download.bin', 300));"
-                       "</script></body></html>";
-            } else if (path == "/download.bin") {
-                head += "Content-Type: application/octet-stream\r\n"
-                        "Content-Disposition: attachment; filename=\"vx-download.bin\"\r\n";
-                body = std::string(4096, 'D');
-            } else {
-                head += "Content-Type: text/plain\r\nCache-Control: max-age=3600\r\n";
-                body = "ok";
-            }
-            head += "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n";
-            const std::string answer = head + body;
-            (void)!::write(client, answer.data(), answer.size());
-            ::close(client);
-            std::lock_guard<std::mutex> lock(FMutex);
-            FServed.insert(path);
-        }
-    }
-
-    int FSocket = -1;
-    std::atomic<bool> FStop{false};
-    std::thread FThread;
-    std::mutex FMutex;
-    std::set<std::string> FServed;
-};
+// The visited page sets a cookie, writes local storage, fetches "/stored" and then leads to a
+// download.
+std::string AnswerVisit(const std::string& Path) {
+    using vxtest::LocalHttpServer;
+    if (Path == "/")
+        return LocalHttpServer::Response(
+            "Content-Type: text/html\r\nSet-Cookie: visitor=vx-cookie-value; Max-Age=86400\r\n",
+            "<html><head><title>Besuchte Seite</title></head><body>Seite<script>"
+            "localStorage.setItem('vx-key', location.href);"
+            "fetch('/stored').then(() => setTimeout(() => location = '/download.bin', 300));"
+            "</script></body></html>");
+    if (Path == "/download.bin")
+        return LocalHttpServer::Response("Content-Type: application/octet-stream\r\n"
+                                         "Content-Disposition: attachment; filename=\"vx-download.bin\"\r\n",
+                                         std::string(4096, 'D'));
+    return LocalHttpServer::Response("Content-Type: text/plain\r\nCache-Control: max-age=3600\r\n", "ok");
+}
 
 // One bounded run of the browser: it is ended gently when Until holds (or the limit passes),
 // killed when it does not end by itself.
@@ -195,8 +122,8 @@ TEST(FirefoxBar, RealFirefoxProfileKeepsNoVisitedAddressAndItsBookmark) {
                "user_pref(\"services.settings.server\", \"http://127.0.0.1:1/\");\n");
     const QString profileArg = QString::fromStdString(profile);
 
-    TPages pages;
-    ASSERT_GT(pages.Port, 0);
+    vxtest::LocalHttpServer pages(AnswerVisit);
+    ASSERT_GT(pages.Port(), 0);
     // Not below the visited pages' address, so a search for those never meets it.
     const std::string bookmarkUrl = "https://kept.example/lesezeichen";
 
