@@ -200,6 +200,8 @@ std::vector<QWidget*> TSetupWizard::buildStep(const TWizardStep& Step) {
     auto present = [this](const QString& name) -> QWidget* {
         QWidget* w = FindControl ? FindControl(name) : nullptr;
         if (!w && name == QLatin1String("pnlExample")) w = pnlExample;
+        // A control its page hid on purpose (a function this system does not have) is not lent.
+        if (w && w->testAttribute(Qt::WA_WState_ExplicitShowHide) && w->isHidden()) return nullptr;
         return w;
     };
     controls.push_back(setWizardText(QStringLiteral("lblWizardTitle"), WizardTitleHtml(Step.Title)));

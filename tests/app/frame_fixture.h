@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QCheckBox>
 #include <QLabel>
@@ -14,9 +16,12 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "app/fm_main.h"
 #include "app/frame/logbook.h"
+#include "base/ui/style_manager.h"
 #include "base/ui/yes_no_dlg.h"
 #include "platform/ipc_program.h"
 #include "tests/support/sandbox.h"
@@ -84,4 +89,33 @@ protected:
     QString programFile;
     std::vector<QString> messages;
     bool tickSuppressBox = false;
+};
+
+// The styles the program ships, by name: a test made for each looks at the window as users of
+// that style see it.
+inline std::vector<std::string> shippedStyles() {
+    std::vector<std::string> names;
+    for (const QString& file : QDir(QStringLiteral(VX_THEMES_DIR)).entryList({QStringLiteral("*.vsf")}, QDir::Files))
+        names.push_back(QFileInfo(file).completeBaseName().toStdString());
+    return names;
+}
+
+// A window test run once for each shipped style; `style` is the one of this run, registered for it.
+class StyledFrameTest : public FrameTest, public ::testing::WithParamInterface<std::string> {
+protected:
+    void SetUp() override {
+        FrameTest::SetUp();
+        style = QString::fromStdString(GetParam());
+        ASSERT_TRUE(vx::ui::TStyleManager::RegisterStyleFile(VX_THEMES_DIR "/" + style + ".vsf"));
+    }
+    void TearDown() override {
+        vx::ui::TStyleManager::Reset();
+        FrameTest::TearDown();
+    }
+    // With VX_RENDER_DIR set, the window as shown is saved there for a person to look at.
+    void save(QWidget& window, const QString& what) const {
+        if (const char* dir = std::getenv("VX_RENDER_DIR"))
+            window.grab().save(QStringLiteral("%1/%2 %3.png").arg(QString::fromUtf8(dir), style, what));
+    }
+    QString style;
 };

@@ -187,13 +187,6 @@ TEST_F(IeFrame, TickedItemsOfTheOnlinePageRunTheCleaner) {
     EXPECT_TRUE(calls().contains("rundll32 InetCpl.cpl,ClearMyTracksByProcess 258")) << calls().join('\n').toStdString();
 }
 
-std::vector<std::string> shippedStyles() {
-    std::vector<std::string> names;
-    for (const QString& file : QDir(QStringLiteral(VX_THEMES_DIR)).entryList({QStringLiteral("*.vsf")}, QDir::Files))
-        names.push_back(QFileInfo(file).completeBaseName().toStdString());
-    return names;
-}
-
 class IeOptionInStyle : public IeFrame, public ::testing::WithParamInterface<std::string> {
 protected:
     void TearDown() override {

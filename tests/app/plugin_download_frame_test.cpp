@@ -41,25 +41,8 @@ using vx::ui::TStyleManager;
 
 namespace {
 
-std::vector<std::string> shippedStyles() {
-    std::vector<std::string> names;
-    for (const QString& file :
-         QDir(QStringLiteral(VX_THEMES_DIR)).entryList({QStringLiteral("*.vsf")}, QDir::Files))
-        names.push_back(QFileInfo(file).completeBaseName().toStdString());
-    return names;
-}
-
-class PluginsPageInStyle : public FrameTest, public ::testing::WithParamInterface<std::string> {
+class PluginsPageInStyle : public StyledFrameTest {
 protected:
-    void SetUp() override {
-        FrameTest::SetUp();
-        style = QString::fromStdString(GetParam());
-        ASSERT_TRUE(TStyleManager::RegisterStyleFile(VX_THEMES_DIR "/" + style + ".vsf"));
-    }
-    void TearDown() override {
-        TStyleManager::Reset();
-        FrameTest::TearDown();
-    }
     std::unique_ptr<TfmMain> startOnPluginsPage() {
         auto frame = start();
         frame->SetActiveStyle(style);
@@ -71,11 +54,6 @@ protected:
         QCoreApplication::processEvents();
         return frame;
     }
-    void save(TfmMain& frame, const QString& what) const {
-        if (const char* dir = std::getenv("VX_RENDER_DIR"))
-            frame.grab().save(QStringLiteral("%1/%2 %3.png").arg(QString::fromUtf8(dir), style, what));
-    }
-    QString style;
 };
 
 QStringList pluginFiles(const TfmMain& frame) {

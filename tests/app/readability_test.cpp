@@ -30,14 +30,6 @@ using vx::ui::TStyleManager;
 
 namespace {
 
-std::vector<std::string> shippedStyles() {
-    std::vector<std::string> names;
-    for (const QString& file :
-         QDir(QStringLiteral(VX_THEMES_DIR)).entryList({QStringLiteral("*.vsf")}, QDir::Files))
-        names.push_back(QFileInfo(file).completeBaseName().toStdString());
-    return names;
-}
-
 // The ground is the colour most pixels of the area have; the text is the pixel that stands out
 // most from it. Glyph stems are drawn in the full text colour, so a readable text reaches the
 // ratio however thin its strokes; a box that holds no pixel that far off is unreadable.

@@ -27,33 +27,12 @@ namespace {
 using namespace vx::app;
 using vx::ui::TStyleManager;
 
-std::vector<std::string> shippedStyles() {
-    std::vector<std::string> names;
-    for (const QString& file : QDir(QStringLiteral(VX_THEMES_DIR)).entryList({QStringLiteral("*.vsf")}, QDir::Files))
-        names.push_back(QFileInfo(file).completeBaseName().toStdString());
-    return names;
-}
-
-class WizardBrowserStep : public FrameTest, public ::testing::WithParamInterface<std::string> {
+class WizardBrowserStep : public StyledFrameTest {
 protected:
-    void SetUp() override {
-        FrameTest::SetUp();
-        style = QString::fromStdString(GetParam());
-        ASSERT_TRUE(TStyleManager::RegisterStyleFile(VX_THEMES_DIR "/" + style + ".vsf"));
-    }
-    void TearDown() override {
-        TStyleManager::Reset();
-        FrameTest::TearDown();
-    }
-    void save(TfmMain& frame, const QString& what) const {
-        if (const char* dir = std::getenv("VX_RENDER_DIR"))
-            frame.grab().save(QStringLiteral("%1/%2 %3.png").arg(QString::fromUtf8(dir), style, what));
-    }
     static void next(TSetupWizard& wizard) {
         QTest::mouseClick(wizard.btnNextAssistent, Qt::LeftButton);
         QCoreApplication::processEvents();
     }
-    QString style;
 };
 
 TEST_P(WizardBrowserStep, LendsTheTreeAndTheSwitchWhichWatchesAtOnceAndGoesBack) {
