@@ -360,22 +360,7 @@ bool RunBleachbit(const fs::path& home, bool overwrite) {
     std::vector<std::string> argv = {"bleachbit", "--clean"};
     if (overwrite) argv.push_back("--overwrite");
     argv.insert(argv.end(), BleachbitOptions.begin(), BleachbitOptions.end());
-    std::vector<char*> args, envp;
-    for (auto& a : argv) args.push_back(a.data());
-    args.push_back(nullptr);
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return false;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return vxbench::run(argv, true, {}, env) == 0;
 }
 
 // ---- what a contender left ----

@@ -208,20 +208,7 @@ GroupSet analyse(const std::string& dir) {
 // jdupes with its output in `out`.
 bool jdupes(const std::string& dir, const std::string& out) {
     std::vector<std::string> argv = {"jdupes", "-r", "-q", "-z", dir};
-    std::vector<char*> args;
-    for (auto& a : argv) args.push_back(a.data());
-    args.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, "jdupes", &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return false;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return vxbench::run(argv, true, out) == 0;
 }
 
 // The groups with every further name of one file (same device and inode) left out: jdupes lists

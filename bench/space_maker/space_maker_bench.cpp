@@ -70,23 +70,7 @@ std::vector<std::string> bleachbitEnvironment(const std::string& work) {
 // Runs BleachBit's preview; its output into `out` (for the counts). False when it failed.
 bool runBleachbit(const std::vector<std::string>& env, const std::string& out) {
     std::vector<std::string> argv = {"bleachbit", "--preview", "system.custom"};
-    std::vector<char*> args, envp;
-    for (auto& a : argv) args.push_back(a.data());
-    args.push_back(nullptr);
-    std::vector<std::string> envCopy = env;
-    for (auto& e : envCopy) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return false;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return vxbench::run(argv, true, out, env) == 0;
 }
 
 struct BleachbitCounts {
