@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "base/file_deletion.h"
+#include "base/sqlite_statement.h"
 #include "cleaning/browsers/browser_cleaner_host.h"
 #include "platform/descriptor_walk.h"
 #include "platform/files.h"
@@ -23,59 +24,6 @@ namespace {
 
 // How long a statement waits for a browser's short write to end before it counts as busy.
 constexpr int BusyWaitMs = 1000;
-
-class TStatement {
-public:
-    TStatement(sqlite3* Db, const QString& Sql) {
-        const QByteArray utf8 = Sql.toUtf8();
-        Code = sqlite3_prepare_v2(Db, utf8.constData(), static_cast<int>(utf8.size()), &Stmt, nullptr);
-    }
-    ~TStatement() { sqlite3_finalize(Stmt); }
-    TStatement(const TStatement&) = delete;
-    TStatement& operator=(const TStatement&) = delete;
-
-    int Bind(const QVariantList& Params) {
-        for (int i = 0; i < Params.size(); ++i) {
-            const QVariant& v = Params[i];
-            const int n = i + 1;
-            int rc = SQLITE_OK;
-            switch (v.typeId()) {
-            case QMetaType::UnknownType:
-            case QMetaType::Nullptr:
-                rc = sqlite3_bind_null(Stmt, n);
-                break;
-            case QMetaType::Bool:
-            case QMetaType::Int:
-            case QMetaType::UInt:
-            case QMetaType::Long:
-            case QMetaType::LongLong:
-            case QMetaType::ULongLong:
-                rc = sqlite3_bind_int64(Stmt, n, v.toLongLong());
-                break;
-            case QMetaType::Double:
-            case QMetaType::Float:
-                rc = sqlite3_bind_double(Stmt, n, v.toDouble());
-                break;
-            case QMetaType::QByteArray: {
-                const QByteArray b = v.toByteArray();
-                rc = sqlite3_bind_blob64(Stmt, n, b.constData(), static_cast<sqlite3_uint64>(b.size()),
-                                         SQLITE_TRANSIENT);
-                break;
-            }
-            default: {
-                const QByteArray t = v.toString().toUtf8();
-                rc = sqlite3_bind_text64(Stmt, n, t.constData(), static_cast<sqlite3_uint64>(t.size()),
-                                         SQLITE_TRANSIENT, SQLITE_UTF8);
-            }
-            }
-            if (rc != SQLITE_OK) return rc;
-        }
-        return SQLITE_OK;
-    }
-
-    sqlite3_stmt* Stmt = nullptr;
-    int Code = SQLITE_OK;
-};
 
 // Whether this process holds a descriptor of the object (device, inode): SQLite opened the file
 // that was examined, not one a folder swapped in meanwhile led it to.
@@ -193,7 +141,7 @@ bool SqlConnection::Execute(const QString& Sql, const QVariantList& Params, QStr
         Error = QStringLiteral("keine Verbindung");
         return false;
     }
-    TStatement statement(FDb, Sql);
+    vx::base::TSqliteStatement statement(FDb, Sql);
     if (statement.Code != SQLITE_OK) {
         Error = ErrorText(statement.Code);
         return false;
@@ -215,7 +163,7 @@ bool SqlConnection::Execute(const QString& Sql, const QVariantList& Params, QStr
 
 QVariant SqlConnection::QueryValue(const QString& Sql, const QVariantList& Params) {
     if (!FDb) return {};
-    TStatement statement(FDb, Sql);
+    vx::base::TSqliteStatement statement(FDb, Sql);
     if (statement.Code != SQLITE_OK || !statement.Stmt) return {};
     if (statement.Bind(Params) != SQLITE_OK) return {};
     const int rc = sqlite3_step(statement.Stmt);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/file_deletion.h"
+#include "base/sqlite_statement.h"
 #include "cleaning/jet/jet_store.h"
 #include "platform/descriptor_walk.h"
 
@@ -25,23 +26,6 @@ namespace vx::cleaning::jet::detail {
 namespace {
 
 constexpr int kBusyWaitMs = 1000;
-
-class TStmt {
-public:
-    TStmt(sqlite3* Db, const QString& Sql) {
-        const QByteArray utf8 = Sql.toUtf8();
-        Code = sqlite3_prepare_v2(Db, utf8.constData(), int(utf8.size()), &Stmt, nullptr);
-    }
-    ~TStmt() { sqlite3_finalize(Stmt); }
-    TStmt(const TStmt&) = delete;
-    TStmt& operator=(const TStmt&) = delete;
-    void BindText(int n, const QString& v) {
-        const QByteArray t = v.toUtf8();
-        sqlite3_bind_text64(Stmt, n, t.constData(), sqlite3_uint64(t.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
-    }
-    sqlite3_stmt* Stmt = nullptr;
-    int Code = SQLITE_OK;
-};
 
 // An identifier for a statement: the name in double quotes, inner quotes doubled. Only names
 // found in the catalogue reach here.
@@ -94,7 +78,7 @@ public:
 
     JET_ERR Delete() override {
         if (!current_) return JET_errNoCurrentRecord;
-        TStmt st(db_, QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoted(table_)));
+        vx::base::TSqliteStatement st(db_, QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoted(table_)));
         if (st.Code != SQLITE_OK) return jetCodeOf(st.Code);
         sqlite3_bind_int64(st.Stmt, 1, rows_[size_t(pos_)]);
         const int rc = sqlite3_step(st.Stmt);
@@ -117,7 +101,7 @@ public:
     JET_ERR Read(JET_COLUMNID Id, QByteArray& Data, bool& IsNull) override {
         if (Id == 0 || Id > columns_.size()) return JET_errColumnNotFound;
         if (!current_) return JET_errNoCurrentRecord;
-        TStmt st(db_, QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
+        vx::base::TSqliteStatement st(db_, QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
                           .arg(quoted(columns_[Id - 1].Name), quoted(table_)));
         if (st.Code != SQLITE_OK) return jetCodeOf(st.Code);
         sqlite3_bind_int64(st.Stmt, 1, rows_[size_t(pos_)]);
@@ -185,7 +169,7 @@ public:
 
     JET_ERR OpenTable(const QString& Name, JET_GRBIT, std::unique_ptr<TJetCursor>& Out) override {
         {
-            TStmt st(db_, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"));
+            vx::base::TSqliteStatement st(db_, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"));
             if (st.Code != SQLITE_OK) return jetCodeOf(st.Code);
             st.BindText(1, Name);
             const int rc = sqlite3_step(st.Stmt);
@@ -194,7 +178,7 @@ public:
         }
         std::vector<TColumn> columns;
         {
-            TStmt st(db_, QStringLiteral("SELECT name, upper(type) FROM pragma_table_info(?) ORDER BY cid"));
+            vx::base::TSqliteStatement st(db_, QStringLiteral("SELECT name, upper(type) FROM pragma_table_info(?) ORDER BY cid"));
             if (st.Code != SQLITE_OK) return jetCodeOf(st.Code);
             st.BindText(1, Name);
             int rc;
@@ -211,7 +195,7 @@ public:
         }
         std::vector<int64_t> rows;
         {
-            TStmt st(db_, QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid").arg(quoted(Name)));
+            vx::base::TSqliteStatement st(db_, QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid").arg(quoted(Name)));
             if (st.Code != SQLITE_OK) return jetCodeOf(st.Code);
             int rc;
             while ((rc = sqlite3_step(st.Stmt)) == SQLITE_ROW) rows.push_back(sqlite3_column_int64(st.Stmt, 0));
