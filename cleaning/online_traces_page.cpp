@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -118,6 +119,26 @@ TOnlineTracesPage::TOnlineTracesPage(IMainFrame& frame, IPluginsHost& host, TMag
 
 TOnlineTracesPage::~TOnlineTracesPage() = default;
 
+void TOnlineTracesPage::resizeEvent(QResizeEvent* Event) {
+    TMainPage::resizeEvent(Event);
+    // On a narrow window the profile buttons take a row of their own, so no caption is cut.
+    const QList<QPushButton*> all{btnSelect, SpeedButton2, SpeedButton3, btnReduce, SpeedButton6,
+                                  btnLoadOnlineProfile, btnSaveOnlineProfile};
+    int needed = toolbar_->spacing() * int(all.size());
+    for (QPushButton* b : all) needed += b->sizeHint().width();
+    const QMargins margins = layout()->contentsMargins();
+    const bool wrap = width() - margins.left() - margins.right() < needed;
+    if (wrap == profilesWrapped_) return;
+    profilesWrapped_ = wrap;
+    QBoxLayout* to = wrap ? profileRow_ : toolbar_;
+    for (QPushButton* b : {btnLoadOnlineProfile, btnSaveOnlineProfile}) {
+        (wrap ? toolbar_ : profileRow_)->removeWidget(b);
+        to->addWidget(b);
+        b->show();
+    }
+    profileBar_->setVisible(wrap);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Controls
 
@@ -137,6 +158,13 @@ void TOnlineTracesPage::buildControls() {
     toolbar->addWidget(btnLoadOnlineProfile);
     toolbar->addWidget(btnSaveOnlineProfile);
     layout->addLayout(toolbar);
+    toolbar_ = toolbar;
+    profileBar_ = new QWidget(this);
+    profileRow_ = new QHBoxLayout(profileBar_);
+    profileRow_->setContentsMargins(0, 0, 0, 0);
+    profileRow_->addStretch(1);
+    profileBar_->hide();
+    layout->addWidget(profileBar_);
 
     auto* split = new QSplitter(Qt::Horizontal, this);
     // The panel of the tree: the setup wizard borrows it.

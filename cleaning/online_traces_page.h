@@ -22,9 +22,11 @@ class QAction;
 class QCheckBox;
 class QCommandLinkButton;
 class QFrame;
+class QHBoxLayout;
 class QLabel;
 class QMenu;
 class QPushButton;
+class QResizeEvent;
 class QToolButton;
 
 namespace vx::cleaning {
@@ -154,8 +156,15 @@ public:
     QAction* miOnlineAusfuehren = nullptr;
     QAction* miOnlineSimulieren = nullptr;
 
+protected:
+    void resizeEvent(QResizeEvent* Event) override;
+
 private:
     void buildControls();
+    QHBoxLayout* toolbar_ = nullptr;
+    QHBoxLayout* profileRow_ = nullptr;
+    QWidget* profileBar_ = nullptr;
+    bool profilesWrapped_ = false;
     void rebuildTree();
     vx::cleaning::TPluginNode* selectedNode() const;
     vx::cleaning::TPluginRunContext runContext();

@@ -226,5 +226,28 @@ TEST_F(OnlinePage, AFirefoxThatHoldsItsProfileIsAskedToCloseAndSkippedWhileItSta
                                   QStringLiteral("21 %1").arg(work)}));
 }
 
+// The page in the window's narrowest width and in a wide one: every button of the bar above
+// the tree shows its whole caption (the profile buttons take a row of their own when narrow).
+TEST_F(OnlinePage, TheButtonsAboveTheTreeShowTheirWholeCaptionsNarrowAndWide) {
+    // In the window the page gets what room is left beside the rest, whatever it would like.
+    QWidget window;
+    auto page = makePage();
+    page->setParent(&window);
+    window.resize(1300, 700);
+    window.show();
+    for (const int width : {780, 1200, 780}) {
+        page->setGeometry(0, 0, width, 600);
+        page->show();
+        QCoreApplication::processEvents();
+        for (QPushButton* b : {page->btnSelect, page->SpeedButton2, page->SpeedButton3, page->btnReduce,
+                               page->SpeedButton6, page->btnLoadOnlineProfile, page->btnSaveOnlineProfile}) {
+            EXPECT_TRUE(b->isVisible()) << width << " " << b->text().toStdString();
+            EXPECT_GE(b->width(), b->sizeHint().width()) << width << " " << b->text().toStdString();
+        }
+        const auto top = [&](QWidget* w) { return w->mapTo(page.get(), QPoint()).y(); };
+        EXPECT_EQ(top(page->btnLoadOnlineProfile) > top(page->btnSelect), width < 900) << width;
+    }
+}
+
 }  // namespace
 }  // namespace vxtest
