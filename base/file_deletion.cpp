@@ -347,7 +347,7 @@ struct TreeArgs {
 };
 
 int fileCallbackAttributes(const FolderEntry& entry) {
-    int attributes = entry.symlink ? faSymLink : faArchive;
+    int attributes = entry.symlink ? faSymLink : S_ISREG(entry.st.st_mode) ? faArchive : faDevice;
     if (!(entry.st.st_mode & S_IWUSR) && !entry.symlink) attributes |= faReadOnly;
     if (entry.name.startsWith(QLatin1Char('.'))) attributes |= faHidden;
     return attributes;

@@ -23,6 +23,7 @@ enum : int {
     faVolumeID = 0x08,
     faDirectory = 0x10,
     faArchive = 0x20,
+    faDevice = 0x40,  // neither a regular file nor a link: a device, pipe or socket
     faSymLink = 0x400,
     faAnyFile = 0x1FF,
 };

@@ -80,9 +80,9 @@ bool removeNoDataEntry(const QString& path) {
 // After the wipe: what is left of a folder item is folders and entries without data. They go;
 // a regular file that is still there (its wipe failed, or it came meanwhile) keeps the folder.
 bool removeEmptiedFolder(const QString& folder) {
-    const auto keepFiles = [](const QString& path, int) {
-        struct stat st {};
-        return lstat(native(path).c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+    // The walk tells what each entry is as it holds it; a path looked at again could lead elsewhere.
+    const auto keepFiles = [](const QString&, int Attributes) {
+        return (Attributes & (vx::base::faSymLink | vx::base::faDevice)) != 0;
     };
     return vx::base::DeleteFolderTree(folder, false, keepFiles, false, QString(), true, false);
 }

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QString>
 #include <filesystem>
 #include <functional>
@@ -20,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "base/folder_walks.h"
 #include "platform/descriptor_walk.h"
 #include "platform/streams.h"
 #include "tests/support/images.h"
@@ -331,6 +333,23 @@ TEST_F(FolderTree, ReportOnlyChangesNothing) {
     EXPECT_TRUE(exists(root + "/a.txt"));
     EXPECT_TRUE(DeleteFolderTree(q(root), false, {}, false, "", true, true));
     EXPECT_TRUE(exists(root + "/a.txt"));
+}
+
+// What each entry is comes from the walk that holds it, so a caller can keep regular files and
+// let links and pipes go without looking at the path again.
+TEST_F(FolderTree, TheCallbackIsToldWhatEachEntryIs) {
+    ASSERT_EQ(mkfifo((root + "/pipe").c_str(), 0600), 0);
+    std::map<std::string, int> kinds;
+    EXPECT_TRUE(DeleteFolderTree(
+        q(root), false,
+        [&](const QString& path, int attributes) {
+            kinds[QFileInfo(path).fileName().toStdString()] = attributes & (faArchive | faSymLink | faDevice);
+            return true;
+        },
+        false, "", true, true));
+    EXPECT_EQ(kinds["a.txt"], faArchive);
+    EXPECT_EQ(kinds["link"], faSymLink);
+    EXPECT_EQ(kinds["pipe"], faDevice);
 }
 
 TEST_F(FolderTree, AnExcludedFileKeepsItsFolderAndEveryParent) {

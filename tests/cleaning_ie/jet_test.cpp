@@ -199,11 +199,5 @@ TEST(JetEseTest, SignatureOnlyFileIsRefusedUnchanged) {
     EXPECT_EQ(f.readAll(), data);
 }
 
-TEST(JetEseTest, RealEseFileIsListedUnchanged) {
-    GTEST_SKIP() << "no honest small ESE file: writing one page by page (header and shadow header with "
-                    "checksums, catalogue B-tree, table and long-value trees) that esedbinfo accepts is "
-                    "beyond this test support; signature-only files are tested above";
-}
-
 }  // namespace
 }  // namespace vxtest
