@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include "cleaning/jet/jet.h"
+#include "tests/support/command.h"
+#include "tests/support/ese_file.h"
 #include "tests/support/sandbox.h"
 
 namespace vxtest {
@@ -94,35 +98,42 @@ protected:
     JET_TABLEID table_ = 0;
 };
 
-TEST_F(JetStoreTest, ReadersTellNullEmptyAndWrongSizeApart) {
-    open(JET_bitDbExclusive);
+// The three rows both stores hold: (null text, 4 bytes, a number), (empty text, nothing, nothing),
+// (text, 8 bytes, 7). The readers must tell null, empty and a wrong size apart; libesedb keeps no
+// value for a zero-length one, so on a real ESE file empty text reads as null.
+void checkReaders(JET_SESID Sesid, JET_TABLEID Table, bool EmptyIsNull) {
     QString text = "old";
     int64_t value = -1;
-    ASSERT_EQ(JetMove(sesid_, table_, JET_MoveFirst, 0), JET_errSuccess);
-    EXPECT_FALSE(RetrieveColumnText(sesid_, table_, "Txt", text, 0, false));  // null
+    ASSERT_EQ(JetMove(Sesid, Table, JET_MoveFirst, 0), JET_errSuccess);
+    EXPECT_FALSE(RetrieveColumnText(Sesid, Table, "Txt", text, 0, false));  // null
     EXPECT_EQ(text, "");
-    EXPECT_FALSE(RetrieveColumnInt64(sesid_, table_, "Bin", value, 0, false));  // 4 bytes of 8
+    EXPECT_FALSE(RetrieveColumnInt64(Sesid, Table, "Bin", value, 0, false));  // 4 bytes of 8
     EXPECT_EQ(value, 0);
-    EXPECT_TRUE(RetrieveColumnInt64(sesid_, table_, "Num", value, 0, false));
+    EXPECT_TRUE(RetrieveColumnInt64(Sesid, Table, "Num", value, 0, false));
     EXPECT_EQ(value, 1234567890123);
 
-    ASSERT_EQ(JetMove(sesid_, table_, JET_MoveNext, 0), JET_errSuccess);
+    ASSERT_EQ(JetMove(Sesid, Table, JET_MoveNext, 0), JET_errSuccess);
     text = "old";
-    EXPECT_TRUE(RetrieveColumnText(sesid_, table_, "Txt", text, 0, false));  // 0 bytes, not null
+    EXPECT_EQ(RetrieveColumnText(Sesid, Table, "Txt", text, 0, false), !EmptyIsNull);  // 0 bytes
     EXPECT_EQ(text, "");
     value = -1;
-    EXPECT_FALSE(RetrieveColumnInt64(sesid_, table_, "Num", value, 0, false));
+    EXPECT_FALSE(RetrieveColumnInt64(Sesid, Table, "Num", value, 0, false));
     EXPECT_EQ(value, 0);
 
-    ASSERT_EQ(JetMove(sesid_, table_, JET_MoveNext, 0), JET_errSuccess);
-    EXPECT_TRUE(RetrieveColumnText(sesid_, table_, "Txt", text, 0, false));
+    ASSERT_EQ(JetMove(Sesid, Table, JET_MoveNext, 0), JET_errSuccess);
+    EXPECT_TRUE(RetrieveColumnText(Sesid, Table, "Txt", text, 0, false));
     EXPECT_EQ(text, QString::fromUtf8("Grüße ✓"));
-    EXPECT_TRUE(RetrieveColumnInt64(sesid_, table_, "Bin", value, 0, false));
+    EXPECT_TRUE(RetrieveColumnInt64(Sesid, Table, "Bin", value, 0, false));
 
-    EXPECT_EQ(JetMove(sesid_, table_, JET_MoveNext, 0), JET_errNoCurrentRecord);
+    EXPECT_EQ(JetMove(Sesid, Table, JET_MoveNext, 0), JET_errNoCurrentRecord);
     // Without a current row a read is an error, not a zero.
-    EXPECT_THROW(RetrieveColumnInt64(sesid_, table_, "Num", value, 0, false), EJetBlueSilentError);
-    EXPECT_THROW(RetrieveColumnText(sesid_, table_, "Nope", text, 0, false), EJetBlueSilentError);
+    EXPECT_THROW(RetrieveColumnInt64(Sesid, Table, "Num", value, 0, false), EJetBlueSilentError);
+    EXPECT_THROW(RetrieveColumnText(Sesid, Table, "Nope", text, 0, false), EJetBlueSilentError);
+}
+
+TEST_F(JetStoreTest, ReadersTellNullEmptyAndWrongSizeApart) {
+    open(JET_bitDbExclusive);
+    checkReaders(sesid_, table_, false);
 }
 
 TEST_F(JetStoreTest, ReadOnlyAttachRefusesWritesAndLeavesTheFile) {
@@ -197,6 +208,93 @@ TEST(JetEseTest, SignatureOnlyFileIsRefusedUnchanged) {
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), data);
+}
+
+
+// A real ESE database written by the test support and read through libesedb: the same rows as the
+// own store above, a table whose rows span a chain of leaf pages, and not one byte written.
+class JetEseFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!JetEseAvailable()) GTEST_SKIP() << "libesedb.so.1 cannot be loaded; ./setup installs it";
+        namespace ese = vxtest::ese;
+        ese::Table t{"T",
+                     {{1, "Num", ese::kLongLong, 8},
+                      {128, "Txt", ese::kText, 0, ese::kUnicode},
+                      {256, "Bin", ese::kBinary}},
+                     {{ese::Int64(1234567890123), std::nullopt, std::string("\x01\x02\x03\x04", 4)},
+                      {std::nullopt, std::string(), std::nullopt},
+                      {ese::Int64(7), ese::Utf16(u"Grüße ✓", false), std::string("\x01\x02\x03\x04\x05\x06\x07\x08", 8)}}};
+        ese::Table many{"Many", {{1, "Id", ese::kLongLong, 8}, {256, "Url", ese::kLongText, 0, ese::kUnicode}}, {}};
+        for (int i = 0; i < 600; ++i)
+            many.Rows.push_back({ese::Int64(i), ese::Utf16("https://many.example/" + std::to_string(i))});
+        data_ = QByteArray::fromStdString(ese::Database({t, many}));
+        file_ = QString::fromStdString(Sandbox::current().makeDir("ese")) + "/Tables.edb";
+        QFile f(file_);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(data_);
+    }
+    void TearDown() override {
+        if (instance_) JetTerm(instance_);
+    }
+    JET_TABLEID open(const QString& Table) {
+        JET_TABLEID table = 0;
+        if (!instance_) {
+            EXPECT_EQ(JetCreateInstanceW(&instance_, QStringLiteral("ese")), JET_errSuccess);
+            EXPECT_EQ(JetInit(&instance_), JET_errSuccess);
+            EXPECT_EQ(JetBeginSessionW(instance_, &sesid_, {}, {}), JET_errSuccess);
+            EXPECT_EQ(JetAttachDatabaseW(sesid_, file_, JET_bitDbExclusive), JET_errSuccess);
+            EXPECT_EQ(JetOpenDatabaseW(sesid_, file_, {}, &dbid_, JET_bitDbExclusive), JET_errSuccess);
+        }
+        EXPECT_EQ(JetOpenTableW(sesid_, dbid_, Table, nullptr, 0, JET_bitTableUpdatable, &table), JET_errSuccess);
+        return table;
+    }
+    QByteArray bytes() const {
+        QFile f(file_);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    QString file_;
+    QByteArray data_;
+    JET_INSTANCE instance_ = 0;
+    JET_SESID sesid_ = 0;
+    JET_DBID dbid_ = 0;
+};
+
+TEST_F(JetEseFileTest, TheDatabaseToolReadsTheFile) {
+    if (!haveProgram("esedbinfo")) GTEST_SKIP() << "esedbinfo is missing; ./setup installs libesedb-utils";
+    const CommandResult info = runCommand({"esedbinfo", file_.toStdString()});
+    EXPECT_EQ(info.exitCode, 0) << info.output;
+    EXPECT_NE(info.output.find("Number of tables:\t2"), std::string::npos) << info.output;
+    EXPECT_NE(info.output.find("Many"), std::string::npos) << info.output;
+    EXPECT_EQ(bytes(), data_);
+}
+
+TEST_F(JetEseFileTest, ReadersTellNullEmptyAndWrongSizeApart) {
+    checkReaders(sesid_, open("T"), true);
+}
+
+TEST_F(JetEseFileTest, RowsOverSeveralPagesAreAllReadAndNothingIsWritten) {
+    ASSERT_GT(data_.size(), 8 * 8192) << "the table must need more than one leaf page";
+    const JET_TABLEID table = open("Many");
+    QStringList urls;
+    for (JET_ERR err = JetMove(sesid_, table, JET_MoveFirst, 0); err == JET_errSuccess;
+         err = JetMove(sesid_, table, JET_MoveNext, 0)) {
+        QString url;
+        EXPECT_TRUE(RetrieveColumnText(sesid_, table, "Url", url, 0, false));
+        urls << url;
+    }
+    ASSERT_EQ(urls.size(), 600);
+    EXPECT_EQ(urls.first(), "https://many.example/0");
+    EXPECT_EQ(urls.last(), "https://many.example/599");
+    ASSERT_EQ(JetMove(sesid_, table, JET_MoveFirst, 0), JET_errSuccess);
+    EXPECT_EQ(JetDelete(sesid_, table), JET_errDatabaseFileReadOnly);
+    JET_TABLEID missing = 0;
+    EXPECT_EQ(JetOpenTableW(sesid_, dbid_, "Missing", nullptr, 0, 0, &missing), JET_errObjectNotFound);
+    JetTerm(instance_);
+    instance_ = 0;
+    EXPECT_EQ(bytes(), data_);
+    EXPECT_EQ(QDir(QFileInfo(file_).path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Tables.edb"});
 }
 
 }  // namespace

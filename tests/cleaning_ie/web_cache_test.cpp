@@ -3,7 +3,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "cleaning/jet/jet.h"
 #include "tests/cleaning_ie/web_cache_fixture.h"
+#include "tests/support/ese_file.h"
 
 namespace vxtest {
 namespace {
@@ -211,6 +213,58 @@ TEST_F(WebCacheTest, AnEseWebCacheIsLeftByteForByte) {
         EXPECT_EQ(QDir(folder_).entryList(QDir::Files | QDir::Hidden), QStringList{"WebCacheV01.dat"});
     }
     // Its repair tool is never run on it either.
+    EXPECT_TRUE(toolCalls().filter("esentutl").isEmpty()) << toolCalls().join(" / ").toStdString();
+}
+
+// A real web cache in Windows' own format, written by the test support: a simulation lists the
+// rows of the chosen containers, a real run only counts them, and neither changes one byte of the
+// database or of the cached files.
+TEST_F(WebCacheTest, ARealEseWebCacheIsListedAndLeftByteForByte) {
+    if (!vx::cleaning::jet::JetEseAvailable()) GTEST_SKIP() << "libesedb.so.1 cannot be loaded; ./setup installs it";
+    tool("net", 0);
+    tool("esentutl", 0);
+    const QString content = folder_ + "/INetCache";
+    QDir().mkpath(content);
+    QFile page(content + "/page.htm");
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write("<html>cached</html>");
+    page.close();
+    std::vector<vxtest::ese::WebContainer> containers{
+        {1, "Content", content.toStdString(), {}},
+        {2, "Cookies", (folder_ + "/missing-cookies").toStdString(), {"cookie:user@cookies.example/"}},
+        {3, "History", (folder_ + "/History").toStdString(), {"https://history.example/"}}};
+    // Enough rows that the content table needs a chain of leaf pages.
+    for (int i = 0; i < 300; ++i) containers[0].Urls.push_back("https://content.example/" + std::to_string(i) + ".htm");
+    const QByteArray data = QByteArray::fromStdString(vxtest::ese::WebCache(containers));
+    {
+        QFile f(db_);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(data);
+    }
+    auto listed = [this] {
+        QStringList urls;
+        for (const TStep& s : steps_)
+            if (s.Code == 3 && !s.Item.isEmpty()) urls << s.Item;  // code 3 is also a phase text
+        return urls;
+    };
+
+    EXPECT_TRUE(run(true, wcCookies | wcContent)) << stepTexts().join(" / ").toStdString();
+    const QStringList urls = listed();
+    EXPECT_EQ(urls.size(), 301);
+    EXPECT_TRUE(urls.contains("https://content.example/299.htm"));
+    EXPECT_TRUE(urls.contains("cookie:user@cookies.example/"));
+    EXPECT_FALSE(urls.contains("https://history.example/")) << "history was not chosen";
+    EXPECT_EQ(readAll(db_), data);
+    EXPECT_TRUE(toolCalls().isEmpty()) << toolCalls().join(" / ").toStdString();
+
+    EXPECT_FALSE(run(false, wcCookies | wcContent | wcHistory)) << "nothing was deleted";
+    EXPECT_TRUE(listed().isEmpty()) << "no row is reported as deleted: " << listed().join(" / ").toStdString();
+    EXPECT_NE(findStep("Die WebCache Datenbank ist eine ESE-Datei: sie wird nur gelesen, nichts wird gelöscht"), nullptr);
+    EXPECT_NE(findStep("WebCache (ESE-Datei): 301 Einträge gelesen, keiner gelöscht"), nullptr)
+        << stepTexts().join(" / ").toStdString();
+    EXPECT_EQ(readAll(db_), data);
+    EXPECT_EQ(readAll(content + "/page.htm"), "<html>cached</html>");
+    EXPECT_EQ(QDir(folder_).entryList(QDir::Files | QDir::Hidden), QStringList{"WebCacheV01.dat"});
     EXPECT_TRUE(toolCalls().filter("esentutl").isEmpty()) << toolCalls().join(" / ").toStdString();
 }
 
