@@ -233,14 +233,9 @@ TEST_F(WebCacheTest, ARealEseWebCacheIsListedAndLeftByteForByte) {
         {1, "Content", content.toStdString(), {}},
         {2, "Cookies", (folder_ + "/missing-cookies").toStdString(), {"cookie:user@cookies.example/"}},
         {3, "History", (folder_ + "/History").toStdString(), {"https://history.example/"}}};
-    // Enough rows that the content table needs a chain of leaf pages.
-    for (int i = 0; i < 300; ++i) containers[0].Urls.push_back("https://content.example/" + std::to_string(i) + ".htm");
-    const QByteArray data = QByteArray::fromStdString(vxtest::ese::WebCache(containers));
-    {
-        QFile f(db_);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(data);
-    }
+    // Enough rows that the content table needs a chain of leaf pages in either layout.
+    for (int i = 0; i < 1200; ++i)
+        containers[0].Urls.push_back("https://content.example/" + std::to_string(i) + ".htm");
     auto listed = [this] {
         QStringList urls;
         for (const TStep& s : steps_)
@@ -248,24 +243,37 @@ TEST_F(WebCacheTest, ARealEseWebCacheIsListedAndLeftByteForByte) {
         return urls;
     };
 
-    EXPECT_TRUE(run(true, wcCookies | wcContent)) << stepTexts().join(" / ").toStdString();
-    const QStringList urls = listed();
-    EXPECT_EQ(urls.size(), 301);
-    EXPECT_TRUE(urls.contains("https://content.example/299.htm"));
-    EXPECT_TRUE(urls.contains("cookie:user@cookies.example/"));
-    EXPECT_FALSE(urls.contains("https://history.example/")) << "history was not chosen";
-    EXPECT_EQ(readAll(db_), data);
-    EXPECT_TRUE(toolCalls().isEmpty()) << toolCalls().join(" / ").toStdString();
+    for (const vxtest::ese::Layout& layout : {vxtest::ese::Layout{}, vxtest::ese::BrowserLayout()}) {
+        SCOPED_TRACE(layout.PageSize);
+        QFile::remove(QString::fromStdString(toolLog_));
+        const QByteArray data = QByteArray::fromStdString(vxtest::ese::WebCache(containers, layout));
+        ASSERT_GT(data.size(), qsizetype(8 * layout.PageSize));
+        {
+            QFile f(db_);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(data);
+        }
 
-    EXPECT_FALSE(run(false, wcCookies | wcContent | wcHistory)) << "nothing was deleted";
-    EXPECT_TRUE(listed().isEmpty()) << "no row is reported as deleted: " << listed().join(" / ").toStdString();
-    EXPECT_NE(findStep("Die WebCache Datenbank ist eine ESE-Datei: sie wird nur gelesen, nichts wird gelöscht"), nullptr);
-    EXPECT_NE(findStep("WebCache (ESE-Datei): 301 Einträge gelesen, keiner gelöscht"), nullptr)
-        << stepTexts().join(" / ").toStdString();
-    EXPECT_EQ(readAll(db_), data);
-    EXPECT_EQ(readAll(content + "/page.htm"), "<html>cached</html>");
-    EXPECT_EQ(QDir(folder_).entryList(QDir::Files | QDir::Hidden), QStringList{"WebCacheV01.dat"});
-    EXPECT_TRUE(toolCalls().filter("esentutl").isEmpty()) << toolCalls().join(" / ").toStdString();
+        EXPECT_TRUE(run(true, wcCookies | wcContent)) << stepTexts().join(" / ").toStdString();
+        const QStringList urls = listed();
+        EXPECT_EQ(urls.size(), 1201);
+        EXPECT_TRUE(urls.contains("https://content.example/1199.htm"));
+        EXPECT_TRUE(urls.contains("cookie:user@cookies.example/"));
+        EXPECT_FALSE(urls.contains("https://history.example/")) << "history was not chosen";
+        EXPECT_EQ(readAll(db_), data);
+        EXPECT_TRUE(toolCalls().isEmpty()) << toolCalls().join(" / ").toStdString();
+
+        EXPECT_FALSE(run(false, wcCookies | wcContent | wcHistory)) << "nothing was deleted";
+        EXPECT_TRUE(listed().isEmpty()) << "no row is reported as deleted: " << listed().join(" / ").toStdString();
+        EXPECT_NE(findStep("Die WebCache Datenbank ist eine ESE-Datei: sie wird nur gelesen, nichts wird gelöscht"),
+                  nullptr);
+        EXPECT_NE(findStep("WebCache (ESE-Datei): 1201 Einträge gelesen, keiner gelöscht"), nullptr)
+            << stepTexts().join(" / ").toStdString();
+        EXPECT_EQ(readAll(db_), data);
+        EXPECT_EQ(readAll(content + "/page.htm"), "<html>cached</html>");
+        EXPECT_EQ(QDir(folder_).entryList(QDir::Files | QDir::Hidden), QStringList{"WebCacheV01.dat"});
+        EXPECT_TRUE(toolCalls().filter("esentutl").isEmpty()) << toolCalls().join(" / ").toStdString();
+    }
 }
 
 }  // namespace

@@ -19,8 +19,11 @@ constexpr uint32_t kFirstTableObject = 10;
 constexpr uint32_t kPageRoot = 0x1, kPageLeaf = 0x2, kPageParent = 0x4;
 constexpr uint16_t kTypeTable = 1, kTypeColumn = 2;
 constexpr uint32_t kColumnFixed = 0x1, kColumnTagged = 0x2;
-constexpr size_t kPageHeader = 40;
 constexpr size_t kFileHeader = 668;
+constexpr uint8_t kValueCompressed = 0x02;
+
+bool largePages(const Layout& L) { return L.FormatRevision >= 0x11 && L.PageSize >= 16384; }
+size_t pageHeaderSize(const Layout& L) { return largePages(L) ? 80 : 40; }
 
 void put16(std::string& b, size_t at, uint16_t v) {
     b[at] = char(v & 0xff);
@@ -66,8 +69,8 @@ std::string entry(const std::string& Key, const std::string& Data) {
     return v + Key + Data;
 }
 
-size_t footprint(const std::vector<std::string>& Values) {
-    size_t n = kPageHeader;
+size_t footprint(const std::vector<std::string>& Values, const Layout& L) {
+    size_t n = pageHeaderSize(L);
     for (const std::string& v : Values) n += v.size() + 4;
     return n;
 }
@@ -77,34 +80,68 @@ struct Page {
     std::vector<std::string> Values;  // tag 0 first
 };
 
-std::string renderPage(const Page& P, uint32_t PageSize) {
-    if (footprint(P.Values) > PageSize) throw std::length_error("ESE page overflow");
+std::string renderPage(const Page& P, const Layout& L) {
+    const uint32_t PageSize = L.PageSize;
+    const size_t header = pageHeaderSize(L);
+    if (footprint(P.Values, L) > PageSize) throw std::length_error("ESE page overflow");
     std::string b(PageSize, '\0');
     size_t used = 0;
     for (size_t tag = 0; tag < P.Values.size(); ++tag) {
         const std::string& v = P.Values[tag];
-        std::copy(v.begin(), v.end(), b.begin() + long(kPageHeader + used));
+        std::copy(v.begin(), v.end(), b.begin() + long(header + used));
         const size_t at = PageSize - 4 * (tag + 1);
         put16(b, at, uint16_t(v.size()));
         put16(b, at + 2, uint16_t(used));
         used += v.size();
     }
-    put32(b, 4, P.Number);
+    if (largePages(L)) put32(b, 40 + 24, P.Number);  // the extended header's page number
+    else put32(b, 4, P.Number);
     put32(b, 8, 1);  // database time of the last change
     put32(b, 16, P.Previous);
     put32(b, 20, P.Next);
     put32(b, 24, P.Object);
-    put16(b, 28, uint16_t(PageSize - footprint(P.Values)));
+    put16(b, 28, uint16_t(PageSize - footprint(P.Values, L)));
     put16(b, 32, uint16_t(used));
     put16(b, 34, uint16_t(P.Values.size()));
     put32(b, 36, P.Flags);
-    put32(b, 0, xorChecksum(b, PageSize));
+    if (!largePages(L)) put32(b, 0, xorChecksum(b, PageSize));
     return b;
+}
+
+// 7-bit packing of ASCII, least significant bits first, behind a header byte that marks text
+// which was Unicode before.
+std::string compress7(const std::string& Ascii) {
+    std::string out(1, '\0');
+    uint32_t acc = 0, bits = 0;
+    for (char c : Ascii) {
+        acc |= uint32_t(uint8_t(c) & 0x7f) << bits;
+        bits += 7;
+        while (bits >= 8) {
+            out += char(acc & 0xff);
+            acc >>= 8;
+            bits -= 8;
+        }
+    }
+    const uint32_t finalBits = bits ? bits : 8;
+    if (bits) out += char(acc & 0xff);
+    out[0] = char(0x10 | (finalBits - 1));
+    return out;
+}
+
+// UTF-16LE text of ASCII characters only, as one byte each; nullopt otherwise.
+std::optional<std::string> asciiOf(const std::string& Utf16) {
+    if (Utf16.size() % 2) return std::nullopt;
+    std::string ascii;
+    for (size_t i = 0; i < Utf16.size(); i += 2) {
+        if (Utf16[i + 1] != 0 || uint8_t(Utf16[i]) >= 0x80) return std::nullopt;
+        ascii += Utf16[i];
+    }
+    return ascii;
 }
 
 // A record: header, fixed values with their null bits, variable values behind their end offsets,
 // then the tagged values behind an index of (identifier, offset) pairs.
-std::string record(const std::vector<Column>& Columns, const Row& Values) {
+std::string record(const std::vector<Column>& Columns, const Row& Values, const Layout& L) {
     std::map<uint32_t, std::pair<const Column*, const std::optional<std::string>*>> byId;
     for (size_t i = 0; i < Columns.size(); ++i)
         byId[Columns[i].Id] = {&Columns[i], i < Values.size() ? &Values[i] : nullptr};
@@ -134,14 +171,35 @@ std::string record(const std::vector<Column>& Columns, const Row& Values) {
             add16(offsets, uint16_t(variable.size() | 0x8000));
         }
     }
-    std::vector<std::pair<uint32_t, std::string>> tagged;
-    for (const auto& [id, c] : byId)
-        if (id >= 256 && present(c.second)) tagged.emplace_back(id, **c.second);
+    // Tagged values; one with a flag byte in front says so by bit 0x4000 of its offset, except
+    // on large pages, where every value has one.
+    struct Tagged {
+        uint32_t Id;
+        std::string Value;
+        bool Flagged;
+    };
+    std::vector<Tagged> tagged;
+    for (const auto& [id, c] : byId) {
+        if (id < 256 || !present(c.second)) continue;
+        const Column& column = *c.first;
+        std::string v = **c.second;
+        uint8_t flags = 0;
+        const bool text = column.Type == kText || column.Type == kLongText;
+        if (L.CompressText && text && column.Codepage == kUnicode && v.size() >= 8) {
+            if (const auto ascii = asciiOf(v)) {
+                v = compress7(*ascii);
+                flags = kValueCompressed;
+            }
+        }
+        const bool flagged = largePages(L) || flags != 0;
+        tagged.push_back({id, flagged ? std::string(1, char(flags)) + v : v, flagged});
+    }
     std::string index, taggedData;
-    for (const auto& [id, v] : tagged) {
-        add16(index, uint16_t(id));
-        add16(index, uint16_t(4 * tagged.size() + taggedData.size()));
-        taggedData += v;
+    for (const Tagged& t : tagged) {
+        add16(index, uint16_t(t.Id));
+        const uint16_t offset = uint16_t(4 * tagged.size() + taggedData.size());
+        add16(index, uint16_t(offset | (t.Flagged && !largePages(L) ? 0x4000 : 0)));
+        taggedData += t.Value;
     }
     std::string r;
     r += char(lastFixed);
@@ -188,15 +246,16 @@ public:
               const std::vector<std::string>& Keys) {
         std::vector<std::string> all{rootHeader(Parent)};
         all.insert(all.end(), Entries.begin(), Entries.end());
-        if (footprint(all) <= layout_.PageSize) {
+        if (footprint(all, layout_) <= layout_.PageSize) {
             add({Root, Object, kPageRoot | kPageLeaf, 0, 0, all});
             return;
         }
         std::vector<Page> leaves;
         std::vector<std::string> lastKeys;
         for (size_t i = 0; i < Entries.size(); ++i) {
-            if (leaves.empty() || footprint(leaves.back().Values) + Entries[i].size() + 4 > layout_.PageSize) {
-                if (Entries[i].size() + 4 + kPageHeader + 4 > layout_.PageSize) throw std::length_error("row too large");
+            if (leaves.empty() || footprint(leaves.back().Values, layout_) + Entries[i].size() + 4 > layout_.PageSize) {
+                if (Entries[i].size() + 4 + pageHeaderSize(layout_) + 4 > layout_.PageSize)
+                    throw std::length_error("row too large");
                 leaves.push_back({allocate(), Object, kPageLeaf, 0, 0, {std::string()}});
                 lastKeys.emplace_back();
             }
@@ -236,7 +295,7 @@ public:
         std::copy(header.begin(), header.end(), file.begin());
         std::copy(header.begin(), header.end(), file.begin() + long(layout_.PageSize));
         for (const auto& [number, page] : pages_) {
-            const std::string b = renderPage(page, layout_.PageSize);
+            const std::string b = renderPage(page, layout_);
             std::copy(b.begin(), b.end(), file.begin() + long(size_t(number + 1) * layout_.PageSize));
         }
         return file;
@@ -251,8 +310,6 @@ private:
 }  // namespace
 
 std::string Database(const std::vector<Table>& Tables, const Layout& L) {
-    if (L.FormatRevision >= 0x11 && L.PageSize >= 16384)
-        throw std::invalid_argument("large pages with extended headers are not written");
     Writer w(L);
     std::vector<std::string> catalog;
     uint32_t object = kFirstTableObject;
@@ -269,14 +326,14 @@ std::string Database(const std::vector<Table>& Tables, const Layout& L) {
         std::vector<std::string> rows, keys;
         for (size_t i = 0; i < t.Rows.size(); ++i) {
             keys.push_back(bigEndian32(uint32_t(i + 1)));
-            rows.push_back(entry(keys.back(), record(t.Columns, t.Rows[i])));
+            rows.push_back(entry(keys.back(), record(t.Columns, t.Rows[i], L)));
         }
         w.tree(root, object, kDatabasePage, rows, keys);
         ++object;
     }
     std::vector<std::string> catalogWithHeader{rootHeader(kDatabasePage)};
     catalogWithHeader.insert(catalogWithHeader.end(), catalog.begin(), catalog.end());
-    if (footprint(catalogWithHeader) > L.PageSize) throw std::length_error("catalogue does not fit one page");
+    if (footprint(catalogWithHeader, L) > L.PageSize) throw std::length_error("catalogue does not fit one page");
     w.add({kDatabasePage, kDatabaseObject, kPageRoot | kPageLeaf, 0, 0, {rootHeader(0)}});
     w.add({kCatalogPage, kCatalogObject, kPageRoot | kPageLeaf, 0, 0, catalogWithHeader});
     w.add({kCatalogBackupPage, kCatalogBackupObject, kPageRoot | kPageLeaf, 0, 0, catalogWithHeader});

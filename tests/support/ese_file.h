@@ -36,7 +36,14 @@ struct Table {
 struct Layout {
     uint32_t PageSize = 8192;
     uint32_t FormatRevision = 0x0c;
+    // Tagged text of a Unicode column whose characters are all ASCII is stored 7-bit compressed,
+    // as the engine does for most addresses of a web cache.
+    bool CompressText = false;
 };
+// The layout of the browsers' own web cache: 32 KiB pages with extended headers, whose every tagged
+// value starts with a flag byte, and compressed text. libesedb checks no checksum of such pages;
+// they are left zero.
+inline Layout BrowserLayout() { return {32768, 0x14, true}; }
 
 // The whole file. Throws std::length_error when a catalogue or a single row does not fit a page.
 std::string Database(const std::vector<Table>& Tables, const Layout& Layout = {});
