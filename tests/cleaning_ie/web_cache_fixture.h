@@ -51,6 +51,22 @@ protected:
         return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 
+    // The content folder "INetCache" with one cached page in it.
+    QString cachedPage() {
+        const QString content = folder_ + "/INetCache";
+        QDir().mkpath(content);
+        QFile page(content + "/page.htm");
+        EXPECT_TRUE(page.open(QIODevice::WriteOnly));
+        page.write("<html>cached</html>");
+        return content;
+    }
+    // A database file of any kind in place of the web cache.
+    void writeDatabase(const QByteArray& Data) {
+        QFile f(db_);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(Data);
+    }
+
     void exec(sqlite3* Db, const char* Sql) {
         char* msg = nullptr;
         ASSERT_EQ(sqlite3_exec(Db, Sql, nullptr, nullptr, &msg), SQLITE_OK) << (msg ? msg : "");

@@ -32,12 +32,7 @@ TEST_F(WebCacheTest, NoSelectionCallsNothing) {
 
 TEST_F(WebCacheTest, CookiesLoseRowsWithoutFolderHistoryKeepsThem) {
     tool("net", 0);
-    const QString content = folder_ + "/INetCache";
-    QDir().mkpath(content);
-    QFile page(content + "/page.htm");
-    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
-    page.write("<html>cached</html>");
-    page.close();
+    const QString content = cachedPage();
     makeStore({{1, "Cookies", folder_ + "/missing-cookies", {"cookie://one/", "cookie://two/"}},
                {2, "History", folder_ + "/missing-history", {"https://history.example/"}},
                {3, "Content", content, {"https://content.example/page.htm"}},
@@ -199,11 +194,7 @@ TEST_F(WebCacheTest, AnEseWebCacheIsLeftByteForByte) {
     QByteArray data(16384, '\x5a');
     const char signature[] = {'\0', '\0', '\0', '\0', '\xEF', '\xCD', '\xAB', '\x89'};
     data.replace(0, 8, QByteArray(signature, 8));
-    {
-        QFile f(db_);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(data);
-    }
+    writeDatabase(data);
     for (bool simulate : {true, false}) {
         EXPECT_FALSE(run(simulate, wcCookies | wcContent)) << simulate;
         const TStep* attach = findStep("Attach Database");
@@ -223,12 +214,7 @@ TEST_F(WebCacheTest, ARealEseWebCacheIsListedAndLeftByteForByte) {
     if (!vx::cleaning::jet::JetEseAvailable()) GTEST_SKIP() << "libesedb.so.1 cannot be loaded; ./setup installs it";
     tool("net", 0);
     tool("esentutl", 0);
-    const QString content = folder_ + "/INetCache";
-    QDir().mkpath(content);
-    QFile page(content + "/page.htm");
-    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
-    page.write("<html>cached</html>");
-    page.close();
+    const QString content = cachedPage();
     std::vector<vxtest::ese::WebContainer> containers{
         {1, "Content", content.toStdString(), {}},
         {2, "Cookies", (folder_ + "/missing-cookies").toStdString(), {"cookie:user@cookies.example/"}},
@@ -248,11 +234,7 @@ TEST_F(WebCacheTest, ARealEseWebCacheIsListedAndLeftByteForByte) {
         QFile::remove(QString::fromStdString(toolLog_));
         const QByteArray data = QByteArray::fromStdString(vxtest::ese::WebCache(containers, layout));
         ASSERT_GT(data.size(), qsizetype(8 * layout.PageSize));
-        {
-            QFile f(db_);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            f.write(data);
-        }
+        writeDatabase(data);
 
         EXPECT_TRUE(run(true, wcCookies | wcContent)) << stepTexts().join(" / ").toStdString();
         const QStringList urls = listed();
