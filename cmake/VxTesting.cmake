@@ -20,6 +20,5 @@ function(vx_add_test name)
     DISCOVERY_TIMEOUT 60
     PROPERTIES ${vx_lock_properties}
                ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-               ENVIRONMENT_MODIFICATION
-                 "VX_SOURCE_DIR=set:${CMAKE_SOURCE_DIR};LSAN_OPTIONS=set:suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan.supp")
+               ENVIRONMENT_MODIFICATION "VX_SOURCE_DIR=set:${CMAKE_SOURCE_DIR}")
 endfunction()

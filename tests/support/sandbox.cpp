@@ -20,6 +20,13 @@
 #include "tests/support/command.h"
 #include "tests/support/images.h"
 
+// Leaks the leak checker finds in system libraries that programs under test load (the desktop bus
+// client of Qt's platform plugins keeps its buffers until the process ends); ours are not listed.
+// The sanitizer runtime asks every program for this text itself, so no test depends on an
+// environment variable reaching it. Every test program holds this file: its main sets up the sandbox.
+extern "C" const char* __lsan_default_suppressions();
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
 namespace vxtest {
 namespace {
 
