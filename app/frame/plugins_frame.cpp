@@ -67,14 +67,11 @@ QList<TRecycleBinDrive> TFramePluginsHost::UserRecycleBins() {
     vx::filetools::ListRecycleBinDrives(list);
     for (const auto& drive : list) {
         try {
+            // The bins the node's cleaning takes: the user's own, and on FAT the drive's shared
+            // ones. One node per drive, however many it holds.
             vx::filetools::TRbBinList bins;
-            drive->ListRecycleBins(bins, QString());
-            for (const auto& bin : bins) {
-                if (bin->SID().compare(user, Qt::CaseInsensitive) != 0) continue;
-                // One node per drive, however many of the user's bins it holds.
-                drives.append({drive->DriveRoot, drive->GetDrivesVolumeName()});
-                break;
-            }
+            drive->ListRecycleBins(bins, user);
+            if (!bins.empty()) drives.append({drive->DriveRoot, drive->GetDrivesVolumeName()});
         } catch (const std::exception&) {
             // A drive whose bins cannot be read shows none.
         }

@@ -296,4 +296,34 @@ TEST_F(PluginsFrame, RecycleBinNodesForTheHomeTrashAndAVolumesTrash) {
     EXPECT_FALSE(vxtest::fileContains(image.image(), marker));
 }
 
+// A FAT drive shares its bin with every user, so it gets a node like the user's own bins; a volume
+// that holds only another user's bin gets none.
+TEST_F(PluginsFrame, RecycleBinNodeForAFatDrivesSharedBinNoneForAnotherUsersBin) {
+    VX_SKIP_UNLESS_MOUNT();
+    VX_SKIP_UNLESS_FUSEFAT();
+    vxtest::FuseFatMount fat;
+    ASSERT_TRUE(fat.ok()) << fat.error();
+    std::filesystem::create_directories(fat.mountPoint() + "/$RECYCLE.BIN");
+    vxtest::VolumeImage other(vxtest::ImageFs::Ext4, 16 << 20);
+    ASSERT_TRUE(other.ok()) << other.error();
+    std::filesystem::create_directories(other.mountPoint() + "/.Trash-" + std::to_string(geteuid() + 4242) + "/files");
+
+    auto frame = start({QStringLiteral("-HIDE")});
+    const QString fatRoot = q(fat.mountPoint()) + QLatin1Char('/');
+    const QString otherRoot = q(other.mountPoint()) + QLatin1Char('/');
+    QString label;
+    bool fatSeen = false;
+    for (const TRecycleBinDrive& bin : PluginsHost(*frame).UserRecycleBins()) {
+        if (bin.DriveRoot == fatRoot) {
+            fatSeen = true;
+            label = bin.Label;
+        }
+        EXPECT_NE(bin.DriveRoot, otherRoot) << "another user's bin is no node of this user";
+    }
+    ASSERT_TRUE(fatSeen);
+    frame->aopPlugins->EnsurePluginsLoaded();
+    EXPECT_TRUE(nodeAt(frame->aopPlugins->Tree(),
+                       QStringLiteral("Papierkorb\\") + q(fat.mountPoint()) + QStringLiteral(" [") + label + "]"));
+}
+
 }  // namespace

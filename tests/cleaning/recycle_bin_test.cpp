@@ -336,23 +336,10 @@ TEST(RecycleBinClean, WindowsBinOnNtfs) {
 // data file of an old index record with the index once it lists nothing else that stays.
 TEST(RecycleBinClean, SharedBinsOnFat) {
     VX_SKIP_UNLESS_ROOT();
-    if (access("/usr/bin/fusefat", X_OK) != 0 || access("/dev/fuse", R_OK | W_OK) != 0)
-        GTEST_SKIP() << "fusefat or /dev/fuse missing";
-    const std::string dir = vxtest::Sandbox::current().makeDir("fat");
-    const std::string image = dir + "/fat.img", top = dir + "/mnt";
-    fs::create_directories(top);
-    std::ofstream(image).close();
-    fs::resize_file(image, 8 << 20);
-    ASSERT_EQ(vxtest::runCommand({"mkfs.vfat", image}).exitCode, 0);
-    ASSERT_EQ(vxtest::runCommand({"fusefat", "-o", "rw+", image, top}).exitCode, 0);
-    struct Unmount {
-        std::string top;
-        bool done = false;
-        void now() {
-            if (!done) done = vxtest::runCommand({"umount", top}).exitCode == 0;
-        }
-        ~Unmount() { now(); }
-    } unmount{top};
+    VX_SKIP_UNLESS_FUSEFAT();
+    vxtest::FuseFatMount volume;
+    ASSERT_TRUE(volume.ok()) << volume.error();
+    const std::string top = volume.mountPoint(), image = volume.image();
 
     QByteArray index(544, '\0');
     index[0] = 1;
@@ -396,8 +383,7 @@ TEST(RecycleBinClean, SharedBinsOnFat) {
     EXPECT_TRUE(second.Errors.isEmpty()) << second.Errors.join("\n").toStdString();
     EXPECT_FALSE(exists(top + "/RECYCLED/DE5.doc"));
     EXPECT_FALSE(exists(top + "/RECYCLED/INFO2")) << "the index goes with its last item";
-    unmount.now();
-    ASSERT_TRUE(unmount.done);
+    ASSERT_TRUE(volume.unmount());
     EXPECT_FALSE(vxtest::fileContains(image, kMarker));
     EXPECT_FALSE(vxtest::fileContains(image, "E:\\alt.doc")) << "no original path is left in an index";
 }

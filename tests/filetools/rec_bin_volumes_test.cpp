@@ -31,31 +31,6 @@ QStringList sidsOf(const TRbBinList& bins) {
     return sids;
 }
 
-// A FAT image mounted through fusefat, taken down again at the end.
-struct FuseFatVolume {
-    std::string image, mountPoint, why;
-    bool mounted = false;
-    FuseFatVolume() {
-        const std::string dir = vxtest::Sandbox::current().makeDir("fusefat");
-        image = dir + "/fat.img";
-        mountPoint = dir + "/mnt";
-        mkdir(mountPoint.c_str(), 0755);
-        const int fd = ::open(image.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
-        const bool sized = fd >= 0 && ftruncate(fd, 8 << 20) == 0;
-        if (fd >= 0) ::close(fd);
-        if (!sized || vxtest::runCommand({"mkfs.vfat", image}).exitCode != 0) {
-            why = "cannot make the image";
-            return;
-        }
-        if (auto r = vxtest::runCommand({"fusefat", "-o", "rw+", image, mountPoint}); r.exitCode != 0)
-            why = "fusefat: " + r.output;
-        else
-            mounted = true;
-    }
-    ~FuseFatVolume() {
-        if (mounted) vxtest::runCommand({"umount", mountPoint});
-    }
-};
 
 }  // namespace
 
@@ -103,11 +78,10 @@ TEST(RecBinVolumes, NtfsImageWithPerUserBins) {
 }
 
 TEST(RecBinVolumes, FatImageSharesItsBinsWithEveryUser) {
-    if (!vxtest::haveProgram("fusefat") || access("/dev/fuse", R_OK | W_OK) != 0)
-        GTEST_SKIP() << "fusefat or /dev/fuse missing";
-    FuseFatVolume volume;
-    if (!volume.mounted) GTEST_SKIP() << volume.why;
-    const std::string top = volume.mountPoint;
+    VX_SKIP_UNLESS_FUSEFAT();
+    vxtest::FuseFatMount volume;
+    ASSERT_TRUE(volume.ok()) << volume.error();
+    const std::string top = volume.mountPoint();
     std::filesystem::create_directories(top + "/$RECYCLE.BIN");
     writeBytes(top + "/$RECYCLE.BIN/$IK7.TXT", vistaV1(QStringLiteral("E:\\k.txt"), 9, kWhen));
     std::filesystem::create_directories(top + "/RECYCLED");

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -181,5 +182,53 @@ bool canMountNtfs(std::string* why) {
     if (why) *why = reason;
     return ok;
 }
+
+bool canMountFuseFat(std::string* why) {
+    const char* missing = !haveProgram("fusefat")          ? "the program fusefat is missing"
+                          : !haveProgram("mkfs.vfat")      ? "the program mkfs.vfat is missing"
+                          : access("/dev/fuse", R_OK | W_OK) ? "/dev/fuse cannot be opened"
+                                                             : nullptr;
+    if (missing && why) *why = missing;
+    return !missing;
+}
+
+namespace {
+// A folder of its own below the sandbox, so that several mounts in one test never meet.
+std::string uniqueDir(const std::string& prefix) {
+    std::string path = Sandbox::current().tmpDir() + "/" + prefix + "-XXXXXX";
+    return mkdtemp(path.data()) ? path : std::string();
+}
+}  // namespace
+
+FuseFatMount::FuseFatMount() {
+    image_ = uniqueDir("fusefat-image") + "/fat.img";
+    const int fd = ::open(image_.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
+    const bool sized = fd >= 0 && ftruncate(fd, 8 << 20) == 0;
+    if (fd >= 0) ::close(fd);
+    if (!sized || runCommand({"mkfs.vfat", image_}).exitCode != 0) {
+        error_ = "cannot make the image";
+        return;
+    }
+    mount("rw+");
+}
+
+FuseFatMount::FuseFatMount(const std::string& image, const std::string& options) : image_(image) { mount(options); }
+
+void FuseFatMount::mount(const std::string& options) {
+    mountPoint_ = uniqueDir("fusefat-mnt");
+    const CommandResult r = runCommand({"fusefat", "-o", options, image_, mountPoint_});
+    if (r.exitCode != 0) error_ = "fusefat: " + r.output;
+    mounted_ = r.exitCode == 0;
+}
+
+bool FuseFatMount::unmount() {
+    for (int i = 0; mounted_ && i < 50; ++i) {
+        if (runCommand({"umount", mountPoint_}).exitCode == 0) mounted_ = false;
+        else usleep(100000);
+    }
+    return !mounted_;
+}
+
+FuseFatMount::~FuseFatMount() { unmount(); }
 
 }  // namespace vxtest

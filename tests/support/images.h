@@ -40,6 +40,32 @@ private:
     bool mounted_ = false;
 };
 
+// A FAT image mounted through fusefat, the way such volumes are reached here: a fresh 8 MiB image,
+// or one the test made, with extra mount options. Unmounted at the end, retried while busy.
+class FuseFatMount {
+public:
+    FuseFatMount();
+    explicit FuseFatMount(const std::string& image, const std::string& options = "rw+");
+    ~FuseFatMount();
+    FuseFatMount(const FuseFatMount&) = delete;
+    FuseFatMount& operator=(const FuseFatMount&) = delete;
+
+    bool ok() const { return error_.empty(); }
+    const std::string& error() const { return error_; }
+    const std::string& image() const { return image_; }
+    const std::string& mountPoint() const { return mountPoint_; }
+    // True when it is unmounted.
+    bool unmount();
+
+private:
+    void mount(const std::string& options);
+    std::string image_, mountPoint_, error_;
+    bool mounted_ = false;
+};
+
+// Whether fusefat can mount here (the program and /dev/fuse), with the reason.
+bool canMountFuseFat(std::string* why = nullptr);
+
 // Whether NTFS images can be made and mounted here (mkntfs, ntfs-3g and /dev/fuse), with the reason.
 bool canMountNtfs(std::string* why = nullptr);
 
@@ -52,4 +78,10 @@ bool fileContains(const std::string& path, const std::string& needle);
     do {                                                                                  \
         std::string vxWhy_;                                                               \
         if (!::vxtest::canMountNtfs(&vxWhy_)) GTEST_SKIP() << "NTFS not available: " << vxWhy_; \
+    } while (0)
+
+#define VX_SKIP_UNLESS_FUSEFAT()                                                                  \
+    do {                                                                                          \
+        std::string vxWhy_;                                                                       \
+        if (!::vxtest::canMountFuseFat(&vxWhy_)) GTEST_SKIP() << "fusefat not available: " << vxWhy_; \
     } while (0)

@@ -616,19 +616,14 @@ private:
 // would be undone or contradicted by the daemon: an image another process holds open is refused.
 TEST(FatNameWipeDevice, ImageHeldOpenByAFuseDaemonIsNotWritten) {
     VX_SKIP_UNLESS_MOUNT();
-    if (!vxtest::haveProgram("fusefat")) GTEST_SKIP() << "fusefat missing";
+    VX_SKIP_UNLESS_FUSEFAT();
     vxtest::ScopedEnv skipCheck{"MTOOLS_SKIP_CHECK", "1"};
     FatImage img(ImageFs::Fat16);
     ASSERT_TRUE(img.ok()) << img.error();
     ASSERT_TRUE(img.oneDeletedFileInAFolder());
-    const std::string mountPoint = vxtest::Sandbox::current().makeDir("fusefat");
-    ASSERT_EQ(runCommand({"fusefat", "-o", "rw+", img.path(), mountPoint}).exitCode, 0);
-    struct Unmount {
-        std::string dir;
-        ~Unmount() {
-            for (int i = 0; i < 50 && runCommand({"umount", dir}).exitCode != 0; ++i) usleep(100000);
-        }
-    } unmount{mountPoint};
+    vxtest::FuseFatMount mount(img.path());
+    ASSERT_TRUE(mount.ok()) << mount.error();
+    const std::string& mountPoint = mount.mountPoint();
     const std::string before = readAll(img.path());
 
     vxtest::ShredCall call;
@@ -644,19 +639,14 @@ TEST(FatNameWipeDevice, ImageHeldOpenByAFuseDaemonIsNotWritten) {
 // is no lock. Nothing is written: one folder left is 705.
 TEST(FatNameWipeDevice, AFuseMountOfTheImageIsNoLock) {
     VX_SKIP_UNLESS_MOUNT();
-    if (!vxtest::haveProgram("fusefat")) GTEST_SKIP() << "fusefat missing";
+    VX_SKIP_UNLESS_FUSEFAT();
     vxtest::ScopedEnv skipCheck{"MTOOLS_SKIP_CHECK", "1"};
     FatImage img(ImageFs::Fat16);
     ASSERT_TRUE(img.ok()) << img.error();
     ASSERT_TRUE(img.oneDeletedFileInAFolder());
-    const std::string mountPoint = vxtest::Sandbox::current().makeDir("fusefat");
-    ASSERT_EQ(runCommand({"fusefat", "-o", "rw+,fsname=" + img.path(), img.path(), mountPoint}).exitCode, 0);
-    struct Unmount {
-        std::string dir;
-        ~Unmount() {
-            for (int i = 0; i < 50 && runCommand({"umount", dir}).exitCode != 0; ++i) usleep(100000);
-        }
-    } unmount{mountPoint};
+    vxtest::FuseFatMount mount(img.path(), "rw+,fsname=" + img.path());
+    ASSERT_TRUE(mount.ok()) << mount.error();
+    const std::string& mountPoint = mount.mountPoint();
     const std::string before = readAll(img.path());
 
     for (const std::string& path : {img.path(), mountPoint + "/Ordner"}) {
