@@ -10,8 +10,12 @@
 #include <QProcess>
 
 #include <signal.h>
-#include <sys/wait.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <cstring>
 
 #include "regscan/registry_cleaner_page.h"
 #include "app/pages/settings_page.h"
@@ -27,6 +31,7 @@
 #include "platform/ipc_program.h"
 #include "platform/ipc_queue.h"
 #include "frame_fixture.h"
+#include "tests/support/other_user.h"
 
 using namespace vx::app;
 using vx::base::TProfileIniFile;
@@ -610,18 +615,45 @@ TEST_F(ProgramStart, ATofrontOfAnotherUserIsIgnored) {
     // The sender claims to be this user; the kernel knows better.
     const QByteArray message =
         vx::base::TALMailSlot::BuildMessage(me.UserName(), me.Computer(), "tofront");
-    const pid_t child = fork();
-    if (child == 0) {
-        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
-        vx::platform::sendMailslot(".", MailSlotName.toStdString(), message.constData(),
-                                   size_t(message.size()));
-        _exit(0);
-    }
-    ASSERT_GT(child, 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    waitFor([] { return false; }, 500);
+    // The program's own sender finds no slot in another user's folder, so the stranger writes to
+    // the socket itself, as a hostile program would; without that nothing would arrive to ignore.
+    const std::string socketPath = vx::platform::ipcObjectPath(
+        vx::platform::IpcScope::User, "mailslot", MailSlotName.toLower().toStdString());
+    const std::string folder = socketPath.substr(0, socketPath.rfind('/'));
+    ASSERT_TRUE(vxtest::letOthersReach(folder));
+    ASSERT_EQ(::chmod(socketPath.c_str(), 0666), 0);
+    const vxtest::OtherUserRun run = vxtest::runAsUser(vxtest::kNobody, [&] {
+        const int s = socket(AF_UNIX, SOCK_DGRAM, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::strncpy(addr.sun_path, socketPath.c_str(), sizeof addr.sun_path - 1);
+        const ssize_t n = sendto(s, message.constData(), size_t(message.size()), 0,
+                                 reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        return std::string(n == message.size() ? "" : "not sent");
+    });
+    ::chmod(socketPath.c_str(), 0600);
+    ::chmod(folder.c_str(), 0700);  // the user's folder is trusted only while it is private
+    ASSERT_TRUE(run.ran);
+    ASSERT_EQ(run.output, "");
+    // Messages are handed over in the order they came: once a later one of this user has been
+    // handled, the stranger's has been too.
+    vx::base::TALMailSlot* slot = nullptr;
+    for (auto* candidate : frame->findChildren<vx::base::TALMailSlot*>())
+        if (candidate->Active() && candidate->MailBox() == MailSlotName) slot = candidate;
+    ASSERT_NE(slot, nullptr);
+    auto handled = std::make_shared<QStringList>();
+    slot->OnNewMessage = [handled, handle = slot->OnNewMessage](vx::base::TALMailSlot* sender,
+                                                                const QString& computer,
+                                                                const QString& user,
+                                                                const QString& text) {
+        *handled << text;
+        handle(sender, computer, user, text);
+    };
+    const QByteArray marker =
+        vx::base::TALMailSlot::BuildMessage(me.UserName(), me.Computer(), "ende");
+    ASSERT_TRUE(vx::platform::sendMailslot(".", MailSlotName.toStdString(), marker.constData(),
+                                           size_t(marker.size())));
+    ASSERT_TRUE(waitFor([&] { return handled->join('|').contains("ende"); }));
     EXPECT_EQ(frame->FToFrontCount, 0);
     EXPECT_FALSE(frame->isVisible());
 
@@ -641,9 +673,13 @@ TEST_F(ProgramStart, ARegistryBackupThatCouldNotBeReadIsNotReplacedByAnEmptyOne)
     const std::string kept = "<?xml version=\"1.0\"?>\r\n<Direruri7><Key Name=\"HKCU\\\\x\"/></Direruri7>\r\n";
     vxtest::Sandbox::current().writeFile(backup.toStdString(), kept);
     ASSERT_TRUE(QFile::setPermissions(backup, QFile::ReadOwner | QFile::WriteOwner));
-    ASSERT_EQ(::seteuid(65534), 0);
-    frame->aopRegistryCleaner->LoadRegistryBackup(vx::base::UserDataFolder);
-    ASSERT_EQ(::seteuid(0), 0);
+    {
+        // In this process: what the frame keeps of the failed read decides what its end writes.
+        vxtest::ActingAsUser user(vxtest::kNobody);
+        ASSERT_TRUE(user.active());
+        frame->aopRegistryCleaner->LoadRegistryBackup(vx::base::UserDataFolder);
+        ASSERT_TRUE(user.restore());
+    }
     frame->DeInitialize();
     EXPECT_EQ(vxtest::readFile(backup.toStdString()), kept);
 }

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -13,6 +12,7 @@
 #include "platform/streams.h"
 #include "tests/support/command.h"
 #include "tests/support/images.h"
+#include "tests/support/other_user.h"
 #include "tests/support/qt_files.h"
 #include "tests/support/sandbox.h"
 
@@ -491,20 +491,17 @@ TEST(FileOperation, AReadOnlyFolderIsCopiedWholeByAnOrdinaryUser) {
     ASSERT_EQ(chmod((source + "/Ordner/a.txt").toUtf8().constData(), 0444), 0);
     ASSERT_EQ(chown(target.toUtf8().constData(), 65534, 65534), 0);
 
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+    const vxtest::OtherUserRun copy = vxtest::runAsUser(vxtest::kNobody, [&] {
         ScriptedUser user;
         FileOpOptions quiet;
         quiet.noConfirmation = true;
-        _exit(run(FileOpKind::Copy, {source}, {target}, quiet, user).succeeded ? 0 : 1);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
+        const bool copied = run(FileOpKind::Copy, {source}, {target}, quiet, user).succeeded;
+        return std::string(copied ? "" : "the copy failed");
+    });
     for (const QString& p : {root, root + "/tmp", source + "/Ordner", source})
         chmod(p.toUtf8().constData(), 0755);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    ASSERT_TRUE(copy.ran);
+    EXPECT_EQ(copy.output, "");
     EXPECT_EQ(content(target + "/Disc/Ordner/a.txt"), "A");
     struct stat st {};
     ASSERT_EQ(lstat((target + "/Disc/Ordner").toUtf8().constData(), &st), 0);

@@ -12,6 +12,7 @@
 #include "base/code_pages.h"
 #include "platform/ipc_mailslot.h"
 #include "tests/base/qt_event_loop.h"
+#include "tests/support/other_user.h"
 #include "tests/support/sandbox.h"
 
 using vx::base::TALMailSlot;
@@ -152,7 +153,7 @@ TEST_F(MailSlot, SenderIsTheKernelsAccountNotTheWrittenOne) {
     QByteArray forged = TALMailSlot::BuildMessage(slot->UserName(), slot->Computer(), "tofront");
     pid_t pid = fork();
     if (pid == 0) {
-        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+        vxtest::becomeUserOrExit(vxtest::kNobody);
         int s = socket(AF_UNIX, SOCK_DGRAM, 0);
         sockaddr_un addr{};
         addr.sun_family = AF_UNIX;
@@ -183,9 +184,9 @@ TEST_F(MailSlot, AnElevatedSecondInstanceReachesTheUsersFirstOne) {
     pid_t pid = fork();
     if (pid == 0) {
         close(ready[0]);
-        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+        vxtest::becomeUserOrExit(vxtest::kNobody);  // 3 when it cannot
         auto slot = receiver("vxshr7");
-        if (!slot->Active()) _exit(3);
+        if (!slot->Active()) _exit(4);
         (void)!write(ready[1], "r", 1);
         _exit(waitFor(1) && got[0].text == "tofront\r\n" ? 0 : 1);
     }

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "tests/support/other_user.h"
 #include "tests/support/sandbox.h"
 
 using namespace vx::platform;
@@ -68,7 +69,7 @@ TEST(Mailslot, SenderOfAnotherUserIsReportedAsTheKernelSeesIt) {
     chmod((dir + "/vellumtrex/mailslot.vxshr7").c_str(), 0666);
     pid_t pid = fork();
     if (pid == 0) {
-        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+        vxtest::becomeUserOrExit(vxtest::kNobody);
         setenv("XDG_RUNTIME_DIR", "/nonexistent", 1);  // the sender's own folder is elsewhere
         int s = socket(AF_UNIX, SOCK_DGRAM, 0);
         sockaddr_un addr{};
@@ -87,6 +88,6 @@ TEST(Mailslot, SenderOfAnotherUserIsReportedAsTheKernelSeesIt) {
     MailslotMessage m;
     ASSERT_TRUE(slot->wait(2000));
     ASSERT_TRUE(slot->read(m));
-    EXPECT_EQ(m.sender.uid, 65534u);
+    EXPECT_EQ(m.sender.uid, vxtest::kNobody);
     EXPECT_EQ(m.sender.pid, pid);
 }

@@ -16,6 +16,7 @@
 #include "platform/ipc_event.h"
 #include "platform/ipc_mutex.h"
 #include "platform/ipc_queue.h"
+#include "tests/support/other_user.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/scoped_env.h"
 
@@ -179,12 +180,12 @@ TEST(IpcQueue, SenderOfAnotherUserIsRefused) {
 
     pid_t pid = fork();
     if (pid == 0) {
-        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+        vxtest::becomeUserOrExit(vxtest::kNobody);
         int s = socket(AF_UNIX, SOCK_SEQPACKET, 0);
         sockaddr_un addr{};
         addr.sun_family = AF_UNIX;
         std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
-        if (connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) _exit(3);
+        if (connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) _exit(4);
         unsigned char packet[sizeof(IpcRequestHeader) + 1] = {};
         IpcRequestHeader h{kIpcRequestMagic, 1, 1};
         std::memcpy(packet, &h, sizeof h);
@@ -196,7 +197,7 @@ TEST(IpcQueue, SenderOfAnotherUserIsRefused) {
     waitpid(pid, &status, 0);
     chmod(dir.c_str(), 0700);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: answered, 3: no change of user, 4: socket not reached";
     EXPECT_EQ(g_calls.load(), 0);
     EXPECT_TRUE(destroyIpcQueue("VXS_PRIVATE"));
 }

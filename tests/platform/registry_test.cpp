@@ -1,6 +1,5 @@
 #include "platform/registry.h"
 
-#include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "platform/system_info.h"
+#include "tests/support/other_user.h"
 #include "tests/support/sandbox.h"
 
 using namespace vx::platform::registry;
@@ -254,9 +254,8 @@ TEST(Registry, UnprivilegedProcessReadsButCannotWriteTheMachineHive) {
     // The sandbox is private to root; let the unprivileged user reach the hive files.
     chmod(sb.root().c_str(), 0711);
     chmod(sb.registryDir().c_str(), 0755);
-    const uid_t nobody = 65534;
     int rc = inChild([&]() -> int {
-        if (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0) return 10;
+        vxtest::becomeUserOrExit(vxtest::kNobody);  // 3 when it cannot
         Key k;
         if (openKey(HKEY_LOCAL_MACHINE, "Software\\Vellumtrex\\Jobtender8", KEY_READ, k) != ERROR_SUCCESS) return 11;
         std::string v;

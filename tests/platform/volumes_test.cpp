@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -10,6 +9,7 @@
 #include "platform/files.h"
 #include "tests/support/command.h"
 #include "tests/support/images.h"
+#include "tests/support/other_user.h"
 #include "tests/support/sandbox.h"
 
 using namespace vx::platform;
@@ -196,16 +196,13 @@ TEST(Volumes, DriveRootIsUnknownBelowAFolderThatCannotBeEntered) {
     const std::string closed = box.makeDir("verschlossen");
     ASSERT_EQ(chmod(closed.c_str(), 0700), 0);
     const std::string open = box.makeDir("offen");
-    pid_t child = fork();
-    if (child == 0) {
-        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(10);
-        int code = 0;
-        if (!driveRootOf(closed + "/innen/datei.txt").empty()) code |= 1;
-        if (driveRootOf(open + "/neu/datei.txt").empty()) code |= 2;  // missing is fine
-        _exit(code);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: guessed a drive, 2: a missing path found none";
+    const vxtest::OtherUserRun run = vxtest::runAsUser(vxtest::kNobody, [&] {
+        std::string faults;
+        if (!driveRootOf(closed + "/innen/datei.txt").empty()) faults += "guessed a drive;";
+        if (driveRootOf(open + "/neu/datei.txt").empty())  // missing is fine
+            faults += "a missing path found none;";
+        return faults;
+    });
+    ASSERT_TRUE(run.ran);
+    EXPECT_EQ(run.output, "");
 }

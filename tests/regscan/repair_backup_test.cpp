@@ -16,6 +16,7 @@
 #include "regscan/repair_run.h"
 #include "regscan/restore_point.h"
 #include "tests/regscan/regscan_support.h"
+#include "tests/support/other_user.h"
 #include "tests/support/sandbox.h"
 
 using namespace vx::regscan;
@@ -317,10 +318,15 @@ TEST_F(Repair, ARefusedDeleteKeepsItsRowItsDataAndTheCounters) {
     finding(0, folder + "/f.lnk", "", "", dtFile, catSharedFolder, false);
     const int before = session.OverallErrors();
     TRepairRun r = run();
-    // As an ordinary user: the machine's hive and a root folder refuse.
-    ASSERT_EQ(::seteuid(65534), 0);
-    const bool ran = r.RepairSelectedErrors(false);
-    ASSERT_EQ(::seteuid(0), 0);
+    // As an ordinary user: the machine's hive and a root folder refuse. In this process, as the
+    // run's counters and the session's rows are what the test reads.
+    bool ran = false;
+    {
+        vxtest::ActingAsUser user(vxtest::kNobody);
+        ASSERT_TRUE(user.active());
+        ran = r.RepairSelectedErrors(false);
+        ASSERT_TRUE(user.restore());
+    }
     ASSERT_TRUE(ran);
     EXPECT_EQ(r.Failed, 2);
     EXPECT_EQ(r.Repaired, 0);

@@ -66,6 +66,26 @@ void stopProcess(pid_t pid) {
     }
 }
 
+ActingAsUser::ActingAsUser(uid_t uid) : euid_(geteuid()), egid_(getegid()) {
+    const int count = getgroups(0, nullptr);
+    if (count < 0) return;
+    groups_.resize(static_cast<size_t>(count));
+    if (getgroups(count, groups_.data()) != count) return;
+    changed_ = true;
+    active_ = setgroups(0, nullptr) == 0 && setegid(uid) == 0 && seteuid(uid) == 0;
+    if (!active_) restore();
+}
+
+bool ActingAsUser::restore() {
+    if (!changed_) return true;
+    changed_ = false;
+    active_ = false;
+    // The uid first: only root may set the gid and the groups back.
+    const bool uid = seteuid(euid_) == 0;
+    const bool gid = setegid(egid_) == 0;
+    return uid && gid && setgroups(groups_.size(), groups_.data()) == 0;
+}
+
 bool letOthersReach(const std::string& path) {
     const std::string& root = Sandbox::current().root();
     for (std::string dir = path; dir.size() > 1; dir = dir.substr(0, dir.rfind('/'))) {

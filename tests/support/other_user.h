@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace vxtest {
 
@@ -25,6 +26,29 @@ OtherUserRun runAsUser(uid_t uid, const std::function<std::string()>& body);
 pid_t startAsUser(uid_t uid, const std::function<void()>& body);
 // Kills and reaps such a child.
 void stopProcess(pid_t pid);
+
+// Makes the test process itself act as another user until restore() or the end of the scope, for
+// a call whose effect on objects of the test is what the test checks afterwards. Drops root's
+// groups and takes the user's gid as effective gid too, for the same reason as becomeUserOrExit.
+class ActingAsUser {
+public:
+    explicit ActingAsUser(uid_t uid);
+    ~ActingAsUser() { restore(); }
+    ActingAsUser(const ActingAsUser&) = delete;
+    ActingAsUser& operator=(const ActingAsUser&) = delete;
+
+    // Every part of the change took effect.
+    bool active() const { return active_; }
+    // Back to the rights of before; false when any of them could not be taken back.
+    bool restore();
+
+private:
+    uid_t euid_;
+    gid_t egid_;
+    std::vector<gid_t> groups_;
+    bool active_ = false;
+    bool changed_ = false;
+};
 
 // Lets other users pass through every folder from the sandbox root down to path (the sandbox's
 // folders are private); true when each could be changed.

@@ -3,7 +3,6 @@
 #include <dirent.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
-#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -15,6 +14,7 @@
 #include "platform/unicode.h"
 #include "platform/volumes.h"
 #include "tests/support/images.h"
+#include "tests/support/other_user.h"
 #include "tests/support/sandbox.h"
 #include "tests/wipe/wipe_test_support.h"
 #include "wipe/engine.h"
@@ -427,25 +427,22 @@ TEST(FileShred, ExtentPathWithoutRootDeletesAndSaysItDidNotOverwrite) {
     ASSERT_TRUE(vx::platform::volumeOfPath(path, volume));
     volume.fileSystemKind = vx::platform::FsExt;  // whatever the sandbox lies on
 
-    pid_t child = fork();
-    if (child == 0) {
-        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(10);
+    const vxtest::OtherUserRun run = vxtest::runAsUser(vxtest::kNobody, [&]() -> std::string {
         CVXShredder engine(false, false);
-        if (engine.InitEngine() != 0) _exit(11);
+        if (engine.InitEngine() != 0) return "setup: the engine did not start;";
         ShredCall call;
         ShredCall::current() = &call;
         engine.SetCallbacks(nullptr, ShredCall::errorCallback, 0, 0);
         engine.Info().Path = path;
-        int code = 0;
-        if (ShredInPlace(engine, path, 0, volume, OverwriteRoute::Extents) != -1) code |= 1;
+        std::string faults;
+        if (ShredInPlace(engine, path, 0, volume, OverwriteRoute::Extents) != -1)
+            faults += "result;";
         if (call.errors.size() != 2 || call.errors[0].text.find("Administratorrechte") == std::string::npos ||
             call.errors[1].text.find("ohne Überschreiben gelöscht") == std::string::npos)
-            code |= 2;
-        _exit(code);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: result, 2: messages, 10/11: setup";
+            faults += "messages;";
+        return faults;
+    });
+    ASSERT_TRUE(run.ran);
+    EXPECT_EQ(run.output, "");
     EXPECT_FALSE(exists(path));
 }
