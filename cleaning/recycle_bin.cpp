@@ -33,9 +33,16 @@ enum class Kind { None, File, Folder, NoData };  // NoData: a link, pipe, socket
 
 std::string native(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
+// What the entry is, reached with no link followed anywhere on its path. Only an entry that is
+// really absent counts as gone: one that cannot be reached (a link or a closed folder on the way)
+// may still hold data, so it is no plain data and stays with its record.
 Kind kindOf(const QString& path, struct stat* out = nullptr) {
     struct stat st {};
-    if (path.isEmpty() || lstat(native(path).c_str(), &st) != 0) return Kind::None;
+    if (path.isEmpty()) return Kind::None;
+    vx::platform::HeldEntry entry;
+    if (!vx::platform::holdEntry(native(path), entry) ||
+        fstatat(entry.folder.get(), entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? Kind::None : Kind::NoData;
     if (out) *out = st;
     if (S_ISREG(st.st_mode)) return Kind::File;
     if (S_ISDIR(st.st_mode)) return Kind::Folder;

@@ -440,6 +440,45 @@ TEST(RecycleBinClean, OrdinaryUserAndRootInAHostileBin) {
     EXPECT_TRUE(fs::is_empty(trash + "/info"));
 }
 
+// An item whose data the user cannot reach (a folder closed to them on the way) may still hold
+// it: it is not taken for gone, so its record stays and an error row says so.
+TEST(RecycleBinClean, DataBehindAClosedFolderIsNotTakenForGone) {
+    VX_SKIP_UNLESS_ROOT();
+    const std::string closed = vxtest::Sandbox::current().makeDir("verschlossen");
+    write(closed + "/daten.txt", "still here");
+    chmod(closed.c_str(), 0700);
+    const std::string records = vxtest::Sandbox::current().makeDir("eintraege");
+    write(records + "/daten.txt.trashinfo", "[Trash Info]\nPath=/home/u/daten.txt\n");
+    lchown((records + "/daten.txt.trashinfo").c_str(), vxtest::kNobody, vxtest::kNobody);
+    lchown(records.c_str(), vxtest::kNobody, vxtest::kNobody);
+    ASSERT_TRUE(vxtest::letOthersReach(records));
+
+    struct ClosedReader : vx::app::IRecycleBinReader {
+        std::string data, record;
+        QString GetCurrentUserSid() override { return "S-1-22-1-65534"; }
+        QStringList ListRecycleBinDrives() override { return {"/bin-drive/"}; }
+        QList<vx::app::TRecycleBinInfo> ListRecycleBins(const QString&, const QString&) override {
+            return {{"/bin-drive/.Trash-65534", "S-1-22-1-65534"}};
+        }
+        QList<vx::app::TRecycleBinItemInfo> ListItems(const vx::app::TRecycleBinInfo&) override {
+            return {{QString::fromStdString(data), "/home/u/daten.txt", QString::fromStdString(record), false}};
+        }
+        bool CheckIndexes(const vx::app::TRecycleBinInfo&, QStringList&) override { return true; }
+    } reader;
+    reader.data = closed + "/daten.txt";
+    reader.record = records + "/daten.txt.trashinfo";
+
+    const auto asUser = vxtest::runAsUser(vxtest::kNobody, [&] {
+        TBinHost host;
+        const TRecycleBinCleanResult run = CleanRecycleBin(host, reader, "/bin-drive/", false);
+        return std::to_string(run.Removed) + "/" + std::to_string(run.Kept) + "/" + std::to_string(host.Errors.size());
+    });
+    ASSERT_TRUE(asUser.ran);
+    EXPECT_EQ(asUser.output, "0/1/1");
+    EXPECT_EQ(vxtest::readFile(closed + "/daten.txt"), "still here");
+    EXPECT_TRUE(exists(records + "/daten.txt.trashinfo")) << "the record stays with the data it describes";
+}
+
 // The bin's owner swaps an item's folder for a link to root's folder, over and over, while root
 // cleans the bin: nothing of root's changes, whatever moment the swap hits.
 TEST(RecycleBinClean, AFolderSwappedForALinkLeadsNowhereOutside) {
