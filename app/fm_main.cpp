@@ -35,7 +35,7 @@
 #include "app/frame/cleaning_engine.h"
 #include "app/frame/exception_handling.h"
 #include "app/frame/message_boxes.h"
-#include "app/frame/space_maker.h"
+#include "app/frame/space_maker_timer.h"
 #include "app/frame/office_pager.h"
 #include "app/frame/placement.h"
 #include "app/frame/setup_wizard.h"

@@ -418,7 +418,7 @@ public:
     void btnAbbruchClick();
     void hlblIdentifiedSystemAnchorClick(const QString& Anchor);
     TShredding& Shredding() { return *FShredding; }
-    // ---- file-manager and directories pages (frame/file_pages_frame.cpp) ----
+    // ---- file-manager and directories pages (frame/file_pages_services.cpp) ----
     vx::filetools::IFilePagesFrame& FilePagesFrame();
     void ShowFolderInExplorer(const QString& Folder, const QString& FileName, bool SwitchPage) override;
     bool InImportantFolder(const QString& FileName) const override;

@@ -2,7 +2,7 @@
 // What the file-manager and directories pages need of the main window beyond IMainFrame: the
 // busy and cancel flags, the action frame and progress area, the shredding walks and the
 // shredder list, and the hand-over to the zones and drive-usage pages. The window gives it
-// (app/frame/file_pages_frame.cpp); tests give a stand-in.
+// (app/frame/file_pages_services.cpp); tests give a stand-in.
 #include <QString>
 #include <QStringList>
 

@@ -1,7 +1,7 @@
 #pragma once
 // What the drive-usage page needs of the main window beside IMainFrame and IFilePagesFrame: its
 // own cancel flag (set by "Abbruch"), whether the last shredding run was cancelled, and the
-// important folders of the protected-file test. The window gives it (app/frame/treesize_frame.cpp).
+// important folders of the protected-file test. The window gives it (app/frame/treesize_services.cpp).
 #include <QStringList>
 
 #include <atomic>

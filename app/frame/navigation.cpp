@@ -28,7 +28,7 @@
 #include "app/frame/regscan_frame.h"
 #include "cleaning/plugins_page.h"
 #include "regscan/registry_cleaner_page.h"
-#include "app/frame/treesize_frame.h"
+#include "app/frame/treesize_services.h"
 #include "filetools/disk_and_partition_page.h"
 #include "filetools/duplicate_finder_page.h"
 #include "filetools/explorer_page.h"

@@ -17,7 +17,7 @@
 #include <QVBoxLayout>
 
 #include "app/fm_main.h"
-#include "app/frame/space_maker.h"
+#include "app/frame/space_maker_timer.h"
 #include "base/ui/path_edit.h"
 
 namespace vx::app {

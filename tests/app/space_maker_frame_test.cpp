@@ -17,7 +17,7 @@
 #include <chrono>
 #include <thread>
 
-#include "app/frame/space_maker.h"
+#include "app/frame/space_maker_timer.h"
 #include "app/frame/space_maker_tab.h"
 #include "app/frame/setup_wizard.h"
 #include "base/profile_ini_file.h"

@@ -13,7 +13,7 @@
 
 #include <filesystem>
 
-#include "app/frame/space_maker.h"
+#include "app/frame/space_maker_timer.h"
 #include "app/pages/home_page.h"
 #include "base/text_utils.h"
 #include "cleaning/plugin_tree.h"

@@ -1,4 +1,4 @@
-#include "app/frame/treesize_frame.h"
+#include "app/frame/treesize_services.h"
 
 #include <QObject>
 

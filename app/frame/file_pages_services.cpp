@@ -1,6 +1,6 @@
 // The window's services for the file-manager and directories pages, and the frame's routines that
 // act on those pages.
-#include "app/frame/file_pages_frame.h"
+#include "app/frame/file_pages_services.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

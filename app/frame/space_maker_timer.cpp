@@ -1,5 +1,5 @@
 // The space maker's timer, switches and home-panel display around its widget-free run.
-#include "app/frame/space_maker.h"
+#include "app/frame/space_maker_timer.h"
 
 #include <QCoreApplication>
 #include <QEvent>
