@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "base/profile_ini_file.h"
 #include "tests/support/sandbox.h"
@@ -178,13 +179,31 @@ protected:
     std::unique_ptr<ScopedEnv> env_;
 };
 
-TEST_F(WipezoneProgram, AMissingZoneFileSaysSoAndEnds) {
-    auto monitor = start();
-    EXPECT_EQ(monitor->wait(), 0);
-    EXPECT_NE(monitor->output().find("message\tEs sind keine Sicheren Löschzonen festgelegt. Die "
-                                     "Löschzonenüberwachung wird beendet."),
-              std::string::npos)
-        << monitor->output();
+// Both ways the monitor cannot start end with the reason shown to the user, as in the other
+// programs: no data folder (a file stands where it is to be made) and no zone file.
+TEST_F(WipezoneProgram, WithoutADataFolderOrZonesItSaysWhyAndEnds) {
+    const std::string blocker = Sandbox::current().writeFile("blocker", "a file, not a folder");
+    struct Case {
+        const char* why;
+        std::optional<std::string> dataHome;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"no data folder", blocker + "/share",
+         "message\tBeenden Sie bitte die Anwendung. Sie benötigen Schreibrechte im Verzeichnis: " +
+             blocker + "/share/VXQuillmark/"},
+        {"no zone file", std::nullopt,
+         "message\tEs sind keine Sicheren Löschzonen festgelegt. Die Löschzonenüberwachung wird "
+         "beendet."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        std::optional<ScopedEnv> data;
+        if (c.dataHome) data.emplace("XDG_DATA_HOME", *c.dataHome);
+        auto monitor = start();
+        EXPECT_EQ(monitor->wait(), 0);
+        EXPECT_NE(monitor->output().find(c.message), std::string::npos) << monitor->output();
+    }
 }
 
 TEST_F(WipezoneProgram, ASecondStartRaisesTheFirstAndClosingKeepsOtherKeys) {

@@ -236,8 +236,13 @@ bool TfmWipezone::InitInstanceAndPaths() {
         FbWeAreUSB = IsUsbBuild(FProgramFile) && CheckAppDrive(FApplicationPath) &&
                      CanWriteAppFolder(FApplicationPath);
     // 5. - 6.
-    FUserDataPath = WipezoneDataFolder(FbWeAreU3 || FbWeAreUSB, FProgramFile);
-    if (FUserDataPath.isEmpty()) return false;
+    QString why;
+    FUserDataPath = WipezoneDataFolder(FbWeAreU3 || FbWeAreUSB, FProgramFile, &why);
+    if (FUserDataPath.isEmpty()) {
+        // Ending without a word would look like a monitor that never started.
+        message(why, true);
+        return false;
+    }
     FZoneFileName = FUserDataPath + QStringLiteral("VXWipezone.ini");
     FShredderIniFileName = FUserDataPath + QStringLiteral("Rirozere.ini");
     FIgnoreFileName = FUserDataPath + QStringLiteral("SecureFileWL.lst");
@@ -430,12 +435,13 @@ void TfmWipezone::ReleaseInstance() {
     FhMutex.reset();
 }
 
-void TfmWipezone::message(const QString& text) {
+void TfmWipezone::message(const QString& text, bool isError) {
     std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
     echo(QStringLiteral("message\t") + text);
     if (echo_) return;
     ui::TfmYesNoDlg dlg(isVisible() ? this : nullptr);
-    dlg.ShowUserMessage(QStringLiteral("Information"), text.toHtmlEscaped(), ui::tIconName::inInfo,
+    dlg.ShowUserMessage(isError ? QStringLiteral("Fehler") : QStringLiteral("Information"),
+                        text.toHtmlEscaped(), isError ? ui::tIconName::inError : ui::tIconName::inInfo,
                         ui::dbOK, false);
     dlg.ShowModal();
 }

@@ -77,7 +77,7 @@ private:
     void setActivity(bool running);
     void showPanel(bool open);
     void reportDoubleClick(const QModelIndex& index);
-    void message(const QString& text);
+    void message(const QString& text, bool isError = false);
     void echo(const QString& line) const;
 
     // Controls, under the names the monitor's parts use.

@@ -93,11 +93,12 @@ bool CanWriteAppFolder(const QString& ProgramFolder) {
     return probe.ok();
 }
 
-QString WipezoneDataFolder(bool Portable, const QString& ProgramFile) {
+QString WipezoneDataFolder(bool Portable, const QString& ProgramFile, QString* Why) {
     if (Portable) return withSlash(QFileInfo(ProgramFile).absolutePath());
     try {
         return base::GetUserDataFolder(ProgramFile, QStringLiteral("VXQuillmark"));
-    } catch (const std::exception&) {
+    } catch (const base::EUserDataFolderError& error) {
+        if (Why) *Why = error.text();
         return {};
     }
 }

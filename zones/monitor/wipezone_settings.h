@@ -37,8 +37,9 @@ bool CheckAppDrive(const QString& ProgramFolder);
 bool CanWriteAppFolder(const QString& ProgramFolder);
 
 // The data folder with trailing "/": the program folder for a portable build, else the per-user
-// VXQuillmark folder (made when missing). Empty when it cannot be made.
-QString WipezoneDataFolder(bool Portable, const QString& ProgramFile);
+// VXQuillmark folder (made when missing). Empty when it cannot be made; Why then holds the
+// German text the other programs of the suite show in that case.
+QString WipezoneDataFolder(bool Portable, const QString& ProgramFile, QString* Why = nullptr);
 
 // HKCU \Software\Vellumtrex\Wipezone8 RootDir := ProgramFolder (with trailing "/").
 bool WriteWipezoneRootDir(const QString& ProgramFolder);
