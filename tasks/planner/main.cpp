@@ -25,6 +25,9 @@ int main(int argc, char** argv) {
     });
     vx::tasks::TfmTastPlaner fmTastPlaner;
     if (!fmTastPlaner.FormCreate() || sessionEnd.LastSignal() != 0) return 0;
+    // The first show may open a box about a damaged list in an event loop of its own: a signal
+    // that ended that loop would be lost once the program's own loop starts.
     fmTastPlaner.show();
+    if (sessionEnd.LastSignal() != 0) return 0;
     return app.exec();
 }
