@@ -6,7 +6,7 @@
 // Text files: an export writes a new file as UTF-16LE with a byte-order mark, as the registry
 // editor writes this format (nothing is lost to a code page); appending keeps the existing file's
 // encoding unless the new lines do not fit its code page. An import reads UTF-8, UTF-16LE and
-// UTF-16BE by their byte-order mark and Windows-1252 without one.
+// UTF-16BE by their byte-order mark, UTF-16LE also without one, and Windows-1252 otherwise.
 //
 // Export: "[ROOT\path]" key lines ("[ROOT]" for the root itself, "[-...]" with Remove), then
 // "name"= or @= with "text" for a REG_SZ that is plain text with one terminator, dword:hhhhhhhh
@@ -17,14 +17,17 @@
 //
 // Import rules (registry-editor text):
 // - the first line that is not empty and not a ";" comment is exactly
-//   "Windows Registry Editor Version 5.00" or "REGEDIT5";
+//   "Windows Registry Editor Version 5.00", "REGEDIT5" or "REGEDIT4" (the older format, whose
+//   hex(2) and hex(7) bytes are text in the code page and are stored as UTF-16LE);
 // - "[ROOT\path]" opens (and creates) a key, "[ROOT]" the root itself, "[-ROOT\path]" deletes a
 //   key with everything below it (values after such a line are skipped); root names as written
 //   by the export, upper case;
-// - "name"=... and @=... set a value: "text" (REG_SZ; \\ and \" escaped), dword:hhhhhhhh,
-//   hex:bytes (REG_BINARY), hex(t):bytes (type t in decimal as the export writes it, "hex(11)"
-//   for REG_QWORD; "$t" and "0xt" in hexadecimal); "name"=- deletes the value; names take the
-//   same \\ and \" escapes the export writes;
+// - "name"=... and @=... set a value: "text" (REG_SZ; \\ and \" escaped, \n and \r as Wine
+//   writes line breaks), dword:hhhhhhhh, hex:bytes (REG_BINARY), hex(t):bytes (type t of digits
+//   alone in decimal as the export writes it, "hex(11)" for REG_QWORD; with a letter, as in
+//   hex(b) or hex(ffff0012), or after "$" and "0x" in hexadecimal); "name"=- deletes the value;
+//   names take the same escapes; a name or key with half of a UTF-16 surrogate pair is refused
+//   with its line ("Unpaired UTF-16 surrogate in a name at line %d"), never changed;
 // - a line ending in "\" continues on the next; ";" lines are comments.
 // The whole text is checked before anything changes; a syntax error raises "Syntax error at line
 // %d" naming the line and changes nothing, and so does a key line more than 512 levels deep

@@ -13,6 +13,8 @@ namespace {
 
 const char* const kHeader5 = "Windows Registry Editor Version 5.00";
 const char* const kHeaderShort = "REGEDIT5";
+// The older format: text in a single-byte code page, expandable and multi-strings as its bytes.
+const char* const kHeader4 = "REGEDIT4";
 constexpr qsizetype kMaxKeyDepth = 512;  // levels of keys the registry nests
 
 std::string utf8(const QString& s) { return s.toStdString(); }
@@ -59,19 +61,46 @@ bool isPlainString(const uint8_t* data, int len, QString& text) {
 
 struct ImportError {
     int line;
-    bool tooDeep = false;  // a key line deeper than the registry nests keys
+    bool tooDeep = false;      // a key line deeper than the registry nests keys
+    bool loneSurrogate = false;  // a name with half of a UTF-16 pair, which the store cannot keep
 };
+
+// Text that begins with an ASCII character in UTF-16LE: some editors write it without a mark.
+bool looksLikeUtf16LE(const QByteArray& bytes) {
+    return bytes.size() >= 4 && bytes.size() % 2 == 0 && bytes[0] != 0 && static_cast<uchar>(bytes[0]) < 0x80 &&
+           bytes[1] == 0 && bytes[3] == 0;
+}
 
 QString decodeRegFile(const QByteArray& bytes, TextEncoding* found) {
     TextEncoding enc = TextEncoding::Ansi;
     if (bytes.startsWith("\xEF\xBB\xBF"))
         enc = TextEncoding::Utf8;
-    else if (bytes.startsWith("\xFF\xFE"))
+    else if (bytes.startsWith("\xFF\xFE") || looksLikeUtf16LE(bytes))
         enc = TextEncoding::Utf16LE;
     else if (bytes.startsWith("\xFE\xFF"))
         enc = TextEncoding::Utf16BE;
     if (found) *found = enc;
     return TStringList::decodeText(bytes, enc);
+}
+
+bool hasLoneSurrogate(const QString& text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        if (text[i].isSurrogate()) return true;
+    }
+    return false;
+}
+
+// REGEDIT4 keeps expandable and multi-strings in the code page; the store keeps them as UTF-16LE.
+QByteArray ansiBytesToUtf16(const QByteArray& bytes) {
+    const QString text = fromAnsi(bytes);
+    QByteArray out;
+    out.reserve(text.size() * 2);
+    for (QChar c : text) out.append(static_cast<char>(c.unicode() & 0xFF)).append(static_cast<char>(c.unicode() >> 8));
+    return out;
 }
 
 // One change of an import, checked before any is made.
@@ -86,13 +115,16 @@ struct ImportOp {
 };
 
 // Parses the quoted text at s[pos] == '"' with \x escapes; pos ends behind the closing quote.
+// "\n" and "\r" are a line feed and a carriage return, as Wine's editor writes them; every other
+// escaped character stands for itself.
 bool parseQuoted(const QString& s, qsizetype& pos, QString& out) {
     out.clear();
     ++pos;
     while (pos < s.size()) {
         QChar c = s[pos];
         if (c == QLatin1Char('\\') && pos + 1 < s.size()) {
-            out += s[pos + 1];
+            const QChar next = s[pos + 1];
+            out += next == QLatin1Char('n') ? QChar(u'\n') : next == QLatin1Char('r') ? QChar(u'\r') : next;
             pos += 2;
             continue;
         }
@@ -136,12 +168,18 @@ bool parseHexNumber(QString text, quint64 max, quint64& value) {
     return value <= max;
 }
 
-// The type of hex(n): a number in decimal, as the export writes it ("-1" counts as 0xFFFFFFFF),
-// or in hexadecimal after "$" or "0x".
+// The type of hex(n): digits alone are decimal, as this suite's export writes them ("-1" counts
+// as 0xFFFFFFFF); with a hexadecimal letter (hex(b), hex(ffff0012), as the registry editors write
+// them) or after "$" or "0x" the number is hexadecimal.
 bool parseTypeNumber(const QString& text, uint32_t& type) {
     quint64 v = 0;
-    if (text.startsWith(QLatin1Char('$')) || text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) {
-        if (!parseHexNumber(text.mid(text.startsWith(QLatin1Char('$')) ? 1 : 2), 0xFFFFFFFFu, v)) return false;
+    const bool prefixed =
+        text.startsWith(QLatin1Char('$')) || text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive);
+    bool letters = false;
+    for (QChar c : text) letters = letters || (HexDigitValue(c) >= 10);
+    if (prefixed || letters) {
+        if (!parseHexNumber(prefixed ? text.mid(text.startsWith(QLatin1Char('$')) ? 1 : 2) : text, 0xFFFFFFFFu, v))
+            return false;
         type = static_cast<uint32_t>(v);
         return true;
     }
@@ -166,7 +204,7 @@ qsizetype keyDepth(const QString& path) {
 }
 
 // Checks a whole text and turns it into changes. Throws ImportError or EConvertError.
-std::vector<ImportOp> parseImport(const QStringList& lines) {
+std::vector<ImportOp> parseImport(const QStringList& lines, bool regedit4) {
     std::vector<ImportOp> ops;
     bool haveKey = false, skipping = false;
     for (qsizetype i = 1; i < lines.size(); ++i) {
@@ -192,6 +230,7 @@ std::vector<ImportOp> parseImport(const QStringList& lines) {
             HKEY root = 0;
             if (!RegNameToRoot(rootName, root) || (slash >= 0 && path.isEmpty()) || (remove && path.isEmpty()))
                 throw ImportError{lineNo};
+            if (hasLoneSurrogate(path)) throw ImportError{lineNo, false, true};
             if (keyDepth(path) > kMaxKeyDepth) throw ImportError{lineNo, true};
             ops.push_back({remove ? ImportOp::DeleteKey : ImportOp::OpenKey, root, path, {}, 0, {}, lineNo});
             haveKey = !remove;
@@ -207,6 +246,7 @@ std::vector<ImportOp> parseImport(const QStringList& lines) {
         } else if (!parseQuoted(line, pos, name)) {
             throw ImportError{lineNo};
         }
+        if (hasLoneSurrogate(name)) throw ImportError{lineNo, false, true};
         QString rest = trimLeftBlanks(line.mid(pos));
         if (!rest.startsWith(QLatin1Char('='))) throw ImportError{lineNo};
         rest = trimLeftBlanks(rest.mid(1));
@@ -241,6 +281,8 @@ std::vector<ImportOp> parseImport(const QStringList& lines) {
                 }
                 if (!tail.startsWith(QLatin1Char(':')) || !parseHexBytes(tail.mid(1), op.data))
                     throw ImportError{lineNo};
+                if (regedit4 && (op.type == reg::REG_EXPAND_SZ || op.type == reg::REG_MULTI_SZ))
+                    op.data = ansiBytesToUtf16(op.data);
             } else if (word == QLatin1String("dword")) {
                 if (!tail.startsWith(QLatin1Char(':'))) throw ImportError{lineNo};
                 const QString number = TrimBlanks(tail.mid(1));
@@ -358,17 +400,22 @@ void TExRegistry::RegistryImportFromStringlist(TStringList& strings) {
         if (!first.isEmpty() && !first.startsWith(QLatin1Char(';'))) break;
         strings.Delete(0);
     }
-    if (strings.Count() == 0 || (strings[0] != QLatin1String(kHeader5) && strings[0] != QLatin1String(kHeaderShort)))
+    const bool regedit4 = strings.Count() > 0 && strings[0] == QLatin1String(kHeader4);
+    if (strings.Count() == 0 ||
+        (strings[0] != QLatin1String(kHeader5) && strings[0] != QLatin1String(kHeaderShort) && !regedit4))
         throw std::runtime_error(
             "Bad file format.  Missing Windows Registry Editor Version 5.00 in first line.");
 
     std::vector<ImportOp> ops;
     try {
-        ops = parseImport(strings.ToQStringList());
+        ops = parseImport(strings.ToQStringList(), regedit4);
     } catch (const ImportError& e) {
         if (e.tooDeep)
             throw EExRegistryException(reg::ERROR_INVALID_PARAMETER,
                                        QStringLiteral("Key deeper than %1 levels at line %2").arg(kMaxKeyDepth).arg(e.line));
+        if (e.loneSurrogate)
+            throw std::runtime_error(
+                QStringLiteral("Unpaired UTF-16 surrogate in a name at line %1").arg(e.line).toStdString());
         throw std::runtime_error(QStringLiteral("Syntax error at line %1").arg(e.line).toStdString());
     }
     if (!fSaveServer.isEmpty()) SetRoot(RootKey(), fSaveServer);  // another machine: refused here

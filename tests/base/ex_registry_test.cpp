@@ -9,6 +9,8 @@
 #include <unistd.h>
 #include <QString>
 
+#include <map>
+
 #include "base/date_time.h"
 #include "base/string_list.h"
 #include "platform/system_info.h"
@@ -212,7 +214,8 @@ TEST(ExRegistry, SyntaxErrorsNameTheLineAndChangeNothing) {
         {"\"a\"=hex:01,\\\n  02,0g\n", 3},
         {"\"a\"=hex:123\n", 2},
         {"\"a\"=hex(z):01\n", 2},
-        {"\"a\"=hex(b):01\n", 2},  // the type is decimal
+        {"\"a\"=hex(bz):01\n", 2},
+        {"\"a\"=hex(1ffffffff):01\n", 2},
         {"\"a\"=hex(4294967296):01\n", 2},
         {"\"a\"=hex(2)01\n", 2},
         {"\"a\"=dword 5\n", 2},
@@ -240,7 +243,7 @@ TEST(ExRegistry, HeaderRules) {
     const QString body = QStringLiteral("\n[HKEY_CURRENT_USER\\Software\\H]\n\"v\"=\"1\"\n");
     import(QStringLiteral("\n  \n; comment\nREGEDIT5") + body);
     EXPECT_TRUE(reg::keyExists(reg::Key::root(HKEY_CURRENT_USER), "Software\\H"));
-    for (const QString& header : {QStringLiteral("Windows Registry Editor Version 5.00 "), QStringLiteral("REGEDIT4"),
+    for (const QString& header : {QStringLiteral("Windows Registry Editor Version 5.00 "), QStringLiteral("REGEDIT4 "),
                                   QStringLiteral("[HKEY_CURRENT_USER\\Software\\H]")}) {
         try {
             import(header + body);
@@ -288,6 +291,135 @@ TEST(ExRegistry, AnsiAndUtf16FilesAreRead) {
     r.ImportRegFile(q(sb.writeFile("utf16.reg", utf16.toStdString())));
     EXPECT_EQ(raw(HKEY_CURRENT_USER, "Software\\Enc", "B"), reg::dataFromString("日本"));
     EXPECT_THROW(r.ImportRegFile(q(sb.tmpDir() + "/missing.reg")), EFOpenError);
+}
+
+namespace {
+
+QByteArray utf16LE(const QString& text, bool bom) {
+    QByteArray out = bom ? QByteArray("\xFF\xFE", 2) : QByteArray();
+    return out + QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+}
+
+// Every value below a key: name -> (type, bytes).
+std::map<std::string, std::pair<uint32_t, std::vector<uint8_t>>> valuesOf(const std::string& path) {
+    std::map<std::string, std::pair<uint32_t, std::vector<uint8_t>>> out;
+    reg::Key k;
+    if (reg::openKey(HKEY_CURRENT_USER, path, reg::KEY_READ, k) != reg::ERROR_SUCCESS) return out;
+    std::vector<std::string> names;
+    reg::valueNames(k, names);
+    for (const std::string& name : names) {
+        uint32_t type = 0;
+        std::vector<uint8_t> data;
+        reg::queryValue(k, name, &type, &data);
+        out[name] = {type, data};
+    }
+    return out;
+}
+
+// Imports a file, exports the key, deletes it and imports the export: what each import made.
+struct RoundTrip {
+    std::map<std::string, std::pair<uint32_t, std::vector<uint8_t>>> imported, again;
+};
+RoundTrip roundTrip(const std::string& file, const std::string& key) {
+    RoundTrip rt;
+    TExRegistry r;
+    r.ImportRegFile(q(file));
+    rt.imported = valuesOf(key);
+    TExRegistry e;
+    EXPECT_TRUE(e.OpenKey(q("\\" + key), false));
+    const QString exported = q(file + ".exported.reg");
+    e.ExportKey(exported);
+    EXPECT_TRUE(e.DeleteKey(q("\\" + key)));
+    TExRegistry i;
+    i.ImportRegFile(exported);
+    rt.again = valuesOf(key);
+    return rt;
+}
+
+}  // namespace
+
+// Exports of the registry editors as they are: a Wine prefix's editor writes UTF-16LE with
+// hexadecimal type numbers (hex(b) for a QWORD, device properties as hex(ffff0012)) and "\n" in
+// texts; the older REGEDIT4 format keeps its texts in the code page. Each is imported and
+// exported again value for value.
+TEST(ExRegistry, RealExportsImportAndExportAgainValueForValue) {
+    const auto& sb = vxtest::Sandbox::current();
+    using Values = std::map<std::string, std::pair<uint32_t, std::vector<uint8_t>>>;
+    const QString wine = QStringLiteral(
+        "Windows Registry Editor Version 5.00\r\n\r\n"
+        "[HKEY_CURRENT_USER\\Software\\Wine\\Fonts]\r\n"
+        "\"Qword\"=hex(b):01,02,03,04,05,06,07,08\r\n"
+        "\"Device\"=hex(ffff0012):0a,0b\r\n"
+        "\"Path\"=hex(2):25,00,41,00,00,00\r\n"
+        "\"Multi\"=hex(7):61,00,00,00,62,00,00,00,00,00\r\n"
+        "\"Lines\"=\"eins\\nzwei\\\\n\"\r\n"
+        "\"Schrift\"=\"C:\\\\windows\\\\Fonts\\\\\\\"Ä\\\".ttf\"\r\n"
+        "\"Zahl\"=dword:0000001a\r\n"
+        "@=\"Standard\"\r\n\r\n");
+    const Values wineValues = {
+        {"Qword", {reg::REG_QWORD, {1, 2, 3, 4, 5, 6, 7, 8}}},
+        {"Device", {0xFFFF0012u, {0x0a, 0x0b}}},
+        {"Path", {reg::REG_EXPAND_SZ, {'%', 0, 'A', 0, 0, 0}}},
+        {"Multi", {reg::REG_MULTI_SZ, {'a', 0, 0, 0, 'b', 0, 0, 0, 0, 0}}},
+        {"Lines", {reg::REG_SZ, reg::dataFromString("eins\nzwei\\n")}},
+        {"Schrift", {reg::REG_SZ, reg::dataFromString("C:\\windows\\Fonts\\\"Ä\".ttf")}},
+        {"Zahl", {reg::REG_DWORD, {0x1a, 0, 0, 0}}},
+        {"", {reg::REG_SZ, reg::dataFromString("Standard")}},
+    };
+    for (bool bom : {true, false}) {
+        const RoundTrip rt =
+            roundTrip(sb.writeFile(bom ? "wine.reg" : "wine-nobom.reg", utf16LE(wine, bom).toStdString()),
+                      "Software\\Wine\\Fonts");
+        EXPECT_EQ(rt.imported, wineValues) << "with a byte-order mark: " << bom;
+        EXPECT_EQ(rt.again, wineValues) << "with a byte-order mark: " << bom;
+    }
+
+    // REGEDIT4: Windows-1252 text; hex(2) and hex(7) hold the code page's bytes.
+    const std::string regedit4 =
+        "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Alt]\r\n"
+        "\"L\xF6schen\"=\"Gr\xFC\xDF\x65\"\r\n"
+        "\"Pfad\"=hex(2):25,54,45,4d,50,25,5c,e4,00\r\n"
+        "\"Liste\"=hex(7):61,00,e9,00,00\r\n"
+        "\"Bytes\"=hex:e4,00\r\n";
+    const Values regedit4Values = {
+        {"Löschen", {reg::REG_SZ, reg::dataFromString("Grüße")}},
+        {"Pfad", {reg::REG_EXPAND_SZ, reg::dataFromString("%TEMP%\\ä")}},
+        {"Liste", {reg::REG_MULTI_SZ, {'a', 0, 0, 0, 0xe9, 0, 0, 0, 0, 0}}},
+        {"Bytes", {reg::REG_BINARY, {0xe4, 0}}},
+    };
+    const RoundTrip old = roundTrip(sb.writeFile("regedit4.reg", regedit4), "Software\\Alt");
+    EXPECT_EQ(old.imported, regedit4Values);
+    EXPECT_EQ(old.again, regedit4Values);
+}
+
+// Half of a surrogate pair cannot be a name in the store: such a line is refused by number and
+// nothing is imported; in a value's text it is data and comes back unchanged.
+TEST(ExRegistry, LoneSurrogatesInNamesAreRefusedByLineAndKeptInData) {
+    const auto& sb = vxtest::Sandbox::current();
+    const QString lone(QChar(0xD800));
+    const struct {
+        QString body;
+        int line;
+    } refused[] = {
+        {"[HKEY_CURRENT_USER\\Software\\S]\r\n\"a" + lone + "\"=\"1\"\r\n", 2},
+        {"[HKEY_CURRENT_USER\\Software\\S]\r\n\"ok\"=\"1\"\r\n[HKEY_CURRENT_USER\\Software\\S" + lone + "]\r\n", 3},
+    };
+    for (const auto& c : refused) {
+        const QString text = QStringLiteral("Windows Registry Editor Version 5.00\r\n") + c.body;
+        TExRegistry r;
+        try {
+            r.ImportRegFile(q(sb.writeFile("lone.reg", utf16LE(text, true).toStdString())));
+            ADD_FAILURE() << "accepted line " << c.line;
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), "Unpaired UTF-16 surrogate in a name at line " + std::to_string(c.line));
+        }
+        EXPECT_FALSE(reg::keyExists(reg::Key::root(HKEY_CURRENT_USER), "Software\\S"));
+    }
+    const QString data = QStringLiteral("Windows Registry Editor Version 5.00\r\n[HKEY_CURRENT_USER\\Software\\S]\r\n"
+                                        "\"t\"=\"x") + lone + QStringLiteral("y\"\r\n");
+    TExRegistry r;
+    r.ImportRegFile(q(sb.writeFile("lone-data.reg", utf16LE(data, true).toStdString())));
+    EXPECT_EQ(raw(HKEY_CURRENT_USER, "Software\\S", "t"), (std::vector<uint8_t>{'x', 0, 0x00, 0xD8, 'y', 0, 0, 0}));
 }
 
 TEST(ExRegistry, AppendKeepsTheFileAndAddsNoHeader) {
