@@ -162,13 +162,13 @@ void TfmMain::FormCreate(const QStringList& Arguments, const QString& ProgramFil
     }
 
     // 7.
-    readBrandingFile(ProgramFolder);
+    readBrandingFile(FFolders.ProgramFolder);
     FullCommandLine = QCoreApplication::arguments().join(QLatin1Char(' '));
     FbWeAreUSB = IsPortableCopy(programFile_);
     // 9.
     ApplyPortableRestrictions();
     // 13.
-    LanguageFolder = ProgramFolder;
+    FFolders.LanguageFolder = FFolders.ProgramFolder;
     // 14.
     aopRegistryCleaner->SetUserLevelMasks();
     aopHome->ResetSearchIndicator();
@@ -254,7 +254,7 @@ void TfmMain::FormCreate(const QStringList& Arguments, const QString& ProgramFil
     // 27.
     RefreshEraseMethodLabels();
     // 30.
-    aopRegistryCleaner->LoadRegistryBackup(UserDataFolder);
+    aopRegistryCleaner->LoadRegistryBackup(FFolders.UserDataFolder);
 
     // 32.
     if (FInitialized && FShowAtStart) {
@@ -273,7 +273,7 @@ void TfmMain::startTaskQueue() {
 
 void TfmMain::SetProgramFile(const QString& File) {
     programFile_ = File.isEmpty() ? QCoreApplication::applicationFilePath() : File;
-    ProgramFolder = IncludeTrailingBackslash(QFileInfo(programFile_).absolutePath());
+    FFolders.ProgramFolder = IncludeTrailingBackslash(QFileInfo(programFile_).absolutePath());
 }
 
 void TfmMain::ShowErrorBox(const QString& Text) {
@@ -317,11 +317,11 @@ bool TfmMain::InitInstanceAndFiles() {
 
     // 5. Folders: portable beside the program, installed in the user's data folder.
     if (FbWeAreUSB) {
-        UserDataFolder = GetUserDataFolder(programFile_, PortableDataFolderName);
-        DataFolder = ProgramFolder;
+        FFolders.UserDataFolder = GetUserDataFolder(programFile_, PortableDataFolderName);
+        FFolders.DataFolder = FFolders.ProgramFolder;
     } else {
-        UserDataFolder = GetUserDataFolder(programFile_, InstalledDataFolderName);
-        DataFolder = UserDataFolder;
+        FFolders.UserDataFolder = GetUserDataFolder(programFile_, InstalledDataFolderName);
+        FFolders.DataFolder = FFolders.UserDataFolder;
         registerInSuiteApplicationRegistry();
         // The task programs look for this program by its RootDir: a task of the first session
         // must find it, not only one after the program has ended once.
@@ -329,12 +329,12 @@ bool TfmMain::InitInstanceAndFiles() {
     }
 
     // 6.
-    FIniName = DataFolder + QStringLiteral("Rirozere.ini");
-    FRoomMakerFile = DataFolder + QStringLiteral("Roommaker.lst");
-    FZoneFileName = DataFolder + QStringLiteral("VXWipezone.ini");
-    FIgnoreFileName = DataFolder + QStringLiteral("SecureFileWL.lst");
-    FIgnoreAppName = DataFolder + QStringLiteral("SecureAppWL.lst");
-    FCategoryButtonStreamFile = DataFolder + QStringLiteral("Category.dat");
+    FIniName = FFolders.DataFolder + QStringLiteral("Rirozere.ini");
+    FRoomMakerFile = FFolders.DataFolder + QStringLiteral("Roommaker.lst");
+    FZoneFileName = FFolders.DataFolder + QStringLiteral("VXWipezone.ini");
+    FIgnoreFileName = FFolders.DataFolder + QStringLiteral("SecureFileWL.lst");
+    FIgnoreAppName = FFolders.DataFolder + QStringLiteral("SecureAppWL.lst");
+    FCategoryButtonStreamFile = FFolders.DataFolder + QStringLiteral("Category.dat");
     aopHome->SetCategoryButtonStreamFile(FCategoryButtonStreamFile);
     aopSettings->Hooks.CategoryFile = FCategoryButtonStreamFile;
     FiniFile = std::make_unique<TProfileIniFile>(FIniName);
@@ -351,7 +351,7 @@ bool TfmMain::InitInstanceAndFiles() {
     if (!FbWeAreUSB) aopSecureZones->LoadZones(FZoneFileName);
 
     // 11. A font named beside the program; otherwise the desktop's font stays.
-    const QString fontIni = ProgramFolder + QStringLiteral("font.ini");
+    const QString fontIni = FFolders.ProgramFolder + QStringLiteral("font.ini");
     if (QFileInfo(fontIni).isFile()) {
         TProfileIniFile ini(fontIni);
         QFont font = this->font();
@@ -525,7 +525,7 @@ TSettingsContext TfmMain::settingsContext() const {
     context.IsAdmin = FbIsAdmin;
     context.HotKeyActionCount =
         int(HotKeyActionItems(aopMain_noTheming->isTabVisible(pgSecureZones)).size());
-    context.UserDataFolder = UserDataFolder;
+    context.UserDataFolder = FFolders.UserDataFolder;
     return context;
 }
 
@@ -541,7 +541,7 @@ void TfmMain::LoadSettings() {
     ApplyCleaningSettings(*this);
     TRegistryCleanerPage::WriteCreateRestorePoint(FSettings.CreateRP);
     // The quarantine viewer clears old sessions when an age is set.
-    const QString quarantine = ProgramFolder + QStringLiteral("Quarantine");
+    const QString quarantine = FFolders.ProgramFolder + QStringLiteral("Quarantine");
     if (FSettings.CleanQuarantine != 0 && QFileInfo(quarantine).isExecutable())
         QProcess::startDetached(quarantine, {QStringLiteral("/s")});
     ShowPageCaptions(FSettings.ToolbarCaptionsVisible);
@@ -575,8 +575,8 @@ void TfmMain::SaveSettings() {
 }
 
 void TfmMain::writeRootDir() {
-    writeRegistryString(HKEY_CURRENT_USER, kQuillmarkKey, QStringLiteral("RootDir"), ProgramFolder);
-    writeRegistryString(HKEY_LOCAL_MACHINE, kQuillmarkKey, QStringLiteral("RootDir"), ProgramFolder);
+    writeRegistryString(HKEY_CURRENT_USER, kQuillmarkKey, QStringLiteral("RootDir"), FFolders.ProgramFolder);
+    writeRegistryString(HKEY_LOCAL_MACHINE, kQuillmarkKey, QStringLiteral("RootDir"), FFolders.ProgramFolder);
 }
 
 void TfmMain::writeRegistryMarks() {
@@ -588,7 +588,7 @@ void TfmMain::writeRegistryMarks() {
     // The zone monitor at logon: an autostart entry of the desktop.
     if (FSettings.AutoSecureZone)
         WriteLogonEntry({ZoneMonitorLogonName, QStringLiteral("Vellumtrex Wipezone"),
-                         ProgramFolder + QStringLiteral("VXWipezone"), {}});
+                         FFolders.ProgramFolder + QStringLiteral("VXWipezone"), {}});
     else
         RemoveLogonEntry(ZoneMonitorLogonName);
 }
@@ -656,7 +656,7 @@ void TfmMain::DeInitialize() {
         deInitStep("Baumzustände", [this] {
             // The selection goes to PluginStatus.plg; a loaded profile stays as it was saved.
             aopPlugins->SaveExitState();
-            aopOnlineTraces->SaveExitState(UserDataFolder);
+            aopOnlineTraces->SaveExitState(FFolders.UserDataFolder);
         });
         deInitStep("Listen der Suchläufe", [this] {
             aopDuplicateFinder->FreeDuplicateFinderLists();
@@ -664,7 +664,7 @@ void TfmMain::DeInitialize() {
         });
         deInitStep("Registrierungssicherung", [this] {
             if (!aopRegistryCleaner->RegistryBackupDocument().isEmpty() &&
-                !aopRegistryCleaner->SaveRegistryBackup(UserDataFolder))
+                !aopRegistryCleaner->SaveRegistryBackup(FFolders.UserDataFolder))
                 throw std::runtime_error("RegBackup.xml konnte nicht geschrieben werden");
         });
     }

@@ -231,6 +231,7 @@ public:
     bool IsAdmin() const override { return FbIsAdmin; }
     vx::base::TProfileIniFile* SettingsFile() override { return FiniFile.get(); }
     TQuillmarkSettings& Settings() override { return FSettings; }
+    const TProgramFolders& Folders() const override { return FFolders; }
 
     // ---- message boxes (frame/frame_services.cpp) ----
     int ShowMessageDialog(const QString& Header, const QString& Text, vx::ui::tIconName Icon,
@@ -479,6 +480,7 @@ private:
     std::array<TMainPage*, PageCount> pages_{};
     std::array<bool, PageCount> pageSwitchedOff_{};
     TQuillmarkSettings FSettings;
+    TProgramFolders FFolders;
     bool FTerminating = false;
     bool startFlagsRead_ = false;  // [Boot] PreBoot and the other start flags were read
     bool FFormCreated = false;

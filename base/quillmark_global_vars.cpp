@@ -2,11 +2,6 @@
 
 namespace vx::base {
 
-QString LanguageFolder;
-QString ProgramFolder;
-QString DataFolder;
-QString UserDataFolder;
-
 const QStringList PluginCategories = {
     QStringLiteral("System"),   QStringLiteral("Papierkorb"),   QStringLiteral("Windows 10 Spezial"),
     QStringLiteral("Import"),   QStringLiteral("Internet"),     QStringLiteral("Unterhaltung"),

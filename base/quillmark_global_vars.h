@@ -1,16 +1,10 @@
 #pragma once
-// uQuillmarkGlobalVars: the main program's folder variables, plug-in categories and web endpoints.
+// uQuillmarkGlobalVars: the main program's plug-in categories and web endpoints, constants that need
+// no running program (the program's folders belong to its frame, which finds them at its start).
 #include <QString>
 #include <QStringList>
 
 namespace vx::base {
-
-// Folder variables: empty until the main program's start fills them; each ends with the path
-// separator. Written only during start-up, read afterwards (main thread).
-extern QString LanguageFolder;  // where the language documents are looked up: the program's folder
-extern QString ProgramFolder;   // the main program's own folder
-extern QString DataFolder;      // settings file, log and data files (the program folder when portable)
-extern QString UserDataFolder;  // VXQuillmark (portable: VXRoamkit8) below the application-data folder
 
 // Plug-in categories in their order; the plug-ins page groups the plug-ins under these names.
 extern const QStringList PluginCategories;

@@ -80,8 +80,6 @@ TPluginsPage::TPluginsPage(IMainFrame& frame, IPluginsHost& host, TMagicCleaner&
       tree_(new TPluginTree(this)),
       loader_(*tree_, engine) {
     PluginEditorPage = vx::base::WebPluginEditorPage;
-    FPlugInPath = vx::base::ProgramFolder.isEmpty() ? QString() : vx::base::ProgramFolder + QStringLiteral("Plugins/");
-    FDataFolder = vx::base::UserDataFolder;
     loader_.LoadIcon = [this](const QString& file) { return loadIcon(file); };
     loader_.ShowWaitInfo = [this](bool show, const QString& text) { ShowWaitInfo(show, text); };
     loader_.RecycleBins = [this] { return host_.UserRecycleBins(); };
@@ -299,9 +297,11 @@ int TPluginsPage::loadIcon(const QString& File) {
 // The tree
 
 void TPluginsPage::InitStartState() {
-    if (!vx::base::ProgramFolder.isEmpty()) FPlugInPath = vx::base::ProgramFolder + QStringLiteral("Plugins/");
-    if (!vx::base::UserDataFolder.isEmpty()) FDataFolder = vx::base::UserDataFolder;
-    if (QFileInfo(PluginEditorProgram(vx::base::ProgramFolder)).isFile())
+    // The frame has found its folders by now; a page being built knows none of them yet.
+    const TProgramFolders& folders = frame_.Folders();
+    if (!folders.ProgramFolder.isEmpty()) FPlugInPath = folders.ProgramFolder + QStringLiteral("Plugins/");
+    if (!folders.UserDataFolder.isEmpty()) FDataFolder = folders.UserDataFolder;
+    if (QFileInfo(PluginEditorProgram(folders.ProgramFolder)).isFile())
         btnCallPluginEditor->setToolTip(QStringLiteral("Plug-In Editor starten"));
 }
 
@@ -686,7 +686,7 @@ void TPluginsPage::btnReloadPluginsClick() {
 }
 
 bool TPluginsPage::StartPluginEditor() {
-    const QString program = PluginEditorProgram(vx::base::ProgramFolder);
+    const QString program = PluginEditorProgram(frame_.Folders().ProgramFolder);
     QString why;
     if (QFileInfo(program).isFile()) {
         if (vx::cleaning::StartPluginEditor(program, why)) return true;

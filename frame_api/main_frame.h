@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "base/ui/yes_no_dlg.h"
+#include "frame_api/program_folders.h"
 
 namespace vx::base {
 class TProfileIniFile;
@@ -30,6 +31,11 @@ public:
     // The settings file; null when the start did not get as far as opening it.
     virtual vx::base::TProfileIniFile* SettingsFile() = 0;
     virtual TQuillmarkSettings& Settings() = 0;
+    // The program's folders as the start found them; a stand-in that names none gives empty ones.
+    virtual const TProgramFolders& Folders() const {
+        static const TProgramFolders none;
+        return none;
+    }
 
     // ---- message boxes; modal results 6 Yes, 7 No, 1 OK, 2 Cancel ----
     virtual int ShowMessageDialog(const QString& /*Header*/, const QString& /*Text*/,

@@ -6,7 +6,6 @@
 
 #include "base/date_time.h"
 #include "base/language.h"
-#include "base/quillmark_global_vars.h"
 #include "frame_api/cancel_flags.h"
 #include "regscan/reg_backup.h"
 #include "regscan/registry_cleaner_page.h"
@@ -25,7 +24,9 @@ const QString kBackupName = QStringLiteral("RegBackup.xml");
 
 void TRegistryCleanerPage::setupRepair() {
     backup_ = std::make_unique<TRegBackup>();
-    restorePointMaker_ = std::make_unique<TRestorePointMaker>(vx::base::ProgramFolder + QStringLiteral("Rpmaker"));
+    // Rpmaker is looked up beside the program when a point is made: the page is built before the
+    // frame knows its folder.
+    restorePointMaker_ = std::make_unique<TRestorePointMaker>(QString());
     TRepairHooks hooks;
     // A question the user switched off lets the repair go on: it was the user who said so.
     hooks.AskQuestionOnce = [this](const QString& Text, int MessageID) {
@@ -33,6 +34,8 @@ void TRegistryCleanerPage::setupRepair() {
                                       vx::ui::mrNo);
     };
     hooks.StartRestorePointMaker = [this] {
+        if (restorePointMaker_->ProgramFile.isEmpty())
+            restorePointMaker_->ProgramFile = frame_.Folders().ProgramFolder + QStringLiteral("Rpmaker");
         const int status = restorePointMaker_->StartRestorePointMaker();
         if (status != 0)
             frame_.AddLogEntryEx(QStringLiteral("System-Fehlerbehebung: Kein Wiederherstellungspunkt"), -1,

@@ -2,7 +2,6 @@
 
 #include "app/fm_main.h"
 #include "app/frame/progress_area.h"
-#include "base/quillmark_global_vars.h"
 #include "cleaning/magic_cleaner.h"
 #include "cleaning/cleanup_presets.h"
 
@@ -47,7 +46,7 @@ TMagicCleaner* CreateMagicCleaner(TfmMain& Form) {
 
 void ApplyCleaningSettings(TfmMain& Form) {
     if (!Form.MagicCleaner) return;
-    Form.MagicCleaner->SetOwnPath(vx::base::ProgramFolder);
+    Form.MagicCleaner->SetOwnPath(Form.Folders().ProgramFolder);
     Form.MagicCleaner->SetUserDefinedPath(Form.Settings().UserDef);
 }
 

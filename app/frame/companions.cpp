@@ -24,14 +24,14 @@ std::string native(const QString& path) {
 
 // The folder a suite program recorded for itself, else the main program's own folder. A RootDir
 // that cannot be read counts as none.
-QString suiteFolder(vx::base::TTaskApplication App) {
+QString suiteFolder(vx::base::TTaskApplication App, const QString& ProgramFolder) {
     QString folder;
     try {
         folder = vx::base::GetRootDir(App);
     } catch (const std::exception&) {
         folder.clear();
     }
-    if (folder.isEmpty()) folder = vx::base::ProgramFolder;
+    if (folder.isEmpty()) folder = ProgramFolder;
     if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
     return folder;
 }
@@ -77,7 +77,8 @@ void closeGently(const ProcessObject& process) {
 // ---- zone monitor
 
 QString TCompanions::ZoneMonitorPath() const {
-    return suiteFolder(vx::base::taWipezone) + QStringLiteral("VXWipezone");
+    return suiteFolder(vx::base::taWipezone, frame_.Folders().ProgramFolder) +
+           QStringLiteral("VXWipezone");
 }
 
 bool TCompanions::IsZoneMonitorRunning(bool StartIfNotRunning) {
@@ -131,15 +132,15 @@ bool TCompanions::SendZoneReload() {
 // ---- planner, starter, forensic module
 
 QString TCompanions::SchedulerPath() const {
-    return suiteFolder(vx::base::taShredder) + QStringLiteral("Ridaduzad8");
+    return suiteFolder(vx::base::taShredder, frame_.Folders().ProgramFolder) + QStringLiteral("Ridaduzad8");
 }
 
 QString TCompanions::JobtenderPath() const {
-    return suiteFolder(vx::base::taShredder) + QStringLiteral("Jobtender8");
+    return suiteFolder(vx::base::taShredder, frame_.Folders().ProgramFolder) + QStringLiteral("Jobtender8");
 }
 
 QString TCompanions::ForensicToolPath() const {
-    return vx::base::ProgramFolder + QStringLiteral("Thumbscope");
+    return frame_.Folders().ProgramFolder + QStringLiteral("Thumbscope");
 }
 
 bool TCompanions::PassesPortableGuard(int SenderTag) {

@@ -5,7 +5,6 @@
 #include "app/frame/progress_area.h"
 #include "app/frame/shredding.h"
 #include "app/pages/settings_page.h"
-#include "base/quillmark_global_vars.h"
 #include "base/ui/file_manager.h"
 #include "filetools/format_dialog.h"
 #include "filetools/ssd_detection.h"
@@ -131,6 +130,6 @@ void TFrameDriveHost::OpenSettingsTab(const QString& TabName) {
 
 QString TFrameDriveHost::MethodFreespaceText() { return f_.FMethodFreespaceText; }
 QString TFrameDriveHost::MethodPartitionText() { return f_.FMethodPartitionText; }
-QString TFrameDriveHost::ProgramFolder() { return vx::base::ProgramFolder; }
+QString TFrameDriveHost::ProgramFolder() { return f_.Folders().ProgramFolder; }
 
 }  // namespace vx::app

@@ -24,13 +24,11 @@
 #include "filetools/disk_and_partition_page.h"
 #include "base/ui/file_manager.h"
 #include "base/damaged_settings.h"
-#include "base/quillmark_global_vars.h"
 #include "platform/process.h"
 
 namespace vx::app {
 
 using namespace vx::ui;
-using vx::base::DataFolder;
 
 void TfmMain::buildFrameServices() {
     FBoxes = std::make_unique<TMessageBoxes>(this, FSettings.MessageIDArray);
@@ -133,7 +131,7 @@ void TfmMain::AddLogEntryEx(const QString& Msg, int ImageIndex, const QString& D
 }
 
 void TfmMain::SetLogFileActive(bool Active) {
-    FLogbook->SetLogFileActive(Active, DataFolder, QStringLiteral("Vellumtrex Rirozere"));
+    FLogbook->SetLogFileActive(Active, FFolders.DataFolder, QStringLiteral("Vellumtrex Rirozere"));
 }
 
 void TfmMain::btnShowLogbookClick() {
@@ -177,7 +175,7 @@ void TfmMain::ExecuteLogbookCommand(const QString& Command) {
 }
 
 void TfmMain::lblShowDirectoryLogfileClick() {
-    if (vx::ui::ShowFolderInFileManager(DataFolder)) return;
+    if (vx::ui::ShowFolderInFileManager(FFolders.DataFolder)) return;
     ShowMessageDialog(QStringLiteral("Fehler"), QStringLiteral("Kann Explorer nicht finden!"),
                       tIconName::inError, dbOK);
 }

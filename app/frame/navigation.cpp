@@ -41,11 +41,9 @@
 #include "app/pages/settings_page.h"
 #include "app/pages/task_planer_page.h"
 #include "filetools/treesize_page.h"
-#include "base/quillmark_global_vars.h"
 
 namespace vx::app {
 
-using vx::base::ProgramFolder;
 
 TBalloonHint::TBalloonHint(QWidget* owner) : QLabel(owner, Qt::ToolTip | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("BalloonHint1"));
@@ -475,7 +473,7 @@ void TfmMain::ApplyPortableRestrictions() {
         aopMobileUsage->CheckStoredPortableBuilds();
         // Without a stored build there is nothing to copy: the page is barred as in a portable
         // copy, and a click on its tab says that a new installation is needed.
-        if (!HasStoredPortableBuild(ProgramFolder)) {
+        if (!HasStoredPortableBuild(FFolders.ProgramFolder)) {
             SetPageEnabled(pgMobileUsage, false);
             Page(pgMobileUsage)->SetTag(2);
         }

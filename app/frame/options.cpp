@@ -21,7 +21,6 @@
 
 namespace vx::app {
 
-using vx::base::ProgramFolder;
 
 void TfmMain::buildOptions() {
     TSettingsPageHooks& hooks = aopSettings->Hooks;

@@ -16,7 +16,6 @@
 #include "frame_api/main_frame.h"
 #include "base/simple_timer.h"
 #include "base/ui/yes_no_dlg.h"
-#include "base/quillmark_global_vars.h"
 #include "base/web_copy.h"
 #include "platform/ipc_mutex.h"
 #include "platform/process.h"
@@ -269,7 +268,7 @@ void TfmMain::StartUpdateChecks() {
     if (!FInitialized || FbWeAreUSB) return;
     FUpdates->FUpdateUrl = FUpdateUrl;
     FUpdates->FUpgradeUrl = FUpgradeUrl;
-    FUpdates->ProgramFolder = vx::base::ProgramFolder;
+    FUpdates->ProgramFolder = FFolders.ProgramFolder;
     FUpdates->TempFolder = QDir::tempPath();
     FUpdates->OnRestart = [this] {
         // The new program takes over the single-instance mutex, so this one lets go first.

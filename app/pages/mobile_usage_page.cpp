@@ -7,7 +7,6 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "base/quillmark_global_vars.h"
 
 namespace vx::app {
 
@@ -20,8 +19,8 @@ QPushButton* commandButton(const QString& caption, const QString& note, const ch
     return button;
 }
 
-bool storedBuildExists(TPortableBuild build) {
-    return QFileInfo(QDir(vx::base::ProgramFolder)
+bool storedBuildExists(const QString& ProgramFolder, TPortableBuild build) {
+    return QFileInfo(QDir(ProgramFolder)
                          .filePath(build == TPortableBuild::Bit64 ? StoredBuild64Folder
                                                                   : StoredBuild32Folder))
         .isDir();
@@ -82,8 +81,8 @@ TMobileUsagePage::TMobileUsagePage(IMainFrame& frame, QWidget* parent)
 }
 
 void TMobileUsagePage::CheckStoredPortableBuilds() {
-    const bool has32 = storedBuildExists(TPortableBuild::Bit32);
-    const bool has64 = storedBuildExists(TPortableBuild::Bit64);
+    const bool has32 = storedBuildExists(frame_.Folders().ProgramFolder, TPortableBuild::Bit32);
+    const bool has64 = storedBuildExists(frame_.Folders().ProgramFolder, TPortableBuild::Bit64);
     rbTarget32Bit->setEnabled(has32);
     btnClearVer32->setEnabled(has32);
     rbTarget64BIT->setEnabled(has64);
@@ -127,7 +126,7 @@ TPortableCopyResult TMobileUsagePage::CreatePortableVersion() {
     if (Hooks.BeginEndAction) Hooks.BeginEndAction(true);
     frame_.AddLogEntryEx(QStringLiteral("Erzeuge USB Installation"), 10, QString(), false, false, 0);
     TPortableCopyRequest request;
-    request.ProgramFolder = vx::base::ProgramFolder;
+    request.ProgramFolder = frame_.Folders().ProgramFolder;
     request.TargetFolder = target;
     request.Build = rbTarget32Bit->isChecked() ? TPortableBuild::Bit32 : TPortableBuild::Bit64;
     request.SettingsFile = Hooks.SettingsFile ? Hooks.SettingsFile() : QString();
@@ -169,7 +168,8 @@ void TMobileUsagePage::clearBuild(TPortableBuild Build) {
                                           "USB-Stick mehr erzeugen!")
                                .arg(bits)) != vx::ui::mrYes)
         return;
-    if (storedBuildExists(Build) && RemoveStoredBuild(vx::base::ProgramFolder, Build))
+    const QString& programFolder = frame_.Folders().ProgramFolder;
+    if (storedBuildExists(programFolder, Build) && RemoveStoredBuild(programFolder, Build))
         frame_.ShowInfoOnce(QStringLiteral("Die Daten wurden entfernt! Starten Sie den Rirozere bitte neu ..."),
                             7, true, 10);
     CheckStoredPortableBuilds();

@@ -11,7 +11,6 @@
 #include "app/pages/settings_page.h"
 #include "app/swap_clearing.h"
 #include "base/quillmark_constants.h"
-#include "base/quillmark_global_vars.h"
 #include "base/registry.h"
 #include "shell/ext/file_manager_actions.h"
 #include "shell/ext/registration.h"
@@ -23,8 +22,8 @@ namespace {
 
 const QString kShellLibrary = QStringLiteral("libVXShredderShellExt.so");
 
-QString programFileOf(const TSettingsPageHooks& hooks) {
-    return hooks.ProgramFile ? hooks.ProgramFile() : vx::base::ProgramFolder + QStringLiteral("Quillmark");
+QString programFileOf(const TSettingsPageHooks& hooks, const IMainFrame& frame) {
+    return hooks.ProgramFile ? hooks.ProgramFile() : frame.Folders().ProgramFolder + QStringLiteral("Quillmark");
 }
 
 }  // namespace
@@ -75,7 +74,7 @@ void TSettingsPage::cbKontextMenueClick() {
 }
 
 void TSettingsPage::applyContextMenu(bool Register) {
-    if (SetShellExtensionRegistered(vx::base::ProgramFolder + kShellLibrary, Register)) {
+    if (SetShellExtensionRegistered(frame_.Folders().ProgramFolder + kShellLibrary, Register)) {
         frame_.ShowInfoMessage(
             Register ? QStringLiteral("Das Menü für Vellumtrex Rirozere wurde erfolgreich in das "
                                       "Betriebssystem integriert")
@@ -98,7 +97,7 @@ void TSettingsPage::cbOverwriteNTClick() {
 
 void TSettingsPage::applyClearSwap(bool On) {
     QString error;
-    if (SetClearPageFileAtShutdown(On, programFileOf(Hooks), &error)) {
+    if (SetClearPageFileAtShutdown(On, programFileOf(Hooks, frame_), &error)) {
         frame_.ShowInfoMessage(
             QStringLiteral("Option für Überschreiben der Auslagerungsdatei wurde erfolgreich geändert"));
     } else {
@@ -131,10 +130,10 @@ void TSettingsPage::toggleLogonEntry(bool MainProgram) {
     } else {
         const TLogonEntry entry =
             MainProgram
-                ? TLogonEntry{name, QStringLiteral("Vellumtrex Rirozere"), programFileOf(Hooks),
+                ? TLogonEntry{name, QStringLiteral("Vellumtrex Rirozere"), programFileOf(Hooks, frame_),
                               {QStringLiteral("-hide")}}
                 : TLogonEntry{name, QStringLiteral("Vellumtrex Rirozere - Aufgabenstarter"),
-                              vx::base::ProgramFolder + QStringLiteral("Jobtender8"),
+                              frame_.Folders().ProgramFolder + QStringLiteral("Jobtender8"),
                               {QStringLiteral("-hide")}};
         if (WriteLogonEntry(entry))
             frame_.ShowInfoMessage(

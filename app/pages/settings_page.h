@@ -36,8 +36,8 @@ struct TSettingsPageHooks {
     // The free-space choice changed: the method lines of the pages follow.
     std::function<void()> MethodChoiceChanged;
     QString CategoryFile;   // Category.dat of the home page
-    // The running program file (the logon entry and the swap unit start it); the program folder
-    // is the suite's global ProgramFolder.
+    // The running program file (the logon entry and the swap unit start it); without it, Quillmark
+    // in the frame's program folder.
     std::function<QString()> ProgramFile;
 };
 

@@ -38,6 +38,7 @@ class RecordingFrame : public vx::app::IMainFrame {
     bool IsAdmin() const override { return false; }
     vx::base::TProfileIniFile* SettingsFile() override { return nullptr; }
     vx::app::TQuillmarkSettings& Settings() override { return settings; }
+    const vx::app::TProgramFolders& Folders() const override { return folders; }
 
     int AskQuestionOnce(const QString& Text, int MessageID, int ResultWhenSuppressed,
                         bool AutoClose, int AutoCloseSeconds, int AutoCloseResult,
@@ -57,6 +58,7 @@ class RecordingFrame : public vx::app::IMainFrame {
 
     bool portable = false;
     vx::app::TQuillmarkSettings settings;
+    vx::app::TProgramFolders folders;
     vx::app::TMessageIDArray ids{};
     vx::app::TMessageBoxes boxes{nullptr, ids};
     std::vector<std::pair<QString, int>> logs;
@@ -80,9 +82,8 @@ class CompanionTest : public ::testing::Test {
         const vxtest::Sandbox& box = vxtest::Sandbox::current();
         programFolder = QString::fromStdString(box.makeDir("install")) + QLatin1Char('/');
         dataFolder = QString::fromStdString(box.makeDir("data")) + QLatin1Char('/');
+        frame.folders.ProgramFolder = programFolder;
         reportDir = box.makeDir("reports");
-        savedProgramFolder = vx::base::ProgramFolder;
-        vx::base::ProgramFolder = programFolder;
         reportEnv = std::make_unique<vxtest::ScopedEnv>("VX_STANDIN_DIR", reportDir);
         vx::ui::TfmYesNoDlg::SetAnswerHook([this](vx::ui::TfmYesNoDlg& dlg) -> std::optional<int> {
             QTextDocument doc;
@@ -108,7 +109,6 @@ class CompanionTest : public ::testing::Test {
             }
         }
         vx::ui::TfmYesNoDlg::SetAnswerHook(nullptr);
-        vx::base::ProgramFolder = savedProgramFolder;
     }
 
     std::string path(const QString& name) const {
@@ -146,7 +146,7 @@ class CompanionTest : public ::testing::Test {
         return done();
     }
 
-    QString programFolder, dataFolder, savedProgramFolder;
+    QString programFolder, dataFolder;
     std::string reportDir;
     std::unique_ptr<vxtest::ScopedEnv> reportEnv;
     std::vector<QString> installed;

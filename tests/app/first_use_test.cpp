@@ -39,7 +39,6 @@ protected:
         QCoreApplication::processEvents();
         return frame;
     }
-    static QString settingsFile() { return vx::base::DataFolder + QStringLiteral("Rirozere.ini"); }
 };
 
 TEST_F(FirstUse, TheSearchBoxKeepsEveryTypedLetter) {
@@ -128,7 +127,7 @@ TEST_F(FirstUse, AChosenStyleIsInTheSettingsFileAtOnce) {
     box->setCurrentIndex(index);
     emit box->activated(index);
     // As a companion program started now reads it.
-    vx::base::TProfileIniFile ini(settingsFile());
+    vx::base::TProfileIniFile ini(frame->Folders().DataFolder + QStringLiteral("Rirozere.ini"));
     EXPECT_EQ(ini.ReadString("Settings", "Style", ""), QStringLiteral("Windows10 Clear Day"));
     TStyleManager::Reset();
 }

@@ -64,10 +64,12 @@ class PageFrame : public IMainFrame {
     bool IsAdmin() const override { return false; }
     vx::base::TProfileIniFile* SettingsFile() override { return nullptr; }
     TQuillmarkSettings& Settings() override { return settings; }
+    const TProgramFolders& Folders() const override { return folders; }
     void ShowInfoMessage(const QString& text) override { infos << text; }
     void ShowErrorMessage(const QString& text) override { errors << text; }
     QStringList infos, errors;
     TQuillmarkSettings settings;
+    TProgramFolders folders;
 };
 
 }  // namespace
@@ -136,8 +138,8 @@ TEST_F(PortableCopyTest, AMissingBuildFileIsListedAndOnlyThisRunsFilesGo) {
 }
 
 TEST_F(PortableCopyTest, ThePageOffersOnlyTheStoredBuildAndShowsEveryFailure) {
-    vx::base::ProgramFolder = program;
     PageFrame frame;
+    frame.folders.ProgramFolder = program;
     TMobileUsagePage page(frame);
     page.CheckStoredPortableBuilds();
     EXPECT_FALSE(page.rbTarget32Bit->isEnabled());
@@ -172,7 +174,6 @@ TEST_F(PortableCopyTest, ThePageOffersOnlyTheStoredBuildAndShowsEveryFailure) {
     EXPECT_TRUE(page.btnCreateUSBVersion->isHidden());
     EXPECT_FALSE(pageEnabled);
     EXPECT_EQ(page.Tag(), 2);
-    vx::base::ProgramFolder.clear();
 }
 
 TEST(PortableCopyIni, OnlyTheLayoutSectionGoes) {

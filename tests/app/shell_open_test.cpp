@@ -53,7 +53,7 @@ TEST_F(ShellOpen, TheLogFileFolderGoesToTheOpenerOrTheUserHearsThereIsNone) {
         vxtest::ScopedEnv path("PATH", bin);
         frame->lblShowDirectoryLogfileClick();
         EXPECT_TRUE(waitFor([&] { return !vxtest::readFile(argsFile).empty(); }));
-        EXPECT_EQ(vxtest::readFile(argsFile), vx::base::DataFolder.toStdString() + "\n");
+        EXPECT_EQ(vxtest::readFile(argsFile), frame->Folders().DataFolder.toStdString() + "\n");
         EXPECT_TRUE(messages.empty());
     }
     {

@@ -86,8 +86,8 @@ TEST_F(ProgramStart, InstalledCopyKeepsItsFilesInTheUserDataFolderAndMarksFirstS
         auto frame = start({"-HIDE"});
         ASSERT_TRUE(frame->FInitialized);
         EXPECT_FALSE(frame->isVisible()) << "-HIDE";
-        EXPECT_EQ(vx::base::DataFolder, dataFolder);
-        EXPECT_EQ(vx::base::UserDataFolder, dataFolder);
+        EXPECT_EQ(frame->Folders().DataFolder, dataFolder);
+        EXPECT_EQ(frame->Folders().UserDataFolder, dataFolder);
         EXPECT_EQ(frame->FIniName, dataFolder + "Rirozere.ini");
         EXPECT_TRUE(frame->FbFirstStart);
         EXPECT_FALSE(frame->FbVersionFirstStart) << "a first start shows the wizard, not the notice";
@@ -124,8 +124,8 @@ TEST_F(ProgramStart, PortableCopyKeepsItsSettingsBesideTheProgramAndSwitchesPage
         auto frame = start({"-HIDE"});
         ASSERT_TRUE(frame->FInitialized);
         EXPECT_TRUE(frame->IsPortable());
-        EXPECT_EQ(vx::base::DataFolder, programFolder);
-        EXPECT_EQ(vx::base::UserDataFolder,
+        EXPECT_EQ(frame->Folders().DataFolder, programFolder);
+        EXPECT_EQ(frame->Folders().UserDataFolder,
                   QString::fromStdString(vxtest::Sandbox::current().dataHome()) + "/VXRoamkit8/");
         EXPECT_TRUE(frame->windowTitle().contains("USB-Version"));
         for (int page : {pgSecureZones, pgMobileUsage, pgTaskPlaner}) {
@@ -342,8 +342,8 @@ TEST_F(ProgramStart, OneFailingSaveStepDoesNotSkipTheOthers) {
     auto frame = start({"-HIDE"});
     ASSERT_TRUE(frame->FInitialized);
     // The registry backup cannot be written: a folder stands where the file goes.
-    QFile::remove(vx::base::UserDataFolder + "RegBackup.xml");
-    ASSERT_TRUE(QDir().mkpath(vx::base::UserDataFolder + "RegBackup.xml/x"));
+    QFile::remove(frame->Folders().UserDataFolder + "RegBackup.xml");
+    ASSERT_TRUE(QDir().mkpath(frame->Folders().UserDataFolder + "RegBackup.xml/x"));
     const QString ini = frame->FIniName;
     frame->DeInitialize();
     EXPECT_EQ(frame->FDeInitErrors.size(), 1) << frame->FDeInitErrors.join('\n').toStdString();
@@ -538,8 +538,8 @@ TEST_F(ProgramStart, AnElevatedEndWritesThroughNoLinkInTheUsersFolders) {
     const QString entryTarget = QString::fromStdString(box.tmpDir()) + "/entry-target";
     const QString autostart = QString::fromStdString(box.configHome()) + "/autostart";
     ASSERT_TRUE(QDir().mkpath(autostart));
-    QFile::remove(vx::base::UserDataFolder + "RegBackup.xml");
-    ASSERT_TRUE(QFile::link(backupTarget, vx::base::UserDataFolder + "RegBackup.xml"));
+    QFile::remove(frame->Folders().UserDataFolder + "RegBackup.xml");
+    ASSERT_TRUE(QFile::link(backupTarget, frame->Folders().UserDataFolder + "RegBackup.xml"));
     ASSERT_TRUE(QFile::link(entryTarget, autostart + "/VXWipezone.desktop"));
     qputenv("VELLUMTREX_INVOKING_UID", "65534");
     frame.reset();
@@ -669,7 +669,7 @@ TEST_F(ProgramStart, ARegistryBackupThatCouldNotBeReadIsNotReplacedByAnEmptyOne)
     VX_SKIP_UNLESS_ROOT();
     auto frame = start({"-HIDE"});
     ASSERT_TRUE(frame->FInitialized);
-    const QString backup = vx::base::UserDataFolder + "RegBackup.xml";
+    const QString backup = frame->Folders().UserDataFolder + "RegBackup.xml";
     const std::string kept = "<?xml version=\"1.0\"?>\r\n<Direruri7><Key Name=\"HKCU\\\\x\"/></Direruri7>\r\n";
     vxtest::Sandbox::current().writeFile(backup.toStdString(), kept);
     ASSERT_TRUE(QFile::setPermissions(backup, QFile::ReadOwner | QFile::WriteOwner));
@@ -677,7 +677,7 @@ TEST_F(ProgramStart, ARegistryBackupThatCouldNotBeReadIsNotReplacedByAnEmptyOne)
         // In this process: what the frame keeps of the failed read decides what its end writes.
         vxtest::ActingAsUser user(vxtest::kNobody);
         ASSERT_TRUE(user.active());
-        frame->aopRegistryCleaner->LoadRegistryBackup(vx::base::UserDataFolder);
+        frame->aopRegistryCleaner->LoadRegistryBackup(frame->Folders().UserDataFolder);
         ASSERT_TRUE(user.restore());
     }
     frame->DeInitialize();
@@ -688,7 +688,7 @@ TEST_F(ProgramStart, ARegistryBackupAnElevatedRunWritesBelongsToTheUser) {
     VX_SKIP_UNLESS_ROOT();
     auto frame = start({"-HIDE"});
     ASSERT_TRUE(frame->FInitialized);
-    const QString backup = vx::base::UserDataFolder + "RegBackup.xml";
+    const QString backup = frame->Folders().UserDataFolder + "RegBackup.xml";
     QFile::remove(backup);
     qputenv("VELLUMTREX_INVOKING_UID", "65534");
     frame->DeInitialize();

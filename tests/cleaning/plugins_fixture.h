@@ -31,6 +31,7 @@ public:
     std::unique_ptr<vx::base::TProfileIniFile> ini = std::make_unique<vx::base::TProfileIniFile>(
         q(Sandbox::current().tmpDir()) + QStringLiteral("/Rirozere.ini"));
     vx::app::TQuillmarkSettings settings;
+    vx::app::TProgramFolders folders;
     vx::app::TCancelFlags flags;
     std::atomic<bool> cancel{false};
     std::atomic<bool> shredderCanceled{false};
@@ -54,6 +55,7 @@ public:
     bool IsAdmin() const override { return admin; }
     vx::base::TProfileIniFile* SettingsFile() override { return ini.get(); }
     vx::app::TQuillmarkSettings& Settings() override { return settings; }
+    const vx::app::TProgramFolders& Folders() const override { return folders; }
     void ShowInfoMessage(const QString& Text) override { boxes << Text; }
     void ShowErrorMessage(const QString& Text) override { boxes << Text; }
     void OpenWithShell(const QString& Target) override { opened << Target; }

@@ -413,8 +413,7 @@ TEST_F(PluginsPage, TheDefaultSelectionAfterTheQuestion) {
 
 TEST_F(PluginsPage, TheEditorStartsWithItsSwitchOrItsWebPageOpensOverHttpsOnly) {
     auto page = showPage();
-    const QString saved = vx::base::ProgramFolder;
-    vx::base::ProgramFolder = q(Sandbox::current().tmpDir()) + QStringLiteral("/prog/");
+    frame.folders.ProgramFolder = q(Sandbox::current().tmpDir()) + QStringLiteral("/prog/");
     QTest::mouseClick(page->btnCallPluginEditor, Qt::LeftButton);
     EXPECT_EQ(frame.opened, QStringList{vx::base::WebPluginEditorPage});
     page->PluginEditorPage = QStringLiteral("http://plain.example/");
@@ -431,7 +430,6 @@ TEST_F(PluginsPage, TheEditorStartsWithItsSwitchOrItsWebPageOpensOverHttpsOnly) 
     EXPECT_TRUE(page->StartPluginEditor());
     for (int i = 0; i < 50 && bytesOf(args).isEmpty(); ++i) QTest::qWait(20);
     EXPECT_EQ(bytesOf(args), QByteArray("-r\n"));
-    vx::base::ProgramFolder = saved;
 }
 
 TEST_F(PluginsPage, TheDownloadButtonRunsWhatIsSetForIt) {
