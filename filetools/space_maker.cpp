@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QStringConverter>
 
 #include <algorithm>
@@ -25,6 +26,7 @@
 #include "platform/file_save.h"
 #include "platform/ipc.h"
 #include "platform/trash.h"
+#include "platform/user_rights.h"
 
 namespace vx::filetools {
 
@@ -65,7 +67,8 @@ bool LoadRoomMakerList(const QString& Path, TRoomMakerRows& Rows) {
     for (QString line : text.split(QLatin1Char('\n'))) {
         if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
         if (line.isEmpty()) continue;
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        // The modes never hold "=", a folder name may: the last one splits.
+        const qsizetype eq = line.lastIndexOf(QLatin1Char('='));
         Rows.push_back(eq < 0 ? TRoomMakerRow{line, QString()}
                               : TRoomMakerRow{line.left(eq), line.mid(eq + 1)});
     }
@@ -74,22 +77,30 @@ bool LoadRoomMakerList(const QString& Path, TRoomMakerRows& Rows) {
 
 bool SaveRoomMakerList(const QString& Path, const TRoomMakerRows& Rows) {
     QByteArray bytes;
-    for (const auto& row : Rows) bytes += (row.Folder + QLatin1Char('=') + row.ModeText).toUtf8() + "\r\n";
+    for (const auto& row : Rows)
+        if (RoomMakerRowFits(row)) bytes += (row.Folder + QLatin1Char('=') + row.ModeText).toUtf8() + "\r\n";
     const int error =
         vp::saveFile(QFile::encodeName(Path).toStdString(), bytes.constData(), bytes.size());
     if (error != 0) errno = error;
     return error == 0;
 }
 
-void AddRoomMakerFolder(TRoomMakerRows& Rows, const QString& Folder, const QString& ModeText) {
-    if (Folder.isEmpty() || !QFileInfo(Folder).isDir()) return;
+bool RoomMakerRowFits(const TRoomMakerRow& Row) {
+    static const QRegularExpression lineBreak(QStringLiteral("[\\r\\n\\x{0}]"));
+    return !Row.Folder.isEmpty() && !Row.Folder.contains(lineBreak) && !Row.ModeText.contains(lineBreak) &&
+           !Row.ModeText.contains(QLatin1Char('='));
+}
+
+bool AddRoomMakerFolder(TRoomMakerRows& Rows, const QString& Folder, const QString& ModeText) {
+    if (!RoomMakerRowFits({Folder, ModeText}) || !QFileInfo(Folder).isDir()) return false;
     for (auto& row : Rows) {
         if (row.Folder.compare(Folder, Qt::CaseInsensitive) == 0) {
             row = {Folder, ModeText};
-            return;
+            return true;
         }
     }
     Rows.push_back({Folder, ModeText});
+    return true;
 }
 
 void InitRoomMakerRows(TRoomMakerRows& Rows, const QString& ListFile, bool SkipFile,
@@ -116,26 +127,24 @@ bool RoomMakerOldEnough(const QDateTime& Newest, const QDateTime& Now, int DaysT
 namespace {
 
 QDateTime newestTime(const struct stat& st) {
-    // An access time alone lies under noatime or relatime; the newest of the three does not.
-    const time_t newest = std::max({st.st_atime, st.st_mtime, st.st_ctime});
-    return QDateTime::fromSecsSinceEpoch(newest);
+    return QDateTime::fromSecsSinceEpoch(vp::newestTimeOf(st));
 }
 
 uid_t userOf(const TRoomMakerHooks& hooks) {
     return hooks.User != static_cast<uid_t>(-1) ? hooks.User : vp::invokingUserId();
 }
 
-// Another user can place or swap names in such a folder.
-bool sharedFolder(const struct stat& st, uid_t user) {
-    return (st.st_mode & (S_ISVTX | S_IWOTH | S_IWGRP)) != 0 ||
-           (st.st_uid != user && st.st_uid != 0);
+bool sharedFolder(const struct stat& st, uid_t user) { return vp::isSharedFolder(st, user); }
+
+// The pass overwrites regular files only, and only those the owner rule gives up.
+bool mayTake(const struct stat& st, bool shared, uid_t user) {
+    return S_ISREG(st.st_mode) && vp::judgeEntry(st, shared, user) == vp::EntryVerdict::Take;
 }
 
-// A regular file the pass may overwrite: single-link everywhere (the data behind another name
-// would go too), and in a shared folder the user's own.
-bool mayTake(const struct stat& st, bool shared, uid_t user) {
-    if (!S_ISREG(st.st_mode) || st.st_nlink != 1) return false;
-    return !shared || st.st_uid == user;
+// Whether the user may remove names in the folder: with the user's file rights on the thread (an
+// elevated run), a folder of root's that the list names gives up nothing.
+bool userMayRemoveIn(int dirFd) {
+    return faccessat(dirFd, ".", W_OK | X_OK, AT_EACCESS) == 0;
 }
 
 struct Collector {
@@ -155,6 +164,7 @@ struct Collector {
         }
         std::vector<std::string> subFolders;
         const bool shared = lists.Folders[folderIndex].Shared;
+        const bool removable = userMayRemoveIn(dirFd);
         while (dirent* entry = readdir(dir)) {
             if (hooks.Cancelled()) break;
             const std::string name = entry->d_name;
@@ -164,7 +174,7 @@ struct Collector {
             if (st.st_dev != rootDev) continue;  // another mount is never entered
             if (S_ISDIR(st.st_mode)) {
                 subFolders.push_back(name);
-            } else if (mayTake(st, shared, user) &&
+            } else if (removable && mayTake(st, shared, user) &&
                        RoomMakerOldEnough(newestTime(st), now, snapshot.DaysTillDelete)) {
                 lists.Files.push_back({folderIndex, name, st.st_dev, st.st_ino, int64_t(st.st_size)});
                 ++lists.nFiles;
@@ -225,6 +235,10 @@ void CollectRoomMaker(const TRoomMakerSnapshot& Snapshot, const TRoomMakerHooks&
                       TRoomMakerLists& Lists) {
     Lists = {};
     const uid_t user = userOf(Hooks);
+    // The rows, the Trash and the plug-in choice come from the user's files: run as root for a
+    // user, the pass does what that user could do and nothing more.
+    const vp::UserFileRights rights(user);
+    if (rights.failed()) return;
     Collector collector{Snapshot, Hooks, Lists, user, Hooks.Now()};
     for (const auto& row : Snapshot.Rows) {
         if (Hooks.Cancelled()) return;
@@ -261,6 +275,8 @@ int64_t CleanRoomMaker(const TRoomMakerSnapshot& Snapshot, const TRoomMakerHooks
                        const TRoomMakerLists& Lists) {
     int64_t freed = 0;
     const uid_t user = userOf(Hooks);
+    const vp::UserFileRights rights(user);
+    if (rights.failed()) return freed;
     const QDateTime now = Hooks.Now();
     // Files grouped by their folder, which is reopened once and must be the one listed.
     int heldIndex = -2;

@@ -31,14 +31,19 @@ struct TRoomMakerRow {
 };
 using TRoomMakerRows = std::vector<TRoomMakerRow>;
 
-// Rows of the list file (Folder=Mode, CR LF). The text is read by its byte-order mark, else as
-// UTF-8 when it is valid UTF-8, else as Windows-1252. A missing file yields no rows and False.
+// Rows of the list file (Folder=Mode, CR LF; the last "=" ends the folder). The text is read by
+// its byte-order mark, else as UTF-8 when it is valid UTF-8, else as Windows-1252. A missing file
+// yields no rows and False.
 bool LoadRoomMakerList(const QString& Path, TRoomMakerRows& Rows);
-// Writes UTF-8 with CR LF, no link followed; False (with errno kept) when it could not be saved.
+// Writes UTF-8 with CR LF, no link followed; a row that would come back as another one (see
+// RoomMakerRowFits) is left out. False (with errno kept) when it could not be saved.
 bool SaveRoomMakerList(const QString& Path, const TRoomMakerRows& Rows);
-// Nothing for a folder that does not exist; a row with the same folder (ignoring case) gets the
-// folder and mode given, else a row is appended.
-void AddRoomMakerFolder(TRoomMakerRows& Rows, const QString& Folder, const QString& ModeText);
+// Whether a row comes back from the file exactly as it is: a folder (its name may hold "=", ";"
+// and blanks) and a mode without a line break, and a mode without "=".
+bool RoomMakerRowFits(const TRoomMakerRow& Row);
+// False, and nothing changed, for a folder that does not exist or a row that does not fit; a row
+// with the same folder (ignoring case) gets the folder and mode given, else a row is appended.
+bool AddRoomMakerFolder(TRoomMakerRows& Rows, const QString& Folder, const QString& ModeText);
 
 // The default rows and where they are: the shared temporary folder (aggressiv), the user's
 // temporary folder (moderat) and the crash reports (normal).

@@ -170,7 +170,11 @@ void TRoomMakerTab::rowsFromGrid() {
 }
 
 void TRoomMakerTab::btnToRoommakerDirectoriesClick() {
-    maker_.AddRoomMakerFolder(edtRoomMakerDir->Path(), cbRoomMakerMode->currentText());
+    const QString folder = edtRoomMakerDir->Path();
+    if (!maker_.AddRoomMakerFolder(folder, cbRoomMakerMode->currentText()) && !folder.isEmpty() &&
+        !vf::RoomMakerRowFits({folder, cbRoomMakerMode->currentText()}))
+        f_.ShowErrorMessage(QStringLiteral("Der Ordnername enthält einen Zeilenumbruch und kann nicht in die "
+                                           "Liste des Platzschaffers aufgenommen werden."));
     Refresh();
 }
 

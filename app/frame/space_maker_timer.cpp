@@ -104,8 +104,8 @@ void TRoomMakerFrame::InitRoomMakerList(bool SkipFile) {
     if (tab_) tab_->Refresh();
 }
 
-void TRoomMakerFrame::AddRoomMakerFolder(const QString& Folder, const QString& ModeText) {
-    vf::AddRoomMakerFolder(rows_, Folder, ModeText);
+bool TRoomMakerFrame::AddRoomMakerFolder(const QString& Folder, const QString& ModeText) {
+    return vf::AddRoomMakerFolder(rows_, Folder, ModeText);
 }
 
 void TRoomMakerFrame::SaveRoomMakerList() {

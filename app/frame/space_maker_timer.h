@@ -22,7 +22,8 @@ public:
 
     void InitRoomMakerList(bool SkipFile);
     void SaveRoomMakerList();
-    void AddRoomMakerFolder(const QString& Folder, const QString& ModeText);
+    // False for a folder that does not exist or whose name the list file cannot keep.
+    bool AddRoomMakerFolder(const QString& Folder, const QString& ModeText);
     vx::filetools::TRoomMakerRows& Rows() { return rows_; }
     TRoomMakerTab* Tab() const { return tab_; }
 

@@ -18,6 +18,7 @@
 #include "tests/support/images.h"
 #include "tests/support/other_user.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/scoped_env.h"
 
 using namespace vx::filetools;
 
@@ -104,15 +105,29 @@ TEST(SpaceMaker, ModeTextsAndWhichRowsEachModeRuns) {
 TEST(SpaceMaker, ListFileRoundTripAndItsEncodings) {
     const auto& box = vxtest::Sandbox::current();
     const QString file = q(box.tmpDir() + "/Roommaker.lst");
-    const TRoomMakerRows rows = {{"/home/jürgen/tmp", "moderat"}, {"/srv/a=b", "Normal"}, {"/x", ""}};
+    const TRoomMakerRows rows = {{"/home/jürgen/tmp", "moderat"}, {"/srv/a=b", "Normal"}, {"/x", ""},
+                                 {"/home/a/Fotos=alt", "aggressiv"}, {"/home/a/x;y z =", "normal"},
+                                 {" /lead and trail ", "moderat"}};
     ASSERT_TRUE(SaveRoomMakerList(file, rows));
-    EXPECT_EQ(vxtest::readFile(file.toStdString()),
+    EXPECT_EQ(vxtest::readFile(file.toStdString()).substr(0, 49),
               "/home/j\xc3\xbcrgen/tmp=moderat\r\n/srv/a=b=Normal\r\n/x=\r\n");
     TRoomMakerRows back;
     ASSERT_TRUE(LoadRoomMakerList(file, back));
-    EXPECT_EQ(back[0], rows[0]);
-    EXPECT_EQ(back[1], (TRoomMakerRow{"/srv/a", "b=Normal"}));  // the first "=" splits
-    EXPECT_EQ(back[2], rows[2]);
+    EXPECT_EQ(back, rows);
+
+    // What the file cannot keep is refused when it is listed and never written: a line break
+    // would bring back another folder, a mode with "=" another name.
+    const QString real = q(box.makeDir("real"));
+    const QString broken = q(box.makeDir("zwei\nZeilen"));
+    TRoomMakerRows listed;
+    EXPECT_TRUE(AddRoomMakerFolder(listed, real, "normal"));
+    EXPECT_FALSE(AddRoomMakerFolder(listed, broken, "normal"));
+    EXPECT_FALSE(AddRoomMakerFolder(listed, real, "a=b"));
+    EXPECT_EQ(listed, (TRoomMakerRows{{real, "normal"}}));
+    ASSERT_TRUE(SaveRoomMakerList(file, {{broken, "normal"}, {real, "x=y"}, {real, "moderat"}}));
+    back.clear();
+    ASSERT_TRUE(LoadRoomMakerList(file, back));
+    EXPECT_EQ(back, (TRoomMakerRows{{real, "moderat"}}));
 
     struct Case { std::string bytes; QString folder; } cases[] = {
         {"/d\xfc=normal\r\n", QStringLiteral("/dü")},                        // Windows-1252
@@ -435,4 +450,67 @@ TEST(SpaceMaker, LinksAHostileUserPlantsWhileRootRunsLeadNowhere) {
     size_t entries = 0;
     for (const auto& e : std::filesystem::recursive_directory_iterator(outside)) entries += e.is_regular_file();
     EXPECT_EQ(entries, kept.size());
+}
+
+// Root restarted for a user reads that user's list: a row naming root's folder frees nothing
+// there, a shared folder gives up only the user's own files, and the plug-in step runs with the
+// user's file rights too.
+TEST(SpaceMaker, RootWorkingForAUserDoesOnlyWhatTheUserCould) {
+    VX_SKIP_UNLESS_ROOT();
+    const auto& box = vxtest::Sandbox::current();
+    constexpr uid_t user = 4242;
+    const auto give = [](const std::string& p, uid_t uid) { ASSERT_EQ(lchown(p.c_str(), uid, uid), 0) << p; };
+    const std::string roots = box.makeDir("etc-app");
+    const std::string conf = box.writeFile("etc-app/app.conf", "root's settings");
+    const std::string key = box.writeFile("etc-app/sub/key", "root's key");
+    const std::string shared = box.makeDir("shared-tmp");
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    const std::string bystanders = box.writeFile("shared-tmp/c.tmp", "bystander's");
+    give(bystanders, vxtest::kNobody);
+    const std::string rootsTmp = box.writeFile("shared-tmp/root.tmp", "root's temp");
+    const std::string usersTmp = box.writeFile("shared-tmp/a.tmp", "user's temp");
+    give(usersTmp, user);
+    const std::string own = box.makeDir("users-own");
+    const std::string ownFile = box.writeFile("users-own/old.log", "user's log");
+    give(own, user);
+    give(ownFile, user);
+    for (const std::string& p : {roots + "/sub", shared, own}) ASSERT_TRUE(vxtest::letOthersReach(p));
+
+    class RightsProbe : public FakePlugins {
+    public:
+        int64_t Clean(int days, const std::function<bool()>& stop,
+                      const std::function<void(const QString&)>& on) override {
+            std::string status = vxtest::readFile("/proc/thread-self/status");
+            const size_t at = status.find("\nUid:");
+            fsuid = status.substr(at + 5, status.find('\n', at + 1) - at - 5);
+            return FakePlugins::Clean(days, stop, on);
+        }
+        std::string fsuid;
+    };
+    auto plugins = std::make_shared<RightsProbe>();
+    TRoomMakerSnapshot snapshot;
+    snapshot.DaysTillDelete = 0;
+    snapshot.DoPlugins = true;
+    snapshot.Plugins = plugins;
+    snapshot.Rows = {{q(roots), "moderat"}, {q(shared), "moderat"}, {q(own), "moderat"}};
+    TRoomMakerHooks hooks;
+    hooks.Now = [] { return QDateTime::currentDateTime(); };
+    {
+        vxtest::ScopedEnv invoker("PKEXEC_UID", std::to_string(user));
+        TRoomMakerLists lists;
+        run(snapshot, hooks, &lists);
+        EXPECT_EQ(lists.nFiles, 2);
+    }
+    EXPECT_EQ(vxtest::readFile(conf), "root's settings");
+    EXPECT_EQ(vxtest::readFile(key), "root's key");
+    EXPECT_TRUE(exists(roots + "/sub"));
+    EXPECT_EQ(vxtest::readFile(bystanders), "bystander's");
+    EXPECT_EQ(vxtest::readFile(rootsTmp), "root's temp");
+    EXPECT_FALSE(exists(usersTmp));
+    EXPECT_FALSE(exists(ownFile));
+    EXPECT_EQ(plugins->cleaned, 1);
+    // Real, effective, saved and file-system uid: only the last is the user's.
+    EXPECT_EQ(plugins->fsuid, "\t0\t0\t0\t" + std::to_string(user));
+    // The thread has root's file rights back.
+    EXPECT_NE(vxtest::readFile("/proc/thread-self/status").find("\nUid:\t0\t0\t0\t0\n"), std::string::npos);
 }
