@@ -328,6 +328,11 @@ bool TfmMain::InitInstanceAndFiles() {
         writeRootDir();
     }
 
+    // What saves killed on the way left in the data folders: stores saved rarely (the zone file,
+    // the plug-in list, the task list) would keep theirs until their next save.
+    for (const QString& folder : {FFolders.DataFolder, FFolders.UserDataFolder})
+        vx::platform::removeSaveLeftoversIn(QFile::encodeName(folder).toStdString());
+
     // 6.
     FIniName = FFolders.DataFolder + QStringLiteral("Rirozere.ini");
     FRoomMakerFile = FFolders.DataFolder + QStringLiteral("Roommaker.lst");

@@ -37,47 +37,72 @@ std::string freshName(const std::string& name) {
     return freshPrefix(name) + std::to_string(generator() % 100000000);
 }
 
-// A killed save leaves its fresh file behind, as large as the file it was to replace; each later
-// save of the name clears what is certainly such a leftover. A fresh file that another process
-// still holds is a save under way and stays.
-void removeLeftovers(int folder, const std::string& name) {
+// A killed save leaves its fresh file behind, as large as the file it was to replace; what is
+// certainly such a leftover goes. A fresh file that another process still holds is a save under way
+// and stays. The number removed, or -1 with errno.
+template <typename Match>
+int removeLeftovers(int folder, Match&& isLeftover) {
     UniqueFd listing(reopenDescriptor(folder, O_RDONLY | O_DIRECTORY));
-    if (!listing.ok()) return;
+    if (!listing.ok()) return -1;
     DIR* dir = ::fdopendir(listing.get());
-    if (!dir) return;
+    if (!dir) return -1;
     listing.release();
     std::vector<std::string> found;
     while (const dirent* e = ::readdir(dir))
-        if (isSaveLeftoverOf(e->d_name, name)) found.emplace_back(e->d_name);
+        if (isLeftover(std::string(e->d_name))) found.emplace_back(e->d_name);
     ::closedir(dir);
+    int removed = 0;
     for (const std::string& entry : found) {
         UniqueFd fd(openEntry(folder, entry, O_RDONLY | O_NONBLOCK | O_NOCTTY));
         struct stat st {};
         if (!fd.ok() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
             continue;
         if (otherHandlesOpen(fd.get()) != OpenByOthers::No) continue;
-        removeEntryIf(folder, entry, st.st_dev, st.st_ino);
+        if (removeEntryIf(folder, entry, st.st_dev, st.st_ino) == 0) ++removed;
     }
+    return removed;
+}
+
+bool digitsAfter(const std::string& entry, size_t from) {
+    if (entry.size() <= from || entry.size() - from > 8) return false;
+    for (size_t i = from; i < entry.size(); ++i)
+        if (entry[i] < '0' || entry[i] > '9') return false;
+    return true;
 }
 
 }  // namespace
 
 bool isSaveLeftoverOf(const std::string& entry, const std::string& name) {
     const std::string prefix = freshPrefix(name);
-    if (entry.size() <= prefix.size() || entry.compare(0, prefix.size(), prefix) != 0) return false;
-    for (size_t i = prefix.size(); i < entry.size(); ++i)
-        if (entry[i] < '0' || entry[i] > '9') return false;
-    return entry.size() - prefix.size() <= 8;
+    return entry.compare(0, prefix.size(), prefix) == 0 && digitsAfter(entry, prefix.size());
+}
+
+bool isSaveLeftover(const std::string& entry) {
+    const size_t mark = entry.rfind(kFreshMark);
+    // "." and at least one character of the name before the mark.
+    return entry.size() > 2 && entry[0] == '.' && mark != std::string::npos && mark >= 2 &&
+           digitsAfter(entry, mark + std::char_traits<char>::length(kFreshMark));
+}
+
+int removeSaveLeftoversIn(const std::string& folder) {
+    UniqueFd held(openNoFollow(folder, O_PATH | O_DIRECTORY));
+    if (!held.ok()) return -1;
+    return removeLeftovers(held.get(), [](const std::string& entry) { return isSaveLeftover(entry); });
 }
 
 int saveFile(const std::string& path, const void* data, size_t size, const SaveOptions& options) {
+    return saveFileWith(path, [&](int fd, const std::string&) { return writeAll(fd, data, size); }, options);
+}
+
+int saveFileWith(const std::string& path, const std::function<int(int fd, const std::string& freshPath)>& write,
+                 const SaveOptions& options) {
     HeldEntry entry;
     if (!holdEntry(path, entry)) return errno;
     const int folder = entry.folder.get();
     struct stat old {};
     const bool existed = ::fstatat(folder, entry.name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode);
 
-    removeLeftovers(folder, entry.name);
+    removeLeftovers(folder, [&](const std::string& e) { return isSaveLeftoverOf(e, entry.name); });
 
     std::string temp;
     UniqueFd fd;
@@ -92,7 +117,7 @@ int saveFile(const std::string& path, const void* data, size_t size, const SaveO
         ::unlinkat(folder, temp.c_str(), 0);
         return error;
     };
-    if (const int written = writeAll(fd.get(), data, size); written != 0) return fail(written);
+    if (const int written = write(fd.get(), entryPath(folder, temp)); written != 0) return fail(written);
     if (existed) {
         // The file keeps who owns it and who may read it.
         if (::geteuid() == 0 && ::fchown(fd.get(), old.st_uid, old.st_gid) != 0) return fail(errno);

@@ -9,6 +9,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 namespace vx::platform {
@@ -27,8 +28,25 @@ struct SaveOptions {
 // that no process holds open.
 int saveFile(const std::string& path, const void* data, size_t size, const SaveOptions& options = {});
 
+// saveFile with the fresh file's bytes written by `write`, for contents too large to hold in
+// memory: it gets the fresh file, empty and open for writing, and a path that names it
+// ("/proc/self/fd/N/name" below the held folder) for a writer that must open it itself, such as a
+// database's own copy routine; it returns 0 or an errno. When it fails the fresh file goes and the
+// old file stays as it was.
+int saveFileWith(const std::string& path,
+                 const std::function<int(int fd, const std::string& freshPath)>& write,
+                 const SaveOptions& options = {});
+
 // The name pattern of those fresh files: "." + name + ".vxsave-" + digits.
 bool isSaveLeftoverOf(const std::string& entry, const std::string& name);
+// The same pattern for any name.
+bool isSaveLeftover(const std::string& entry);
+
+// Removes what killed saves of any file left in `folder` (reached with no link followed), under
+// the same rules as a save: only this user's regular files of that pattern that no process holds
+// open. A store saved rarely (the task list, the zone file) would otherwise keep them until its
+// next save. The number removed, or -1 with errno when the folder cannot be read.
+int removeSaveLeftoversIn(const std::string& folder);
 
 // Moves the file at `path` to the name + `suffix` beside it, while `path` still names (device,
 // inode): a file that must not be overwritten is kept that way for the user to look at. One kept

@@ -1,5 +1,6 @@
 #include "tasks/jobtender/starter_instance.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <exception>
@@ -8,6 +9,7 @@
 #include "base/paths.h"
 #include "base/registry.h"
 #include "base/task_types.h"
+#include "platform/file_save.h"
 #include "platform/process.h"
 
 namespace vx::tasks {
@@ -40,6 +42,8 @@ bool TStarterInstance::InitStarterInstance() {
     FAppLicationPath = GetFileFolder(programFile_);
     FUserDataPath = GetUserDataFolder(programFile_, QStringLiteral("VXQuillmark"));
     FScheduleFileName = FUserDataPath + QStringLiteral("Schedule8.dat");
+    // What killed saves of the suite's stores left; the task list is saved only by the planner.
+    vx::platform::removeSaveLeftoversIn(QFile::encodeName(FUserDataPath).toStdString());
     FIniName = FUserDataPath + QStringLiteral("Jobtender8") + QStringLiteral(".ini");
     FiniFile = std::make_unique<TProfileIniFile>(FIniName);
     try {

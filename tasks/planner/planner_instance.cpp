@@ -8,6 +8,7 @@
 #include "base/paths.h"
 #include "base/registry.h"
 #include "base/task_types.h"
+#include "platform/file_save.h"
 #include "platform/process.h"
 
 namespace vx::tasks {
@@ -41,6 +42,9 @@ bool TPlannerInstance::InitPlannerInstance() {
         FUserDataPath = IncludeTrailingBackslash(GetAppDataFolder() + QStringLiteral("VXQuillmark"));
     }
     FScheduleFileName = FUserDataPath + QStringLiteral("Schedule8.dat");
+    // What killed saves left: the task list itself is saved only when it is changed.
+    if (DataFolderError.isEmpty())
+        vx::platform::removeSaveLeftoversIn(QFile::encodeName(FUserDataPath).toStdString());
     WriteRootDir();
     return true;
 }

@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <vector>
 #include <fstream>
 #include <random>
 #include <string>
@@ -171,4 +173,46 @@ TEST(FileSave, AKilledSaveLeavesAWholeFileAndTheNextSaveClearsItsLeftovers) {
                              ".Schedule8.dat.vxsave-4714 ", ".Schedule8.dat.vxsave-x1 "})
         if (const auto at = rest.find(name); at != std::string::npos) rest.erase(at, name.size());
     EXPECT_EQ(rest, "Schedule8.dat ");
+}
+
+// A start clears what killed saves of any store left in its data folder, under the rules of a
+// save: a fresh file some process still holds, another user's, a link, a folder and names outside
+// the pattern stay; a folder reached through a link is not swept.
+TEST(FileSave, ASweepOfTheDataFolderClearsLeftoversOfEveryStore) {
+    const auto& box = vxtest::Sandbox::current();
+    const std::string folder = box.makeDir("sweep");
+    const auto plant = [&](const std::string& name) { return box.writeFile("sweep/" + name, "alt"); };
+    for (const char* gone : {".Schedule8.dat.vxsave-1", ".VXWipezone.ini.vxsave-22",
+                             ".ActivePlugins.lst.vxsave-333", ".Jobtender8.ini.vxsave-12345678"})
+        plant(gone);
+    std::vector<std::string> kept = {".Rirozere.ini.vxsave-9", ".vxsave-1", "..vxsave-1x",
+                                     ".Category.dat.vxsave-123456789", "Roommaker.lst.vxsave-5",
+                                     ".Roommaker.lst.vxsave-"};
+    for (const std::string& name : kept)
+        if (name != ".Rirozere.ini.vxsave-9") plant(name);
+    const int holder = open(plant(".Rirozere.ini.vxsave-9").c_str(), O_RDONLY);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(symlink("/etc/passwd", (folder + "/.Link.lst.vxsave-7").c_str()), 0);
+    ASSERT_EQ(mkdir((folder + "/.Folder.lst.vxsave-8").c_str(), 0700), 0);
+    kept.insert(kept.end(), {".Link.lst.vxsave-7", ".Folder.lst.vxsave-8"});
+    if (vxtest::isRoot()) {
+        ASSERT_EQ(chown(plant(".PluginStatus.plg.vxsave-4").c_str(), vxtest::kNobody, vxtest::kNobody), 0);
+        kept.push_back(".PluginStatus.plg.vxsave-4");
+    }
+    const std::string through = box.root() + "/sweep-link";
+    ASSERT_EQ(symlink(folder.c_str(), through.c_str()), 0);
+    EXPECT_EQ(removeSaveLeftoversIn(through), -1);
+    EXPECT_EQ(errno, ELOOP);
+
+    EXPECT_EQ(removeSaveLeftoversIn(folder), 4);
+    close(holder);
+    std::vector<std::string> left;
+    DIR* dir = opendir(folder.c_str());
+    while (dirent* e = dir ? readdir(dir) : nullptr)
+        if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") left.push_back(e->d_name);
+    if (dir) closedir(dir);
+    std::sort(left.begin(), left.end());
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(left, kept);
+    EXPECT_EQ(removeSaveLeftoversIn(folder + "/missing"), -1);
 }

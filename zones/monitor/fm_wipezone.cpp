@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,6 +21,7 @@
 #include <cstdio>
 
 #include "base/ipc_qt.h"
+#include "platform/file_save.h"
 #include "platform/ipc_mutex.h"
 #include "platform/process.h"
 #include "base/ui/yes_no_dlg.h"
@@ -243,6 +245,8 @@ bool TfmWipezone::InitInstanceAndPaths() {
         message(why, true);
         return false;
     }
+    // What killed saves left; the zone file is saved only when the zones change.
+    platform::removeSaveLeftoversIn(QFile::encodeName(FUserDataPath).toStdString());
     FZoneFileName = FUserDataPath + QStringLiteral("VXWipezone.ini");
     FShredderIniFileName = FUserDataPath + QStringLiteral("Rirozere.ini");
     FIgnoreFileName = FUserDataPath + QStringLiteral("SecureFileWL.lst");
