@@ -15,9 +15,12 @@
 #include "platform/descriptor_walk.h"
 #include "platform/file_checks.h"
 #include "platform/files.h"
+#include "platform/ipc.h"
+#include "platform/user_rights.h"
 #include "wipe/include/Rirozere.h"
 
 #include <QFile>
+#include <QHash>
 #include <QVector>
 
 #include <fcntl.h>
@@ -60,21 +63,62 @@ bool StatEntry(const QString& Path, struct stat& Out) {
 
 bool QualifiesByAgeOf(const TMagicCleaner& Engine, const struct stat* State) {
     // A time that cannot be read counts as tomorrow: such a file is never old enough.
-    const TDateTime accessed = State ? vx::base::UnixToDateTime(State->st_atim.tv_sec)
-                                     : vx::base::IncHour(vx::base::Now(), 24);
+    const TDateTime used = State ? vx::base::UnixToDateTime(walk::newestTimeOf(*State))
+                                 : vx::base::IncHour(vx::base::Now(), 24);
     if (Engine.DaysUntilDelete() == 0) return true;
-    return vx::base::DateOf(Engine.ReferenceDay()) > vx::base::DateOf(accessed);
+    return vx::base::DateOf(Engine.ReferenceDay()) > vx::base::DateOf(used);
+}
+
+uid_t RunUser() { return walk::invokingUserId(); }
+
+}  // namespace file_actions
+
+QString FileTallyText(const TMagicCleaner& Engine, bool Simulated) {
+    const TMagicCleaner::TFileTally& tally = Engine.FileTally();
+    if (Simulated)
+        return QStringLiteral("Simulation beendet: %1 Dateien würden gelöscht, %2 belassen")
+            .arg(tally.Removed)
+            .arg(tally.Left);
+    return QStringLiteral("Plug-Ins beendet: %1 Dateien gelöscht, %2 belassen, %3 nicht gelöscht")
+        .arg(tally.Removed)
+        .arg(tally.Left)
+        .arg(tally.Failed);
+}
+
+namespace file_actions {
+
+void ReportKept(TMagicCleaner& Engine, const QString& Path, walk::EntryVerdict Why) {
+    QString reason;
+    switch (Why) {
+        case walk::EntryVerdict::FurtherNames:
+            reason = QStringLiteral("weitere Namen verweisen auf denselben Inhalt");
+            break;
+        case walk::EntryVerdict::OtherOwner:
+            reason = QStringLiteral("gehört einem anderen Benutzer");
+            break;
+        case walk::EntryVerdict::NotAFile:
+            reason = QStringLiteral("keine eigene Datei in einem gemeinsam genutzten Ordner");
+            break;
+        case walk::EntryVerdict::Take:
+            return;
+    }
+    Engine.LogMessage(QStringLiteral("Belasse %1: %2").arg(Path, reason));
+    if (!Engine.CollectionMode()) ++Engine.FileTally().Left;
 }
 
 namespace {
 
-int32_t shredNow(TMagicCleaner& Engine, const QString& Path) {
+int32_t shredNow(TMagicCleaner& Engine, const QString& Path, bool InSharedFolder, walk::EntryVerdict& Kept) {
     walk::HeldEntry held;
     if (!walk::holdEntry(Native(Path), held)) return SHRED_FAILED;
     struct stat st{};
     if (::fstatat(held.folder.get(), held.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return SHRED_FAILED;
     if (S_ISDIR(st.st_mode)) return SHRED_FAILED;
+    struct stat folder{};
+    if (::fstat(held.folder.get(), &folder) != 0) return SHRED_FAILED;
+    Kept = walk::judgeEntry(st, InSharedFolder || walk::isSharedFolder(folder, RunUser()), RunUser());
+    if (Kept != walk::EntryVerdict::Take) return SHRED_FAILED;
     if (!S_ISREG(st.st_mode)) {
         // A link (or a pipe, a socket) holds no data of its own: it goes as the entry it is,
         // and what a link points to stays untouched.
@@ -91,10 +135,11 @@ int32_t shredNow(TMagicCleaner& Engine, const QString& Path) {
 
 }  // namespace
 
-int32_t ShredEntry(TMagicCleaner& Engine, const QString& Path) {
+int32_t ShredEntry(TMagicCleaner& Engine, const QString& Path, bool InSharedFolder, walk::EntryVerdict& Kept) {
     int32_t code = SHRED_FAILED;
+    Kept = walk::EntryVerdict::Take;
     Engine.Writes().Perform(TWriteKind::File, Path, [&] {
-        code = shredNow(Engine, Path);
+        code = shredNow(Engine, Path, InSharedFolder, Kept);
         return code == SHRED_OK;
     });
     return code;
@@ -171,8 +216,48 @@ QVector<Selected> selectFiles(TMagicCleaner& Engine, const QString& Source, bool
     return selected;
 }
 
+// Whether a folder from the one a file was found below down to the file's own is shared: below a
+// shared folder another user may own or swap every name. A folder that cannot be examined counts
+// as shared.
+class SharedFolders {
+public:
+    bool Holding(const Selected& Found) {
+        QString base = Found.base;
+        while (base.size() > 1 && base.endsWith(QLatin1Char('/'))) base.chop(1);
+        const QString folder = folderPart(Found.file).chopped(1);
+        bool shared = sharedAlone(base);
+        for (qsizetype at = base.size(); !shared && at < folder.size();) {
+            at = folder.indexOf(QLatin1Char('/'), at + 1);
+            if (at < 0) at = folder.size();
+            shared = sharedAlone(folder.left(at));
+        }
+        return shared;
+    }
+
+    // Whether the owner rule keeps the file (whose state is St) where it is; its row then says so.
+    bool Kept(TMagicCleaner& Engine, const Selected& Found, const struct stat& St) {
+        const walk::EntryVerdict verdict = walk::judgeEntry(St, Holding(Found), RunUser());
+        if (verdict == walk::EntryVerdict::Take) return false;
+        ReportKept(Engine, Found.file, verdict);
+        return true;
+    }
+
+private:
+    bool sharedAlone(const QString& Folder) {
+        const auto known = cache_.constFind(Folder);
+        if (known != cache_.constEnd()) return *known;
+        struct stat st{};
+        const bool shared = !StatEntry(Folder.isEmpty() ? QStringLiteral("/") : Folder, st) ||
+                            walk::isSharedFolder(st, RunUser());
+        cache_.insert(Folder, shared);
+        return shared;
+    }
+    QHash<QString, bool> cache_;
+};
+
 bool deleteFiles(TMagicCleaner& Engine, const QVector<Selected>& Files, const QStringList* Protection) {
     Engine.TraceMessage(QStringLiteral("FileAction: Actiontype Delete recognized"));
+    SharedFolders folders;
     for (qsizetype i = 0; i < Files.size(); ++i) {
         const QString& file = Files[i].file;
         if (i > 0 && CancelAsked(Engine)) {
@@ -181,25 +266,41 @@ bool deleteFiles(TMagicCleaner& Engine, const QVector<Selected>& Files, const QS
         }
         if (Engine.IsProtectedItem(file, Protection)) {
             Engine.LogMessage(QStringLiteral("Aktion Datei: geschützt > ") + file);
+            if (!Engine.CollectionMode()) ++Engine.FileTally().Left;
             continue;
         }
         struct stat st{};
         const bool known = StatEntry(file, st);
         if (!QualifiesByAgeOf(Engine, known ? &st : nullptr)) continue;
+        const bool shared = folders.Holding(Files[i]);
+        // Another user's file where others share the folder, and a file with further names, stay:
+        // neither is counted nor announced for deletion.
+        if (known && folders.Kept(Engine, Files[i], st)) continue;
         if (known && Engine.IsCountedElsewhere(st.st_dev, st.st_ino)) continue;
         const int64_t size = known ? int64_t(st.st_size) : 0;
         Engine.AddCollectedSize(size);
         if (Engine.CollectionMode()) continue;
-        Engine.LogMessage(QStringLiteral("Lösche ") + file);
-        if (Engine.Report()) continue;
+        if (Engine.Report()) {
+            Engine.LogMessage(QStringLiteral("Lösche ") + file);
+            ++Engine.FileTally().Removed;
+            continue;
+        }
         Engine.TraceMessage(QStringLiteral("FileAction: File is ") + file);
-        const int32_t code = ShredEntry(Engine, file);
+        walk::EntryVerdict kept = walk::EntryVerdict::Take;
+        const int32_t code = ShredEntry(Engine, file, shared, kept);
         if (code == SHRED_OK) {
+            Engine.LogMessage(QStringLiteral("Lösche ") + file);
+            ++Engine.FileTally().Removed;
             Engine.TraceMessage(QStringLiteral("FileAction: Filedeletion successful"));
             continue;
         }
         // What stayed is not freed.
         Engine.AddCollectedSize(-size);
+        if (kept != walk::EntryVerdict::Take) {
+            ReportKept(Engine, file, kept);
+            continue;
+        }
+        ++Engine.FileTally().Failed;
         QString text;
         if (vx::base::WipeResultToText(code, text))
             Engine.ReportError(QStringLiteral("Aktion Datei: Fehler > ") + text);

@@ -33,6 +33,7 @@ struct TreeRun {
     TMagicCleaner& engine;
     const QStringList* protection;
     QString root;
+    uid_t user = RunUser();
     bool anyFile = false;
     bool stopped = false;
 };
@@ -51,9 +52,9 @@ bool folderIsEmpty(int fd, const vx::base::FolderVolume& volume) {
 }
 
 // The folder Name of Parent (shown as Folder) and everything below it. Top: the folder of the
-// line, whose mount becomes the walk's.
+// line, whose mount becomes the walk's. Shared: a folder above it is shared, and so is it then.
 bool deleteTreeAt(TreeRun& run, int parent, const QString& name, const QString& Folder,
-                  vx::base::FolderVolume& volume, bool top) {
+                  vx::base::FolderVolume& volume, bool top, bool shared) {
     TMagicCleaner& engine = run.engine;
     vx::base::FolderFd fd = top ? vx::base::OpenStartFolderAt(parent, QFile::encodeName(name).toStdString(), volume)
                                 : vx::base::OpenChildFolder(parent, name, volume);
@@ -64,15 +65,23 @@ bool deleteTreeAt(TreeRun& run, int parent, const QString& name, const QString& 
         return ::fstatat(parent, QFile::encodeName(name).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 &&
                errno == ENOENT;
     }
+    struct stat self{};
+    if (::fstat(fd.get(), &self) != 0) return false;
+    // Another user's folder where others share the parent is his to keep, empty or not.
+    const bool othersFolder = shared && self.st_uid != run.user;
+    shared = shared || walk::isSharedFolder(self, run.user);
     std::vector<vx::base::FolderEntry> entries;
     if (!vx::base::ReadFolderEntries(fd.get(), volume, entries)) return false;
     bool result = true;
     for (const vx::base::FolderEntry& entry : entries) {
         const QString path = joined(Folder, entry.name);
         if (entry.otherVolume) continue;  // a mount point: neither entered nor removed
-        if (engine.IsProtectedItem(path, run.protection)) continue;
+        if (engine.IsProtectedItem(path, run.protection)) {
+            if (!engine.CollectionMode() && entry.kind != vx::base::FolderEntryKind::Folder) ++engine.FileTally().Left;
+            continue;
+        }
         if (entry.kind == vx::base::FolderEntryKind::Folder && !entry.symlink) {
-            if (!deleteTreeAt(run, fd.get(), entry.name, path, volume, false)) result = false;
+            if (!deleteTreeAt(run, fd.get(), entry.name, path, volume, false, shared)) result = false;
             if (run.stopped) return false;
             continue;
         }
@@ -84,14 +93,33 @@ bool deleteTreeAt(TreeRun& run, int parent, const QString& name, const QString& 
         }
         run.anyFile = true;
         if (!QualifiesByAgeOf(engine, &entry.st)) continue;
+        // What the owner rule keeps stays, with its row; the folder then stays too, and that is
+        // no failure.
+        if (const auto verdict = walk::judgeEntry(entry.st, shared, run.user); verdict != walk::EntryVerdict::Take) {
+            ReportKept(engine, path, verdict);
+            continue;
+        }
         if (engine.IsCountedElsewhere(entry.st.st_dev, entry.st.st_ino)) continue;
         const int64_t size = S_ISREG(entry.st.st_mode) || S_ISLNK(entry.st.st_mode) ? int64_t(entry.st.st_size) : 0;
         engine.AddCollectedSize(size);
-        if (engine.CollectionMode() || engine.Report()) continue;
-        const int32_t code = ShredEntry(engine, path);
-        if (code == SHRED_OK) continue;
+        if (engine.CollectionMode()) continue;
+        if (engine.Report()) {
+            ++engine.FileTally().Removed;
+            continue;
+        }
+        walk::EntryVerdict kept = walk::EntryVerdict::Take;
+        const int32_t code = ShredEntry(engine, path, shared, kept);
+        if (code == SHRED_OK) {
+            ++engine.FileTally().Removed;
+            continue;
+        }
         // What stayed is not freed.
         engine.AddCollectedSize(-size);
+        if (kept != walk::EntryVerdict::Take) {
+            ReportKept(engine, path, kept);
+            continue;
+        }
+        ++engine.FileTally().Failed;
         result = false;
         QString text;
         if (vx::base::WipeResultToText(code, text))
@@ -104,7 +132,7 @@ bool deleteTreeAt(TreeRun& run, int parent, const QString& name, const QString& 
     }
     if (engine.CollectionMode() || engine.Report() || !result) return result;
     if (withSlash(Folder).compare(withSlash(run.root), Qt::CaseInsensitive) == 0) return result;
-    if (engine.IsProtectedItem(Folder, run.protection)) return result;
+    if (engine.IsProtectedItem(Folder, run.protection) || othersFolder) return result;
     // A folder that still holds a protected or too young file stays; that is no failure.
     if (!folderIsEmpty(fd.get(), volume)) return result;
     struct stat st{};
@@ -128,7 +156,7 @@ bool DeletePathTree(TMagicCleaner& Engine, const QString& Folder, QString& RootF
     if (!walk::holdEntry(Native(folder), held)) return errno == ENOENT;
     TreeRun run{Engine, ProtectionList, RootFolder};
     vx::base::FolderVolume volume;
-    return deleteTreeAt(run, held.folder.get(), QFile::decodeName(held.name.c_str()), folder, volume, true);
+    return deleteTreeAt(run, held.folder.get(), QFile::decodeName(held.name.c_str()), folder, volume, true, false);
 }
 
 bool PathAction(TMagicCleaner& Engine, const QString& Line, const QStringList* ProtectionList) {
@@ -150,20 +178,25 @@ bool PathAction(TMagicCleaner& Engine, const QString& Line, const QStringList* P
     bool result = false;
     if (kind == QLatin1String("deletepath")) {
         Engine.TraceMessage(QStringLiteral("Aktion Verzeichnis: actiontype DELETEPATH"));
+        const int leftBefore = Engine.FileTally().Left;
         if (Engine.Report()) {
-            // Measuring counts what a real run would take: old enough and not protected.
-            if (Engine.CollectionMode()) {
-                QString root = folder;
-                DeletePathTree(Engine, folder, root, ProtectionList);
-            }
-            Engine.LogMessage(QStringLiteral("Lösche Pfad %1").arg(folder));
+            // Measuring counts what a real run would take: old enough, not protected and given up
+            // by the owner rule; a simulation names what would stay.
+            QString root = folder;
+            DeletePathTree(Engine, folder, root, ProtectionList);
+            const int left = Engine.FileTally().Left - leftBefore;
+            Engine.LogMessage(left == 0 ? QStringLiteral("Lösche Pfad %1").arg(folder)
+                                        : QStringLiteral("Bereinige Pfad %1, %2 Einträge bleiben").arg(folder).arg(left));
             result = true;
         } else {
             QString root = folder;
             if (fields.size() == 3 && fields[2].toUpper() == QLatin1String("INCLUDEPATH"))
                 root = QString::fromLatin1(kNoRootFolder);
             if (DeletePathTree(Engine, folder, root, ProtectionList)) {
-                Engine.LogMessage(QStringLiteral("Lösche Pfad: %1 erfolgreich").arg(folder));
+                const int left = Engine.FileTally().Left - leftBefore;
+                Engine.LogMessage(left == 0
+                                      ? QStringLiteral("Lösche Pfad: %1 erfolgreich").arg(folder)
+                                      : QStringLiteral("Pfad %1 bereinigt, %2 Einträge belassen").arg(folder).arg(left));
                 result = true;
             } else {
                 Engine.ReportError(QStringLiteral("Aktion Verzeichnis: error could not delete tree") + Line);

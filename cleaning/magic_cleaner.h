@@ -154,6 +154,17 @@ public:
     TPActionInfo CurrentAction() const { return FCurrentAction; }
     QString CurrentActionName() const { return FCurrentAction ? FCurrentAction->ActionName : QString(); }
     void AddCollectedSize(int64_t Bytes) { FCollectedSize += Bytes; }
+    // The files of file and path lines outside collection mode since the last reset: removed (in
+    // a simulation: would be), left (protected, or kept by the owner rule, each with a row that
+    // says why) and failed (an error row). The run's end line reads it.
+    struct TFileTally {
+        int Removed = 0;
+        int Left = 0;
+        int Failed = 0;
+    };
+    const TFileTally& FileTally() const { return FFileTally; }
+    TFileTally& FileTally() { return FFileTally; }
+    void ResetFileTally() { FFileTally = {}; }
     vx::base::TSrvCtrl& SrvCtrl() { return *FSrvCtrl; }
     TWriteSeam& Writes() { return FWrites; }
     bool Canceled() const { return FbCanceled; }
@@ -194,6 +205,7 @@ private:
     QString FBackupPath;
     QString FOwnPath;
     int64_t FCollectedSize = 0;
+    TFileTally FFileTally;
     bool FCollectionMode = false;
     int FDaysUntilDelete = 0;
     vx::base::TDateTime FReferenceDay = 0;

@@ -4,6 +4,7 @@
 
 #include <exception>
 
+#include "cleaning/file_actions.h"
 #include "cleaning/magic_cleaner.h"
 #include "cleaning/tree_profile.h"
 #include "frame_api/cancel_flags.h"
@@ -144,6 +145,7 @@ bool ExecutePluginTree(TPluginRunContext& Run, bool bSimulate, const QString& Pr
     const QString shutdownCaption = QString::fromUtf8(vx::res::sShutdownSystem);
     bool shutdown = false;
     const auto cancelled = [&] { return cancel || shredderCanceled || flags.FbCancelAllPlugins; };
+    Run.Engine.ResetFileTally();
     for (TPluginNode* node = Run.Tree.First(); node && !flags.FbCancelAllPlugins; node = Run.Tree.Next(node)) {
         if (!node->HasChildren() && node->StateIndex == StateChecked) {
             if (node->Caption == shutdownCaption) shutdown = true;
@@ -151,6 +153,7 @@ bool ExecutePluginTree(TPluginRunContext& Run, bool bSimulate, const QString& Pr
         }
         if (cancelled()) break;
     }
+    logRow(Run, FileTallyText(Run.Engine, bSimulate), LogImagePlugin);
     if (shutdown && !cancelled()) {
         if (bSimulate) {
             logRow(Run, shutdownCaption, LogImagePlugin);

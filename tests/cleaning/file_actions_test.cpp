@@ -15,6 +15,7 @@
 
 #include "base/date_time.h"
 #include "cleaning/file_actions.h"
+#include "cleaning/file_actions_internal.h"
 #include "wipe/include/Rirozere.h"
 
 namespace vxtest {
@@ -32,13 +33,6 @@ std::string put(const std::string& path, const std::string& text) {
 bool exists(const std::string& path) {
     struct stat st{};
     return ::lstat(path.c_str(), &st) == 0;
-}
-
-// Sets the last access to noon of the given day (a TDateTime day number, local time).
-void setAccessDay(const std::string& path, double day) {
-    const qint64 unix = vx::base::DateTimeToUnix(vx::base::DateOf(day) + 0.5);
-    const struct timespec times[2] = {{time_t(unix), 0}, {0, UTIME_OMIT}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
 }
 
 TEST(FileLine, FieldsMasksAndRelativePaths) {
@@ -80,32 +74,52 @@ TEST(FileLine, FieldsMasksAndRelativePaths) {
     EXPECT_TRUE(exists(dir + "/a.tmp") && exists(dir + "/sub/d.tmp"));
 }
 
-TEST(FileLine, AgeByCalendarDayOfLastAccess) {
-    const std::string dir = Sandbox::current().makeDir("age");
+TEST(FileLine, AgeByCalendarDayOfTheNewestTime) {
     RecordedEngine e;
     e->SetDaysUntilDelete(3);
     const double reference = e->ReferenceDay();
-    put(dir + "/same-day.tmp", "12345");
-    put(dir + "/day-before.tmp", "1234567");
-    setAccessDay(dir + "/same-day.tmp", reference);
-    setAccessDay(dir + "/day-before.tmp", reference - 1);
-    EXPECT_TRUE(vx::cleaning::QualifiesByAge(*e, q(dir + "/day-before.tmp")));
-    EXPECT_FALSE(vx::cleaning::QualifiesByAge(*e, q(dir + "/same-day.tmp")));
-    EXPECT_FALSE(vx::cleaning::QualifiesByAge(*e, q(dir + "/missing.tmp")));  // counts as tomorrow
+    // Noon of a day relative to the reference day, as a file time.
+    const auto day = [&](int offset) { return time_t(vx::base::DateTimeToUnix(vx::base::DateOf(reference + offset) + 0.5)); };
+    struct Case {
+        int accessed, modified, changed;
+        bool old;
+    } cases[] = {
+        {-1, -1, -1, true},
+        {-10, -2, -1, true},
+        {0, 0, 0, false},    // the reference day itself is not before it
+        {-10, 0, -10, false},  // written on the day, read long ago
+        {-10, -10, 0, false},  // renamed or given another mode on the day
+        {1, -10, -10, false},
+    };
+    for (const Case& c : cases) {
+        struct stat st{};
+        st.st_atim.tv_sec = day(c.accessed);
+        st.st_mtim.tv_sec = day(c.modified);
+        st.st_ctim.tv_sec = day(c.changed);
+        EXPECT_EQ(vx::cleaning::file_actions::QualifiesByAgeOf(*e, &st), c.old)
+            << c.accessed << " " << c.modified << " " << c.changed;
+    }
+    EXPECT_FALSE(vx::cleaning::file_actions::QualifiesByAgeOf(*e, nullptr));  // unreadable: tomorrow
 
+    // A file written a minute ago whose access time is old stays, and is not counted.
+    const std::string dir = Sandbox::current().makeDir("age");
+    const std::string fresh = put(dir + "/fresh.tmp", "1234567");
+    const struct timespec times[2] = {{day(-10), 0}, {0, UTIME_OMIT}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, fresh.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+    EXPECT_FALSE(vx::cleaning::QualifiesByAge(*e, q(fresh)));
     const QString line = "file|delete|" + q(dir) + "\\*.tmp|++";
     e->SetCollectionMode(true);
     EXPECT_TRUE(e->ExecuteActionLine(line, nullptr));
-    EXPECT_EQ(e->CollectedSize(), 7);
+    EXPECT_EQ(e->CollectedSize(), 0);
     e->SetCollectionMode(false);
     EXPECT_TRUE(e->ExecuteActionLine(line, nullptr));
-    EXPECT_TRUE(exists(dir + "/same-day.tmp"));
-    EXPECT_FALSE(exists(dir + "/day-before.tmp"));
+    EXPECT_EQ(readFile(fresh), "1234567");
 
+    // Without an age every file goes.
     e->SetDaysUntilDelete(0);
     EXPECT_TRUE(vx::cleaning::QualifiesByAge(*e, q(dir + "/missing.tmp")));
     EXPECT_TRUE(e->ExecuteActionLine(line, nullptr));
-    EXPECT_FALSE(exists(dir + "/same-day.tmp"));
+    EXPECT_FALSE(exists(fresh));
 }
 
 TEST(FileLine, FileInUseIsReportedAndTheNextIsShredded) {
