@@ -158,6 +158,12 @@ bool IniAction(TMagicCleaner& Engine, const QString& Line) {
     }
     const QString kind = f[0].toLower();
     const QString file = NativePathText(f[1]);
+    // A variable that stayed as written leaves a relative path, which would name a file in
+    // whatever folder the program happens to run in.
+    if (!file.startsWith(QLatin1Char('/'))) {
+        Engine.ReportError(QStringLiteral("Aktion INI: Fehler - kein absoluter Pfad ") + file);
+        return false;
+    }
     bool result = false;
     if (kind == QLatin1String("delsection")) {
         Engine.TraceMessage(QStringLiteral("Aktion INI: type DELSECTION"));

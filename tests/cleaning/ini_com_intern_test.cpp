@@ -92,6 +92,23 @@ TEST(IniAction, DelSectionWithFourFieldsStillErases) {
     EXPECT_FALSE(QFileInfo::exists(missing));
 }
 
+// A path that stays relative (a variable that did not resolve) would name a file below whatever
+// folder the program runs in: every kind refuses it with an error row and writes nothing there.
+TEST(IniAction, RelativePathsAreRefused) {
+    const std::string work = Sandbox::current().makeDir("working-folder");
+    const std::string before = fs::current_path().string();
+    ASSERT_EQ(::chdir(work.c_str()), 0);
+    for (const char* line : {"ini|setvalue|App.ini|S|K|s|v", "ini|setvalue|%VX_NO_SUCH_VAR%\\App.ini|S|K|s|v",
+                             "ini|delsection|sub\\App.ini|S", "ini|delvalue|App.ini|S|K*"}) {
+        RecordedEngine e;
+        EXPECT_FALSE(run(e, QString::fromUtf8(line))) << line;
+        EXPECT_TRUE(e.anyError(QStringLiteral("Aktion INI: Fehler - kein absoluter Pfad"))) << line;
+        EXPECT_EQ(e->Writes().Attempts(), 0) << line;
+    }
+    EXPECT_TRUE(fs::is_empty(work));
+    ASSERT_EQ(::chdir(before.c_str()), 0);
+}
+
 // Run elevated for a user, a line may edit any settings file: one that was there keeps its owner
 // (a system file never becomes the user's), one the line makes goes to the user.
 TEST(IniAction, ElevatedEditsKeepTheOwnerOfAnExistingFile) {
