@@ -15,6 +15,7 @@
 #include "platform/descriptor_walk.h"
 #include "platform/file_save.h"
 #include "platform/ipc_queue.h"
+#include "platform/user_rights.h"
 
 namespace vx::app {
 
@@ -145,13 +146,16 @@ void TTaskQueue::SaveToFile(const TShredderTask* Last) {
 TTaskQueueFileRead TTaskQueue::RestoreFromFile() {
     std::vector<TShredderTask> records;
     TTaskQueueFileRead result = ReadFile(records);
+    // The file lies in the user's folder, where any program of that user may have rewritten it:
+    // run as root for the user, each record is asked about again.
+    const bool confirmed = !vx::platform::actsForAnotherUser();
     std::lock_guard lock(lock_);
     for (const TShredderTask& record : records) {
         if (queue_.size() >= capacity_) {
             ++result.Refused;
             continue;
         }
-        queue_.push_back({record, true});
+        queue_.push_back({record, confirmed});
         ++result.Queued;
     }
     return result;

@@ -24,8 +24,9 @@ constexpr std::size_t TaskQueueLength = 4096;
 constexpr unsigned TaskQueueThreads = 16;
 
 // A waiting record and whether it may run with this process's rights without asking: records
-// received from a process of the same user, or carried over through the restart file. A record
-// that an unprivileged process sends to an elevated main program is not.
+// received from a process of the same user. A record that an unprivileged process sends to an
+// elevated main program is not, nor one that root working for a user reads back from the restart
+// file in that user's folder.
 struct TQueuedTask {
     vx::base::TShredderTask Task;
     bool Confirmed = true;
@@ -74,7 +75,8 @@ class TTaskQueue {
     // file of the user this process works for is read; a link at its place is not followed. A
     // tail shorter than a record is reported; the records before it are kept.
     static TTaskQueueFileRead ReadFile(std::vector<vx::base::TShredderTask>& Records);
-    // ReadFile, and the records at the end of the queue as far as its bound lets them.
+    // ReadFile, and the records at the end of the queue as far as its bound lets them; run as
+    // root for another user, unconfirmed.
     TTaskQueueFileRead RestoreFromFile();
     std::size_t Count() const;
     std::size_t Capacity() const { return capacity_; }

@@ -317,6 +317,23 @@ TEST(TaskQueueFile, OnlyARegularFileOfTheUserIsReadAndItGoesInEveryCase) {
     EXPECT_EQ(queue.TakeFirst()->UIDText(), "w2");
 }
 
+// Root restarted for a user reads the restart file back from that user's folder, where any of the
+// user's programs may have rewritten it: every record is asked about again. Root's own restart
+// trusts its own file.
+TEST(TaskQueueFile, RecordsRootReadsBackForAUserAreAskedAboutAgain) {
+    if (!vxtest::isRoot()) GTEST_SKIP() << "working for another user needs root";
+    for (const bool forUser : {false, true}) {
+        vxtest::ScopedEnv invoking("PKEXEC_UID", forUser ? std::to_string(vxtest::kNobody).c_str() : nullptr);
+        TTaskQueue queue;
+        queue.Push(makeTask("Freispeicher | /", "rewritten"));
+        queue.SaveToFile();
+        EXPECT_EQ(queue.RestoreFromFile().Queued, 1);
+        const auto next = queue.TakeNext();
+        ASSERT_TRUE(next.has_value());
+        EXPECT_EQ(next->Confirmed, !forUser) << (forUser ? "root for a user" : "root alone");
+    }
+}
+
 TEST_F(TaskTick, AnElevatedProgramAsksBeforeItRunsWhatAnotherUserSent) {
     if (!vxtest::isRoot()) GTEST_SKIP() << "a sender of another user needs root";
     // This process works elevated for "nobody", who may therefore send to it.
