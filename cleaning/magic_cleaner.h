@@ -93,8 +93,13 @@ public:
     bool LoadSignaturesFromFile(TStringHashTrie*& ioTree, const QString& filename);
     bool SaveSignaturesToFile(TStringHashTrie*& ioTree, const QString& filename);
     // The file as the readers see it: the four load filters on, lines through OnEnDecrypt.
-    // Raises what the INI reader raises for a file it cannot read.
+    // Raises what the INI reader raises for a file it cannot read, and refuses a file larger than
+    // MaxPluginFileBytes unread (the reason in the exception's German text).
     std::unique_ptr<vx::base::TEncBigIniFile> OpenPluginFile(const QString& FileName);
+    // One section's lines (as OpenPluginFile holds them) as a new record, or null with nErrorCode
+    // 1 when a variable came out empty. Raises for a section that cannot be read as written.
+    TPActionInfo ReadSection(const vx::base::TStringList& Lines, const QString& SignatureFile,
+                             const QString& Section, int& nErrorCode);
 
     // ---- global variables ----
     QString ResolveGlobalVar(const QString& Identifier) const;
@@ -189,8 +194,6 @@ private:
     const QRegularExpression& Pattern(const QString& Text);
     // Whether every protection pattern compiles; the first one that does not in Bad.
     bool PatternsCompile(const QStringList& List, QString& Bad);
-    TPActionInfo ReadSection(vx::base::TEncBigIniFile& Ini, const QString& SignatureFile,
-                             const QString& Section, int& nErrorCode);
 
     QString FUserDef;
     bool FbCanceled = false;
@@ -215,11 +218,24 @@ private:
     QHash<QString, QRegularExpression> FPatterns;
 };
 
+// The largest plug-in or catalog file that is read. Plug-in files are a few kilobytes; a catalog
+// of thousands of sections stays far below this.
+inline constexpr qint64 MaxPluginFileBytes = 4 * 1024 * 1024;
+
+// What reading one plug-in file found.
+struct TPluginFileReading {
+    int Taken = 0;    // records handed to Take
+    int NotHere = 0;  // sections whose variables came out empty on this computer
+    QString Error;    // why the file was not read at all (too large, unreadable); empty when it was
+};
+
 // Reads sections "1", "2", ... of a plug-in file in turn and hands each record to Take, which
-// owns it from then on. Stops at the first section the file does not hold or when Take answers
-// false; a section whose variables come out empty (code 1) or that cannot be read (its reason went
-// to the error channel) is skipped alone. Answers how many records were taken.
+// owns it from then on. The file is read once, whatever the number of its sections. Stops at the
+// first section the file does not hold or when Take answers false; a section whose variables come
+// out empty (code 1) or that cannot be read (its reason went to the error channel) is skipped
+// alone. A file that cannot be read at all sends its reason to the error channel and to
+// Reading->Error. Answers how many records were taken.
 int ReadPluginSections(TMagicCleaner& Engine, const QString& SignatureFile,
-                       const std::function<bool(TPActionInfo)>& Take);
+                       const std::function<bool(TPActionInfo)>& Take, TPluginFileReading* Reading = nullptr);
 
 }  // namespace vx::cleaning

@@ -62,7 +62,30 @@ QStringList TPluginTreeLoader::filesOfFolder(const QString& Mask) const {
     return files;
 }
 
+bool TPluginTreeLoader::hasCaption(const TPluginNode* Parent, const QString& Caption) {
+    Captions& known = captions_[Parent];
+    const size_t children = Parent ? Parent->Children.size() : size_t(tree_.RootCount());
+    if (known.children != children) {
+        // The tree changed beside this load (or this parent is new to it): take its captions anew.
+        known.set.clear();
+        if (Parent)
+            for (const auto& child : Parent->Children) known.set.insert(child->Caption);
+        else
+            for (int i = 0; i < tree_.RootCount(); ++i) known.set.insert(tree_.Root(i)->Caption);
+        known.children = children;
+    }
+    return known.set.contains(Caption);
+}
+
+void TPluginTreeLoader::noteCaption(const TPluginNode* Parent, const QString& Caption) {
+    Captions& known = captions_[Parent];
+    known.set.insert(Caption);
+    ++known.children;
+}
+
 void TPluginTreeLoader::LoadPlugins(const QString& Profile) {
+    LoadErrors.clear();
+    captions_.clear();
     SilentEngine silent(engine_);
     Rebuild rebuild(tree_);
     tree_.Clear();
@@ -123,7 +146,8 @@ void TPluginTreeLoader::LoadPluginFiles() {
 
     QStringList loaded;
     ListWriteError.clear();
-    // However the loading ends, the files that loaded are listed for the next start.
+    // However the loading ends, the plug-in files are listed for the next start: also those whose
+    // plug-ins do not apply yet, so a program that leaves its files later is offered then.
     struct WriteList {
         TPluginTreeLoader& self;
         const QStringList& loaded;
@@ -139,14 +163,21 @@ void TPluginTreeLoader::LoadPluginFiles() {
             }
         }
     } writeList{*this, loaded};
-    for (const QString& file : files)
-        if (LoadPluginFile(file)) loaded << file;
+    for (const QString& file : files) {
+        bool holds = false;
+        LoadPluginFile(file, &holds);
+        if (holds) loaded << file;
+    }
 }
 
-bool TPluginTreeLoader::LoadPluginFile(const QString& SignatureFile) {
+bool TPluginTreeLoader::LoadPluginFile(const QString& SignatureFile, bool* HoldsPlugins) {
+    if (HoldsPlugins) *HoldsPlugins = false;
     if (!QFileInfo(SignatureFile).isFile()) return false;
     int added = 0;
+    bool plugins = false;
+    TPluginFileReading reading;
     ReadPluginSections(engine_, SignatureFile, [&](TPActionInfo record) {
+        plugins |= !record->Katalog;
         TPluginNode* parent = nullptr;
         int32_t id = 0;
         if (record->Katalog) {
@@ -166,7 +197,7 @@ bool TPluginTreeLoader::LoadPluginFile(const QString& SignatureFile) {
             }
         }
         // A caption its parent has already: this one plug-in is left out, the file goes on.
-        if (tree_.ChildByCaption(parent, record->ActionName)) {
+        if (hasCaption(parent, record->ActionName)) {
             DisposeActionInfo(record);
             return true;
         }
@@ -178,6 +209,7 @@ bool TPluginTreeLoader::LoadPluginFile(const QString& SignatureFile) {
                 if (index >= 0) image = index;
             }
         }
+        noteCaption(parent, record->ActionName);
         if (record->Katalog) {
             const bool first =
                 Windows10OrLater && record->ActionName == QLatin1String("Windows 10 Spezial");
@@ -188,7 +220,9 @@ bool TPluginTreeLoader::LoadPluginFile(const QString& SignatureFile) {
         }
         ++added;
         return true;
-    });
+    }, &reading);
+    if (!reading.Error.isEmpty()) LoadErrors << reading.Error;
+    if (HoldsPlugins) *HoldsPlugins = plugins || reading.NotHere > 0;
     return added > 0;
 }
 

@@ -4,7 +4,9 @@
 // recycle bins under "Papierkorb", then the selection of the current profile or the default one.
 // The engine's log, error and trace channels stay silent meanwhile. Without widgets: the page
 // gives the icons, the wait panel and the bins.
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -36,13 +38,17 @@ public:
     // Why ActivePlugins.lst could not be written at the last load; empty when it was (or was not
     // to be written).
     QString ListWriteError;
+    // The plug-in files the last load could not read at all (too large, unreadable), one German
+    // line each, for the logbook.
+    QStringList LoadErrors;
 
     // LoadPlugins: the whole tree anew, then Profile (when that file exists) or the default
     // selection with the group states.
     void LoadPlugins(const QString& Profile);
     void LoadPluginFiles();
-    // LoadPluginFile: the sections of one file; True when at least one node was added.
-    bool LoadPluginFile(const QString& SignatureFile);
+    // LoadPluginFile: the sections of one file; True when at least one node was added. HoldsPlugins
+    // tells whether the file holds plug-ins at all, also ones that do not apply here (yet).
+    bool LoadPluginFile(const QString& SignatureFile, bool* HoldsPlugins = nullptr);
     void AddRecycleBinNodes();
     // RecreateDefaultPlugins: ActivePlugins.lst goes, the next loads list the folder.
     void RecreateDefaultPlugins(const QString& Profile);
@@ -52,6 +58,16 @@ public:
 
 private:
     QStringList filesOfFolder(const QString& Mask) const;
+    // Whether Parent (a root when null) has a child with exactly this caption. The captions are
+    // kept per parent while a load adds to it, so a category of thousands is no square.
+    bool hasCaption(const TPluginNode* Parent, const QString& Caption);
+    void noteCaption(const TPluginNode* Parent, const QString& Caption);
+
+    struct Captions {
+        size_t children = 0;  // the parent's child count the set was taken at
+        QSet<QString> set;
+    };
+    QHash<const TPluginNode*, Captions> captions_;
 
     TPluginTree& tree_;
     TMagicCleaner& engine_;

@@ -10,7 +10,9 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <stdexcept>
+#include <vector>
 
 namespace vx::cleaning {
 
@@ -49,18 +51,105 @@ bool hasExtension(const QString& path) {
 
 QString numbered(const char* family, int n) { return QString::fromLatin1(family) + QString::number(n); }
 
-QStringList readFamily(TEncBigIniFile& ini, const QString& section, const char* family) {
-    QStringList values;
-    for (int n = 1; ini.ValueExists(section, numbered(family, n)); ++n)
-        values << ini.ReadString(section, numbered(family, n), QString());
-    return values;
+// A section's keys as the reader looks them up: without regard to case, the first line of a key
+// counts. Built once per section, so reading its families is linear in its lines.
+class TSectionKeys {
+public:
+    explicit TSectionKeys(const vx::base::TStringList& Lines) {
+        values_.reserve(Lines.Count());
+        for (int i = 0; i < Lines.Count(); ++i) {
+            const QString& line = Lines.Strings(i);
+            const qsizetype eq = line.indexOf(QLatin1Char('='));
+            if (eq < 0) continue;
+            const QString key = line.left(eq).toCaseFolded();
+            if (!values_.contains(key)) values_.insert(key, line.mid(eq + 1));
+        }
+    }
+    bool Has(const QString& Key) const { return values_.contains(Key.toCaseFolded()); }
+    QString Value(const QString& Key, const QString& Default) const {
+        const auto at = values_.constFind(Key.toCaseFolded());
+        return at == values_.cend() ? Default : *at;
+    }
+    // Family1, Family2, ... up to the first number that is missing.
+    QStringList Family(const char* Family) const {
+        QStringList values;
+        for (int n = 1;; ++n) {
+            const auto at = values_.constFind(numbered(Family, n).toCaseFolded());
+            if (at == values_.cend()) break;
+            values << *at;
+        }
+        return values;
+    }
+
+private:
+    QHash<QString, QString> values_;
+};
+
+// The global variable table as the reader substitutes it. A line names a variable only in a text
+// from one "%" to a later one, so the few of those a line holds are looked up instead of every
+// name being searched in every line.
+class TGlobalNames {
+public:
+    explicit TGlobalNames(const vx::base::TStringList& Table) {
+        names_.reserve(Table.Count());
+        values_.reserve(Table.Count());
+        for (int i = 0; i < Table.Count(); ++i) {
+            names_ << Table.Names(i);
+            values_ << Table.ValueFromIndex(i);
+            const QString folded = names_.back().toCaseFolded();
+            if (!index_.contains(folded)) index_.insert(folded, i);
+        }
+    }
+    int Count() const { return int(names_.size()); }
+    const QString& Name(int i) const { return names_[i]; }
+    const QString& Value(int i) const { return values_[i]; }
+    // The table positions of the names Line holds (without regard to case), in table order.
+    std::vector<int> In(const QString& Line) const {
+        std::vector<qsizetype> marks;
+        for (qsizetype at = Line.indexOf(QLatin1Char('%')); at >= 0; at = Line.indexOf(QLatin1Char('%'), at + 1))
+            marks.push_back(at);
+        std::vector<int> found;
+        for (size_t a = 0; a < marks.size(); ++a)
+            for (size_t b = a + 1; b < marks.size(); ++b) {
+                const auto hit = index_.constFind(Line.mid(marks[a], marks[b] - marks[a] + 1).toCaseFolded());
+                if (hit != index_.cend()) found.push_back(*hit);
+            }
+        std::sort(found.begin(), found.end());
+        found.erase(std::unique(found.begin(), found.end()), found.end());
+        return found;
+    }
+
+private:
+    QStringList names_, values_;
+    QHash<QString, int> index_;
+};
+
+// The sections of a plug-in file by name (ASCII letters without case), each name's first.
+QHash<QString, int> sectionIndex(const vx::base::TSectionList& Sections) {
+    QHash<QString, int> index;
+    index.reserve(Sections.Count());
+    for (int i = 0; i < Sections.Count(); ++i) {
+        const QString name = Sections.Strings(i).toLower();
+        if (!index.contains(name)) index.insert(name, i);
+    }
+    return index;
 }
+
+QString megabytes(qint64 bytes) { return QString::number(double(bytes) / (1024.0 * 1024.0), 'f', 1) + QStringLiteral(" MB"); }
 
 QString placeholder(int n) { return QLatin1Char('%') + QString::number(n) + QLatin1Char('%'); }
 
 }  // namespace
 
 std::unique_ptr<TEncBigIniFile> TMagicCleaner::OpenPluginFile(const QString& FileName) {
+    // The reader holds the whole file in memory several times over: a file no plug-in author
+    // writes is refused before a byte of it is read.
+    const QFileInfo info(FileName);
+    if (info.isFile() && info.size() > MaxPluginFileBytes)
+        throw std::runtime_error(QStringLiteral("Die Plug-In-Datei %1 ist %2 groß, erlaubt sind höchstens %3; "
+                                                "sie wird nicht gelesen")
+                                     .arg(FileName, megabytes(info.size()), megabytes(MaxPluginFileBytes))
+                                     .toStdString());
     auto ini = std::make_unique<TEncBigIniFile>();
     ini->SetFlagDropCommentLines(true);
     ini->SetFlagFilterOutInvalid(true);
@@ -77,8 +166,9 @@ TPActionInfo TMagicCleaner::ReadActionInfo(int& nErrorCode, const QString& Signa
     if (!QFileInfo(SignatureFile).isFile()) return nullptr;
     try {
         auto ini = OpenPluginFile(SignatureFile);
-        if (ini->SectionNames().IndexOf(section) < 0) return nullptr;
-        return ReadSection(*ini, SignatureFile, section, nErrorCode);
+        const int index = ini->SectionNames().IndexOf(section);
+        if (index < 0) return nullptr;
+        return ReadSection(*ini->SectionNames().GetSectionItems(index), SignatureFile, section, nErrorCode);
     } catch (const std::exception& error) {
         // The caller cannot tell this from a missing section; the log can.
         nErrorCode = 0;
@@ -88,11 +178,10 @@ TPActionInfo TMagicCleaner::ReadActionInfo(int& nErrorCode, const QString& Signa
     }
 }
 
-TPActionInfo TMagicCleaner::ReadSection(TEncBigIniFile& ini, const QString& SignatureFile,
-                                        const QString& s, int& nErrorCode) {
-    auto text = [&](const char* key, const QString& def) {
-        return ini.ReadString(s, QString::fromLatin1(key), def);
-    };
+TPActionInfo TMagicCleaner::ReadSection(const vx::base::TStringList& Lines, const QString& SignatureFile,
+                                        [[maybe_unused]] const QString& Section, int& nErrorCode) {
+    const TSectionKeys keys(Lines);
+    auto text = [&](const char* key, const QString& def) { return keys.Value(QString::fromLatin1(key), def); };
     auto record = std::make_unique<TActionInfo>();
     record->ActionName = text("Name", QStringLiteral("Unbenannt")).trimmed();
     record->Katalog =
@@ -104,40 +193,42 @@ TPActionInfo TMagicCleaner::ReadSection(TEncBigIniFile& ini, const QString& Sign
     record->PluginFileName = QFileInfo(SignatureFile).fileName();
     record->PatternMatching = pluginBool(text("PatternMatching", QString()));
     record->bAdminRequired = pluginBool(text("AdminRequired", QString()));
-    if (ini.ValueExists(s, QStringLiteral("UID"))) {
+    if (keys.Has(QStringLiteral("UID"))) {
         record->UID = text("ID", QString()).trimmed();
         record->ver = record->UID.isEmpty() ? 5 : 6;
     }
 
-    const vx::base::TStringList& globals = *FGlobalVars;
+    const TGlobalNames globals(*FGlobalVars);
     // A folder the computer does not have (a virtual shell folder, a browser that is not there)
     // has an empty value; a line built on it would name the root folder instead. Such an item does
     // not apply here, as when one of its own variables comes out empty. "%SYSTEMROOT%" is empty by
     // design: the system drive is the root.
     auto namesMissingFolder = [&](const QString& line) {
-        for (int i = 0; i < globals.Count(); ++i) {
-            const QString name = globals.Names(i);
-            if (!globals.ValueFromIndex(i).isEmpty() ||
-                name.compare(QLatin1String("%SYSTEMROOT%"), Qt::CaseInsensitive) == 0)
+        for (const int i : globals.In(line)) {
+            if (!globals.Value(i).isEmpty() || globals.Name(i).compare(QLatin1String("%SYSTEMROOT%"), Qt::CaseInsensitive) == 0)
                 continue;
-            if (line.contains(name, Qt::CaseInsensitive)) {
-                TraceMessage(QStringLiteral("Plugin: %1 hat hier keinen Ordner: %2").arg(name, line));
-                return true;
-            }
+            TraceMessage(QStringLiteral("Plugin: %1 hat hier keinen Ordner: %2").arg(globals.Name(i), line));
+            return true;
         }
         return false;
     };
     auto expandGlobals = [&](QString line, bool escape) {
-        for (int i = 0; i < globals.Count(); ++i) {
-            const QString value = globals.ValueFromIndex(i);
-            line.replace(globals.Names(i), escape ? QRegularExpression::escape(value) : value,
-                         Qt::CaseInsensitive);
+        const std::vector<int> named = globals.In(line);
+        // A value that holds a "%" may bring in a name of its own: then every name, in table order.
+        bool cascade = false;
+        for (const int i : named) cascade |= globals.Value(i).contains(QLatin1Char('%'));
+        std::vector<int> all;
+        if (cascade)
+            for (int i = 0; i < globals.Count(); ++i) all.push_back(i);
+        for (const int i : cascade ? all : named) {
+            const QString& value = globals.Value(i);
+            line.replace(globals.Name(i), escape ? QRegularExpression::escape(value) : value, Qt::CaseInsensitive);
         }
         return line;
     };
 
     // Variables, each seeing the values of the earlier ones.
-    const QStringList definitions = readFamily(ini, s, "Var");
+    const QStringList definitions = keys.Family("Var");
     QStringList values;
     for (int n = 1; n <= definitions.size(); ++n) {
         QString expanded = definitions[n - 1];
@@ -207,11 +298,11 @@ TPActionInfo TMagicCleaner::ReadSection(TEncBigIniFile& ini, const QString& Sign
         }
         return lines;
     };
-    record->lIndicators = substitute(readFamily(ini, s, "Indicator"), false);
-    record->lAntiIndicators = substitute(readFamily(ini, s, "AntiIndicator"), false);
-    record->lActions = substitute(readFamily(ini, s, "Action"), false);
-    record->lAntiActions = substitute(readFamily(ini, s, "AntiAction"), false);
-    record->lProtectionList = substitute(readFamily(ini, s, "Protect"), true);
+    record->lIndicators = substitute(keys.Family("Indicator"), false);
+    record->lAntiIndicators = substitute(keys.Family("AntiIndicator"), false);
+    record->lActions = substitute(keys.Family("Action"), false);
+    record->lAntiActions = substitute(keys.Family("AntiAction"), false);
+    record->lProtectionList = substitute(keys.Family("Protect"), true);
     if (missing) {
         nErrorCode = 1;
         return nullptr;
@@ -220,27 +311,45 @@ TPActionInfo TMagicCleaner::ReadSection(TEncBigIniFile& ini, const QString& Sign
 }
 
 int ReadPluginSections(TMagicCleaner& Engine, const QString& SignatureFile,
-                       const std::function<bool(TPActionInfo)>& Take) {
-    int taken = 0;
+                       const std::function<bool(TPActionInfo)>& Take, TPluginFileReading* Reading) {
+    TPluginFileReading local;
+    TPluginFileReading& read = Reading ? *Reading : local;
+    read = TPluginFileReading{};
+    if (!QFileInfo(SignatureFile).isFile()) return 0;
+    // The file is read once; its sections are looked up by name from then on.
+    std::unique_ptr<TEncBigIniFile> ini;
+    try {
+        ini = Engine.OpenPluginFile(SignatureFile);
+    } catch (const std::exception& error) {
+        read.Error = QString::fromUtf8(error.what());
+        Engine.ReportError(read.Error);
+        return 0;
+    }
+    const vx::base::TSectionList& sections = ini->SectionNames();
+    const QHash<QString, int> index = sectionIndex(sections);
     for (int n = 1;; ++n) {
         const QString section = QString::number(n);
+        const auto at = index.constFind(section);
+        if (at == index.cend()) break;
         int code = 0;
-        TPActionInfo record = Engine.ReadActionInfo(code, SignatureFile, section);
+        TPActionInfo record = nullptr;
+        try {
+            record = Engine.ReadSection(*sections.GetSectionItems(*at), SignatureFile, section, code);
+        } catch (const std::exception& error) {
+            // This one section is unreadable; the next one may be fine.
+            Engine.ReportError(QStringLiteral("Plugin: Abschnitt [%1] in %2 nicht lesbar: %3")
+                                   .arg(section, SignatureFile, QString::fromUtf8(error.what())));
+            continue;
+        }
         if (record) {
-            ++taken;
+            ++read.Taken;
             if (!Take(record)) break;
             continue;
         }
         // A section whose variables came out empty does not apply here; the next one may.
-        if (code == 1) continue;
-        bool holds = false;
-        try {
-            holds = Engine.OpenPluginFile(SignatureFile)->SectionNames().IndexOf(section) >= 0;
-        } catch (const std::exception&) {
-        }
-        if (!holds) break;
+        if (code == 1) ++read.NotHere;
     }
-    return taken;
+    return read.Taken;
 }
 
 }  // namespace vx::cleaning

@@ -333,6 +333,7 @@ void TPluginsPage::rebuild(bool FromFolder) {
         loader_.RecreateDefaultPlugins(FCurrentPluginProfile);
     else
         loader_.LoadPlugins(FCurrentPluginProfile);
+    for (const QString& error : loader_.LoadErrors) frame_.AddLogEntry(error, QString(), false, true, 2);
     if (!loader_.ListWriteError.isEmpty())
         frame_.AddLogEntry(QStringLiteral("ActivePlugins.lst konnte nicht geschrieben werden: %1")
                                .arg(loader_.ListWriteError),

@@ -1,5 +1,6 @@
 #include "tests/cleaning/cleaning_fixture.h"
 
+#include <QFile>
 #include <QRegularExpression>
 
 #include "cleaning/signature_list.h"
@@ -212,6 +213,62 @@ TEST(PluginReader, AnUnreadableSectionOrAnEmptyVariableIsSkippedAndTheNextLoads)
     EXPECT_EQ(taken, 3);
     EXPECT_EQ(names, (QStringList{QStringLiteral("First"), QStringLiteral("Third"), QStringLiteral("Fifth")}));
     EXPECT_TRUE(e.anyError(QStringLiteral("[2]")));
+}
+
+TEST(PluginReader, AFileIsReadOnceWhateverTheNumberOfItsSections) {
+    // Every line read passes the decryption event: a file read again for each section would
+    // pass it sections times over.
+    std::string text;
+    int lines = 0;
+    for (int n = 1; n <= 60; ++n) {
+        text += "[" + std::to_string(n) + "]\nName=Eintrag " + std::to_string(n) + "\nAction1=wait|0\n";
+        lines += 3;
+    }
+    const QString file = writePlugin("many.sig", text);
+    RecordedEngine e;
+    int passed = 0;
+    e->OnEnDecrypt = [&](const QString& line, bool) {
+        ++passed;
+        return line;
+    };
+    vx::cleaning::TPluginFileReading reading;
+    QStringList names;
+    EXPECT_EQ(vx::cleaning::ReadPluginSections(*e, file, [&](TPActionInfo record) {
+        names << record->ActionName;
+        DisposeActionInfo(record);
+        return true;
+    }, &reading), 60);
+    EXPECT_EQ(names.value(59), QStringLiteral("Eintrag 60"));
+    EXPECT_LE(passed, lines + 1) << "one pass over the file";
+    EXPECT_TRUE(reading.Error.isEmpty());
+}
+
+TEST(PluginReader, AFileOverTheSizeLimitIsRefusedUnreadWithItsReason) {
+    const QString file = writePlugin("huge.sig", "[1]\nName=Riesig\n");
+    // Sparse: the size is there, the disk is not used.
+    ASSERT_TRUE(QFile::resize(file, vx::cleaning::MaxPluginFileBytes + 1));
+    RecordedEngine e;
+    int passed = 0;
+    e->OnEnDecrypt = [&](const QString& line, bool) {
+        ++passed;
+        return line;
+    };
+    vx::cleaning::TPluginFileReading reading;
+    EXPECT_EQ(vx::cleaning::ReadPluginSections(*e, file, [](TPActionInfo record) {
+        DisposeActionInfo(record);
+        return true;
+    }, &reading), 0);
+    EXPECT_TRUE(reading.Error.contains(QStringLiteral("huge.sig")) && reading.Error.contains(QStringLiteral("4.0 MB")))
+        << reading.Error.toStdString();
+    EXPECT_TRUE(e.errors.contains(reading.Error));
+    EXPECT_EQ(passed, 0) << "not a line of it was read";
+    // The one-section reader and the signature list refuse it alike; a file at the limit is read.
+    int code = -1;
+    EXPECT_FALSE(read(e, file, QStringLiteral("1"), &code).p);
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(e.anyError(QStringLiteral("[1] in")));
+    ASSERT_TRUE(QFile::resize(file, vx::cleaning::MaxPluginFileBytes));
+    EXPECT_TRUE(read(e, file, QStringLiteral("1")).p);
 }
 
 TEST(SignatureList, LoadsHashSectionsAndWritesThemBackInOrder) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -115,8 +116,10 @@ TEST_F(PluginsPage, TheFirstBuildListsTheFolderBehindTheWaitPanelAndKeepsTheFile
     EXPECT_GE(watch.hidden, 1);
     EXPECT_FALSE(page->pnlwaitinfo->isVisible());
     EXPECT_EQ(bytesOf(activeList()),
-              (pluginFolder() + QStringLiteral("one.sig\r\n") + pluginFolder() + QStringLiteral("two.sig\r\n")).toUtf8())
-        << "the catalogs and the file that added nothing stay out";
+              (pluginFolder() + QStringLiteral("one.sig\r\n") + pluginFolder() + QStringLiteral("three.sig\r\n") +
+               pluginFolder() + QStringLiteral("two.sig\r\n"))
+                  .toUtf8())
+        << "the catalogs stay out; a plug-in file that applies nowhere yet stays in";
 
     const TPluginTree& tree = page->Tree();
     EXPECT_EQ(rootCaptions(tree),
@@ -171,6 +174,32 @@ TEST_F(PluginsPage, ALaterStartReadsOnlyTheListedFilesWithoutTheWaitPanel) {
     again->LoadPlugins();
     EXPECT_EQ(watch.shownWith.size(), 2);
     EXPECT_FALSE(bytesOf(activeList()).contains("four.sig"));
+}
+
+TEST_F(PluginsPage, AProgramThatLeavesItsFilesLaterIsOfferedAtTheNextStart) {
+    const std::string folder = Sandbox::current().home() + "/.spaeter";
+    writePluginFile(QStringLiteral("later.sig"),
+                    QStringLiteral("[1]\nName=Später\nParent=10000\nIndicator1=%1\n").arg(q(folder)));
+    auto first = showPage();
+    EXPECT_FALSE(nodeAt(first->Tree(), QStringLiteral("System\\Später")));
+    first.reset();
+    // The program runs for the first time between two starts.
+    ASSERT_TRUE(QDir().mkpath(q(folder)));
+    WaitPanelWatch watch;
+    auto again = showPage(&watch);
+    EXPECT_TRUE(watch.shownWith.isEmpty()) << "a later start, not a rebuild from the folder";
+    EXPECT_TRUE(nodeAt(again->Tree(), QStringLiteral("System\\Später")));
+}
+
+TEST_F(PluginsPage, APluginFileOverTheSizeLimitIsAnErrorRowAndTheOthersLoad) {
+    writePluginFile(QStringLiteral("good.sig"), QStringLiteral("[1]\nName=Gut\nParent=10000\n"));
+    const QString huge = writePluginFile(QStringLiteral("huge.sig"), QStringLiteral("[1]\nName=Riesig\nParent=10000\n"));
+    ASSERT_TRUE(QFile::resize(huge, 2LL << 30));
+    auto page = showPage();
+    EXPECT_TRUE(nodeAt(page->Tree(), QStringLiteral("System\\Gut")));
+    EXPECT_FALSE(nodeAt(page->Tree(), QStringLiteral("System\\Riesig")));
+    EXPECT_TRUE(frame.logged(QStringLiteral("2|-1|Die Plug-In-Datei ") + huge)) << frame.log.join('\n').toStdString();
+    EXPECT_FALSE(bytesOf(activeList()).contains("huge.sig"));
 }
 
 // Cookies under Internet, a Tweak category of two.
