@@ -543,6 +543,9 @@ void TfmMain::LoadSettings() {
     FLastCheckedIfNewMainVersion = FSettings.LastCheck;
     FbDoNeverShowNewMainVersion = FSettings.ShowMain;
     for (TMainPage* page : pages_) page->ApplySettings(FSettings);
+    // The space maker came to be before the file was read: its tab, switch, mode and timer take
+    // the stored values only now.
+    if (FRoomMaker) FRoomMaker->ApplySettings(FSettings);
     ApplyCleaningSettings(*this);
     TRegistryCleanerPage::WriteCreateRestorePoint(FSettings.CreateRP);
     // The quarantine viewer clears old sessions when an age is set.

@@ -168,6 +168,53 @@ TEST_F(FrameTest, TheBarsTotalsAreKeptInTheStatistics) {
     EXPECT_EQ(third->aopHome->pbRoomMaker->value(), 9);
 }
 
+// What the user set is in force from the next start on: the tab shows it, the switch and mode of
+// the home panel stand as left, the timer runs at the stored interval, and that start's end writes
+// the same values back.
+TEST_F(FrameTest, TheStoredSettingsAreInForceAfterARestart) {
+    QString ini;
+    {
+        auto frame = start();
+        frame->show();
+        vx::app::THomePage* home = frame->aopHome;
+        vx::app::TRoomMakerTab* tab = frame->RoomMaker()->Tab();
+        QTest::mouseClick(home->btnRoomOn, Qt::LeftButton);
+        QTest::mouseClick(home->btnRoomAggressiv, Qt::LeftButton);
+        tab->sedtRoomMakerIntervall->setValue(1);
+        tab->edtDaysTillDelete->setValue(0);
+        tab->cbRoomMakerCleanRecycler->setChecked(true);
+        tab->rgRoommakerNoPlugIns->setChecked(true);
+        ini = frame->FIniName;
+    }
+    const auto stored = [&] {
+        vx::base::TProfileIniFile file(ini);
+        return QStringList{file.ReadString("General", "RoomMaker", ""), file.ReadString("General", "RoomMakerMode", ""),
+                           file.ReadString("General", "RoomMakerInterval", ""),
+                           file.ReadString("General", "RoomMakerDaysTillDelete", ""),
+                           file.ReadString("General", "RoomMakerCleansRecycler", ""),
+                           file.ReadString("General", "RoomMakerNoPlugins", "")}
+            .join(QLatin1Char(','))
+            .toStdString();
+    };
+    const std::string first = stored();
+    EXPECT_EQ(first, "1,2,1,0,1,1");
+
+    auto again = start();
+    again->show();
+    vx::app::TRoomMakerTab* tab = again->RoomMaker()->Tab();
+    EXPECT_EQ(tab->sedtRoomMakerIntervall->value(), 1);
+    EXPECT_EQ(tab->edtDaysTillDelete->value(), 0);
+    EXPECT_TRUE(tab->cbRoomMakerCleanRecycler->isChecked());
+    EXPECT_TRUE(tab->rgRoommakerNoPlugIns->isChecked());
+    EXPECT_TRUE(again->aopHome->btnRoomOn->isChecked());
+    EXPECT_TRUE(again->aopHome->btnRoomAggressiv->isChecked());
+    EXPECT_TRUE(again->aopHome->pnlRoommakersetting->isEnabled());
+    EXPECT_TRUE(again->RoomMaker()->tmrRoommaker.isActive());
+    EXPECT_EQ(again->RoomMaker()->tmrRoommaker.interval(), 60000);
+    again.reset();
+    EXPECT_EQ(stored(), first) << "the second start wrote back what it found";
+}
+
 // The wizard's "Platzschaffer" step shows the real switch, mode group, deletion options and
 // interval, and what is clicked there acts on the space maker and reaches the settings.
 TEST_F(FrameTest, TheWizardsSpaceMakerStepSwitchesAndSetsTheSpaceMaker) {
