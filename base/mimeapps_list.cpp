@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "platform/descriptor_walk.h"
+#include "platform/process.h"
 #include "platform/shell_folders.h"
 
 namespace vx::base {
@@ -32,8 +33,9 @@ std::string UserDataMimeAppsListPath() {
 std::vector<std::string> DesktopEntryFolders() {
     std::vector<std::string> folders{
         vx::platform::locationPath(vx::platform::FolderLocation::DataHome) + "/applications"};
-    const char* dirs = std::getenv("XDG_DATA_DIRS");
-    const std::string list = dirs && *dirs ? dirs : "/usr/local/share:/usr/share";
+    // The user's session value, also in an elevated run (a flatpak's exports are named there).
+    const std::string dirs = vx::platform::invokerSessionValue("XDG_DATA_DIRS");
+    const std::string list = !dirs.empty() ? dirs : "/usr/local/share:/usr/share";
     size_t start = 0;
     while (start <= list.size()) {
         size_t end = list.find(':', start);

@@ -278,11 +278,26 @@ std::vector<std::string> elevationCommand(const std::string& programFile,
         const char* v = std::getenv(name);
         if (v && *v) argv.push_back(std::string(name) + "=" + v);
     }
+    // The user's own search paths, for judging the user's entries only (invokerSessionValue).
+    for (const char* name : {"PATH", "XDG_DATA_DIRS"}) {
+        const std::string value = invokerSessionValue(name);
+        if (!value.empty()) argv.push_back(std::string("VELLUMTREX_INVOKER_") + name + "=" + value);
+    }
     argv.push_back("VELLUMTREX_INVOKING_UID=" + std::to_string(invokingUserId()));
     argv.push_back(std::string("VELLUMTREX_SHOW_STATE=") + showStateText(show));
     argv.push_back(resolved(programFile));
     argv.insert(argv.end(), args.begin(), args.end());
     return argv;
+}
+
+std::string invokerSessionValue(const std::string& name) {
+    const char* invoker = std::getenv("VELLUMTREX_INVOKING_UID");
+    if (geteuid() == 0 && invoker && *invoker) {
+        const char* carried = std::getenv(("VELLUMTREX_INVOKER_" + name).c_str());
+        return carried ? carried : "";
+    }
+    const char* own = std::getenv(name.c_str());
+    return own ? own : "";
 }
 
 ProcessObject startElevated(const std::string& programFile, const std::vector<std::string>& args,

@@ -90,6 +90,13 @@ ProcessObject startElevated(const std::string& programFile, const std::vector<st
 std::vector<std::string> elevationCommand(const std::string& programFile,
                                           const std::vector<std::string>& args, ShowState show);
 
+// A value of the invoking user's session (PATH, XDG_DATA_DIRS) for checks that judge the user's
+// own entries, such as whether a program an autostart entry names is there. The elevated restart
+// carries these under names of their own (VELLUMTREX_INVOKER_PATH, ...), never as the variables
+// themselves: the user's PATH must never choose what root runs. In an elevated run for another
+// user the carried value (empty when the user had none), else this process's own.
+std::string invokerSessionValue(const std::string& name);
+
 // Windows of all programs of the session whose title contains the text (without regard to case
 // when asked), skipping this process when asked.
 std::vector<WindowObject> findWindowsByTitle(const std::string& text, bool ignoreCase = true,

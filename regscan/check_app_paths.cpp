@@ -4,6 +4,7 @@
 
 #include "base/check_privileges.h"
 #include "regscan/check_extensions_shares.h"
+#include "regscan/check_linux.h"
 #include "regscan/scan_paths.h"
 
 namespace vx::regscan {
@@ -155,9 +156,9 @@ private:
 
 }  // namespace
 
-void CheckApplicationPaths(TScanSession& Session) {
-    // Medium until an application path is reported.
-    TCategoryCheckFrame frame(Session, catApplicationPath, 1);
+namespace {
+
+void applicationPathStore(TScanSession& Session, TCategoryCheckFrame& frame) {
     if (Session.Terminated()) return;
     Session.Display().SetProgressPositions(0, -1);
     TApplicationPathsRun run(Session, frame);
@@ -166,6 +167,13 @@ void CheckApplicationPaths(TScanSession& Session) {
         if (!run.EmptyKeys(pass, HKEY_CURRENT_USER) || Session.Terminated()) return;
         if (!run.EmptyKeys(pass, HKEY_LOCAL_MACHINE)) return;
     }
+}
+
+}  // namespace
+
+void CheckApplicationPaths(TScanSession& Session) {
+    // Medium until an application path is reported.
+    RunCheckParts(Session, catApplicationPath, 1, applicationPathStore, CheckLinuxProgramLinks);
 }
 
 }  // namespace vx::regscan

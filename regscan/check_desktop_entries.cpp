@@ -8,7 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/process.h"
 #include "platform/shell_folders.h"
+#include "regscan/linux_places.h"
 
 namespace vx::regscan {
 
@@ -56,7 +58,9 @@ QStringList entriesOf(const QString& folder, const QString& suffix) {
 }
 
 bool searchFolders(const QString& name) {
-    QStringList folders = QString::fromLocal8Bit(qgetenv("PATH")).split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    // The user's own PATH, also in an elevated run: the entries are the user's.
+    QStringList folders = QString::fromLocal8Bit(vx::platform::invokerSessionValue("PATH").c_str())
+                              .split(QLatin1Char(':'), Qt::SkipEmptyParts);
     // Where systemd looks for a unit's bare program name, and where every program of a package is.
     folders << QStringLiteral("/usr/local/sbin") << QStringLiteral("/usr/local/bin") << QStringLiteral("/usr/sbin")
             << QStringLiteral("/usr/bin") << QStringLiteral("/sbin") << QStringLiteral("/bin");
@@ -241,6 +245,17 @@ std::vector<TUserEntry> ReadAutostartEntries(const QString& Folder) {
     std::vector<TUserEntry> entries;
     for (const QString& name : entriesOf(Folder, QStringLiteral(".desktop"))) {
         const QString file = Folder + QLatin1Char('/') + name;
+        // A link to the entry of a package that was removed starts nothing any more.
+        if (const QString missing = MissingLinkTarget(file); !missing.isEmpty()) {
+            TUserEntry entry;
+            entry.Entry.File = file;
+            entry.Entry.Program = missing;
+            entry.Entry.Name = QFileInfo(name).completeBaseName();
+            entry.Entry.Exec = missing;
+            entry.Dead = true;
+            entries.push_back(entry);
+            continue;
+        }
         const TKeyFileGroup keys = ReadKeyFile(file, true).value(QStringLiteral("Desktop Entry"));
         if (keys.value(QStringLiteral("Hidden")).compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) continue;
         // A missing TryExec program is how an entry says it does not apply here.

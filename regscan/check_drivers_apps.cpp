@@ -7,6 +7,7 @@
 #include "base/registry_root_names.h"
 #include "regscan/check_desktop_entries.h"
 #include "regscan/check_extensions_shares.h"
+#include "regscan/check_linux.h"
 #include "regscan/scan_paths.h"
 
 namespace vx::regscan {
@@ -59,11 +60,7 @@ void CheckDrivers(TScanSession& Session) {
     const QString servicesComplete = CompletePathOf(HKEY_LOCAL_MACHINE, kServicesKey);
     const bool driversUsed = !Session.IsRegScanIgnored(driversComplete.toUpper(), QString());
     const bool servicesUsed = !Session.IsRegScanIgnored(servicesComplete.toUpper(), QString());
-    const QString unitFolder = UserUnitFolder();
-    const std::vector<TUserEntry> units = unitFolder.isEmpty() || Session.IsRegScanIgnored(unitFolder, QString())
-                                              ? std::vector<TUserEntry>{}
-                                              : ReadUserUnits(unitFolder);
-    int64_t total = int64_t(units.size()), done = 0;
+    int64_t total = 0, done = 0;
     if (driversUsed) total += CountRegValues(HKEY_LOCAL_MACHINE, kDrivers32Key, IsWin64());
     if (servicesUsed) total += CountRegSubKeys(HKEY_LOCAL_MACHINE, kServicesKey, IsWin64());
     if (Session.Terminated()) return;
@@ -119,16 +116,8 @@ void CheckDrivers(TScanSession& Session) {
         }
     }
 
-    for (const TUserEntry& unit : units) {
-        if (Session.Terminated()) return;
-        Session.UpdateScanProgress(++done, total);
-        ShowProgressLine(Session, frame.Header, unit.Entry.File, unit.Entry.Program);
-        if (!unit.Dead) continue;
-        Session.AddScanResult(frame.Caption, 0, unit.Entry.File, QString(), QString(), unit.Entry.Program, dtFile,
-                              Session.Texts()["strMissingFile"], Session.Texts()["strHigh"], frame.Errors, catDrivers,
-                              false);
-        ShowProgressLine(Session, frame.Header, unit.Entry.File, unit.Entry.Program, QString(), TotalErrorsText(Session));
-    }
+    // The user's units and, elevated, the machine's: what Linux keeps for services.
+    CheckLinuxUnits(Session, frame);
 }
 
 // ---------------------------------------------------------------------------------------------

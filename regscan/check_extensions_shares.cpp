@@ -13,6 +13,7 @@
 #include "base/check_privileges.h"
 #include "base/mimeapps_list.h"
 #include "base/registry_root_names.h"
+#include "regscan/check_linux.h"
 #include "platform/descriptor_walk.h"
 #include "platform/ipc.h"
 #include "platform/registry.h"
@@ -239,8 +240,9 @@ void CheckFileExtensions(TScanSession& Session) {
 // ---------------------------------------------------------------------------------------------
 // Check 4: help files
 
-void CheckHelpFiles(TScanSession& Session) {
-    TCategoryCheckFrame frame(Session, catHelpAndResources, 0);
+namespace {
+
+void helpStore(TScanSession& Session, TCategoryCheckFrame& frame) {
     resetBar(Session);
     if (Session.Terminated()) return;
     int64_t total = 0, done = 0;
@@ -298,11 +300,18 @@ void CheckHelpFiles(TScanSession& Session) {
     CheckHelpKey(kHtmlHelpKey, false);
 }
 
+}  // namespace
+
+void CheckHelpFiles(TScanSession& Session) {
+    RunCheckParts(Session, catHelpAndResources, 0, helpStore, CheckLinuxHelpLinks);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Check 9: shared libraries
 
-void CheckSharedDLLs(TScanSession& Session) {
-    TCategoryCheckFrame frame(Session, catSharedDLLs, 2);
+namespace {
+
+void sharedLibraryStore(TScanSession& Session, TCategoryCheckFrame& frame) {
     if (Session.Terminated()) return;
     const QString complete = CompletePathOf(HKEY_LOCAL_MACHINE, kSharedDllsKey);
     if (Session.IsRegScanIgnored(complete, QString())) return;
@@ -337,6 +346,12 @@ void CheckSharedDLLs(TScanSession& Session) {
             Session.PumpEvents();
         }
     }
+}
+
+}  // namespace
+
+void CheckSharedDLLs(TScanSession& Session) {
+    RunCheckParts(Session, catSharedDLLs, 2, sharedLibraryStore, CheckLinuxLibraries);
 }
 
 // ---------------------------------------------------------------------------------------------

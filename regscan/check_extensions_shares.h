@@ -5,8 +5,8 @@
 //
 // Beyond the registry store, check 3 reads the user's association lists (mimeapps.list) against
 // the desktop entries of the XDG applications folders, and check 10 the user's own Samba user
-// shares. Help files and shared libraries belong to packages here; nothing registers them outside
-// the store.
+// shares. After the store, checks 4 and 9 read what Linux keeps (check_linux.h): links of the
+// manual and info folders, and the library lists and library links.
 #include <QString>
 #include <QStringList>
 

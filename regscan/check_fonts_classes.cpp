@@ -10,6 +10,7 @@
 #include "base/registry_root_names.h"
 #include "platform/shell_folders.h"
 #include "regscan/check_extensions_shares.h"
+#include "regscan/check_linux.h"
 #include "regscan/scan_paths.h"
 
 namespace vx::regscan {
@@ -100,8 +101,9 @@ QSet<QString> FontconfigFileNames() {
 // ---------------------------------------------------------------------------------------------
 // Check 14: fonts
 
-void CheckFonts(TScanSession& Session) {
-    TCategoryCheckFrame frame(Session, catWindowsFonts, 0);
+namespace {
+
+void fontStore(TScanSession& Session, TCategoryCheckFrame& frame) {
     Session.Display().SetProgressPositions(0, -1);
     const QString complete = CompletePathOf(HKEY_LOCAL_MACHINE, kFontsKey);
     if (Session.Terminated() || Session.IsRegScanIgnored(complete, QString())) return;
@@ -150,6 +152,12 @@ void CheckFonts(TScanSession& Session) {
     CheckFontValues(kFontsKey);
 }
 
+}  // namespace
+
+void CheckFonts(TScanSession& Session) {
+    RunCheckParts(Session, catWindowsFonts, 0, fontStore, CheckLinuxFontFolders);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Check 2: class registrations
 
@@ -186,7 +194,9 @@ int64_t WalkRootClassKeys(TScanSession& Session, const QString& Header, TRegistr
     return names.size();
 }
 
-void CheckCOMActiveX(TScanSession& Session) {
+namespace {
+
+void classStore(TScanSession& Session, TCategoryCheckFrame& frame) {
     struct TArea {
         HKEY Root;
         QString Key;
@@ -203,7 +213,6 @@ void CheckCOMActiveX(TScanSession& Session) {
         if (area.Complete.isEmpty()) area.Complete = CompletePathOf(area.Root, area.Key);
         area.Used = !Session.IsRegScanIgnored(area.Complete, QString());
     }
-    TCategoryCheckFrame frame(Session, catCOMActiveX, 2);
     int64_t done = 0, total = 0;
     Session.Display().SetProgressPositions(0, -1);
     const auto walkArea = [&](const TArea& area, bool root, bool countOnly) {
@@ -226,11 +235,18 @@ void CheckCOMActiveX(TScanSession& Session) {
     }
 }
 
+}  // namespace
+
+void CheckCOMActiveX(TScanSession& Session) {
+    RunCheckParts(Session, catCOMActiveX, 2, classStore, CheckLinuxServiceFiles);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Check 16: browser helper objects
 
-void CheckBrowserHelperObjects(TScanSession& Session) {
-    TCategoryCheckFrame frame(Session, catBrowserHelper, 2);
+namespace {
+
+void helperObjectStore(TScanSession& Session, TCategoryCheckFrame& frame) {
     Session.Display().SetProgressPositions(0, -1);
     const QString complete = CompletePathOf(HKEY_LOCAL_MACHINE, kHelperObjectsKey);
     if (Session.IsRegScanIgnored(complete, QString()) || Session.Terminated()) return;
@@ -259,6 +275,12 @@ void CheckBrowserHelperObjects(TScanSession& Session) {
             }
         }
     }
+}
+
+}  // namespace
+
+void CheckBrowserHelperObjects(TScanSession& Session) {
+    RunCheckParts(Session, catBrowserHelper, 2, helperObjectStore, CheckLinuxNativeMessaging);
 }
 
 }  // namespace vx::regscan

@@ -4,7 +4,9 @@
 //
 // A font value that names a bare file is there when the user's fonts folder holds it or when
 // fontconfig knows a font file of that name (the machine's fonts live in its folders, not in the
-// Windows folder). Class registrations and helper objects exist only in the store.
+// Windows folder). After the store each check reads what Linux keeps (check_linux.h): the font
+// folders of the fontconfig files, the D-Bus services in place of class registrations, and the
+// browsers' native-messaging hosts in place of helper objects.
 #include <QSet>
 #include <QString>
 

@@ -26,30 +26,10 @@ using namespace vx::base;
 
 namespace {
 
-const QString kShellFoldersUser = QStringLiteral("\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders");
-const QString kShellFoldersMachine = QStringLiteral("\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders");
 const QString kMenuOrder2 =
     QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\MenuOrder\\Start Menu2\\Programs");
 const QString kMenuOrder =
     QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\MenuOrder\\Start Menu\\Programs");
-
-// The "Shell Folders" values of one key, empty where the key or the value is missing.
-QStringList shellFolderValues(HKEY root, const QString& key, const std::initializer_list<const char*>& names) {
-    QStringList values;
-    TRegistry reg(KEY_READ);
-    reg.SetRootKey(root);
-    const bool open = reg.OpenKeyReadOnly(key);
-    for (const char* name : names) {
-        QString value;
-        try {
-            if (open && reg.ValueExists(QLatin1String(name))) value = reg.ReadString(QLatin1String(name));
-        } catch (const std::exception&) {
-            value.clear();
-        }
-        values << value;
-    }
-    return values;
-}
 
 QString platformFolder(int csidl) {
     const vx::platform::ShellFolder folder = vx::platform::shellFolder(csidl);
@@ -171,20 +151,9 @@ bool menuOrderRelative(const QString& keyName, QString& relative) {
 
 QStringList GetDefaultShortcutDirs() {
     using namespace vx::platform;
-    const QStringList user = shellFolderValues(HKEY_CURRENT_USER, kShellFoldersUser, {"Desktop", "Start Menu", "Recent"});
-    const QStringList machine = shellFolderValues(HKEY_LOCAL_MACHINE, kShellFoldersMachine,
-                                                  {"Common Desktop", "Common Start Menu", "Common Documents"});
-    // Recent files, the common desktop and the common documents are virtual here.
-    const QString fallback[6] = {platformFolder(CSIDL_DESKTOPDIRECTORY), platformFolder(CSIDL_STARTMENU), QString(),
-                                 QString(), platformFolder(CSIDL_COMMON_STARTMENU), QString()};
     QStringList result;
-    for (int i = 0; i < 6; ++i) {
-        const QString value = i < 3 ? user[i] : machine[i - 3];
-        if (!value.isEmpty())
-            result << value;
-        else if (!fallback[i].isEmpty())
-            result << fallback[i];
-    }
+    for (int csidl : {CSIDL_DESKTOPDIRECTORY, CSIDL_STARTMENU, CSIDL_COMMON_STARTMENU})
+        if (const QString folder = platformFolder(csidl); !folder.isEmpty()) result << folder;
     return result;
 }
 
@@ -213,6 +182,13 @@ void CheckProgramShortcuts(TScanSession& Session) {
     for (const TSection& section : sections) {
         Session.UpdateScanProgress(++done, total);
         if (!section.Active || section.Folder.isEmpty()) continue;
+        if (!PathProbe().DirectoryExists(section.Folder)) {
+            Session.Display().Log(QStringLiteral("System-Fehlerbehebung: Der Ordner für Programmverknüpfungen %1 existiert "
+                                                 "nicht")
+                                      .arg(section.Folder),
+                                  -1, QStringLiteral("Optionen, Registerkarte \"Systemfehler\""), true, true, 1);
+            continue;
+        }
         run.ScanListedFolder(section.Folder);
     }
 }

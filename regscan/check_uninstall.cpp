@@ -6,6 +6,7 @@
 #include "base/registry_root_names.h"
 #include "base/uninstaller.h"
 #include "regscan/check_extensions_shares.h"
+#include "regscan/check_linux.h"
 #include "regscan/check_fonts_classes.h"
 #include "regscan/scan_paths.h"
 
@@ -164,8 +165,9 @@ bool ReadSlowInfoCache(const QByteArray& Data, bool Present, TSlowInfoCache& Rec
     return true;
 }
 
-void CheckUninstallEntries(TScanSession& Session) {
-    TCategoryCheckFrame frame(Session, catUninstall, 1);
+namespace {
+
+void uninstallStore(TScanSession& Session, TCategoryCheckFrame& frame) {
     Session.Display().SetProgressPositions(0, -1);
     TUninstallRun run(Session, frame);
     run.total = CountRegValues(HKEY_LOCAL_MACHINE, kFoldersKey, false) +
@@ -178,6 +180,12 @@ void CheckUninstallEntries(TScanSession& Session) {
     if (Session.Terminated() || !run.PartF()) return;
     if (Session.Terminated()) return;
     run.PartA();
+}
+
+}  // namespace
+
+void CheckUninstallEntries(TScanSession& Session) {
+    RunCheckParts(Session, catUninstall, 1, uninstallStore, CheckLinuxLeftovers);
 }
 
 }  // namespace vx::regscan

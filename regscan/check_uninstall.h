@@ -4,7 +4,9 @@
 // whose program is gone or that names none.
 //
 // The programs list also holds the packages dpkg has installed; the package manager owns them, so
-// they are counted and never tested. The folder list and the cache exist only in the store.
+// they are counted and never tested. The folder list and the cache exist only in the store. After
+// the store, the leftovers of removed software are findings (check_linux.h): packages removed with
+// their settings left (elevated) and the data of sandboxed apps no longer installed.
 #include <QByteArray>
 #include <QString>
 

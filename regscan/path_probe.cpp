@@ -17,6 +17,7 @@
 #include "base/environment.h"
 #include "base/paths.h"
 #include "base/shortcut.h"
+#include "platform/process.h"
 
 namespace vx::regscan {
 
@@ -152,7 +153,8 @@ QStringList TPathProbe::DefaultSearchFolders() const {
     else
         folders << QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(QLatin1Char('/'), 0, -2);
     folders << QDir::currentPath() << systemDir_ << windowsDir_;
-    const QByteArray path = qgetenv("PATH");
+    // The user's own PATH, also in an elevated run: the references are the user's.
+    const QByteArray path = QByteArray::fromStdString(vx::platform::invokerSessionValue("PATH"));
     for (const QByteArray& folder : path.split(':'))
         if (!folder.isEmpty()) folders << QFile::decodeName(folder);
     return folders;

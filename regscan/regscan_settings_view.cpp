@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -20,6 +21,10 @@
 namespace vx::app {
 
 using namespace vx::regscan;
+
+namespace {
+const QString kMissingFolderMark = QStringLiteral(" (Ordner nicht vorhanden)");
+}
 
 void TRegistryCleanerPage::buildSettingsPanel() {
     pnlRegScanSettings = new QWidget(this);
@@ -115,8 +120,9 @@ void TRegistryCleanerPage::buildSettingsPanel() {
                                                                      vx::base::GetTempDir());
         if (folder.isEmpty() || !QFileInfo(folder).isDir()) return;
         for (int i = 0; i < lvShortcuts->count(); ++i)
-            if (lvShortcuts->item(i)->text() == folder) return;
+            if (lvShortcuts->item(i)->data(Qt::UserRole).toString() == folder) return;
         auto* item = new QListWidgetItem(folder, lvShortcuts);
+        item->setData(Qt::UserRole, folder);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Checked);
         FShortCutChanged = true;
@@ -197,9 +203,17 @@ void TRegistryCleanerPage::LoadShortcutDirList() {
     vx::base::TProfileIniFile* ini = frame_.SettingsFile();
     if (!ini) return;
     for (const TShortcutDir& dir : ReadShortcutDirs(*ini)) {
-        auto* item = new QListWidgetItem(dir.Folder, lvShortcuts);
+        // A folder that is gone stays in the list, marked, so the user sees why nothing is found
+        // there; the item keeps the folder's name apart from what it shows.
+        auto* item = new QListWidgetItem(dir.Exists ? dir.Folder : dir.Folder + kMissingFolderMark, lvShortcuts);
+        item->setData(Qt::UserRole, dir.Folder);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(dir.Active ? Qt::Checked : Qt::Unchecked);
+        if (!dir.Exists) {
+            item->setIcon(style()->standardIcon(QStyle::SP_MessageBoxWarning));
+            item->setToolTip(QStringLiteral("Dieser Ordner existiert nicht: in ihm wird nicht nach Programmverknüpfungen "
+                                            "gesucht. Entfernen Sie ihn mit \"-\" oder legen Sie ihn an."));
+        }
     }
 }
 
@@ -211,8 +225,11 @@ bool TRegistryCleanerPage::SaveShortcutDirList() {
     vx::base::TProfileIniFile* ini = frame_.SettingsFile();
     if (!ini) return false;
     QVector<TShortcutDir> dirs;
-    for (int i = 0; i < lvShortcuts->count(); ++i)
-        dirs.append({lvShortcuts->item(i)->text(), lvShortcuts->item(i)->checkState() == Qt::Checked});
+    for (int i = 0; i < lvShortcuts->count(); ++i) {
+        const QListWidgetItem* item = lvShortcuts->item(i);
+        const QString folder = item->data(Qt::UserRole).toString();
+        dirs.append({folder.isEmpty() ? item->text() : folder, item->checkState() == Qt::Checked});
+    }
     try {
         WriteShortcutDirs(*ini, dirs);
     } catch (const std::exception&) {

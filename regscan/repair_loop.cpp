@@ -1,11 +1,14 @@
 // The repair run over the result grid and the count-down of the summary.
 #include <QDomElement>
+#include <QFile>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
+#include "platform/process.h"
 #include "platform/trash.h"
+#include "regscan/linux_entries.h"
 #include "regscan/repair_run.h"
 #include "regscan/scan_config.h"
 
@@ -42,6 +45,8 @@ void TRepairRun::log(const QString& Msg, int Image, const QString& Detail, int K
 
 bool TRepairRun::RepairSelectedErrors(bool AutoRepair) {
     Repaired = Failed = 0;
+    // One copy of each edited list in the Trash per run.
+    editor_ = std::make_unique<TFileEntryEditor>();
     if (session_.Terminated()) return false;
     log(QStringLiteral("Start System-Fehlerbehebung"), 36, QString(), 0);
     struct EndLine {
@@ -202,11 +207,13 @@ TRepairRun::Outcome TRepairRun::repairFile(TScannedItemData& Item) {
             -1, QString(), 2);
         return Outcome::Failed;
     }
+    if (Item.DeleteWhat == dtValue && Item.sSubPath == QLatin1String(kSectionDpkg)) return purgePackage(Item);
     if (Item.DeleteWhat == dtValue) {
         log(QStringLiteral("Systemfehler:Lösche Eintrag %1 aus %2").arg(Item.sValueName, Item.sCompletePath), -1,
             QString(), 0);
         QString reason;
-        if (RemoveFileEntry(Item.sCompletePath, Item.sSubPath, Item.sValueName, reason)) return Outcome::Repaired;
+        if (!editor_) editor_ = std::make_unique<TFileEntryEditor>();
+        if (editor_->Remove(Item.sCompletePath, Item.sSubPath, Item.sValueName, reason)) return Outcome::Repaired;
         log(QStringLiteral("Systemfehler:Nicht gelöscht: %1 --- %2").arg(Item.sCompletePath, Item.sValueName), -1,
             reason, 2);
         return Outcome::Failed;
@@ -222,6 +229,41 @@ TRepairRun::Outcome TRepairRun::repairFile(TScannedItemData& Item) {
             ? QString::fromLocal8Bit(strerror(out.sysError))
                                                        : QStringLiteral("kein Papierkorb für diese Datei"),
         2);
+    return Outcome::Failed;
+}
+
+TRepairRun::Outcome TRepairRun::purgePackage(const TScannedItemData& Item) {
+    const QString package = Item.sValueName;
+    log(QStringLiteral("Systemfehler:Entferne die Einstellungen des Pakets %1").arg(package), -1, QString(), 0);
+    if (!SystemScope()) {
+        log(QStringLiteral("Systemfehler:Nicht entfernt: %1").arg(package), -1,
+            QStringLiteral("nur mit Administratorrechten"), 2);
+        return Outcome::Failed;
+    }
+    // The settings the package left go to the Trash first: they are what the purge removes.
+    for (const QString& file : PackageConffiles(Item.sCompletePath, package)) {
+        const vx::platform::TrashOutcome out = vx::platform::moveToTrash(QFile::encodeName(file).toStdString());
+        if (!out.ok() && out.error != vx::platform::TrashError::NotFound) {
+            log(QStringLiteral("Systemfehler:Nicht entfernt: %1").arg(package), -1,
+                QStringLiteral("%1 nicht in den Papierkorb verschoben").arg(file), 2);
+            return Outcome::Failed;
+        }
+    }
+    QString output;
+    const QStringList arguments{QStringLiteral("--purge"), QStringLiteral("--"), package};
+    int code = -1;
+    if (RunDpkg) {
+        code = RunDpkg(arguments, output);
+    } else {
+        std::vector<std::string> argv{"dpkg"};
+        for (const QString& a : arguments) argv.push_back(a.toStdString());
+        const vx::platform::RunResult run = vx::platform::runProgram(argv, 600000);
+        code = run.exitCode;
+        output = QString::fromLocal8Bit((run.errors.empty() ? run.output : run.errors).c_str()).trimmed();
+    }
+    if (code == 0) return Outcome::Repaired;
+    log(QStringLiteral("Systemfehler:Nicht entfernt: %1").arg(package), -1,
+        output.isEmpty() ? QStringLiteral("dpkg endete mit %1").arg(code) : output, 2);
     return Outcome::Failed;
 }
 

@@ -1,18 +1,21 @@
 #include "regscan/repair_run.h"
+#include "regscan/linux_entries.h"
 
 #include <QDir>
-#include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
 
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cstring>
 
 #include "base/mimeapps_list.h"
 #include "base/registry_root_names.h"
 #include "platform/file_save.h"
+#include "platform/ipc.h"
 #include "platform/trash.h"
 
 namespace vx::regscan {
@@ -123,96 +126,196 @@ bool DeleteRegistryValue(HKEY RootKey, const QString& KeyPath, const QString& Va
 
 // ---------------------------------------------------------------------------------------------
 
-TPackageFiles::TPackageFiles(QString InfoFolder) : folder_(std::move(InfoFolder)) {}
+namespace {
 
-bool TPackageFiles::Contains(const QString& Path) {
-    if (!read_) {
-        read_ = true;
-        const QStringList lists = QDir(folder_).entryList({QStringLiteral("*.list")}, QDir::Files);
-        for (const QString& name : lists) {
-            QFile file(folder_ + QLatin1Char('/') + name);
-            if (!file.open(QIODevice::ReadOnly)) continue;
-            while (!file.atEnd()) {
-                QByteArray line = file.readLine();
-                while (line.endsWith('\n') || line.endsWith('\r')) line.chop(1);
-                if (!line.isEmpty()) files_.insert(line.toStdString());
-            }
-        }
+// The span of an element with its indentation and line break, when it stands on lines of its own.
+void widenToLines(const std::string& Text, size_t& Begin, size_t& End) {
+    size_t b = Begin;
+    while (b > 0 && (Text[b - 1] == ' ' || Text[b - 1] == '\t')) --b;
+    size_t e = End;
+    while (e < Text.size() && (Text[e] == ' ' || Text[e] == '\t' || Text[e] == '\r')) ++e;
+    if ((b == 0 || Text[b - 1] == '\n') && (e == Text.size() || Text[e] == '\n')) {
+        Begin = b;
+        End = e < Text.size() ? e + 1 : e;
     }
-    const auto known = [&](const QString& p) {
-        if (p.isEmpty()) return false;
-        if (files_.count(u8(p))) return true;
-        // A merged /usr: the package may name the file by its old place.
-        for (const char* moved : {"/usr/bin/", "/usr/sbin/", "/usr/lib/", "/usr/lib64/"})
-            if (p.startsWith(QLatin1String(moved)) && files_.count(u8(p.mid(4)))) return true;
-        return false;
-    };
-    return known(Path) || known(QFileInfo(Path).canonicalFilePath());
 }
 
-bool RemoveFileEntry(const QString& Path, const QString& Section, const QString& Key, QString& Reason) {
+std::string xmlUnescape(std::string Text) {
+    static const std::pair<const char*, const char*> entities[] = {
+        {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&amp;", "&"}};
+    for (const auto& [entity, plain] : entities)
+        for (size_t at = Text.find(entity); at != std::string::npos; at = Text.find(entity, at + 1))
+            Text.replace(at, std::strlen(entity), plain);
+    return Text;
+}
+
+// The value of an attribute in an element's start tag; false when it has none.
+bool attributeOf(const std::string& Tag, const std::string& Name, std::string& Value) {
+    for (size_t at = Tag.find(Name); at != std::string::npos; at = Tag.find(Name, at + 1)) {
+        if (at == 0 || !std::isspace(static_cast<unsigned char>(Tag[at - 1]))) continue;
+        size_t p = at + Name.size();
+        while (p < Tag.size() && std::isspace(static_cast<unsigned char>(Tag[p]))) ++p;
+        if (p >= Tag.size() || Tag[p] != '=') continue;
+        ++p;
+        while (p < Tag.size() && std::isspace(static_cast<unsigned char>(Tag[p]))) ++p;
+        if (p >= Tag.size() || (Tag[p] != '"' && Tag[p] != '\'')) continue;
+        const size_t close = Tag.find(Tag[p], p + 1);
+        if (close == std::string::npos) return false;
+        Value = xmlUnescape(Tag.substr(p + 1, close - p - 1));
+        return true;
+    }
+    return false;
+}
+
+// Every bookmark whose href is Key taken out, each with its own lines; every other byte stays.
+bool removeBookmarks(std::string& Text, const std::string& Key) {
+    bool removed = false;
+    size_t at = 0;
+    while ((at = Text.find("<bookmark", at)) != std::string::npos) {
+        const size_t tagEnd = Text.find('>', at);
+        if (tagEnd == std::string::npos) break;
+        const char next = Text[at + 9];
+        if (!std::isspace(static_cast<unsigned char>(next)) && next != '>' && next != '/') {
+            at += 9;
+            continue;
+        }
+        const std::string tag = Text.substr(at, tagEnd - at);
+        size_t end = tagEnd + 1;
+        if (tag.empty() || tag.back() != '/') {
+            const size_t close = Text.find("</bookmark>", tagEnd);
+            if (close == std::string::npos) break;
+            end = close + 11;
+        }
+        std::string href;
+        if (attributeOf(tag, "href", href) && href == Key) {
+            size_t b = at, e = end;
+            widenToLines(Text, b, e);
+            Text.erase(b, e - b);
+            removed = true;
+            at = b;
+            continue;
+        }
+        at = end;
+    }
+    return removed;
+}
+
+// The first <dir> of a fontconfig file whose text is Key, with its own line.
+bool removeFontDir(std::string& Text, const std::string& Key) {
+    for (size_t at = Text.find("<dir"); at != std::string::npos; at = Text.find("<dir", at + 4)) {
+        const char next = at + 4 < Text.size() ? Text[at + 4] : '\0';
+        if (next != '>' && !std::isspace(static_cast<unsigned char>(next))) continue;
+        const size_t open = Text.find('>', at);
+        if (open == std::string::npos) return false;
+        const size_t close = Text.find("</dir", open);
+        if (close == std::string::npos) return false;
+        const size_t end = Text.find('>', close);
+        if (end == std::string::npos) return false;
+        if (Text.compare(open + 1, close - open - 1, Key) != 0) continue;
+        size_t b = at, e = end + 1;
+        widenToLines(Text, b, e);
+        Text.erase(b, e - b);
+        return true;
+    }
+    return false;
+}
+
+// The first line of a library list that names Key.
+bool removeListLine(std::string& Text, const std::string& Key) {
+    size_t begin = 0;
+    while (begin < Text.size()) {
+        size_t end = Text.find('\n', begin);
+        end = end == std::string::npos ? Text.size() : end + 1;
+        const size_t length = end - begin - (end > begin && Text[end - 1] == '\n' ? 1 : 0);
+        if (vx::base::TrimmedLine(Text.substr(begin, length)) == Key) {
+            Text.erase(begin, end - begin);
+            return true;
+        }
+        begin = end;
+    }
+    return false;
+}
+
+// The entry Key of Section in a key file (mimeapps.list); the file's other lines stay as they are.
+bool removeKeyFileEntry(std::string& Text, const std::string& Section, const std::string& Key) {
+    const std::vector<std::string> lines = vx::base::SplitLines(Text);
+    std::string edited, section;
+    bool removed = false;
+    for (const std::string& line : lines) {
+        const std::string t = vx::base::TrimmedLine(line);
+        if (vx::base::IsSectionLine(line)) {
+            const size_t close = t.find(']');
+            section = t.substr(1, close == std::string::npos ? std::string::npos : close - 1);
+        } else if (!removed && !t.empty() && t.front() != '#' && section == Section && vx::base::LineKey(line) == Key) {
+            removed = true;
+            continue;
+        }
+        edited += line;
+        edited += '\n';
+    }
+    if (!Text.empty() && Text.back() != '\n' && !edited.empty()) edited.pop_back();
+    Text = edited;
+    return removed;
+}
+
+}  // namespace
+
+bool TFileEntryEditor::Remove(const QString& Path, const QString& Section, const QString& Key, QString& Reason) {
     const std::string path = u8(Path);
     std::string content;
     if (const int err = vx::base::ReadTextFileNoFollow(path, content); err != 0) {
         Reason = QString::fromLocal8Bit(strerror(err));
         return false;
     }
-    std::string edited;
-    bool removed = false;
-    if (Path.endsWith(QLatin1String(".xbel"), Qt::CaseInsensitive)) {
-        QDomDocument doc;
-        if (!doc.setContent(QByteArray::fromStdString(content))) {
-            Reason = QStringLiteral("kein XBEL-Dokument");
-            return false;
-        }
-        QDomElement mark = doc.documentElement().firstChildElement(QStringLiteral("bookmark"));
-        while (!mark.isNull()) {
-            QDomElement next = mark.nextSiblingElement(QStringLiteral("bookmark"));
-            if (mark.attribute(QStringLiteral("href")) == Key) {
-                doc.documentElement().removeChild(mark);
-                removed = true;
-            }
-            mark = next;
-        }
-        edited = doc.toByteArray(2).toStdString();
-    } else {
-        const std::vector<std::string> lines = vx::base::SplitLines(content);
-        std::string section;
-        for (const std::string& line : lines) {
-            const std::string t = vx::base::TrimmedLine(line);
-            if (vx::base::IsSectionLine(line)) {
-                const size_t close = t.find(']');
-                section = t.substr(1, close == std::string::npos ? std::string::npos : close - 1);
-            } else if (!removed && !t.empty() && t.front() != '#' && section == u8(Section) &&
-                       vx::base::LineKey(line) == u8(Key)) {
-                removed = true;
-                continue;
-            }
-            edited += line;
-            edited += '\n';
-        }
-        if (!content.empty() && content.back() != '\n' && !edited.empty()) edited.pop_back();
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) {
+        Reason = QString::fromLocal8Bit(strerror(errno));
+        return false;
     }
+    // The edited file takes the old one's owner: the user's own list, or the machine's (root's).
+    if (st.st_uid != ::geteuid() && st.st_uid != vx::platform::invokingUserId()) {
+        Reason = QStringLiteral("die Datei gehört einem anderen Benutzer");
+        return false;
+    }
+    std::string edited = content;
+    bool removed = false;
+    if (Path.endsWith(QLatin1String(".xbel"), Qt::CaseInsensitive))
+        removed = removeBookmarks(edited, u8(Key));
+    else if (Section == QLatin1String(kSectionFontconfig))
+        removed = removeFontDir(edited, u8(Key));
+    else if (Section == QLatin1String(kSectionLdConf))
+        removed = removeListLine(edited, u8(Key));
+    else
+        removed = removeKeyFileEntry(edited, u8(Section), u8(Key));
     if (!removed) {
         Reason = QStringLiteral("Eintrag nicht vorhanden");
         return false;
     }
-    struct stat st {};
-    const mode_t mode = ::lstat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
-    const vx::platform::TrashOutcome trashed = vx::platform::moveToTrash(path);
-    if (!trashed.ok()) {
-        Reason = QStringLiteral("nicht in den Papierkorb verschoben: ") + trashError(trashed);
-        return false;
+    // The file as it was goes to the Trash once a run; later entries of it edit the new one.
+    const bool first = trashed_.insert(Path).second;
+    if (first) {
+        const vx::platform::TrashOutcome trashed = vx::platform::moveToTrash(path);
+        if (!trashed.ok()) {
+            trashed_.erase(Path);
+            Reason = QStringLiteral("nicht in den Papierkorb verschoben: ") + trashError(trashed);
+            return false;
+        }
     }
     vx::platform::SaveOptions options;
-    options.newFileMode = mode;
-    options.newFileToInvokingUser = true;
+    options.newFileMode = st.st_mode & 07777;
+    options.newFileToInvokingUser = st.st_uid != ::geteuid();
     if (const int err = vx::platform::saveFile(path, edited.data(), edited.size(), options); err != 0) {
-        Reason = QStringLiteral("geänderte Datei nicht geschrieben (die alte liegt im Papierkorb): ") +
+        Reason = (first ? QStringLiteral("geänderte Datei nicht geschrieben (die alte liegt im Papierkorb): ")
+                        : QStringLiteral("geänderte Datei nicht geschrieben: ")) +
                  QString::fromLocal8Bit(strerror(err));
         return false;
     }
     return true;
+}
+
+bool RemoveFileEntry(const QString& Path, const QString& Section, const QString& Key, QString& Reason) {
+    TFileEntryEditor editor;
+    return editor.Remove(Path, Section, Key, Reason);
 }
 
 }  // namespace vx::regscan

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "base/registry.h"
+#include "regscan/linux_places.h"
 #include "regscan/reg_backup.h"
 #include "regscan/scan_session.h"
 
@@ -31,22 +32,20 @@ bool DeleteRegistryValue(vx::base::HKEY RootKey, const QString& KeyPath, const Q
                          bool Use64BitView, QString* Reason = nullptr);
 
 // ---- files ----
-// Whether a Debian package ships Path (its name in an info/*.list of the package database).
-class TPackageFiles {
+// Takes one entry out of a user's or the machine's file: the entry Key of Section of a key file
+// (mimeapps.list); for an XBEL file ("*.xbel") every bookmark whose href is Key; for a fontconfig
+// file (Section "fontconfig") the <dir> whose text is Key; for a library list ("ld.so.conf") the
+// line Key. Every other byte of the file stays. The file as it was goes to the Trash the first
+// time a run edits it; the edited one takes its place with the old one's mode and owner. False
+// with the reason when the entry is not there or a step failed; the file is then as it was.
+class TFileEntryEditor {
 public:
-    explicit TPackageFiles(QString InfoFolder = QStringLiteral("/var/lib/dpkg/info"));
-    bool Contains(const QString& Path);
+    bool Remove(const QString& Path, const QString& Section, const QString& Key, QString& Reason);
 
 private:
-    QString folder_;
-    bool read_ = false;
-    std::set<std::string> files_;
+    std::set<QString> trashed_;
 };
-
-// Takes the entry Key of Section out of the key file Path (a mimeapps.list), or, for an XBEL file
-// ("*.xbel"), every bookmark whose href is Key. The old file goes to the Trash and the edited one
-// takes its place. False with the reason when the entry is not there or a step failed; the file
-// is then as it was.
+// One entry of one file, as an editor of its own.
 bool RemoveFileEntry(const QString& Path, const QString& Section, const QString& Key, QString& Reason);
 
 // ---- the run ----
@@ -71,7 +70,10 @@ public:
     TRepairRun(TScanSession& Session, TRegBackup& Backup, TRepairHooks Hooks);
 
     // Where the package lists lie (tests put their own).
-    QString PackageInfoFolder = QStringLiteral("/var/lib/dpkg/info");
+    QString PackageInfoFolder = MachinePackageInfoFolder();
+    // Runs the package manager with these arguments ("--purge", "--", package); its exit code, and
+    // what it said in Output. Tests put a stand-in.
+    std::function<int(const QStringList& Arguments, QString& Output)> RunDpkg;
     // True at program start; falls after the first run that went through its loop.
     bool FRestorePointMakeSense = true;
     int FRestoreStatus = 0;
@@ -99,6 +101,7 @@ private:
     void backupRow(Planned& P);
     Outcome removeRow(Planned& P);
     Outcome repairFile(TScannedItemData& Item);
+    Outcome purgePackage(const TScannedItemData& Item);
     void dropRow(int Row);
     void log(const QString& Msg, int Image, const QString& Detail, int Kind);
 
@@ -106,6 +109,7 @@ private:
     TRegBackup& backup_;
     TRepairHooks hooks_;
     std::unique_ptr<TPackageFiles> packages_;
+    std::unique_ptr<TFileEntryEditor> editor_;
 };
 
 }  // namespace vx::regscan

@@ -105,6 +105,9 @@ const TBuiltIn kBuiltInTexts[] = {
      "Die Ergebnisse der letzten Analyse gehen verloren.\r\nMöchten Sie trotzdem eine neue Analyse "
      "starten?"},
     {"strNotAvailable", "nicht verfügbar"},
+    {"strNotApplicable", "Auf diesem System nicht anwendbar"},
+    {"strPackageSettingsLeft", "Paket entfernt, seine Einstellungen sind geblieben"},
+    {"strAppDataLeft", "Daten einer App, die nicht mehr installiert ist"},
     {"strNoRpmaker", "Es konnte keine Wiederherstellungspunkt erstellt werden! Dennoch fortfahren?"},
     {"strRepairing", "Repariere"},
     {"strRepairRegErrors", "Sind Sie sicher, dass Sie die ausgewählten Fehler beheben wollen?"},
@@ -161,6 +164,11 @@ bool readWithDefault(const QString& key) {
 }  // namespace
 
 const std::array<TCategoryInfo, CategoryCount>& Categories() { return kCategories; }
+
+bool CategoryApplies(int Category) {
+    return Category != catObsoleteStartMenu && Category != catApplications && Category != catSoundAndAppEvents &&
+           Category != catWindowsFirewall;
+}
 
 int CategoryIndexOfKey(const QString& Key) {
     for (int i = 0; i < CategoryCount; ++i)

@@ -53,9 +53,16 @@ const std::array<TCategoryInfo, CategoryCount>& Categories();
 // The index of a category key (exact), -1 for none.
 int CategoryIndexOfKey(const QString& Key);
 
-// Tick masks: bit n = grid row n.
-constexpr int RookieBitField = (1 << 5) | (1 << 6) | (1 << 7) | (1 << 8) | (1 << 13) | (1 << 15);
-constexpr int ExperiencedBitField = RookieBitField | (1 << 1) | (1 << 2) | (1 << 4) | (1 << 9) |
+// Whether anything on this system corresponds to the category: the sort orders of start-menu
+// folders, application registrations beyond the desktop entries (which the shortcut check tests),
+// event sounds and firewall rules per program exist only in the store.
+bool CategoryApplies(int Category);
+
+// Tick masks: bit n = grid row n (the rows in the categories' order). The beginner level ticks
+// only rows that can find something here: the start menu's sort orders (row 7) and the event
+// sounds (row 13) stay for the levels above.
+constexpr int RookieBitField = (1 << 5) | (1 << 6) | (1 << 8) | (1 << 15);
+constexpr int ExperiencedBitField = RookieBitField | (1 << 7) | (1 << 13) | (1 << 1) | (1 << 2) | (1 << 4) | (1 << 9) |
                                     (1 << 11) | (1 << 14) | (1 << 16);
 
 // Severities: Priority 0 low, 1 medium, 2 high; the result grid's images 22, 23, 24.

@@ -123,8 +123,8 @@ QVector<TShortcutDir> ReadShortcutDirs(vx::base::TProfileIniFile& Ini) {
     QVector<TShortcutDir> dirs;
     for (int n = 0; Ini.SectionExists(sceSection(n)); ++n) {
         const QString folder = Ini.ReadString(sceSection(n), QStringLiteral("name"), QString());
-        if (folder.isEmpty() || !QFileInfo(folder).isDir()) continue;
-        dirs.append({folder, Ini.ReadBool(sceSection(n), QStringLiteral("a"), false)});
+        if (folder.isEmpty()) continue;
+        dirs.append({folder, Ini.ReadBool(sceSection(n), QStringLiteral("a"), false), QFileInfo(folder).isDir()});
     }
     return dirs;
 }

@@ -39,8 +39,9 @@ bool IsRegScanIgnored(const QStringList& IgnoreList, const QString& KeyPath, con
 struct TShortcutDir {
     QString Folder;
     bool Active = true;
+    bool Exists = true;  // as read: a folder that is gone stays listed, for the user to see
 };
-// Sections "SCE<n>" until the first missing one; folders that are gone are left out.
+// Sections "SCE<n>" until the first missing one, each with whether its folder exists.
 QVector<TShortcutDir> ReadShortcutDirs(vx::base::TProfileIniFile& Ini);
 void WriteShortcutDirs(vx::base::TProfileIniFile& Ini, const QVector<TShortcutDir>& Dirs);
 

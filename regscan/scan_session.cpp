@@ -76,8 +76,9 @@ void TScanSession::AddScanResult(const QString& Caption, HKEY RootKey, const QSt
                                  const QString& Detail, TDeleteType DeleteWhat,
                                  const QString& Reason, const QString& Severity,
                                  int& CategoryErrors, int SymbolIndex, bool Use64BitView) {
-    // These two categories only walk: what they find is never a finding.
-    if (SymbolIndex == catCOMActiveX || SymbolIndex == catDrivers) return;
+    // These two categories only walk the store: what they find there is never a finding. What
+    // Linux keeps for them (service files, units) is.
+    if ((SymbolIndex == catCOMActiveX || SymbolIndex == catDrivers) && RootKey != 0) return;
     if (IsRegScanIgnored(CompletePath, ValueName)) return;
     // A file, or an entry of a user's file (root 0), has no key to protect.
     if (DeleteWhat != dtFile && RootKey != 0 && KeyProtected && KeyProtected(RootKey, SubPath, Use64BitView))
@@ -132,6 +133,7 @@ int TScanSession::SetSummaryRow(const QString& Text, int CategoryIndex, int Row,
     case 1: word = texts_["strMedium"]; break;
     case 2: word = texts_["strHigh"]; break;
     case 4: word = texts_["strNotAvailable"]; break;
+    case 5: word = texts_["strNotApplicable"]; break;
     default: word = QStringLiteral("OK"); Severity = 3; break;
     }
     const int eq = Text.indexOf(QLatin1Char('='));
@@ -140,7 +142,7 @@ int TScanSession::SetSummaryRow(const QString& Text, int CategoryIndex, int Row,
     gridSummary.SetCell(0, Row, FormatText(QStringLiteral("<b></b><img src=\"IDX:%s\" ><b>"),
                                            {QString::number(CategoryIndex)}) + name + QStringLiteral("</b>"));
     gridSummary.SetObject(0, Row, CategoryIndex == 0 ? 99 : CategoryIndex);
-    const char* colour = Severity == 4 ? "#808080" : ErrorCount != 0 ? "#af312e" : "#007700";
+    const char* colour = Severity >= 4 ? "#808080" : ErrorCount != 0 ? "#af312e" : "#007700";
     gridSummary.SetCell(1, Row, FormatText(QStringLiteral("<br><p align=\"center\"><b><Font color=\"%s\">%s</Font></b></p>"),
                                            {QLatin1String(colour), count}));
     gridSummary.SetObject(1, Row, ErrorCount);
@@ -234,12 +236,17 @@ void TScanSession::RunCategories(const QVector<TCategoryRow>& Rows, const TCheck
 TCategoryCheckFrame::TCategoryCheckFrame(TScanSession& Session, int Category, int Severity_)
     : Severity(Severity_), session_(Session), category_(Category) {
     Caption = Session.Texts().Caption(Category);
+    NotApplicable = !CategoryApplies(Category);
     Header = Session.Texts()["strScanning"] + QLatin1Char(' ') + Caption;
     Session.FCurrentHeader = Header;
     Row = Session.AddSummaryHeaderRow(Header, Category);
 }
 
 TCategoryCheckFrame::~TCategoryCheckFrame() {
+    if (Errors == 0 && NotApplicable) {
+        session_.SetSummaryRow(Caption + QStringLiteral(" = –"), category_, Row, 5, 0);
+        return;
+    }
     session_.SetSummaryRow(Caption + QLatin1Char(' ') +
                                FormatText(session_.Texts()["strItemErrors"], {QString::number(Errors)}),
                            category_, Row, Errors == 0 ? 3 : Severity, Errors);

@@ -94,7 +94,7 @@ public:
                        int& CategoryErrors, int SymbolIndex, bool Use64BitView);
     bool IsRegScanIgnored(const QString& KeyPath, const QString& ValueName) const;
     int AddSummaryHeaderRow(const QString& Text, int CategoryIndex);
-    // Severity 0 low, 1 medium, 2 high, 3 OK, 4 not available.
+    // Severity 0 low, 1 medium, 2 high, 3 OK, 4 not available, 5 not applicable on this system.
     int SetSummaryRow(const QString& Text, int CategoryIndex, int Row, int Severity, int ErrorCount);
     void UpdateScanProgress(int64_t Done, int64_t Total);
     void ShowScanInfo(const QString& Header, const QString& Info1, const QString& Info2,
@@ -133,6 +133,10 @@ public:
     int Row = 0;
     int Errors = 0;
     int Severity;
+    // Nothing on this system corresponds to the category: without a finding the summary says so
+    // instead of "OK".
+    bool NotApplicable = false;
+    int Category() const { return category_; }
 
 private:
     TScanSession& session_;

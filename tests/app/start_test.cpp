@@ -390,7 +390,9 @@ TEST_F(ProgramStart, WindowPlacementFromTheSettings) {
 TEST_F(ProgramStart, LevelMasksOfTheScanCategories) {
     auto frame = start({"-HIDE"});
     const TRegistryCleanerPage& page = *frame->aopRegistryCleaner;
-    EXPECT_EQ(page.FRookieBitField, 0xA1E0);
+    // The beginner rows that can find something here: not the start menu's sort orders (row 7)
+    // nor the event sounds (row 13), which the advanced level keeps.
+    EXPECT_EQ(page.FRookieBitField, 0x8160);
     EXPECT_EQ(page.FExperiencedBitField, 0x1EBF6);
     EXPECT_EQ(page.FExpertBitField, -1);
     EXPECT_FALSE(page.FRookieBitField & (1 << 1));
@@ -593,17 +595,20 @@ TEST_F(ProgramStart, ShortcutFoldersLoadUntilTheFirstMissingNumber) {
                   "[SCE4]\r\nname=" + c + "\r\na=1\r\n");
     auto frame = start({"-HIDE"});
     QListWidget* list = frame->aopRegistryCleaner->lvShortcuts;
-    ASSERT_EQ(list->count(), 2) << "a missing folder is skipped, a missing number ends the list";
+    ASSERT_EQ(list->count(), 3) << "a missing folder stays, marked; a missing number ends the list";
     EXPECT_EQ(list->item(0)->text().toStdString(), a);
     EXPECT_EQ(list->item(0)->checkState(), Qt::Checked);
-    EXPECT_EQ(list->item(1)->text().toStdString(), b);
-    EXPECT_EQ(list->item(1)->checkState(), Qt::Unchecked) << "a defaults to False";
+    EXPECT_EQ(list->item(1)->text(), QStringLiteral("/nicht/da (Ordner nicht vorhanden)"));
+    EXPECT_FALSE(list->item(1)->toolTip().isEmpty());
+    EXPECT_EQ(list->item(2)->text().toStdString(), b);
+    EXPECT_EQ(list->item(2)->checkState(), Qt::Unchecked) << "a defaults to False";
 
     frame->aopRegistryCleaner->FShortCutChanged = true;
-    frame.reset();  // the end saves the changed list
+    frame.reset();  // the end saves the changed list, the missing folder by its own name
     TProfileIniFile ini(QString::fromStdString(box.dataHome()) + "/VXQuillmark/Rirozere.ini");
-    EXPECT_EQ(ini.ReadString("SCE1", "name", "").toStdString(), b);
-    EXPECT_FALSE(ini.SectionExists("SCE2"));
+    EXPECT_EQ(ini.ReadString("SCE1", "name", ""), QStringLiteral("/nicht/da"));
+    EXPECT_EQ(ini.ReadString("SCE2", "name", "").toStdString(), b);
+    EXPECT_FALSE(ini.SectionExists("SCE3"));
     EXPECT_FALSE(ini.SectionExists("SCE4"));
 }
 

@@ -15,6 +15,7 @@
 #include "platform/ipc_mutex.h"
 #include "platform/ipc_program.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/scoped_env.h"
 
 using namespace vx::platform;
 namespace fs = std::filesystem;
@@ -172,6 +173,41 @@ TEST(ProcessKit, ElevatedStartCarriesTheUsersSessionAndIdentity) {
           exe, "mutex"})
         EXPECT_NE(args.find(expected + "\n"), std::string::npos) << expected;
     EXPECT_TRUE(namedMutexExists("VXRP"));
+}
+
+// The elevated program starts from a clean environment (as pkexec leaves it). The user's PATH and
+// XDG_DATA_DIRS reach it only under names of their own, for judging the user's entries; its own
+// PATH never becomes the user's.
+TEST(ProcessKit, ElevatedStartCarriesTheUsersSearchPathsUnderNamesOfTheirOwn) {
+    const std::string launcher = vxtest::Sandbox::current().writeFile(
+        "bin/clean-pkexec", "#!/bin/sh\nexec /usr/bin/env -i \"$@\"\n");
+    chmod(launcher.c_str(), 0755);
+    const std::string userPath = vxtest::Sandbox::current().home() + "/.local/bin:/usr/bin:/bin";
+    vxtest::ScopedEnv elevate("VELLUMTREX_ELEVATE", launcher);
+    vxtest::ScopedEnv path("PATH", userPath);
+    vxtest::ScopedEnv dataDirs("XDG_DATA_DIRS", "/var/lib/flatpak/exports/share:/usr/share");
+    const std::string out = logPath("environment");
+    ProcessObject p = startElevated("/bin/sh", {"-c", "/usr/bin/env > '" + out + "'"}, ShowState::Hidden);
+    ASSERT_TRUE(p.isValid());
+    ASSERT_TRUE(p.WaitFor(5000, true));
+    const std::string env = vxtest::readFile(out);
+    EXPECT_NE(env.find("VELLUMTREX_INVOKER_PATH=" + userPath + "\n"), std::string::npos) << env;
+    EXPECT_NE(env.find("VELLUMTREX_INVOKER_XDG_DATA_DIRS=/var/lib/flatpak/exports/share:/usr/share\n"),
+              std::string::npos)
+        << env;
+    EXPECT_EQ(("\n" + env).find("\nPATH=" + userPath), std::string::npos) << env;
+
+    // In the elevated run the checks ask for the carried values; a value the user had none of is
+    // empty, never root's own.
+    vxtest::ScopedEnv invoker("VELLUMTREX_INVOKING_UID", "65534");
+    vxtest::ScopedEnv carried("VELLUMTREX_INVOKER_PATH", "/home/anna/.local/bin:/usr/bin");
+    vxtest::ScopedEnv none("VELLUMTREX_INVOKER_XDG_DATA_DIRS", nullptr);
+    if (geteuid() == 0) {
+        EXPECT_EQ(invokerSessionValue("PATH"), "/home/anna/.local/bin:/usr/bin");
+        EXPECT_EQ(invokerSessionValue("XDG_DATA_DIRS"), "");
+    }
+    vxtest::ScopedEnv own("VELLUMTREX_INVOKING_UID", nullptr);
+    EXPECT_EQ(invokerSessionValue("PATH"), userPath);
 }
 
 TEST(ProcessKit, RunProgramCapturesOutputExitCodeAndTimeOut) {

@@ -179,22 +179,39 @@ TEST_F(ShortcutChecks, ACancelEndsTheFolderAtItsNextTestedShortcut) {
     EXPECT_EQ(run.OverallErrors(), 2);
 }
 
-TEST_F(ShortcutChecks, FreshSettingsListTheDesktopAndBothApplicationFolders) {
+TEST_F(ShortcutChecks, FreshSettingsListTheDesktopAndBothApplicationFoldersEvenAfterAWindowsImport) {
     const QString home = QString::fromStdString(vxtest::Sandbox::current().home());
     const QString data = QString::fromStdString(vxtest::Sandbox::current().dataHome());
-    EXPECT_EQ(GetDefaultShortcutDirs(), (QStringList{home + QStringLiteral("/Desktop"), data + QStringLiteral("/applications"),
-                                                     QStringLiteral("/usr/share/applications")}));
-    // Values the store has win; the virtual folders come only from there.
+    const QStringList xdg{home + QStringLiteral("/Desktop"), data + QStringLiteral("/applications"),
+                          QStringLiteral("/usr/share/applications")};
+    EXPECT_EQ(GetDefaultShortcutDirs(), xdg);
+    // The folders of an imported Windows export are none here.
     importRegistry(crlf(QStringLiteral(R"([HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders]
-"Desktop"="/srv/Schreibtisch"
-"Recent"="/srv/Zuletzt"
-
-[HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders]
-"Common Documents"="/srv/Dokumente"
+"Desktop"="C:\\users\\anna\\Desktop"
+"Start Menu"="C:\\users\\anna\\Start Menu"
+"Recent"="C:\\users\\anna\\Recent"
 )")));
-    EXPECT_EQ(GetDefaultShortcutDirs(),
-              (QStringList{QStringLiteral("/srv/Schreibtisch"), data + QStringLiteral("/applications"), QStringLiteral("/srv/Zuletzt"),
-                           QStringLiteral("/usr/share/applications"), QStringLiteral("/srv/Dokumente")}));
+    EXPECT_EQ(GetDefaultShortcutDirs(), xdg);
+}
+
+// A listed folder that is not there is named in the logbook, not passed over in silence.
+TEST_F(ShortcutChecks, AListedFolderThatIsGoneIsNamedInTheLogbook) {
+    auto ini = std::make_unique<vx::base::TProfileIniFile>(QString::fromStdString(vxtest::Sandbox::current().tmpDir()) +
+                                                           QStringLiteral("/gone.ini"));
+    ini->WriteString(QStringLiteral("SCE0"), QStringLiteral("name"), QStringLiteral("C:\\users\\anna\\Desktop"));
+    ini->WriteString(QStringLiteral("SCE0"), QStringLiteral("a"), QStringLiteral("1"));
+    class Logging : public regscantest::NullDisplay {
+    public:
+        QStringList log;
+        void Log(const QString& Msg, int, const QString&, bool, bool, int Kind) override {
+            log << QString::number(Kind) + ":" + Msg;
+        }
+    } logging;
+    TScanSession run(texts, logging, terminated);
+    run.FiniFile = ini.get();
+    CheckProgramShortcuts(run);
+    EXPECT_EQ(logging.log, QStringList{QStringLiteral("1:System-Fehlerbehebung: Der Ordner für Programmverknüpfungen "
+                                                      "C:\\users\\anna\\Desktop existiert nicht")});
 }
 
 TEST_F(ShortcutChecks, StartMenuSortOrdersOfGoneFoldersBeforeVista) {
@@ -229,7 +246,8 @@ TEST_F(ShortcutChecks, StartMenuSortOrdersOfGoneFoldersBeforeVista) {
                                        gone, gone}));
     EXPECT_TRUE(summarySeverity().contains(texts["strHigh"]));
 
-    // An ignored key is not reported; the current system keeps no sort orders at all.
+    // An ignored key is not reported; the current system keeps no sort orders at all, which the
+    // row says instead of "OK".
     session.ClearResults();
     session.FIgnoreList << QStringLiteral("HKEY_CURRENT_USER\\") + area + QStringLiteral("Start Menu\\Programs\\Entfernt|");
     CheckObsoleteStartMenu(session, vx::base::osWinXP);
@@ -238,5 +256,6 @@ TEST_F(ShortcutChecks, StartMenuSortOrdersOfGoneFoldersBeforeVista) {
     session.FIgnoreList.clear();
     CheckObsoleteStartMenu(session);
     EXPECT_EQ(findings(), QStringList());
-    EXPECT_TRUE(summaryOk());
+    EXPECT_FALSE(summaryOk());
+    EXPECT_TRUE(summarySeverity().contains(texts["strNotApplicable"])) << summarySeverity().toStdString();
 }

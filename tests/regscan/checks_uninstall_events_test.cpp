@@ -184,6 +184,10 @@ TEST_F(Checks2, StartupKeysInBothViewsTheUsersRunKeyAloneAndAutostartEntries) {
     box().writeFile(autostart + "onpath.desktop", "[Desktop Entry]\nName=Da\nExec=sh -c true\n");
     box().writeFile(autostart + "tryexec.desktop", "[Desktop Entry]\nName=Nie\nTryExec=/nonexistent/vx-try\n"
                                                    "Exec=/nonexistent/vx-try\n");
+    // A link to the entry of a package that was removed, and one to an entry that is there.
+    ASSERT_EQ(::symlink("/usr/share/applications/vx-removed.desktop", (autostart + "removed.desktop").c_str()), 0);
+    const std::string installed = box().writeFile("applications/vx-here.desktop", "[Desktop Entry]\nName=Hier\nExec=sh\n");
+    ASSERT_EQ(::symlink(installed.c_str(), (autostart + "linked.desktop").c_str()), 0);
     const QString run = QStringLiteral("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run");
     const QString once = QStringLiteral("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce");
     const QString user = reason("strInvalidAutostartUser");
@@ -191,6 +195,9 @@ TEST_F(Checks2, StartupKeysInBothViewsTheUsersRunKeyAloneAndAutostartEntries) {
     const QString entry = QString::fromStdString(autostart) + QStringLiteral("dead.desktop");
     const QString autostartRow =
         row(QString(), entry, QString(), QString(), QStringLiteral("Tot: /nonexistent/vx-dead --start"), 3, user, 2, 13, false);
+    const QString removedRow = row(QString(), QString::fromStdString(autostart) + QStringLiteral("removed.desktop"), QString(),
+                                   QString(), QStringLiteral("removed: /usr/share/applications/vx-removed.desktop"), 3, user, 2,
+                                   13, false);
 
     CheckStartupPrograms(session);
     const QString dead = QStringLiteral("dead: C:\\Gone\\x.exe -min");
@@ -201,7 +208,7 @@ TEST_F(Checks2, StartupKeysInBothViewsTheUsersRunKeyAloneAndAutostartEntries) {
                            row(kHKLM, kHKLM + QLatin1Char('\\') + once, QLatin1Char('\\') + once, QStringLiteral("once"),
                                QStringLiteral("once: C:\\Gone\\o.exe"), 2, global, 2, 13, true),
                            row(kHKCU, kHKCU + QLatin1Char('\\') + run, QLatin1Char('\\') + run, QStringLiteral("dead"), dead, 2, user, 2, 13, true),
-                           autostartRow}));
+                           autostartRow, removedRow}));
 
     // The machine's Run key ignored: the user's Run key alone counts empty data; RunOnce stays.
     session.ClearResults();
@@ -215,7 +222,7 @@ TEST_F(Checks2, StartupKeysInBothViewsTheUsersRunKeyAloneAndAutostartEntries) {
                                QStringLiteral("empty: "), 2, user, 2, 13, true),
                            row(kHKCU, kHKCU + QLatin1Char('\\') + run, QLatin1Char('\\') + run, QStringLiteral("binary"),
                                QStringLiteral("binary: "), 2, user, 2, 13, true),
-                           autostartRow}));
+                           autostartRow, removedRow}));
 
     // The autostart folder is an area of its own on the ignore list.
     session.ClearResults();
@@ -314,7 +321,7 @@ TEST_F(Checks2, FirewallRulesOnlyOnADriveThatIsThere) {
                                           reason("strInvalidFirewallEntry"), 2, 15, true)});
 }
 
-TEST_F(Checks2, DriversAndServicesAreWalkedButNeverReported) {
+TEST_F(Checks2, DriversAndServicesOfTheStoreAreWalkedButNeverReportedAUsersUnitIs) {
     importRegistry(crlf(R"([HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows NT\CurrentVersion\Drivers32]
 "wave"="C:\\Gone\\vx-wave.dll"
 
@@ -341,9 +348,12 @@ TEST_F(Checks2, DriversAndServicesAreWalkedButNeverReported) {
     box().writeFile(box().configHome() + "/systemd/user/vx-dead.service", "[Unit]\nDescription=x\n\n[Service]\n"
                                                                          "ExecStart=-/nonexistent/vx-unit --serve\n");
     CheckDrivers(session);
-    EXPECT_TRUE(findings().isEmpty());
-    EXPECT_TRUE(summaryOk());
-    EXPECT_EQ(summaryCount(), QStringLiteral("0"));
+    // The store's services only walk; the user's unit is what Linux keeps for a service, and its
+    // finding names the unit's file and the line of its program.
+    EXPECT_EQ(findings(), (QStringList{row(QString(), QString::fromStdString(box().configHome() + "/systemd/user/vx-dead.service"),
+                                           QString(), QString(), QStringLiteral("/nonexistent/vx-unit (Zeile 5)"), 3,
+                                           reason("strMissingFile"), 2, 17, false)}));
+    EXPECT_EQ(summaryCount(), QStringLiteral("1"));
     // What a finding would have been shows in the progress lines; untested types show none.
     EXPECT_TRUE(shown(QStringLiteral("C:\\Gone\\vx-wave.dll")));
     EXPECT_TRUE(shown(QStringLiteral("C:\\Gone\\vx-own.exe")));

@@ -86,7 +86,7 @@ protected:
                 ran << c;
                 TCategoryCheckFrame check(s, c, 2);
                 for (int i = 0; i < findingsPerCheck; ++i)
-                    s.AddScanResult(check.Caption, 0, QStringLiteral("/f/%1/%2").arg(c).arg(i), {}, {}, QStringLiteral("detail %1").arg(i),
+                    s.AddScanResult(check.Caption, vx::base::HKEY_LOCAL_MACHINE, QStringLiteral("/f/%1/%2").arg(c).arg(i), {}, {}, QStringLiteral("detail %1").arg(i),
                                     dtFile, s.Texts()["strMissingFile"], s.Texts()["strHigh"], check.Errors, c, false);
                 if (c == throwIn) throw std::runtime_error("check failed");
                 if (c == cancelIn) s.TerminatedFlag() = true;
@@ -104,7 +104,7 @@ protected:
 TEST_F(ScannerPage, EachTickedRowRunsItsOwnCheckOnceInGridOrder) {
     page->RunRegistryScan(false, false, QString());
     EXPECT_EQ(ran, (QList<int>{catWindowsFonts, catUninstall, catSharedDLLs, catDrivers}));
-    // The drivers' findings never count; three of four remain, the newest on top.
+    // The drivers' findings in the store never count; three of four remain, the newest on top.
     EXPECT_EQ(page->OverallErrors(), 3);
     EXPECT_EQ(frame.badge, QStringLiteral(" 3 "));
     EXPECT_TRUE(page->Session().gridScanResult.Cell(0, 1).contains(QStringLiteral("idx:9")));
@@ -173,7 +173,8 @@ TEST_F(ScannerPage, LevelsTickTheirRowsAndAProfileHoldsTheMask) {
     page->SetRegScanLevel(0);
     page->ApplyRegScanMode();
     EXPECT_EQ(page->GetSelectedCategoryMask(), RookieBitField);
-    EXPECT_EQ(page->CategoryModel()->CountCheckedRows(), 6);
+    // Only rows that can find something here: not the start menu's sort orders, not event sounds.
+    EXPECT_EQ(page->CategoryModel()->CountCheckedRows(), 4);
     page->SetRegScanLevel(1);
     page->ApplyRegScanMode();
     EXPECT_EQ(page->CategoryModel()->CountCheckedRows(), 13);

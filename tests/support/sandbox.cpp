@@ -37,7 +37,7 @@ const char* const kVariables[] = {"HOME",           "XDG_CONFIG_HOME",        "X
                                   "TMP",            "TEMP",                   "VELLUMTREX_REGISTRY_DIR",
                                   "XDG_DATA_DIRS",  "XDG_CONFIG_DIRS",        "XDG_STATE_HOME",
                                   "VELLUMTREX_SYSTEM_RUN_DIR", "VELLUMTREX_PRELOAD_LIST",
-                                  "VELLUMTREX_SPOOL_DIR", "PATH"};
+                                  "VELLUMTREX_SPOOL_DIR", "VELLUMTREX_SYSTEM_ROOT", "PATH"};
 
 // The tests run as root on a real machine: whatever a test or a program it starts asks of the
 // service and login managers, it never powers off, reboots, suspends or ends a session of the
@@ -172,6 +172,9 @@ void Sandbox::create() {
     setenv("VELLUMTREX_SYSTEM_RUN_DIR", (root_ + "/system-run").c_str(), 1);
     setenv("VELLUMTREX_PRELOAD_LIST", (root_ + "/etc/ld.so.preload").c_str(), 1);
     setenv("VELLUMTREX_SPOOL_DIR", (root_ + "/spool").c_str(), 1);
+    // The scanner reads the machine's folders (/etc, /usr/local, the package database) below this
+    // root: a test plants there what it needs.
+    setenv("VELLUMTREX_SYSTEM_ROOT", (root_ + "/system").c_str(), 1);
     unsetenv("XDG_DATA_DIRS");
     unsetenv("XDG_CONFIG_DIRS");
 
