@@ -1,6 +1,7 @@
 #include "app/frame/cleaning_engine.h"
 
 #include "app/fm_main.h"
+#include "app/frame/logbook.h"
 #include "app/frame/progress_area.h"
 #include "cleaning/magic_cleaner.h"
 #include "cleaning/cleanup_presets.h"
@@ -10,6 +11,10 @@
 namespace vx::app {
 
 using vx::cleaning::TMagicCleaner;
+
+namespace {
+constexpr int LogImageTrace = 5;
+}  // namespace
 
 TMagicCleaner* CreateMagicCleaner(TfmMain& Form) {
     auto* cleaner = new TMagicCleaner(&Form);
@@ -22,7 +27,14 @@ TMagicCleaner* CreateMagicCleaner(TfmMain& Form) {
     // A cancel that came while a line ran stays set, so the run ends after that line.
     cleaner->OnAfterAction = nullptr;
     cleaner->OnIsProtectedItem = [form](const QString& item) {
-        form->AddLogEntry(QStringLiteral("Protected: ") + item);
+        form->AddLogEntry(QStringLiteral("Geschützt: ") + item);
+    };
+    // What failed in a run (a file held open, a section that cannot be read, a refused command
+    // line) is always the user's to see; only the trace waits for the hidden command.
+    cleaner->OnError = [form](const QString& text) {
+        form->AddLogEntryEx(QStringLiteral("Fehler ") + text, LogImageError, QString(), false, false,
+                            lkError);
+        return true;
     };
     // Files shredded by plug-in lines show in the progress area like every other shred.
     cleaner->SetProgressCallBack(&ShredderProgressCallback);
@@ -54,18 +66,12 @@ void SetCleanerTrace(TfmMain& Form, bool On) {
     TMagicCleaner* cleaner = Form.MagicCleaner;
     if (!cleaner) return;
     TfmMain* form = &Form;
-    if (On) {
-        cleaner->OnError = [form](const QString& text) {
-            form->AddLogEntry(QStringLiteral("Fehler ") + text, QString(), false, false, 2);
-            return true;
+    if (On)
+        cleaner->OnTrace = [form](const QString& text) {
+            form->AddLogEntryEx(text, LogImageTrace, QString(), false, false, lkPlain);
         };
-        cleaner->OnTrace = [form](const QString& text) { form->AddLogEntry(text); };
-        Form.AddLogEntry(QStringLiteral("Tracert enabled"));
-    } else {
-        cleaner->OnError = nullptr;
+    else
         cleaner->OnTrace = nullptr;
-        Form.AddLogEntry(QStringLiteral("Tracert disabled"));
-    }
 }
 
 }  // namespace vx::app

@@ -17,8 +17,8 @@ class TfmMain;
 vx::cleaning::TMagicCleaner* CreateMagicCleaner(TfmMain& Form);
 // After the settings are read: the program folder, then the backup folder of backup plug-ins.
 void ApplyCleaningSettings(TfmMain& Form);
-// The hidden commands "connect tracert" and "disconnect tracert": the engine's error and trace
-// rows to the logbook, or no longer.
+// The hidden commands "connect tracert" and "disconnect tracert": the engine's trace rows to the
+// logbook, or no longer. Its error rows always go there.
 void SetCleanerTrace(TfmMain& Form, bool On);
 
 }  // namespace vx::app

@@ -14,6 +14,7 @@
 #include <QUrl>
 
 #include "app/fm_main.h"
+#include "app/frame/cleaning_engine.h"
 #include "app/frame/exception_handling.h"
 #include "app/frame/logbook.h"
 #include "app/frame/message_boxes.h"
@@ -151,13 +152,15 @@ void TfmMain::miLoeschenClick() { FLogbook->Clear(); }
 void TfmMain::ExecuteLogbookCommand(const QString& Command) {
     const QString command = Command.toLower();
     if (command == QLatin1String("connect tracert")) {
-        // The cleaning engine's error and trace reports reach the logbook from now on.
-        AddLogEntryEx(QStringLiteral("Tracert enabled"), LogImageTracert, QString(), false, false,
-                      lkPlain);
+        // The cleaning engine's trace reaches the logbook from now on.
+        AddLogEntryEx(QStringLiteral("Tracert eingeschaltet"), LogImageTracert, QString(), false,
+                      false, lkPlain);
+        SetCleanerTrace(*this, true);
         FTracertConnected = true;
     } else if (command == QLatin1String("disconnect tracert")) {
-        AddLogEntryEx(QStringLiteral("Tracert disabled"), LogImageTracert, QString(), false, false,
-                      lkPlain);
+        AddLogEntryEx(QStringLiteral("Tracert ausgeschaltet"), LogImageTracert, QString(), false,
+                      false, lkPlain);
+        SetCleanerTrace(*this, false);
         FTracertConnected = false;
     } else if (command == QLatin1String("absturz")) {
 #ifndef NDEBUG

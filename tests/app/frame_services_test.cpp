@@ -326,7 +326,7 @@ TEST_F(FrameServices, LogbookCommandsAndTheShowButton) {
         frame->ExecuteLogbookCommand(text);
     };
     runCommand("CONNECT Tracert");
-    EXPECT_EQ(book.Row(0).Caption, "Tracert enabled");
+    EXPECT_EQ(book.Row(0).Caption, "Tracert eingeschaltet");
     EXPECT_EQ(book.Row(0).ImageIndex, 32);
     EXPECT_TRUE(frame->FTracertConnected);
     EXPECT_TRUE(frame->aopLogbook->edtCommand->text().isEmpty());
