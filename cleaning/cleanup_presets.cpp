@@ -83,6 +83,8 @@ bool DoSpecialFunction(const QString& ActionName, bool JustReport, const TLogRow
     const auto log = [&](const QString& text, int image, int kind = LogKindPlain) {
         if (Log) Log(text, image, kind);
     };
+    // An intern line that asks for no special function is none of this handler's business.
+    if (!ActionName.contains(QLatin1String("|SAGE_"), Qt::CaseInsensitive)) return true;
     const int n = specialNumber(ActionName);
     if (n < 0 || n >= vx::base::PluginIdCount) {
         log(QStringLiteral("Fehler: Spezialfunktion nicht definiert ..."), LogImageSpecialError, LogKindError);

@@ -31,7 +31,8 @@ using TCleanupStarter =
 TCleanupStarter DefaultCleanupStarter();
 
 // DoSpecialFunction: the whole intern line and the engine's report mode. Logs its rows; True when
-// the function was done (or only reported), False with an error row otherwise.
+// the function was done (or only reported) and for a line without "|SAGE_" (in any case), which
+// it leaves alone; False with an error row otherwise.
 bool DoSpecialFunction(const QString& ActionName, bool JustReport, const TLogRow& Log,
                        const TCleanupStarter& Start = DefaultCleanupStarter());
 

@@ -231,6 +231,10 @@ QString TMagicCleaner::ResolveGlobalVar(const QString& Identifier) const {
     for (int i = 0; i < vars.Count(); ++i) {
         if (vars.Names(i).compare(Identifier, Qt::CaseInsensitive) != 0) continue;
         const QString value = vars.ValueFromIndex(i);
+        // The table keeps the system root without its separator, for the lines that go on with
+        // one; asked for the folder itself, it is the root.
+        if (value.isEmpty() && Identifier.compare(QLatin1String("%SYSTEMROOT%"), Qt::CaseInsensitive) == 0)
+            return QStringLiteral("/");
         return value.isEmpty() ? QString::fromLatin1(UnresolvedGlobalVar) : value;
     }
     return QString::fromLatin1(UnresolvedGlobalVar);

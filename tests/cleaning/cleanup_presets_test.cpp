@@ -77,10 +77,20 @@ TEST_F(SpecialFunction, ASimulationWritesTwoRowsAndChangesNothing) {
 }
 
 TEST_F(SpecialFunction, UndefinedNumbersAreAnErrorRow) {
-    for (const char* line : {"intern|SAGE_17", "intern|sage_3", "intern|SAGE_3|x", "intern|SAGE_", "intern_9"}) {
+    for (const char* line : {"intern|SAGE_17", "intern|sage_3", "intern|SAGE_3|x", "intern|SAGE_"}) {
         rows.clear();
         EXPECT_FALSE(DoSpecialFunction(QLatin1String(line), true, log)) << line;
         EXPECT_EQ(rows, QStringList{QStringLiteral("2|12|Fehler: Spezialfunktion nicht definiert ...")}) << line;
+    }
+}
+
+TEST_F(SpecialFunction, AnInternLineWithoutTheMarkerIsLeftAlone) {
+    for (const char* line : {"intern_9", "intern|irgendwas", "intern"}) {
+        for (const bool report : {true, false}) {
+            rows.clear();
+            EXPECT_TRUE(DoSpecialFunction(QLatin1String(line), report, log)) << line;
+            EXPECT_TRUE(rows.isEmpty()) << line << ": " << rows.join('\n').toStdString();
+        }
     }
 }
 
