@@ -381,6 +381,9 @@ public:
     void WipeDriveFreeSpace(const QString& DriveRoot);
     void WipeClusterTips(const QString& DriveRoot);
     void WipeFileNames(const QString& DriveRoot);
+    // Asks whether the free space of the drives is to be wiped again with administrator rights;
+    // Yes restarts the program elevated with that wipe as a carried-over task (frame/task_tick.cpp).
+    void RepeatFreeSpaceAsAdmin(const QStringList& DriveRoots);
     int OnlineProfileKind(const QString& Keyword) const;
     void CleanOnlineTraces(int Kind, const QString& ProfileFile);
     void CleanDirectoryTask(const QStringList& Parts);
@@ -463,7 +466,8 @@ private:
     void createTaskQueue();
     void destroyTaskQueue();
     void runQueuedTask(const TQueuedTask& Next);
-    void restartForTask(const TQueuedTask& Next);
+    // Action: the name the restarted process runs; empty for "tsq".
+    void restartForTask(const TQueuedTask& Next, const QString& Action = QString());
     void skipTask(const vx::base::TShredderTask& Task);
     void notYetAvailable(const QString& Feature);
     void writeRegistryMarks();

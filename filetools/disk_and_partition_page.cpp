@@ -299,7 +299,11 @@ TDriveRunResult TDiskAndPartitionPage::RunDriveActions(bool WholePartition) {
     return vx::filetools::RunDriveActions(host_, WholePartition, o);
 }
 
-void TDiskAndPartitionPage::btnFreispeicherClick() { RunDriveActions(false); }
+void TDiskAndPartitionPage::btnFreispeicherClick() {
+    const TDriveRunResult result = RunDriveActions(false);
+    // A computer powering off is asked nothing more.
+    if (!result.ShutDownAsked) host_.RepeatFreeSpaceAsAdmin(result.LeftForAdmin);
+}
 
 void TDiskAndPartitionPage::btnPartitionClick() {
     RunDriveActions(true);

@@ -4,6 +4,7 @@
 
 #include "platform/block_device.h"
 #include "platform/volumes.h"
+#include "wipe/include/Rirozere.h"
 
 namespace vx::filetools {
 
@@ -31,6 +32,8 @@ const QString FileNamesNeedAdminText = QStringLiteral(
     "Um Dateinamen bereits gelöschter Dateien zu entfernen, benötigen Sie Administratorrechte!");
 const QString PartitionNeedsAdminText = QStringLiteral(
     "Um ganze Partitionen zu löschen, benötigen Sie Administratorrechte!");
+const QString RunIncompleteText =
+    QStringLiteral("Die Bereinigung ist nicht vollständig, siehe die Fehler oben: %1");
 
 namespace {
 
@@ -67,8 +70,21 @@ void line(IDriveHost& h, const QString& text, int image) {
     h.Log(text, image, QString(), false, false, 0);
 }
 
+// What the library said failed, in its own words; its bare code -1 has a file shred's text
+// ("Datei blockiert"), which would say the wrong thing about a drive.
+void logResult(IDriveHost& h, int32_t result, const TWipeFailures& failures) {
+    for (const QString& text : failures.Texts) h.Log(text, -1, QString(), false, true, lkError);
+    if (result == SHRED_FAILED) {
+        if (failures.Texts.isEmpty())
+            h.Log(QStringLiteral("Das Laufwerk konnte nicht bereinigt werden"), -1, QString(), false,
+                  true, lkError);
+        return;
+    }
+    h.LogShredderResult(result);
+}
+
 // One drive wipe inside its action frame, which also closes when anything in between throws.
-int32_t runWipe(IDriveHost& h, const TWipeKind& kind, const QString& root) {
+TDriveWipeEnd runWipe(IDriveHost& h, const TWipeKind& kind, const QString& root) {
     const QString action = QString::fromUtf8(kind.ActionName);
     const QString what = QString::fromUtf8(kind.What);
     h.BeginEndAction(true, true, action);
@@ -90,11 +106,15 @@ int32_t runWipe(IDriveHost& h, const TWipeKind& kind, const QString& root) {
     if (kind.MethodCaption != Caption::None)
         line(h, h.EraseMethodName(kind.MethodCaption == Caption::ForFreeSpace), kind.Image);
     const TWipeChoice choice = h.SelectWipeMethod(kind.Purpose, root);
-    const int32_t result =
-        h.RunShredder(root, choice.Rounds, kind.FreeSpace, kind.ClusterTips, choice.Method);
-    h.LogShredderResult(result);
+    TWipeFailures failures;
+    TDriveWipeEnd end;
+    end.Result = h.RunShredder(root, choice.Rounds, kind.FreeSpace, kind.ClusterTips,
+                               choice.Method, failures);
+    end.LeftForAdmin = end.Result != SHRED_OK && end.Result != SHRED_STOPPED &&
+                       (failures.NeedsAdmin || end.Result == SHRED_QUOTA);
+    logResult(h, end.Result, failures);
     line(h, QStringLiteral("Bereinige %1: ENDE").arg(what), kind.Image);
-    return result;
+    return end;
 }
 
 // A question of the run; with every box switched off it gives its preset answer.
@@ -122,24 +142,24 @@ bool IDriveHost::IsMounted(const QString& DriveRoot) {
     return QFile::decodeName(QByteArray::fromStdString(vx::platform::driveRootOf(native(root)))) == root;
 }
 
-void WipeDriveFreeSpace(IDriveHost& Host, const QString& DriveRoot) {
-    runWipe(Host, kFreeSpace, DriveRoot);
+TDriveWipeEnd WipeDriveFreeSpace(IDriveHost& Host, const QString& DriveRoot) {
+    return runWipe(Host, kFreeSpace, DriveRoot);
 }
 
-void WipeClusterTips(IDriveHost& Host, const QString& DriveRoot) {
-    runWipe(Host, kClusterTips, DriveRoot);
+TDriveWipeEnd WipeClusterTips(IDriveHost& Host, const QString& DriveRoot) {
+    return runWipe(Host, kClusterTips, DriveRoot);
 }
 
-void WipeFileNames(IDriveHost& Host, const QString& DriveRoot) {
+TDriveWipeEnd WipeFileNames(IDriveHost& Host, const QString& DriveRoot) {
     if (!Host.IsAdmin()) {
         Host.Log(FileNamesNeedAdminText, -1, QString(), false, true, lkError);
-        return;
+        return {SHRED_NOT_ADMIN, false};
     }
-    runWipe(Host, kFileNames, DriveRoot);
+    return runWipe(Host, kFileNames, DriveRoot);
 }
 
 bool WipeDrivePartition(IDriveHost& Host, const QString& DriveRoot) {
-    return runWipe(Host, kPartition, DriveRoot) == 0;
+    return runWipe(Host, kPartition, DriveRoot).Complete();
 }
 
 TDriveRunResult RunDriveActions(IDriveHost& Host, bool WholePartition,
@@ -175,6 +195,12 @@ TDriveRunResult RunDriveActions(IDriveHost& Host, bool WholePartition,
     const bool retrimAvailable = Host.HasRetrim();
 
     int handled = 0;
+    QStringList failed;
+    const auto note = [&](const QString& root, const TDriveWipeEnd& end) {
+        if (end.Complete() || end.Result == SHRED_STOPPED) return;
+        if (!failed.contains(root)) failed << root;
+        if (end.LeftForAdmin && !result.LeftForAdmin.contains(root)) result.LeftForAdmin << root;
+    };
     for (const QString& entry : Options.Drives) {
         if (Host.CancelRequested()) break;
         const QString root = entry.trimmed();
@@ -192,21 +218,27 @@ TDriveRunResult RunDriveActions(IDriveHost& Host, bool WholePartition,
         }
         if (!WholePartition) {
             if (structures) {
-                if (Options.cbDateinamen) WipeFileNames(Host, root);
-                if (!Host.CancelRequested() && Options.cbClustertips) WipeClusterTips(Host, root);
-                if (!Host.CancelRequested() && Options.cbFreespace) WipeDriveFreeSpace(Host, root);
+                if (Options.cbDateinamen) note(root, WipeFileNames(Host, root));
+                if (!Host.CancelRequested() && Options.cbClustertips)
+                    note(root, WipeClusterTips(Host, root));
+                if (!Host.CancelRequested() && Options.cbFreespace)
+                    note(root, WipeDriveFreeSpace(Host, root));
             }
         } else if (!Host.IsAdmin()) {
             Host.Log(QStringLiteral("Bereinige Partition: Fehler"), -1,
                      PartitionNeedsAdminText + QStringLiteral(" (") + root + QLatin1Char(')'), true,
                      true, lkError);
+            failed << root;
         } else if (Host.IsSystemDrive(root)) {
             Host.Log(QStringLiteral("Bereinige Partition: Fehler"), -1,
                      QStringLiteral("System Partition kann nicht gelöscht werden!"), true, true,
                      lkError);
+            failed << root;
         } else {
             const TFormatTarget target = PrepareFormatTarget(root);
-            if (WipeDrivePartition(Host, root) && !Options.cbShutDownSystem) {
+            const bool wiped = WipeDrivePartition(Host, root);
+            if (!wiped && !failed.contains(root)) failed << root;
+            if (wiped && !Options.cbShutDownSystem) {
                 if (ssd && !Host.CancelRequested() && !retrim.isEmpty()) {
                     // A wiped volume is no longer mounted: its point would trim the volume below.
                     QStringList mounted;
@@ -226,7 +258,10 @@ TDriveRunResult RunDriveActions(IDriveHost& Host, bool WholePartition,
         return result;
     }
     if (Options.cbRetrimSSD && !WholePartition && !retrim.isEmpty()) Host.RetrimDrives(retrim, true);
-    result.End = TDriveRunEnd::Completed;
+    result.End = failed.isEmpty() ? TDriveRunEnd::Completed : TDriveRunEnd::Incomplete;
+    if (!failed.isEmpty())
+        Host.Log(RunIncompleteText.arg(failed.join(QStringLiteral(", "))), -1, QString(), false, true,
+                 lkError);
     if (Options.cbShutDownSystem && !Host.CancelRequested()) {
         Host.SetBusy(false);
         result.ShutDownAsked = true;

@@ -13,6 +13,14 @@
 
 namespace vx::filetools {
 
+// What the library reported as failed while one drive was wiped (its error callback, kind 1).
+struct TWipeFailures {
+    QStringList Texts;
+    // Free space that only the administrator may write stayed unwritten (the file system's
+    // reserve for root, or a quota): a repeat with administrator rights reaches it.
+    bool NeedsAdmin = false;
+};
+
 class IDriveHost {
 public:
     virtual ~IDriveHost() = default;
@@ -27,9 +35,10 @@ public:
     // ---- the wiping library ----
     virtual TWipeChoice SelectWipeMethod(TWipePurpose Purpose, const QString& DriveRoot) = 0;
     virtual QString EraseMethodName(bool ForFreeSpace) = 0;
-    // fnShredder on a drive (both context values as the window's drive wipes pass them).
+    // fnShredder on a drive (both context values as the window's drive wipes pass them), with
+    // what the library reported as failed meanwhile.
     virtual int32_t RunShredder(const QString& DriveRoot, int32_t Repeat, bool FreeSpace,
-                                bool ClusterTips, int32_t Method) = 0;
+                                bool ClusterTips, int32_t Method, TWipeFailures& Failures) = 0;
     virtual void LogShredderResult(int Code) = 0;
 
     // ---- flags: FbIsAdmin, FbIsBusy, FbCancel ----
@@ -64,10 +73,18 @@ public:
     virtual bool ShutdownSystem(QString& Reason) = 0;
 };
 
-// The four wipes of one drive; the caller holds the busy flag.
-void WipeDriveFreeSpace(IDriveHost& Host, const QString& DriveRoot);
-void WipeClusterTips(IDriveHost& Host, const QString& DriveRoot);
-void WipeFileNames(IDriveHost& Host, const QString& DriveRoot);
+// How one drive wipe ended.
+struct TDriveWipeEnd {
+    int32_t Result = 0;      // the library's code; 0 only for a complete wipe
+    bool LeftForAdmin = false;  // what stayed, only administrator rights reach
+    bool Complete() const { return Result == 0; }
+};
+
+// The four wipes of one drive; the caller holds the busy flag. A wipe that the library reports
+// failed writes what it said as error rows, not a guess from the result code.
+TDriveWipeEnd WipeDriveFreeSpace(IDriveHost& Host, const QString& DriveRoot);
+TDriveWipeEnd WipeClusterTips(IDriveHost& Host, const QString& DriveRoot);
+TDriveWipeEnd WipeFileNames(IDriveHost& Host, const QString& DriveRoot);
 // True when the library returned 0.
 bool WipeDrivePartition(IDriveHost& Host, const QString& DriveRoot);
 
@@ -82,11 +99,14 @@ struct TDriveRunOptions {
     bool cbShutDownSystem = false;
 };
 
-enum class TDriveRunEnd { Busy, NoDrive, Declined, Cancelled, Completed };
+// Incomplete: every ticked drive was taken, but a wipe of one of them failed.
+enum class TDriveRunEnd { Busy, NoDrive, Declined, Cancelled, Completed, Incomplete };
 
 struct TDriveRunResult {
     TDriveRunEnd End = TDriveRunEnd::Busy;
     bool ShutDownAsked = false;
+    // Drives whose free space kept what only administrator rights reach (a run without them).
+    QStringList LeftForAdmin;
 };
 
 // The worker behind both buttons of the page. Only a run that went through every ticked drive
@@ -101,5 +121,7 @@ extern const QString SSDQuestionText;
 extern const QString VirusScannerNoticeText;
 extern const QString FileNamesNeedAdminText;
 extern const QString PartitionNeedsAdminText;
+// The end row of a run in which a wipe failed; %1 the drives.
+extern const QString RunIncompleteText;
 
 }  // namespace vx::filetools

@@ -3,6 +3,7 @@
 // restart, the file manager, the settings page's tabs, the two method lines and the program
 // folder. The window gives it (app/frame/drive_host.cpp); tests give a stand-in.
 #include <QString>
+#include <QStringList>
 
 #include "filetools/drive_actions.h"
 
@@ -19,6 +20,9 @@ public:
     virtual QString MethodFreespaceText() = 0;
     virtual QString MethodPartitionText() = 0;
     virtual QString ProgramFolder() = 0;
+    // The free space of these drives kept what only administrator rights reach: offer to wipe
+    // it again with them.
+    virtual void RepeatFreeSpaceAsAdmin(const QStringList& /*DriveRoots*/) {}
 };
 
 }  // namespace vx::filetools

@@ -530,7 +530,7 @@ int32_t WipeFreeSpace(CVXShredder& engine, const std::string& path, int32_t meth
         engine.ReportError("Laufwerk " + root + ": " + std::to_string(unreachable) +
                                " Bytes des Freispeichers sind dem Administrator vorbehalten und "
                                "wurden nicht überschrieben",
-                           1, SHRED_FAILED);
+                           1, SHRED_RESERVED_FOR_ADMIN);
         result = SHRED_FAILED;
     }
     return result;

@@ -18,6 +18,25 @@ using namespace vx::filetools;
 
 std::function<void(TFormatDialog&)> TFrameDriveHost::FormatDialogHook;
 
+namespace {
+
+// What the library reports as failed during the running drive wipe.
+thread_local TWipeFailures* g_failures = nullptr;
+
+extern "C" void recordingErrorCallback(const char16_t* Text, int32_t Kind, int32_t Code,
+                                       intptr_t Ctx1, intptr_t Ctx2) {
+    try {
+        if (Kind != 0 && g_failures && Text) {
+            g_failures->Texts << QString::fromUtf16(Text);
+            if (Code == SHRED_RESERVED_FOR_ADMIN) g_failures->NeedsAdmin = true;
+        }
+    } catch (...) {
+    }
+    ShredderErrorCallback(Text, Kind, Code, Ctx1, Ctx2);
+}
+
+}  // namespace
+
 TFrameDriveHost::TFrameDriveHost(TfmMain& Frame) : QObject(&Frame), f_(Frame) {
     setObjectName(QStringLiteral("DriveHost"));
 }
@@ -53,12 +72,33 @@ QString TFrameDriveHost::EraseMethodName(bool ForFreeSpace) {
 }
 
 int32_t TFrameDriveHost::RunShredder(const QString& DriveRoot, int32_t Repeat, bool FreeSpace,
-                                     bool ClusterTips, int32_t Method) {
+                                     bool ClusterTips, int32_t Method, TWipeFailures& Failures) {
+    TWipeFailures* outer = g_failures;
+    g_failures = &Failures;
+    struct Restore {
+        TWipeFailures* outer;
+        ~Restore() { g_failures = outer; }
+    } restore{outer};
     // The second context value 1 moves the overall bar with the drive wipe.
     return fnShredder(reinterpret_cast<const char16_t*>(DriveRoot.utf16()), Repeat,
                       FreeSpace ? -1 : 0, ClusterTips ? -1 : 0, 0, 0, Method,
-                      ShredderProgressCallback, ShredderErrorCallback,
+                      ShredderProgressCallback, recordingErrorCallback,
                       reinterpret_cast<intptr_t>(&f_), 1);
+}
+
+void TFrameDriveHost::RepeatFreeSpaceAsAdmin(const QStringList& DriveRoots) {
+    if (DriveRoots.isEmpty() || f_.FbIsAdmin || DoNotShowMessages) return;
+    f_.RepeatFreeSpaceAsAdmin(DriveRoots);
+}
+
+void TFrameDriveHost::NoteLeftForAdmin(const QString& DriveRoot) {
+    if (!leftForAdmin_.contains(DriveRoot)) leftForAdmin_ << DriveRoot;
+}
+
+void TFrameDriveHost::RepeatLeftForAdmin() {
+    const QStringList roots = leftForAdmin_;
+    leftForAdmin_.clear();
+    RepeatFreeSpaceAsAdmin(roots);
 }
 
 void TFrameDriveHost::LogShredderResult(int Code) { f_.LogShredderResult(Code); }

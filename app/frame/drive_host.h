@@ -34,7 +34,14 @@ public:
                                                 const QString& DriveRoot) override;
     QString EraseMethodName(bool ForFreeSpace) override;
     int32_t RunShredder(const QString& DriveRoot, int32_t Repeat, bool FreeSpace, bool ClusterTips,
-                        int32_t Method) override;
+                        int32_t Method, vx::filetools::TWipeFailures& Failures) override;
+    // Offers the elevated restart that wipes the free space of the drives again (not with
+    // administrator rights already, nor with every box switched off).
+    void RepeatFreeSpaceAsAdmin(const QStringList& DriveRoots) override;
+    // A task's free-space wipe left what only administrator rights reach: the offer comes once
+    // the task has ended, so the rest of it still runs first.
+    void NoteLeftForAdmin(const QString& DriveRoot);
+    void RepeatLeftForAdmin();
     void LogShredderResult(int Code) override;
     bool IsAdmin() override;
     bool IsBusy() override;
@@ -60,6 +67,7 @@ public:
 
 private:
     TfmMain& f_;
+    QStringList leftForAdmin_;
 };
 
 // The window's host, made on first use.

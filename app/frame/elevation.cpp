@@ -53,6 +53,7 @@ void TfmMain::WmCheckElevation() {
             GotoPage(pgSettings, false, false);
         } else if (action == ElevActionDrives) {
             GotoPage(pgDiskAndPartition, false, false);
+            runElevationAction(action);
         } else if (action == ElevActionOPF || action == ElevActionRCM) {
             runElevationAction(action);
         } else if (action == ElevActionCPI) {

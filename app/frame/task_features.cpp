@@ -16,7 +16,9 @@ void TfmMain::notYetAvailable(const QString& Feature) {
 }
 
 void TfmMain::WipeDriveFreeSpace(const QString& DriveRoot) {
-    vx::filetools::WipeDriveFreeSpace(FrameDriveHost(*this), DriveRoot);
+    TFrameDriveHost& host = FrameDriveHost(*this);
+    if (vx::filetools::WipeDriveFreeSpace(host, DriveRoot).LeftForAdmin)
+        host.NoteLeftForAdmin(DriveRoot);
 }
 
 void TfmMain::WipeClusterTips(const QString& DriveRoot) {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/fm_main.h"
+#include "app/frame/drive_host.h"
 #include "app/frame/logbook.h"
 #include "app/frame/office_pager.h"
 #include "app/frame/progress_area.h"
@@ -14,6 +15,7 @@
 #include "base/in_out_error.h"
 #include "base/quillmark_constants.h"
 #include "base/simple_timer.h"
+#include "base/string_list.h"
 #include "platform/system_shutdown.h"
 
 namespace vx::app {
@@ -93,6 +95,8 @@ void TfmMain::createTaskQueue() {
         qWarning("Die Aufgabenwarteschlange %s konnte nicht angelegt werden",
                  qPrintable(TaskQueueName));
     RegisterElevationAction(vx::base::ElevActionTaskQueue, [this] { RestoreTaskQueueFromFile(); });
+    // The drives page's restart carries its repeat as waiting tasks as well.
+    RegisterElevationAction(vx::base::ElevActionDrives, [this] { RestoreTaskQueueFromFile(); });
 }
 
 void TfmMain::destroyTaskQueue() {
@@ -120,6 +124,7 @@ void TfmMain::ProcessTaskQueue() {
     if (next) {
         try {
             runQueuedTask(*next);
+            FrameDriveHost(*this).RepeatLeftForAdmin();
         } catch (const std::exception& error) {
             FbIsBusy = false;
             HandleException(QString::fromLocal8Bit(error.what()));
@@ -160,7 +165,26 @@ void TfmMain::runQueuedTask(const TQueuedTask& Next) {
     restartForTask(Next);
 }
 
-void TfmMain::restartForTask(const TQueuedTask& Next) {
+void TfmMain::RepeatFreeSpaceAsAdmin(const QStringList& DriveRoots) {
+    if (DriveRoots.isEmpty() || FbIsAdmin) return;
+    const QString question =
+        QStringLiteral("Ein Teil des Freispeichers von %1 ist dem Administrator vorbehalten und "
+                       "wurde nicht überschrieben. Soll Vellumtrex Rirozere mit "
+                       "Administratorrechten neu gestartet werden und den Freispeicher erneut "
+                       "bereinigen?")
+            .arg(DriveRoots.join(QStringLiteral(", ")).toHtmlEscaped());
+    if (AskQuestionOnce(question, 99, vx::ui::mrNo, true, 20, vx::ui::mrNo, true) != vx::ui::mrYes)
+        return;
+    vx::base::TStringList commands;
+    for (const QString& root : DriveRoots) commands.Add(QStringLiteral("Freispeicher | ") + root);
+    TQueuedTask repeat{};
+    repeat.Task.Aktiv = true;
+    repeat.Task.SetBeschreibung(QStringLiteral("Freispeicher mit Administratorrechten"));
+    repeat.Task.SetKommando(commands.CommaText());
+    restartForTask(repeat, vx::base::ElevActionDrives);
+}
+
+void TfmMain::restartForTask(const TQueuedTask& Next, const QString& Action) {
     if (FTaskQueueTimer) FTaskQueueTimer->SetEnabled(false);
     // Nothing arrives between the save and the end of this process: a record that came after the
     // save would be dropped with the queue.
@@ -176,7 +200,7 @@ void TfmMain::restartForTask(const TQueuedTask& Next) {
         if (FTaskQueueTimer) FTaskQueueTimer->SetEnabled(true);
         return;
     }
-    FElevationCommand = vx::base::ElevActionTaskQueue;
+    FElevationCommand = Action.isEmpty() ? vx::base::ElevActionTaskQueue : Action;
     if (RestartElevated()) return;
 
     // No elevated process took the tasks over: the waiting ones queue again, the asking one is

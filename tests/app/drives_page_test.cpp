@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +23,7 @@
 #include "platform/system_shutdown.h"
 #include "tests/support/command.h"
 #include "tests/support/images.h"
+#include "tests/support/other_user.h"
 #include "tests/support/scoped_env.h"
 
 using namespace vx::app;
@@ -326,4 +328,78 @@ TEST_F(DrivesPage, SSDTabReadsTheTimerHoldsItsButtonsAndRetrimNeedsADrive) {
     EXPECT_TRUE(QString(messages[0]).contains("mindestens ein Laufwerk"));
     EXPECT_FALSE(frame->FbIsBusy);
     EXPECT_FALSE(frame->FbCancel);
+}
+
+// An ordinary user cannot write the blocks ext4 keeps for root: the run names what stayed in the
+// library's words and is not complete. The repeat it offers restarts the program elevated (through
+// a launcher stand-in whose new process is played by this test) and leaves no marker behind.
+TEST_F(DrivesPage, AUsersFreeSpaceWipeNamesTheReserveAndTheElevatedRepeatWipesIt) {
+    VX_SKIP_UNLESS_MOUNT();
+    vxtest::VolumeImage image(vxtest::ImageFs::Ext4, 24 << 20);
+    ASSERT_TRUE(image.ok()) << image.error();
+    ASSERT_EQ(chmod(image.mountPoint().c_str(), 0777), 0);
+    ASSERT_TRUE(vxtest::letOthersReach(image.mountPoint()));
+    constexpr int kMarkers = 60;
+    markerFiles(image, 0, kMarkers, true);
+    const QString root = QString::fromStdString(image.mountPoint() + "/");
+    tickStructures();
+    page->cbClustertips->setChecked(false);
+    page->cbDateinamen->setChecked(false);
+    ASSERT_TRUE(page->SetDriveChecked(root, true));
+
+    answer = vx::ui::mrNo;
+    frame->FbIsAdmin = false;
+    // The window keeps writing its settings while the user's run goes on.
+    const std::string data = vxtest::Sandbox::current().dataHome() + "/VXQuillmark";
+    ASSERT_TRUE(vxtest::letOthersReach(data));
+    chmod(data.c_str(), 0777);
+    chmod((data + "/Rirozere.ini").c_str(), 0666);
+    {
+        vxtest::ActingAsUser user(vxtest::kNobody);
+        ASSERT_TRUE(user.active());
+        page->btnFreispeicherClick();
+    }
+    const QStringList log = lines();
+    const QString reserve = QStringLiteral("Laufwerk %1: ").arg(QString::fromStdString(image.mountPoint() + "/"));
+    bool named = false;
+    for (const QString& line : log)
+        named |= line.startsWith(reserve) && line.contains("Bytes des Freispeichers sind dem Administrator vorbehalten");
+    EXPECT_TRUE(named) << log.join('\n').toStdString();
+    EXPECT_FALSE(log.contains("Datei blockiert, überspringe"));
+    EXPECT_TRUE(log.contains(vx::filetools::RunIncompleteText.arg(root))) << log.join('\n').toStdString();
+    ASSERT_FALSE(messages.empty());
+    EXPECT_TRUE(messages.back().startsWith("Ein Teil des Freispeichers von " + root)) << messages.back().toStdString();
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(image.mountPoint() + "/~SUMER.TMP")));
+
+    // Yes: the launcher records the restart and plays a new process that takes the program's
+    // mutex, so this one hands over and closes.
+    const auto& box = vxtest::Sandbox::current();
+    const std::string args = box.tmpDir() + "/elevated-args", pidFile = box.tmpDir() + "/elevated-pid";
+    const std::string launcher = box.writeFile(
+        "bin/elevate", "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > '" + args + "'\necho $$ > '" +
+                           pidFile + "'\nexec '" VX_INSTANCE_HELPER "' '" + programFile.toStdString() + "'\n");
+    chmod(launcher.c_str(), 0700);
+    {
+        vxtest::ScopedEnv elevate("VELLUMTREX_ELEVATE", launcher);
+        answer = vx::ui::mrYes;
+        frame->RepeatFreeSpaceAsAdmin({root});
+    }
+    EXPECT_NE(vxtest::readFile(args).find(programFile.toStdString() + "\n-elev=drvs\n"), std::string::npos)
+        << vxtest::readFile(args);
+    ::kill(pid_t(std::stol(vxtest::readFile(pidFile))), SIGTERM);
+    FrameTest::waitFor([] { return false; }, 300);
+    frame.reset();
+    vx::platform::ProgramEndpoint::instance().close();
+
+    // The elevated process: it shows the drives page, takes the repeat over and runs it.
+    frame = start({"-elev=drvs"});
+    ASSERT_TRUE(frame->FbIsAdmin);
+    ASSERT_TRUE(waitFor([&] { return frame->FCheckElevationCount == 1; }));
+    EXPECT_EQ(frame->ActivePageIndex(), pgDiskAndPartition);
+    ASSERT_EQ(frame->WaitingTaskCount(), 1u);
+    frame->ProcessTaskQueue();
+    const QStringList again = lines();
+    EXPECT_TRUE(again.contains("Bereinige Freispeicher: ENDE")) << again.join('\n').toStdString();
+    for (const QString& line : again) EXPECT_FALSE(line.contains("vorbehalten")) << line.toStdString();
+    for (int i = 0; i < kMarkers; ++i) EXPECT_FALSE(image.imageContains(marker(i))) << marker(i);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <set>
 
 #include "filetools/drive_actions.h"
@@ -41,12 +42,18 @@ public:
     }
     QString EraseMethodName(bool) override { return "Methode"; }
     int32_t RunShredder(const QString& Root, int32_t Repeat, bool FreeSpace, bool ClusterTips,
-                        int32_t Method) override {
+                        int32_t Method, TWipeFailures& Failures) override {
         const QString what = FreeSpace ? "free" : Method == 3 ? "names" : ClusterTips ? "tips" : "partition";
         calls << QString("%1 %2 %3x%4").arg(what, Root).arg(Repeat).arg(Method);
         if (duringWipe) duringWipe(calls.last());
+        if (const auto it = outcomes.find(calls.last()); it != outcomes.end()) {
+            Failures = it->second.second;
+            return it->second.first;
+        }
         return cancel ? 600 : 0;
     }
+    // What a wipe ("free /a/ 1x205") returns and what the library reported meanwhile.
+    std::map<QString, std::pair<int32_t, TWipeFailures>> outcomes;
     void LogShredderResult(int Code) override { log << QString("result %1").arg(Code); }
     bool IsAdmin() override { return admin; }
     bool IsBusy() override { return busy; }
@@ -152,7 +159,8 @@ TEST(DriveRun, WholePartitionAlwaysAsksAndPassesOverSystemAndRightlessDrives) {
         auto o = allThree({"/", "/dev/loop7"});
         o.cbShutDownSystem = false;
         o.StructuresMode = false;
-        EXPECT_EQ(RunDriveActions(h, true, o).End, TDriveRunEnd::Completed);
+        // The system drive stayed as it was: the run is not complete.
+        EXPECT_EQ(RunDriveActions(h, true, o).End, TDriveRunEnd::Incomplete);
         EXPECT_EQ(h.calls, QStringList{"partition /dev/loop7 1x1005"});
         EXPECT_TRUE(h.log.contains("Bereinige Partition: Fehler | System Partition kann nicht gelöscht werden!"));
         EXPECT_EQ(h.formats, QStringList{"/dev/loop7"});
@@ -216,4 +224,50 @@ TEST(DriveRun, RetrimOnceAfterAllDrivesWithoutTheSSDQuestion) {
     RunDriveActions(old, false, o);
     EXPECT_EQ(old.questions, QStringList({"info4", "8"}));
     EXPECT_EQ(old.retrims, QStringList{"/a/"}) << "the list is retrimmed once; the run says why it cannot";
+}
+
+// A wipe the library reports failed says so in the library's words and leaves the run incomplete;
+// a reserve only the administrator may write names its drive for the elevated repeat.
+TEST(DriveRun, AFailedWipeShowsTheLibrarysWordsAndLeavesTheRunIncomplete) {
+    const QString reserve = "Laufwerk /a/: 4096 Bytes des Freispeichers sind dem Administrator "
+                            "vorbehalten und wurden nicht überschrieben";
+    struct Case {
+        const char* name;
+        int32_t result;
+        QStringList texts;
+        bool needsAdmin;
+        QStringList expectedRows;  // error rows of the wipe
+        QStringList leftForAdmin;
+    } cases[] = {
+        {"reserve", -1, {reserve}, true, {reserve}, {"/a/"}},
+        {"other failure", -1, {"Der Ordner /a/~SUMER.TMP kann nicht angelegt werden"}, false,
+         {"Der Ordner /a/~SUMER.TMP kann nicht angelegt werden"}, {}},
+        {"no words", -1, {}, false, {"Das Laufwerk konnte nicht bereinigt werden"}, {}},
+        {"quota", 20, {}, false, {"result 20"}, {"/a/"}},
+    };
+    for (const Case& c : cases) {
+        RecordingHost h;
+        TDriveRunOptions o;
+        o.Drives = {"/a/", "/b/"};
+        o.cbFreespace = true;
+        TWipeFailures failures;
+        failures.Texts = c.texts;
+        failures.NeedsAdmin = c.needsAdmin;
+        h.outcomes["free /a/ 1x205"] = {c.result, failures};
+        const auto r = RunDriveActions(h, false, o);
+        EXPECT_EQ(r.End, TDriveRunEnd::Incomplete) << c.name;
+        EXPECT_EQ(r.LeftForAdmin, c.leftForAdmin) << c.name;
+        EXPECT_EQ(h.calls.size(), 2) << c.name << ": the next drive still runs";
+        for (const QString& row : c.expectedRows) EXPECT_TRUE(h.log.contains(row)) << c.name;
+        EXPECT_FALSE(h.log.contains("result -1")) << c.name << ": no file text for a drive";
+        EXPECT_EQ(h.log.last(), RunIncompleteText.arg("/a/")) << c.name;
+    }
+    RecordingHost h;  // a clean run names nothing
+    TDriveRunOptions o;
+    o.Drives = {"/a/"};
+    o.cbFreespace = true;
+    const auto r = RunDriveActions(h, false, o);
+    EXPECT_EQ(r.End, TDriveRunEnd::Completed);
+    EXPECT_TRUE(r.LeftForAdmin.isEmpty());
+    EXPECT_EQ(h.log.filter("nicht vollständig").size(), 0);
 }

@@ -161,7 +161,11 @@ TEST(FreeSpaceWipe, AnOrdinaryUserIsToldWhatTheRootReserveKeeps) {
     EXPECT_NE(report.find("\n-1 Der Pfad " + hidden + "/inner/folder ist nicht zugänglich"),
               std::string::npos)
         << report;
-    EXPECT_NE(report.find("1 -1 Laufwerk " + image.mountPoint() + "/: "), std::string::npos) << report;
+    // The reserve has a code of its own, so the caller can offer the administrator's repeat.
+    EXPECT_NE(report.find("1 " + std::to_string(SHRED_RESERVED_FOR_ADMIN) + " Laufwerk " +
+                          image.mountPoint() + "/: "),
+              std::string::npos)
+        << report;
     EXPECT_NE(report.find("Bytes des Freispeichers sind dem Administrator vorbehalten"),
               std::string::npos)
         << report;

@@ -52,6 +52,8 @@ enum {
     SHRED_NOT_ADMIN = -2,          /* whole-volume wipe: caller is not an administrator */
     SHRED_NO_LOCAL_VOLUME = 10,    /* free-space wipe: not a path on a local volume */
     SHRED_QUOTA = 20,              /* free-space wipe: a quota limits the caller */
+    SHRED_RESERVED_FOR_ADMIN = 21, /* error callback: free-space wipe of an ordinary user: the blocks
+                                      the file system keeps for the administrator stayed unwritten */
     SHRED_PATH_MISSING = 100,      /* cluster-tip wipe of a path that does not exist */
     SHRED_WRITE_FAILED = 200,      /* internal: a write or seek failed */
     SHRED_STREAM_OPEN = 210,       /* internal: a stream cannot be opened or sized */
