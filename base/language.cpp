@@ -9,8 +9,6 @@
 
 namespace vx::base {
 
-QString LanguageFileName;
-
 namespace {
 
 // Named references the documents use (the Latin-1 letters and signs of HTML) and the markup four.

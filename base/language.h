@@ -10,9 +10,6 @@
 
 namespace vx::base {
 
-// File name of the current language document inside the language folder; set by the program start.
-extern QString LanguageFileName;
-
 // The loaded document (the form's XML document component). Inactive until a load succeeded.
 class LanguageDocument {
 public:
