@@ -312,9 +312,11 @@ int64_t CleanRoomMaker(const TRoomMakerSnapshot& Snapshot, const TRoomMakerHooks
         if (parent.Shared && st.st_uid != user) continue;
         vp::removeEntryIf(parentFd.get(), name, folder.Dev, folder.Ino, true);
     }
-    if (Lists.Recycler && !Hooks.Cancelled()) {
-        freed += QueryRecycleBinSize(Hooks.TrashPath);
-        EmptyRecycleBin(Hooks.TrashPath);
+    if (Lists.Recycler && Snapshot.Recycler && !Hooks.Cancelled()) {
+        // What left the bin counts, not what it held: an item that could not be wiped stays.
+        const int64_t before = QueryRecycleBinSize(Hooks.TrashPath);
+        Snapshot.Recycler->Empty(Hooks.Cancelled);
+        freed += std::max<int64_t>(before - QueryRecycleBinSize(Hooks.TrashPath), 0);
         if (Hooks.OnRecycler && !Hooks.Cancelled()) Hooks.OnRecycler(trashOf(Hooks.TrashPath));
     }
     if (!Hooks.Cancelled() && Snapshot.DoPlugins && Snapshot.Plugins)
@@ -337,18 +339,6 @@ int64_t QueryRecycleBinSize(const QString& TrashPath) {
         return 0;
     }
     return size;
-}
-
-void EmptyRecycleBin(const QString& TrashPath) {
-    try {
-        TRbRecycleBin bin(trashOf(TrashPath), GetCurrentUserSid());
-        if (!bin.IsTrash()) return;
-        TRbItemList items;
-        bin.ListItems(items);
-        for (const auto& item : items)
-            if (!item->RemovedEntry) item->DeleteFile();
-    } catch (const std::exception&) {
-    }
 }
 
 }  // namespace vx::filetools

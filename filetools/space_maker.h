@@ -71,12 +71,23 @@ public:
                           const std::function<void(const QString&)>& OnAction) = 0;
 };
 
+// Empties the user's bins on the drive of the home Trash the way a ticked recycle-bin node of the
+// plug-ins page does: every item wiped through the wiping library before it leaves the bin. The
+// frame gives it, made on its own thread; it runs on the cleaning pass's thread.
+class IRoomMakerRecycler {
+public:
+    virtual ~IRoomMakerRecycler() = default;
+    virtual void Empty(const std::function<bool()>& Stop) = 0;
+};
+
 // Everything a run reads, taken on the main thread at the tick.
 struct TRoomMakerSnapshot {
     TRoomMakerRows Rows;
     int Mode = rmModerat;
     int DaysTillDelete = 2;
     bool CollectRecycler = false;
+    // Without it the bin is measured but never emptied: a bin's items only go wiped.
+    std::shared_ptr<IRoomMakerRecycler> Recycler;
     bool DoPlugins = false;
     std::shared_ptr<IRoomMakerPlugins> Plugins;
 };
@@ -130,8 +141,7 @@ bool RoomMakerHasWork(const TRoomMakerSnapshot& Snapshot, const TRoomMakerLists&
 int64_t CleanRoomMaker(const TRoomMakerSnapshot& Snapshot, const TRoomMakerHooks& Hooks,
                        const TRoomMakerLists& Lists);
 
-// The user's home Trash: bytes of its items; emptying removes each item's data, then its record.
+// The user's home Trash: bytes of its items.
 int64_t QueryRecycleBinSize(const QString& TrashPath = {});
-void EmptyRecycleBin(const QString& TrashPath = {});
 
 }  // namespace vx::filetools

@@ -12,12 +12,14 @@
 #include "app/fm_main.h"
 #include "app/frame/logbook.h"
 #include "app/frame/space_maker_plugins.h"
+#include "app/frame/space_maker_recycler.h"
 #include "app/frame/space_maker_tab.h"
 #include "app/pages/settings_page.h"
 #include "app/pages/activity_indicator.h"
 #include "app/pages/home_page.h"
 #include "base/text_utils.h"
 #include "cleaning/plugins_page.h"
+#include "filetools/wipe_method.h"
 
 namespace vx::app {
 
@@ -177,6 +179,17 @@ void TRoomMakerFrame::tmrRoommakerTimer() {
     snapshot.Mode = GetRoomMakerMode();
     snapshot.DaysTillDelete = s.RoomMakerDaysTillDelete;
     snapshot.CollectRecycler = s.RoomMakerCleansRecycler;
+    if (snapshot.Mode == vf::rmAggressiv && snapshot.CollectRecycler) {
+        // The bin goes as a ticked recycle-bin node's does, wiped with the method for files.
+        const QString drive = TRoomMakerRecycler::TrashDrive(Hooks.TrashPath);
+        const vf::TWipeChoice choice = f_.SelectWipeMethod(vf::TWipePurpose::File, drive);
+        snapshot.Recycler = std::make_shared<TRoomMakerRecycler>(
+            drive, choice.Method, choice.Rounds, [this](const QString& text, int image, int kind) {
+                QMetaObject::invokeMethod(
+                    this, [&] { f_.AddLogEntryEx(text, image, QString(), false, false, kind); },
+                    Qt::BlockingQueuedConnection);
+            });
+    }
     snapshot.DoPlugins = !s.RoomMakerNoPlugins;
     // Copied here, on the main thread: the passes never see the tree or the main engine.
     if (snapshot.DoPlugins && f_.aopPlugins) {

@@ -253,12 +253,32 @@ TEST(SpaceMaker, EmptyFoldersGoOneLevelPerRunAndAnOpenFileStays) {
     EXPECT_TRUE(exists(top) && !exists(top + "/a") && !exists(busy));
 }
 
+// The frame's wiping of the bin, played here: it takes the one item away, as a wipe that worked.
+class FakeRecycler : public IRoomMakerRecycler {
+public:
+    explicit FakeRecycler(vx::platform::TrashOutcome item) : item_(std::move(item)) {}
+    void Empty(const std::function<bool()>&) override {
+        ++emptied;
+        if (wipes) {
+            ::unlink(item_.trashedPath.c_str());
+            ::unlink(item_.infoPath.c_str());
+        }
+    }
+    int emptied = 0;
+    bool wipes = true;
+
+private:
+    vx::platform::TrashOutcome item_;
+};
+
 TEST(SpaceMaker, TheBinIsEmptiedOnlyWhenAFileMakesACleaningPass) {
     const auto& box = vxtest::Sandbox::current();
     const auto trashed = vx::platform::moveToTrash(box.writeFile("gone.txt", "12345"));
     ASSERT_TRUE(trashed.ok());
     const std::string folder = box.makeDir("bin-row");
     TRoomMakerSnapshot snapshot;
+    auto recycler = std::make_shared<FakeRecycler>(trashed);
+    snapshot.Recycler = recycler;
     snapshot.Mode = rmAggressiv;
     snapshot.CollectRecycler = true;
     snapshot.DaysTillDelete = 0;
@@ -269,11 +289,28 @@ TEST(SpaceMaker, TheBinIsEmptiedOnlyWhenAFileMakesACleaningPass) {
     EXPECT_EQ(run(snapshot, hooks, &lists), 0);
     EXPECT_TRUE(lists.Recycler && lists.nFiles == 0 && lists.nFilesSize == 5);
     EXPECT_TRUE(exists(trashed.trashedPath));
+    EXPECT_EQ(recycler->emptied, 0);
+
+    // An item the wipe could not take stays, and is not counted as freed.
+    box.writeFile("bin-row/one", "ab");
+    recycler->wipes = false;
+    EXPECT_EQ(run(snapshot, hooks, &lists), 2);
+    EXPECT_EQ(recycler->emptied, 1);
+    EXPECT_TRUE(exists(trashed.trashedPath));
 
     box.writeFile("bin-row/one", "ab");
+    recycler->wipes = true;
     EXPECT_EQ(run(snapshot, hooks, &lists), 7);
     EXPECT_FALSE(exists(trashed.trashedPath) || exists(trashed.infoPath));
     EXPECT_EQ(QueryRecycleBinSize(), 0);
+
+    // Without the frame's wipe the bin is never emptied by plain removal.
+    const auto second = vx::platform::moveToTrash(box.writeFile("again.txt", "xyz"));
+    ASSERT_TRUE(second.ok());
+    snapshot.Recycler = nullptr;
+    box.writeFile("bin-row/one", "ab");
+    EXPECT_EQ(run(snapshot, hooks, &lists), 2);
+    EXPECT_TRUE(exists(second.trashedPath));
 }
 
 TEST(SpaceMaker, NoPluginsMeansNoneRun) {
