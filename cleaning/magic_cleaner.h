@@ -117,6 +117,11 @@ public:
     int64_t CollectedSize() const { return FCollectedSize; }
     int DaysUntilDelete() const { return FDaysUntilDelete; }
     void SetDaysUntilDelete(int Value);
+    // The same counted back from another clock's now (the space maker's passes).
+    void SetDaysUntilDelete(int Value, vx::base::TDateTime Now) {
+        FDaysUntilDelete = Value;
+        FReferenceDay = vx::base::IncHour(Now, -24 * qint64(Value));
+    }
     vx::base::TDateTime ReferenceDay() const { return FReferenceDay; }
     bool BackupRegistryKeys() const { return FBackupRegistryKeys; }
     void SetBackupRegistryKeys(bool Value) { FBackupRegistryKeys = Value; }

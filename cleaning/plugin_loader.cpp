@@ -8,6 +8,7 @@
 
 #include "base/string_list.h"
 #include "cleaning/magic_cleaner.h"
+#include "cleaning/plugin_admission.h"
 #include "cleaning/tree_profile.h"
 
 namespace vx::cleaning {
@@ -172,7 +173,7 @@ void TPluginTreeLoader::LoadPluginFiles() {
 
 bool TPluginTreeLoader::LoadPluginFile(const QString& SignatureFile, bool* HoldsPlugins) {
     if (HoldsPlugins) *HoldsPlugins = false;
-    if (!QFileInfo(SignatureFile).isFile()) return false;
+    if (!IsOwnPluginFile(FPlugInPath, SignatureFile)) return false;
     int added = 0;
     bool plugins = false;
     TPluginFileReading reading;

@@ -143,8 +143,10 @@ TEST(OwnerRule, FileLinesTakeOnlyTheUsersOwnSingleNameFiles) {
         EXPECT_EQ(rowsStarting(ran, "Belasse "), rowsStarting(simulated, "Belasse "));
         EXPECT_EQ(tallyOf(ran), tallyOf(simulated));
         for (const std::string& g : expectedGone) EXPECT_FALSE(there(g)) << g;
-        for (const auto& [path, bytes] : temp.keptBytes)
-            if (!expectedGone.count(path)) EXPECT_EQ(readFile(path), bytes) << path;
+        for (const auto& [path, bytes] : temp.keptBytes) {
+            if (expectedGone.count(path)) continue;
+            EXPECT_EQ(readFile(path), bytes) << path;
+        }
         EXPECT_TRUE(there(temp.shared + "/l.tmp"));
     }
 }
