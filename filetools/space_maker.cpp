@@ -261,7 +261,7 @@ void CollectRoomMaker(const TRoomMakerSnapshot& Snapshot, const TRoomMakerHooks&
         std::set<std::pair<dev_t, ino_t>> listed;
         for (const auto& file : Lists.Files) listed.emplace(file.Dev, file.Ino);
         Lists.nFilesSize += Snapshot.Plugins->Collect(
-            Snapshot.DaysTillDelete, Hooks.Cancelled,
+            Snapshot.DaysTillDelete, collector.now, Hooks.Cancelled,
             [&listed](dev_t dev, ino_t ino) { return listed.count({dev, ino}) > 0; });
     }
 }
@@ -320,7 +320,7 @@ int64_t CleanRoomMaker(const TRoomMakerSnapshot& Snapshot, const TRoomMakerHooks
         if (Hooks.OnRecycler && !Hooks.Cancelled()) Hooks.OnRecycler(trashOf(Hooks.TrashPath));
     }
     if (!Hooks.Cancelled() && Snapshot.DoPlugins && Snapshot.Plugins)
-        freed += Snapshot.Plugins->Clean(Snapshot.DaysTillDelete, Hooks.Cancelled,
+        freed += Snapshot.Plugins->Clean(Snapshot.DaysTillDelete, now, Hooks.Cancelled,
                                          Hooks.OnPlugin ? Hooks.OnPlugin
                                                         : std::function<void(const QString&)>());
     return freed;

@@ -63,11 +63,12 @@ public:
     virtual ~IRoomMakerPlugins() = default;
     virtual bool Empty() const = 0;
     // Bytes the actions would free (nothing is changed); a file Counted names (device, inode) was
-    // listed by the folder walk already and is left out.
-    virtual int64_t Collect(int DaysTillDelete, const std::function<bool()>& Stop,
+    // listed by the folder walk already and is left out. Ages count back from Now, the passes'
+    // clock, as the folder walk's do.
+    virtual int64_t Collect(int DaysTillDelete, const QDateTime& Now, const std::function<bool()>& Stop,
                             const std::function<bool(dev_t, ino_t)>& Counted = {}) = 0;
     // Runs the actions, last to first; OnAction with each action's name; bytes removed.
-    virtual int64_t Clean(int DaysTillDelete, const std::function<bool()>& Stop,
+    virtual int64_t Clean(int DaysTillDelete, const QDateTime& Now, const std::function<bool()>& Stop,
                           const std::function<void(const QString&)>& OnAction) = 0;
 };
 

@@ -20,24 +20,24 @@ TRoomMakerPlugins::TRoomMakerPlugins(const vc::TPluginTree& Tree, bool AllSelect
     if (MainEngine) globals_.Assign(MainEngine->GlobalVars());
 }
 
-int64_t TRoomMakerPlugins::Collect(int DaysTillDelete, const std::function<bool()>& Stop,
+int64_t TRoomMakerPlugins::Collect(int DaysTillDelete, const QDateTime& Now, const std::function<bool()>& Stop,
                                    const std::function<bool(dev_t, ino_t)>& Counted) {
-    return run(true, DaysTillDelete, Stop, {}, Counted);
+    return run(true, DaysTillDelete, Now, Stop, {}, Counted);
 }
 
-int64_t TRoomMakerPlugins::Clean(int DaysTillDelete, const std::function<bool()>& Stop,
+int64_t TRoomMakerPlugins::Clean(int DaysTillDelete, const QDateTime& Now, const std::function<bool()>& Stop,
                                  const std::function<void(const QString&)>& OnAction) {
-    return run(false, DaysTillDelete, Stop, OnAction, {});
+    return run(false, DaysTillDelete, Now, Stop, OnAction, {});
 }
 
-int64_t TRoomMakerPlugins::run(bool Collecting, int Days, const std::function<bool()>& Stop,
+int64_t TRoomMakerPlugins::run(bool Collecting, int Days, const QDateTime& Now, const std::function<bool()>& Stop,
                                const std::function<void(const QString&)>& OnAction,
                                const std::function<bool(dev_t, ino_t)>& Counted) {
     vc::TMagicCleaner engine;
     engine.CountedElsewhere = Counted;
     engine.SetReport(Collecting);
     engine.SetCollectionMode(Collecting);
-    engine.SetDaysUntilDelete(Days);
+    engine.SetDaysUntilDelete(Days, vx::base::QDateTimeToDateTime(Now));
     engine.GlobalVars().Assign(globals_);
     int64_t total = 0;
     const int n = int(actions_.size());

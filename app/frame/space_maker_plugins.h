@@ -26,13 +26,13 @@ public:
     bool Empty() const override { return actions_.empty(); }
     int Count() const { return int(actions_.size()); }
     const vx::cleaning::TActionInfo& Action(int i) const { return *actions_[size_t(i)]; }
-    int64_t Collect(int DaysTillDelete, const std::function<bool()>& Stop,
+    int64_t Collect(int DaysTillDelete, const QDateTime& Now, const std::function<bool()>& Stop,
                     const std::function<bool(dev_t, ino_t)>& Counted = {}) override;
-    int64_t Clean(int DaysTillDelete, const std::function<bool()>& Stop,
+    int64_t Clean(int DaysTillDelete, const QDateTime& Now, const std::function<bool()>& Stop,
                   const std::function<void(const QString&)>& OnAction) override;
 
 private:
-    int64_t run(bool Collecting, int Days, const std::function<bool()>& Stop,
+    int64_t run(bool Collecting, int Days, const QDateTime& Now, const std::function<bool()>& Stop,
                 const std::function<void(const QString&)>& OnAction,
                 const std::function<bool(dev_t, ino_t)>& Counted);
 

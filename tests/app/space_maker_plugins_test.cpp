@@ -31,7 +31,7 @@ TEST(SpaceMakerPlugins, ChecksAndDefaultsChooseTheCopiesWhichOutliveTheTree) {
     tree.Clear();  // a reload frees the tree's records
     EXPECT_EQ(all.Action(1).lActions, QStringList{"; gewaehlt"});
     int ran = 0;
-    EXPECT_EQ(all.Clean(0, [] { return false; }, [&](const QString&) { ++ran; }) >= 0, true);
+    EXPECT_EQ(all.Clean(0, QDateTime::currentDateTime(), [] { return false; }, [&](const QString&) { ++ran; }) >= 0, true);
     EXPECT_EQ(ran, 2);
-    EXPECT_EQ(all.Collect(0, [] { return true; }), 0);  // stopped before the first
+    EXPECT_EQ(all.Collect(0, QDateTime::currentDateTime(), [] { return true; }), 0);  // stopped before the first
 }

@@ -58,16 +58,14 @@ TEST_F(FrameTest, ARunWithAShippedPluginFreesWhatTheHomePanelAnnounced) {
     // Old for both: the folder walk lists them, the plug-in must not count them again.
     const std::vector<std::string> oldFiles = {listed + "/a.log", listed + "/deep/b.bin",
                                                temp + "/x.tmp", temp + "/sub/y.tmp"};
-    // Old only by its last access, the plug-in's rule: the plug-in alone takes it.
-    const std::string pluginOnly = temp + "/z.tmp";
+    // Read long ago but written yesterday: young for the folder walk and the plug-in alike.
+    const std::string writtenLately = temp + "/z.tmp";
     for (const auto& path : oldFiles) writeBytes(path, oldData);
-    writeBytes(pluginOnly, oldData);
     const std::vector<std::string> youngFiles = {listed + "/young.txt", temp + "/young.tmp",
-                                                 temp + "/notes.txt"};
+                                                 temp + "/notes.txt", writtenLately};
     for (const auto& path : youngFiles) writeBytes(path, youngData);
-    // The folder rule ages a file by its newest time on the space maker's clock, three days after
-    // today; the plug-in by its last access on the real one. Young files were used "yesterday" by
-    // the first clock, which for the plug-in is still to come.
+    // Both the folder walk and the plug-in age a file by its newest time on the space maker's
+    // clock, three days after today. Young files were used "yesterday" by that clock.
     struct stat made {};
     ASSERT_EQ(stat(listed.c_str(), &made), 0);
     const QDate today = QDateTime::fromSecsSinceEpoch(made.st_ctime).date();
@@ -75,8 +73,8 @@ TEST_F(FrameTest, ARunWithAShippedPluginFreesWhatTheHomePanelAnnounced) {
     const QDateTime monthAgo(today.addDays(-30), QTime(1, 0));
     const QDateTime yesterday(today.addDays(2), QTime(9, 0));
     for (const auto& path : oldFiles) setTimes(path, monthAgo, monthAgo);
-    setTimes(pluginOnly, monthAgo, yesterday);
     for (const auto& path : youngFiles) setTimes(path, yesterday, yesterday);
+    setTimes(writtenLately, monthAgo, yesterday);
 
     // The shipped plug-ins beside the program; only "Temporäre Dateien" ticked.
     const QString plugins = QFileInfo(programFile).absolutePath() + QStringLiteral("/Plugins/");
@@ -111,12 +109,11 @@ TEST_F(FrameTest, ARunWithAShippedPluginFreesWhatTheHomePanelAnnounced) {
     maker->SetRoomMakerActive(true);
     maker->tmrRoommakerTimer();
     ASSERT_TRUE(waitFor([&] { return logLines(*frame).contains("Platzschaffer Aktionen: Ende"); }, 30000));
-    const int64_t expected = int64_t((oldFiles.size() + 1) * oldData.size());
+    const int64_t expected = int64_t(oldFiles.size() * oldData.size());
     EXPECT_EQ(frame->aopHome->lblRoomMakerSize->text().toStdString(),
               (QStringLiteral("Demnächst: ") + vx::base::FormatByteSize(expected, true)).toStdString());
     EXPECT_TRUE(logLines(*frame).contains(QStringLiteral("Plugin: Temporäre Dateien")));
     for (const auto& path : oldFiles) EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(path))) << path;
-    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(pluginOnly)));
     for (const auto& path : youngFiles) EXPECT_EQ(vxtest::readFile(path), youngData) << path;
     sync();
     EXPECT_GE(freeBytes(image.mountPoint()) - before, expected);

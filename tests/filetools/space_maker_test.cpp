@@ -67,9 +67,9 @@ int64_t run(const TRoomMakerSnapshot& snapshot, const TRoomMakerHooks& hooks,
 class FakePlugins : public IRoomMakerPlugins {
 public:
     bool Empty() const override { return false; }
-    int64_t Collect(int, const std::function<bool()>&,
+    int64_t Collect(int, const QDateTime&, const std::function<bool()>&,
                     const std::function<bool(dev_t, ino_t)>&) override { ++collected; return 7; }
-    int64_t Clean(int, const std::function<bool()>&,
+    int64_t Clean(int, const QDateTime&, const std::function<bool()>&,
                   const std::function<void(const QString&)>&) override { ++cleaned; return 7; }
     int collected = 0, cleaned = 0;
 };
@@ -515,12 +515,12 @@ TEST(SpaceMaker, RootWorkingForAUserDoesOnlyWhatTheUserCould) {
 
     class RightsProbe : public FakePlugins {
     public:
-        int64_t Clean(int days, const std::function<bool()>& stop,
+        int64_t Clean(int days, const QDateTime& now, const std::function<bool()>& stop,
                       const std::function<void(const QString&)>& on) override {
             std::string status = vxtest::readFile("/proc/thread-self/status");
             const size_t at = status.find("\nUid:");
             fsuid = status.substr(at + 5, status.find('\n', at + 1) - at - 5);
-            return FakePlugins::Clean(days, stop, on);
+            return FakePlugins::Clean(days, now, stop, on);
         }
         std::string fsuid;
     };
