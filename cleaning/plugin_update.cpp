@@ -3,11 +3,18 @@
 #include <QFile>
 #include <QStringList>
 
+#include <QRandomGenerator>
+
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "base/quillmark_global_vars.h"
@@ -68,12 +75,176 @@ QString ExtractUrlFileName(const QString& Url) {
     return Url.mid(cut + 1);
 }
 
+namespace {
+
+namespace vp = vx::platform;
+
+std::string native(const QString& Path) { return QFile::encodeName(Path).toStdString(); }
+
+// A folder of our own beside the plug-in folder, on its volume, so that its files move into the
+// plug-in folder by rename; removed with everything below it at the end.
+class TStagingFolder {
+public:
+    explicit TStagingFolder(const QString& Target) {
+        QString target = Target;
+        while (target.size() > 1 && target.endsWith(QLatin1Char('/'))) target.chop(1);
+        const qsizetype slash = target.lastIndexOf(QLatin1Char('/'));
+        if (slash < 0) return;
+        const QString parent = slash == 0 ? QStringLiteral("/") : target.left(slash);
+        parent_.reset(vp::openNoFollow(native(parent), O_PATH | O_DIRECTORY));
+        if (!parent_.ok()) return;
+        for (int attempt = 0; attempt < 16 && name_.empty(); ++attempt) {
+            const std::string name = "." + native(target.mid(slash + 1)) + ".vx-new-" +
+                                     std::to_string(QRandomGenerator::system()->generate64());
+            if (::mkdirat(parent_.get(), name.c_str(), 0700) == 0) name_ = name;
+            else if (errno != EEXIST) return;
+        }
+        if (name_.empty()) return;
+        fd_.reset(vp::openEntry(parent_.get(), name_, O_RDONLY | O_DIRECTORY));
+        path_ = (parent == QLatin1String("/") ? QString() : parent) + QLatin1Char('/') +
+                QFile::decodeName(name_.c_str());
+    }
+    ~TStagingFolder() {
+        if (!fd_.ok()) return;
+        removeBelow(fd_.get());
+        fd_.reset();
+        ::unlinkat(parent_.get(), name_.c_str(), AT_REMOVEDIR);
+    }
+    TStagingFolder(const TStagingFolder&) = delete;
+    TStagingFolder& operator=(const TStagingFolder&) = delete;
+
+    bool Ok() const { return fd_.ok(); }
+    const QString& Path() const { return path_; }
+
+private:
+    // Only what this program put there: plain files and folders, no link followed.
+    static void removeBelow(int dir) {
+        vp::UniqueFd copy(::dup(dir));
+        DIR* listing = copy.ok() ? ::fdopendir(copy.get()) : nullptr;
+        if (!listing) return;
+        copy.release();
+        std::vector<std::pair<std::string, bool>> entries;
+        while (dirent* e = ::readdir(listing)) {
+            const std::string name = e->d_name;
+            if (name == "." || name == "..") continue;
+            struct stat st {};
+            if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+                entries.emplace_back(name, S_ISDIR(st.st_mode));
+        }
+        ::closedir(listing);
+        for (const auto& [name, folder] : entries) {
+            if (folder) {
+                vp::UniqueFd sub(vp::openEntry(dir, name, O_RDONLY | O_DIRECTORY));
+                if (sub.ok()) removeBelow(sub.get());
+            }
+            ::unlinkat(dir, name.c_str(), folder ? AT_REMOVEDIR : 0);
+        }
+    }
+
+    vp::UniqueFd parent_, fd_;
+    std::string name_;
+    QString path_;
+};
+
+// Moves the staged files over into the plug-in folder: each file that stands there already goes
+// into the staging folder under a name of its own first, so that a step that fails can put back
+// every file and take out every one added. 0 or the errno of the step that failed.
+class TSetMove {
+public:
+    TSetMove(const QString& Staging, const QString& Target) : staging_(Staging), target_(Target) {}
+    ~TSetMove() {
+        if (!committed_) rollBack();
+    }
+    TSetMove(const TSetMove&) = delete;
+    TSetMove& operator=(const TSetMove&) = delete;
+
+    int Move(const QString& Name) {
+        const qsizetype slash = Name.lastIndexOf(QLatin1Char('/'));
+        const QString folder = slash < 0 ? QString() : Name.left(slash);
+        const std::string leaf = native(Name.mid(slash + 1));
+        vp::UniqueFd from(vp::openNoFollow(native(below(staging_, folder)), O_PATH | O_DIRECTORY));
+        if (!from.ok()) return errno;
+        const QString liveFolder = below(target_, folder);
+        if (const int error = makeLiveFolders(folder)) return error;
+        vp::UniqueFd to(vp::openNoFollow(native(liveFolder), O_PATH | O_DIRECTORY));
+        if (!to.ok()) return errno;
+        Step step{Name, std::string(), false};
+        struct stat old {};
+        if (::fstatat(to.get(), leaf.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0) {
+            // A folder, link or device where the set has a file is not the set's to replace.
+            if (!S_ISREG(old.st_mode)) return EISDIR;
+            step.kept = ".vx-old-" + std::to_string(steps_.size());
+            if (const int error = vp::renameEntryNoReplace(to.get(), leaf, root(), step.kept)) return error;
+        } else if (errno != ENOENT) {
+            return errno;
+        }
+        const int error = vp::renameEntryNoReplace(from.get(), leaf, to.get(), leaf);
+        step.placed = error == 0;
+        steps_.push_back(step);
+        return error;
+    }
+    void Commit() { committed_ = true; }
+
+private:
+    struct Step {
+        QString name;
+        std::string kept;  // the name of the file it replaced in the staging folder's top
+        bool placed;
+    };
+
+    static QString below(const QString& Top, const QString& Folder) {
+        return Folder.isEmpty() ? Top : Top + QLatin1Char('/') + Folder;
+    }
+
+    int root() {
+        if (!rootFd_.ok()) rootFd_.reset(vp::openNoFollow(native(staging_), O_PATH | O_DIRECTORY));
+        return rootFd_.get();
+    }
+
+    // The set's sub-folders that the plug-in folder lacks, made and noted for a roll-back.
+    int makeLiveFolders(const QString& Folder) {
+        if (Folder.isEmpty()) return 0;
+        QString path;
+        for (const QString& part : Folder.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+            path += (path.isEmpty() ? QString() : QStringLiteral("/")) + part;
+            const std::string full = native(target_ + QLatin1Char('/') + path);
+            struct stat st {};
+            vp::HeldEntry held;
+            if (!vp::holdEntry(full, held)) return errno;
+            if (::fstatat(held.folder.get(), held.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) continue;
+            if (::mkdirat(held.folder.get(), held.name.c_str(), 0755) != 0) return errno;
+            madeFolders_.push_back(full);
+        }
+        return 0;
+    }
+
+    void rollBack() {
+        for (auto step = steps_.rbegin(); step != steps_.rend(); ++step) {
+            const qsizetype slash = step->name.lastIndexOf(QLatin1Char('/'));
+            const QString folder = slash < 0 ? QString() : step->name.left(slash);
+            const std::string leaf = native(step->name.mid(slash + 1));
+            vp::UniqueFd to(vp::openNoFollow(native(below(target_, folder)), O_PATH | O_DIRECTORY));
+            vp::UniqueFd from(vp::openNoFollow(native(below(staging_, folder)), O_PATH | O_DIRECTORY));
+            if (!to.ok() || !from.ok()) continue;
+            if (step->placed) vp::renameEntryNoReplace(to.get(), leaf, from.get(), leaf);
+            if (!step->kept.empty()) vp::renameEntryNoReplace(root(), step->kept, to.get(), leaf);
+        }
+        for (auto folder = madeFolders_.rbegin(); folder != madeFolders_.rend(); ++folder) ::rmdir(folder->c_str());
+    }
+
+    QString staging_, target_;
+    vp::UniqueFd rootFd_;
+    std::vector<Step> steps_;
+    std::vector<std::string> madeFolders_;
+    bool committed_ = false;
+};
+
+}  // namespace
+
 TUnzipResult UnzipArchive(const QString& ZipFile, const QString& TargetDir,
                           const TUnzipEvents& Events) {
     TUnzipResult result;
-    if (!vx::platform::UniqueFd(
-             vx::platform::openNoFollow(QFile::encodeName(ZipFile).toStdString(), O_RDONLY))
-             .ok()) {
+    if (!vp::UniqueFd(vp::openNoFollow(native(ZipFile), O_RDONLY)).ok()) {
         result.Error = QStringLiteral("Das Plug-In Archiv fehlt: %1").arg(ZipFile);
         return result;
     }
@@ -82,38 +253,60 @@ TUnzipResult UnzipArchive(const QString& ZipFile, const QString& TargetDir,
     std::vector<vx::base::TArchiveEntry> entries;
     if (!vx::base::ReadCheckedArchive(ZipFile, entries, result.Error)) return result;
 
-    const QString root =
-        TargetDir.endsWith(QLatin1Char('/')) ? TargetDir : TargetDir + QLatin1Char('/');
+    QString target = TargetDir;
+    while (target.size() > 1 && target.endsWith(QLatin1Char('/'))) target.chop(1);
+    if (const int error = vp::makeFolders(native(target), 0755)) {
+        result.Error = QStringLiteral("Der Plug-In Ordner %1 kann nicht angelegt werden: %2")
+                           .arg(target, QString::fromLocal8Bit(std::strerror(error)));
+        return result;
+    }
+    // The whole set is written beside the plug-in folder first: a download or a volume that
+    // fails half-way leaves the folder as it was, never a mix of old and new plug-ins.
+    TStagingFolder staging(target);
+    if (!staging.Ok()) {
+        result.Error = QStringLiteral("Neben dem Plug-In Ordner %1 kann kein Ordner zum Auspacken angelegt werden: %2")
+                           .arg(target, QString::fromLocal8Bit(std::strerror(errno)));
+        return result;
+    }
     const int total = int(entries.size());
     int current = 1;
+    QStringList files;
     for (const vx::base::TArchiveEntry& entry : entries) {
         if (Events.EntryStarted) Events.EntryStarted(entry.Name);
-        const QString target = root + entry.Name;
+        const QString staged = staging.Path() + QLatin1Char('/') + entry.Name;
         if (entry.Folder) {
-            if (vx::platform::makeFolders(QFile::encodeName(target).toStdString(), 0755) != 0) {
+            if (vp::makeFolders(native(staged), 0755) != 0) {
                 result.Error =
                     QStringLiteral("Ordner %1 konnte nicht angelegt werden").arg(entry.Name);
                 return result;
             }
         } else {
-            const int slash = target.lastIndexOf(QLatin1Char('/'));
-            vx::platform::makeFolders(QFile::encodeName(target.left(slash)).toStdString(), 0755);
+            vp::makeFolders(native(staged.left(staged.lastIndexOf(QLatin1Char('/')))), 0755);
             // Plug-ins are text the engine reads; nothing of them is started as a program file.
-            vx::platform::SaveOptions options;
+            vp::SaveOptions options;
             options.newFileMode = 0644;
-            const int rc = vx::platform::saveFile(QFile::encodeName(target).toStdString(),
-                                                  entry.Data.constData(),
-                                                  size_t(entry.Data.size()), options);
+            const int rc = vp::saveFile(native(staged), entry.Data.constData(), size_t(entry.Data.size()), options);
             if (rc != 0) {
                 result.Error = QStringLiteral("%1 konnte nicht geschrieben werden: %2")
                                    .arg(entry.Name, QString::fromLocal8Bit(std::strerror(rc)));
                 return result;
             }
-            ++result.FilesWritten;
+            files << entry.Name;
         }
         if (Events.Progress) Events.Progress(int(std::lround(double(current) / total * 100)));
         ++current;
     }
+    // Everything is written: the set moves in, or, when one step fails, everything goes back.
+    TSetMove move(staging.Path(), target);
+    for (const QString& file : files) {
+        if (const int error = move.Move(file)) {
+            result.Error = QStringLiteral("%1 konnte nicht in den Plug-In Ordner übernommen werden: %2")
+                               .arg(file, QString::fromLocal8Bit(std::strerror(error)));
+            return result;
+        }
+    }
+    move.Commit();
+    result.FilesWritten = int(files.size());
     result.Ok = true;
     return result;
 }

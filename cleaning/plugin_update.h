@@ -45,7 +45,9 @@ struct TUnzipResult {
     int FilesWritten = 0;
 };
 // Unpacks ZipFile into TargetDir when every entry passed the archive checks; otherwise nothing is
-// written. Files replace existing ones, each written beside its target and renamed onto it.
+// written. The whole set is written into a private folder beside TargetDir first and moves in
+// only once every entry is written; when a step fails, TargetDir keeps its old files byte for
+// byte. Files replace existing ones; files the set does not name stay.
 TUnzipResult UnzipArchive(const QString& ZipFile, const QString& TargetDir,
                           const TUnzipEvents& Events = {});
 

@@ -12,7 +12,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 
 #include <tuple>
 #include <vector>
@@ -23,6 +25,7 @@
 #include "cleaning/plugin_update.h"
 #include "cleaning/plugins_page.h"
 #include "tests/cleaning/plugins_fixture.h"
+#include "tests/support/images.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/signed_zip.h"
 
@@ -390,4 +393,75 @@ TEST_F(PluginUpdateTest, ThePageInstallsASignedSetAndRebuildsTheTree) {
     EXPECT_TRUE(frame.infos.contains("Installiere Plug-Ins"));
     EXPECT_TRUE(treeHolds(page.Tree(), "Neu von heute"));
     EXPECT_FALSE(frame.busy);
+}
+
+// A volume that fills up while the third entry is written: the plug-in folder keeps its old set
+// byte for byte, with nothing of the new one beside it; with room enough, the set moves in whole
+// and a file the set does not name stays.
+TEST(PluginUpdate, AnArchiveWhoseThirdEntryCannotBeWrittenLeavesTheOldSet) {
+    VX_SKIP_UNLESS_MOUNT();
+    vxtest::VolumeImage image(vxtest::ImageFs::Ext4, 32ull << 20);
+    ASSERT_TRUE(image.ok()) << image.error();
+    const QString volume = QString::fromStdString(image.mountPoint());
+    const QString plugins = volume + "/Plugins";
+    ASSERT_TRUE(QDir().mkpath(plugins));
+    const auto write = [](const QString& file, const QByteArray& data) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(f.write(data), data.size());
+    };
+    write(plugins + "/a.sig", "alt A");
+    write(plugins + "/b.sig", "alt B");
+    write(plugins + "/eigen.sig", "eigenes");
+    const auto contents = [&] {
+        QStringList out;
+        for (const QString& name : filesBelow(volume)) {
+            QFile f(volume + "/" + name);
+            f.open(QIODevice::ReadOnly);
+            out << name + "=" + QString::fromLatin1(name.startsWith("Plugins/") ? f.readAll() : QByteArray());
+        }
+        return out;
+    };
+    // Everything but a MiB or two of the volume taken (the file's own extents need room too).
+    struct statvfs st {};
+    ASSERT_EQ(statvfs(image.mountPoint().c_str(), &st), 0);
+    const int64_t room = int64_t(st.f_bfree) * int64_t(st.f_frsize);
+    {
+        QFile filler(volume + "/filler");
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        int64_t left = 1 << 20;
+        while (left < room && posix_fallocate(filler.handle(), 0, room - left) != 0) left += 1 << 20;
+        ASSERT_LT(left, int64_t(3) << 20);
+    }
+    const QStringList before = contents();
+
+    const QString zip = QString::fromStdString(vxtest::Sandbox::current().tmpDir()) + "/set.zip";
+    makeZip(zip, {{"a.sig", "neu A", S_IFREG | 0644},
+                  {"b.sig", "neu B", S_IFREG | 0644},
+                  {"c.sig", QByteArray(4 << 20, 'c'), S_IFREG | 0644},
+                  {"d.sig", "neu D", S_IFREG | 0644}});
+    const TUnzipResult failed = UnzipArchive(zip, plugins);
+    EXPECT_FALSE(failed.Ok);
+    EXPECT_TRUE(failed.Error.contains("c.sig")) << failed.Error.toStdString();
+    EXPECT_EQ(contents(), before);
+    EXPECT_TRUE(QDir(volume).entryList({".Plugins.*"}, QDir::AllEntries | QDir::Hidden).isEmpty());
+
+    // A folder where the set has a file stops the move half-way: what moved in goes back.
+    ASSERT_TRUE(QDir().mkpath(plugins + "/x.sig"));
+    makeZip(zip, {{"a.sig", "neu A", S_IFREG | 0644},
+                  {"b.sig", "neu B", S_IFREG | 0644},
+                  {"x.sig", "neu X", S_IFREG | 0644}});
+    EXPECT_FALSE(UnzipArchive(zip, plugins).Ok);
+    EXPECT_EQ(contents(), before);
+    ASSERT_TRUE(QDir().rmdir(plugins + "/x.sig"));
+
+    makeZip(zip, {{"a.sig", "neu A", S_IFREG | 0644},
+                  {"sub/b.sig", "neu B unten", S_IFREG | 0644},
+                  {"b.sig", "neu B", S_IFREG | 0644}});
+    const TUnzipResult done = UnzipArchive(zip, plugins + "/");
+    EXPECT_TRUE(done.Ok) << done.Error.toStdString();
+    EXPECT_EQ(done.FilesWritten, 3);
+    EXPECT_EQ(contents(), (QStringList{"Plugins/a.sig=neu A", "Plugins/b.sig=neu B", "Plugins/eigen.sig=eigenes",
+                                       "Plugins/sub/b.sig=neu B unten", "filler="}));
+    EXPECT_TRUE(QDir(volume).entryList({".Plugins.*"}, QDir::AllEntries | QDir::Hidden).isEmpty());
 }
