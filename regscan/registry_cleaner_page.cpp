@@ -39,6 +39,17 @@ TRegistryCleanerPage::TRegistryCleanerPage(IMainFrame& frame, IRegScanHost& host
         if (level == 1) return (FExperiencedBitField & (1 << Row)) != 0;
         return true;
     };
+    // The levels' colours: a row of the beginner level light green, one of the advanced level
+    // light yellow, the others light red; the caption column white.
+    // Black text on them in every style.
+    categoryModel_->CellData = [this](int Column, int Row, int Role) -> QVariant {
+        if (Role == Qt::ForegroundRole) return QColor(Qt::black);
+        if (Role != Qt::BackgroundRole) return {};
+        if (Column == 0) return QColor(Qt::white);
+        if (FRookieBitField & (1 << Row)) return QColor(0xE6, 0xFF, 0xE6);
+        if (FExperiencedBitField & (1 << Row)) return QColor(0xFF, 0xFF, 0xD8);
+        return QColor(0xFF, 0xDA, 0xD9);
+    };
     connect(categoryModel_, &TMarkupGridModel::checkBoxClicked, this,
             &TRegistryCleanerPage::categoryCheckBoxClicked);
     auto* layout = new QVBoxLayout(this);
@@ -128,6 +139,21 @@ void TRegistryCleanerPage::buildSelection() {
     description->addWidget(imgScanDescription);
     description->addWidget(lblScanDescription, 1);
     column->addLayout(description);
+    // The scanner's two tabs of the options page.
+    auto* links = new QHBoxLayout;
+    const auto link = [&](QLabel*& l, const char* name, const QString& text) {
+        l = new QLabel(QStringLiteral("<a href=\"#\">%1</a>").arg(text.toHtmlEscaped()), pnlSelectScanSubject);
+        l->setObjectName(QLatin1String(name));
+        l->setTextFormat(Qt::RichText);
+        l->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+        links->addWidget(l);
+    };
+    link(hlblSettingsRegScanner, "hlblSettingsRegScanner", QStringLiteral("Einstellungen der System-Fehlerbehebung"));
+    link(hlblSettingsQuarantineRegScanner, "hlblSettingsQuarantineRegScanner", QStringLiteral("Quarantäne"));
+    links->addStretch(1);
+    column->addLayout(links);
+    connect(hlblSettingsRegScanner, &QLabel::linkActivated, this, [this] { openSettingsTab(false); });
+    connect(hlblSettingsQuarantineRegScanner, &QLabel::linkActivated, this, [this] { openSettingsTab(true); });
     pnlPages->addWidget(pnlSelectScanSubject);
 }
 
@@ -168,6 +194,7 @@ void TRegistryCleanerPage::buildProgress() {
     gridSummary->horizontalHeader()->setDefaultSectionSize(300);
     column->addWidget(gridSummary, 1);
     auto* buttons = new QHBoxLayout;
+    summaryButtons_ = buttons;
     buttons->addStretch(1);
     const auto button = [&](QPushButton*& b, const char* name, const QString& text) {
         b = new QPushButton(text, pnlScanProgressAndSummary);
@@ -202,7 +229,11 @@ void TRegistryCleanerPage::buildDetails() {
     btnBackToSummary = new QPushButton(QStringLiteral("Zurück zur Übersicht"), pnlScanningResultDetails);
     btnBackToSummary->setObjectName(QStringLiteral("btnBackToSummary"));
     connect(btnBackToSummary, &QPushButton::clicked, this, [this] { SetApplicationStatus(asScanSummary); });
-    column->addWidget(btnBackToSummary, 0, Qt::AlignRight);
+    // The repair button joins this row while the details show (it repairs the ticked findings).
+    detailButtons_ = new QHBoxLayout;
+    detailButtons_->addStretch(1);
+    detailButtons_->addWidget(btnBackToSummary);
+    column->addLayout(detailButtons_);
     pnlPages->addWidget(pnlScanningResultDetails);
 }
 
@@ -328,17 +359,23 @@ void TRegistryCleanerPage::SetApplicationStatus(int Status) {
         pnlPages->setCurrentWidget(pnlSelectScanSubject);
         break;
     case asScanSummary:
+        placeRepairButton(false);
         pnlPages->setCurrentWidget(pnlScanProgressAndSummary);
         btnRepair->setEnabled(session_->gridScanResult.CountCheckedRows() > 0);
+        // However the summary was reached (the end of a run, a page change), its way on is open.
+        btnShowScanDetails->setEnabled(session_->OverallErrors() > 0);
+        btnReset->setEnabled(true);
         btnRepair->setToolTip(QStringLiteral("(Alle Fehler)"));
         break;
     case asScanDetails:
+        placeRepairButton(true);
         btnRepair->setToolTip(QStringLiteral("(Ausgewählte Fehler)"));
         lblGridScanResultFiltered->setText(
             QStringLiteral("Ansicht enthält nur Elemente der Kategorie %1").arg(lblDetailHeader->text()));
         pnlPages->setCurrentWidget(pnlScanningResultDetails);
         break;
     case asScanProgress:
+        placeRepairButton(false);
         SetProgressPositions(0, 0);
         session_->FLastProgressRefreshPosition = 0;
         host_.ShowProgressPercent(0);
@@ -364,6 +401,19 @@ void TRegistryCleanerPage::SetApplicationStatus(int Status) {
     default:
         break;
     }
+}
+
+void TRegistryCleanerPage::placeRepairButton(bool Details) {
+    QHBoxLayout* row = Details ? detailButtons_ : summaryButtons_;
+    if (btnRepair->parentWidget() == row->parentWidget()) return;
+    row->addWidget(btnRepair);
+    btnRepair->setText(Details ? QStringLiteral("Reparieren") : QStringLiteral("Fehler beheben"));
+}
+
+void TRegistryCleanerPage::openSettingsTab(bool Quarantine) {
+    if (frame_.IsBusy()) return;
+    if (Quarantine) SetApplicationStatus(asQuarantine);
+    if (OpenSettingsTab) OpenSettingsTab(Quarantine ? QStringLiteral("tsRegScanQuarantine") : QStringLiteral("tsRegScan"));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include "regscan/repair_run.h"
 #include "regscan/restore_point.h"
 
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -105,6 +106,8 @@ public:
     std::function<QString(bool Save)> ProfileFileDialog;
     // The folder dialog of "+"; tests answer it.
     std::function<QString()> ShortcutFolderDialog;
+    // Shows a tab of the options page, with "Zurück" leading here; the frame sets it.
+    std::function<void(const QString& TabName)> OpenSettingsTab;
 
     // ---- registry backup, repair and quarantine (registry_cleaner_repair_page.cpp) ----
     void LoadRegistryBackup(const QString& UserDataFolder);
@@ -136,6 +139,8 @@ public:
     QTableView* gridScanRegItems = nullptr;
     QLabel* imgScanDescription = nullptr;
     QLabel* lblScanDescription = nullptr;
+    QLabel* hlblSettingsRegScanner = nullptr;
+    QLabel* hlblSettingsQuarantineRegScanner = nullptr;
     QWidget* pnlScanProgressAndSummary = nullptr;
     QLabel* stScanSummary = nullptr;
     QLabel* lblCurrentAktionInfo = nullptr;
@@ -180,6 +185,11 @@ private:
     void selectCategoryCell(int Row);
     void updateIgnoreAddButton();
     void showScanButtonsAfterRun();
+    // btnRepair stands in the summary's row of buttons, or in the details' row while they show.
+    void placeRepairButton(bool Details);
+    void openSettingsTab(bool Quarantine);
+    QHBoxLayout* summaryButtons_ = nullptr;
+    QHBoxLayout* detailButtons_ = nullptr;
 
     // IScanDisplay
     void Log(const QString& Msg, int ImageIndex, const QString& Detail, bool WithDetail,

@@ -34,8 +34,10 @@ void TRegistryCleanerPage::setupRepair() {
                                       vx::ui::mrNo);
     };
     hooks.StartRestorePointMaker = [this] {
-        if (restorePointMaker_->ProgramFile.isEmpty())
-            restorePointMaker_->ProgramFile = frame_.Folders().ProgramFolder + QStringLiteral("Rpmaker");
+        // Asked anew each time: a frame that has not found its folder yet gives none, and then
+        // nothing is started (never a bare name from the working folder).
+        const QString folder = frame_.Folders().ProgramFolder;
+        restorePointMaker_->ProgramFile = folder.isEmpty() ? QString() : folder + QStringLiteral("Rpmaker");
         const int status = restorePointMaker_->StartRestorePointMaker();
         if (status != 0)
             frame_.AddLogEntryEx(QStringLiteral("System-Fehlerbehebung: Kein Wiederherstellungspunkt"), -1,

@@ -97,10 +97,11 @@ void TRegistryCleanerPage::RunRegistryScan(bool AutoRepair, bool FromProfile, co
         btnShowScanDetails->setEnabled(session_->OverallErrors() > 0);
         btnRepair->setEnabled(session_->OverallErrors() > 0);
         btnReset->setEnabled(true);
-        if ((AutoRepair || FromProfile) && !flags.FbScannerTerminated && btnRepair->isEnabled()) {
-            if (RepairSelectedErrors) RepairSelectedErrors(true);
-            FAnalyseFinished = session_->OverallErrors() > 0;
-        }
+        if ((AutoRepair || FromProfile) && !flags.FbScannerTerminated && btnRepair->isEnabled() && RepairSelectedErrors)
+            RepairSelectedErrors(true);
+        // Before the end of the action: its end goes back to this page, which shows the summary
+        // exactly when this is set.
+        FAnalyseFinished = session_->OverallErrors() > 0;
     } catch (const std::exception& error) {
         frame_.AddLogEntryEx(QStringLiteral("System-Fehlerbehebung: Fehler"), -1, QString::fromLocal8Bit(error.what()),
                              true, true, 2);

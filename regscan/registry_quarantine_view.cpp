@@ -1,6 +1,7 @@
 #include "regscan/registry_quarantine_view.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -10,6 +11,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "frame_api/cancel_flags.h"
 #include "frame_api/main_frame.h"
@@ -40,6 +43,11 @@ TRegQuarantineView::TRegQuarantineView(TRegBackup& Backup, IMainFrame& Frame, IR
     connect(edtNarrowQUarantineRegScanner, &QLineEdit::textChanged, this,
             &TRegQuarantineView::edtNarrowQUarantineRegScannerChange);
     column->addWidget(edtNarrowQUarantineRegScanner);
+    // The header's check box: every entry takes its state.
+    cbQuarantineHeader = new QCheckBox(QStringLiteral("Alle Einträge"), this);
+    cbQuarantineHeader->setObjectName(QStringLiteral("cbQuarantineHeader"));
+    connect(cbQuarantineHeader, &QCheckBox::clicked, this, [this](bool On) { SetQuarantineChecks(On, false); });
+    column->addWidget(cbQuarantineHeader);
     gridQuarantine = new QTableWidget(0, 4, this);
     gridQuarantine->setObjectName(QStringLiteral("gridQuarantine"));
     gridQuarantine->setHorizontalHeaderLabels(
@@ -124,6 +132,7 @@ void TRegQuarantineView::btnRefreshQuarantineClick() {
     gridQuarantine->setUpdatesEnabled(false);
     gridQuarantine->blockSignals(true);
     gridQuarantine->setRowCount(0);
+    cbQuarantineHeader->setChecked(false);
     elements_.clear();
     for (const TQuarantineEntry& entry : ListQuarantine(backup_)) {
         const int row = gridQuarantine->rowCount();
@@ -206,16 +215,27 @@ void TRegQuarantineView::btnRestoreQuarantineClick() {
     host_.ShowProgressPercent(0);
     pbQuarantine->show();
     QStringList errors;
+    // In the order the repair backed the entries up: values of one key come back in the order they
+    // had, not reversed; rows go afterwards, from the last, so none shifts under another.
+    std::vector<std::pair<int, int>> todo;  // entry, row
     for (int row : checkedRows()) {
         const int index = gridQuarantine->item(row, 0)->data(Qt::UserRole).toInt();
         if (index < 0 || size_t(index) >= elements_.size() || elements_[size_t(index)].isNull()) continue;
+        todo.emplace_back(index, row);
+    }
+    std::sort(todo.begin(), todo.end());
+    std::vector<int> restored;
+    for (size_t i = 0; i < todo.size(); ++i) {
         lblQuarantineKey->clear();
-        if (RestoreQuarantineElement(backup_, elements_[size_t(index)], errors, [this](const QString& key) {
+        host_.ShowProgressPercent(int(i * 100 / todo.size()));
+        if (RestoreQuarantineElement(backup_, elements_[size_t(todo[i].first)], errors, [this](const QString& key) {
                 lblQuarantineKey->setText(key);
                 QCoreApplication::processEvents();
             }))
-            removeGridRow(row);
+            restored.push_back(todo[i].second);
     }
+    std::sort(restored.rbegin(), restored.rend());
+    for (int row : restored) removeGridRow(row);
     saveBackup();
     pbQuarantine->hide();
     lblQuarantineKey->clear();

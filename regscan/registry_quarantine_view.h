@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -40,6 +41,7 @@ public:
     QPushButton* btnInvertSelectionQuarantine = nullptr;
     QPushButton* btnRefreshQuarantine = nullptr;
     QLineEdit* edtNarrowQUarantineRegScanner = nullptr;
+    QCheckBox* cbQuarantineHeader = nullptr;
     QLabel* hlblGotoRegistryScanner = nullptr;
 
     // Writes the backup to disk; the scanner page's end state after a restore.

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -38,6 +39,11 @@ void TRegistryCleanerPage::buildSettingsPanel() {
     lvIgnoreKeys->setObjectName(QStringLiteral("lvIgnoreKeys"));
     lvIgnoreKeys->setHeaderLabels({QStringLiteral("Schlüssel"), QStringLiteral("Wert")});
     lvIgnoreKeys->setRootIsDecorated(false);
+    // The key is the long part: it takes the width the value name does not need.
+    lvIgnoreKeys->header()->setStretchLastSection(false);
+    lvIgnoreKeys->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    lvIgnoreKeys->header()->setSectionResizeMode(1, QHeaderView::Interactive);
+    lvIgnoreKeys->header()->resizeSection(1, 180);
     lvIgnoreKeys->setContextMenuPolicy(Qt::CustomContextMenu);
     grid->addWidget(lvIgnoreKeys, 0, 0, 1, 3);
     edtRegKey = new QLineEdit(ignore);

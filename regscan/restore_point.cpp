@@ -1,5 +1,6 @@
 #include "regscan/restore_point.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include "platform/process.h"
@@ -26,7 +27,13 @@ int TRestorePointMaker::StartRestorePointMaker() {
     Reason.clear();
     if (!(Available ? Available() : vx::platform::RestorePointsAvailable()) || !IsCreateRestorePointEnabled())
         return 0;
-    const std::string program = ProgramFile.toStdString();
+    // Only the program beside this one: a bare or relative name would be looked up from whatever
+    // folder the program was started in.
+    if (!QFileInfo(ProgramFile).isAbsolute()) {
+        Reason = QStringLiteral("Rpmaker wurde nicht gefunden: der Ordner des Programms ist nicht bekannt");
+        return -99;
+    }
+    const std::string program = QFile::encodeName(ProgramFile).toStdString();
     // One started earlier (by us or by hand) finishes first: two snapshots at once would race.
     if (const auto running = vx::platform::ProcessObject::findByPath(program); running.isValid())
         running.WaitFor(TimeoutMs, true);

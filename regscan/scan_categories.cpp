@@ -56,7 +56,7 @@ const TBuiltIn kBuiltInTexts[] = {
     {"strSoundandAppEvents", "Klänge und Programmereignisse"},
     {"strStartupPrograms", "Autostart-Programme"},
     {"strWindowsFonts", "Schriftarten"},
-    {"strWindowsFirewall", "Windows Firewall"},
+    {"strWindowsFirewall", "Firewall-Regeln"},
     {"strBrowserHelper", "Browser-Hilfsobjekte"},
     {"strDrivers", "Dienste"},
     {"strFolderNotExist", "Ordner existiert nicht"},
@@ -92,8 +92,10 @@ const TBuiltIn kBuiltInTexts[] = {
     {"strIgnored", "ignoriert"},
     {"strScanning", "Analysiere"},
     {"strTotalErrors", "bisher %s Probleme"},
+    // The headline in the style's own face, large and bold: a named display face would be
+    // whatever the machine substitutes for it (on Debian "Impact" is a dingbat font).
     {"stScanSummary",
-     "<FONT  size=\"18\" face=\"Impact\"><IND x=\"10\">%s</FONT><br><br><IND x=\"10\">%s<br><br>"
+     "<span style=\"font-size:16pt; font-weight:bold\"><IND x=\"10\">%s</span><br><br><IND x=\"10\">%s<br><br>"
      "<IND x=\"10\">%s<br><br><b><IND x=\"10\">%s</b><br><br>"},
     {"strItemErrors", "Probleme = %s"},
     {"rstPleaseWait", "Bitte warten..."},

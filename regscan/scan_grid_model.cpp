@@ -206,7 +206,7 @@ QVariant TMarkupGridModel::data(const QModelIndex& index, int role) const {
         if (index.column() == 0 && r->hasCheckBox) return r->checked ? Qt::Checked : Qt::Unchecked;
         return {};
     default:
-        return {};
+        return CellData ? CellData(index.column(), index.row() + 1, role) : QVariant();
     }
 }
 

@@ -50,6 +50,9 @@ public:
 
     // The page may forbid a click on a cell (levels of the category grid).
     std::function<bool(int Column, int Row)> CanClickCell;
+    // The page may give a cell more than its text, as its colours (the levels of the category
+    // grid): the value of another role than the text, tool tip and check box.
+    std::function<QVariant(int Column, int Row, int Role)> CellData;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;

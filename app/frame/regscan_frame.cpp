@@ -11,6 +11,7 @@
 #include "app/frame/office_pager.h"
 #include "app/frame/progress_area.h"
 #include "app/pages/home_page.h"
+#include "app/pages/logbook_page.h"
 #include "app/pages/settings_page.h"
 #include "frame_api/cancel_flags.h"
 #include "regscan/registry_cleaner_page.h"
@@ -56,11 +57,17 @@ void TFrameRegScanHost::SetPageBadge(const QString& Badge) {
     if (!badge_) {
         badge_ = new QLabel(bar);
         badge_->setObjectName(QStringLiteral("lblRegistryCleanerBadge"));
-        badge_->setStyleSheet(QStringLiteral("QLabel{background:#af312e;color:white;border-radius:7px;font-weight:bold;}"));
-        bar->setTabButton(pgRegistryCleaner, QTabBar::RightSide, badge_);
+        badge_->setAlignment(Qt::AlignCenter);
+        badge_->setStyleSheet(QStringLiteral(
+            "QLabel{background:#af312e;color:white;border-radius:7px;font-weight:bold;padding:0 4px;}"));
     }
     badge_->setText(Badge);
     badge_->adjustSize();
+    badge_->setMinimumWidth(badge_->height());
+    // The tab takes its width from the button when the button is set: set again, the tab grows
+    // with the text instead of the badge covering the caption.
+    bar->setTabButton(pgRegistryCleaner, QTabBar::RightSide, nullptr);
+    bar->setTabButton(pgRegistryCleaner, QTabBar::RightSide, badge_);
 }
 
 void TFrameRegScanHost::StatisticsChanged() {
@@ -96,6 +103,13 @@ void ConnectRegistryScanner(TfmMain& Frame) {
     // The registry quarantine lists the backup again whenever its tab is shown.
     Frame.aopSettings->AdoptTab(QStringLiteral("tsRegScanQuarantine"), page->QuarantineView);
     Frame.aopSettings->Hooks.ShowQuarantineView = [page] { page->QuarantineView->btnRefreshQuarantineClick(); };
+    // The page's links to its two tabs; "Zurück" leads to the page again.
+    page->OpenSettingsTab = [&Frame](const QString& Tab) {
+        Frame.aopSettings->SelectTab(Tab);
+        Frame.GotoPage(pgSettings, false, false);
+        Frame.FGoto = pgRegistryCleaner;
+        Frame.aopLogbook->lblGoto->show();
+    };
     // The home page's reset button resets its own copy first; the scanner's follows.
     QObject::connect(Frame.aopHome->btnResetStatistik, &QPushButton::clicked, page,
                      &TRegistryCleanerPage::ResetStatistics);

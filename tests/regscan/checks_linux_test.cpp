@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <functional>
@@ -218,4 +219,33 @@ TEST_F(LinuxChecks, CategoriesWithoutACounterpartSayTheyDoNotApply) {
         EXPECT_EQ(findings(), QStringList());
         EXPECT_TRUE(summarySeverity().contains(texts["strNotApplicable"])) << summarySeverity().toStdString();
     }
+}
+
+// An elevated scan runs with root's PATH and without the user's XDG_DATA_DIRS; the user's entries
+// are judged by the values the elevated restart carried: a program in ~/.local/bin and a flatpak's
+// association are there.
+TEST_F(LinuxChecks, AnElevatedScanJudgesTheUsersEntriesByTheUsersSessionValues) {
+    VX_SKIP_UNLESS_ROOT();
+    plant(home + QStringLiteral("/.local/bin/vx-tool"), "#!/bin/sh\n");
+    ASSERT_EQ(::chmod(QFile::encodeName(home + QStringLiteral("/.local/bin/vx-tool")).constData(), 0755), 0);
+    plant(config + QStringLiteral("/autostart/vx-tool.desktop"), "[Desktop Entry]\nName=Werkzeug\nExec=vx-tool --background\n");
+    const QString exports = tmp + QStringLiteral("/flatpak/exports/share");
+    plant(exports + QStringLiteral("/applications/org.vx.App.desktop"), "[Desktop Entry]\nName=App\nExec=flatpak run org.vx.App\n");
+    plant(config + QStringLiteral("/mimeapps.list"), "[Default Applications]\napplication/x-vx=org.vx.App.desktop\n");
+    const vxtest::ScopedEnv rootPath("PATH", "/usr/sbin:/usr/bin:/sbin:/bin");
+    const vxtest::ScopedEnv noDataDirs("XDG_DATA_DIRS", nullptr);
+    const vxtest::ScopedEnv invoker("VELLUMTREX_INVOKING_UID", "65534");
+    const auto scan = [&] {
+        session.ClearResults();
+        CheckStartupPrograms(session);
+        CheckFileExtensions(session);
+        return findings().size();
+    };
+    {
+        const vxtest::ScopedEnv path("VELLUMTREX_INVOKER_PATH", (home + QStringLiteral("/.local/bin:/usr/bin:/bin")).toStdString());
+        const vxtest::ScopedEnv dataDirs("VELLUMTREX_INVOKER_XDG_DATA_DIRS", (exports + QStringLiteral(":/usr/share")).toStdString());
+        EXPECT_EQ(scan(), 0) << findings().join('\n').toStdString();
+    }
+    // Judged by root's own values, both would be reported (and repaired away).
+    EXPECT_EQ(scan(), 2) << findings().join('\n').toStdString();
 }

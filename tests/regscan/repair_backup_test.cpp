@@ -423,6 +423,18 @@ TEST(RestorePoint, RpmakerIsAwaitedAndOnlyItsExitZeroCounts) {
                                                          QLatin1String(c.program) == QLatin1String("ok"))
             << c.program << " " << c.option;
     }
+    // A bare name is never looked up in the folder the program was started in.
+    setOption(1);
+    script("Rpmaker", "echo made > \"$(dirname \"$0\")/made\"; exit 0");
+    QFile::remove(folder + "/made");
+    const QString started = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(folder));
+    TRestorePointMaker bare(QStringLiteral("Rpmaker"));
+    bare.Available = [] { return true; };
+    EXPECT_EQ(bare.StartRestorePointMaker(), -99);
+    EXPECT_TRUE(bare.Reason.contains(QStringLiteral("nicht gefunden"))) << bare.Reason.toStdString();
+    QDir::setCurrent(started);
+    EXPECT_FALSE(QFileInfo::exists(folder + "/made"));
     Q_UNUSED(ok);
     Q_UNUSED(fails);
     Q_UNUSED(hangs);

@@ -241,6 +241,32 @@ TEST_F(ResultPage, AQuarantineSearchForADateTicksTwoEntriesAndRestoreGivesBackEx
     EXPECT_FALSE(frame.busy);
 }
 
+// Values the repair took from one key come back in the order they had there, however the list
+// is ordered when they are ticked.
+TEST_F(ResultPage, RestoredValuesComeBackInTheirOrderInTheKey) {
+    TRegBackup& backup = page->RegistryBackup();
+    const QString key = QStringLiteral("HKEY_CURRENT_USER\\Software\\Order");
+    regscantest::importRegistry("[HKEY_CURRENT_USER\\Software\\Order]\r\n\r\n");
+    for (const char* name : {"b", "c", "a", "d"}) {
+        QDomElement e = backup.AddElement("Programmpfade", key, "Grund", "02.03.2024 10:00:00", true);
+        backup.AddValueItem(e, key, name, true, true, 4, QByteArray("\x07\0\0\0", 4));
+    }
+    std::unique_ptr<vx::app::TRegQuarantineView> adopted(page->QuarantineView);
+    vx::app::TRegQuarantineView& view = *adopted;
+    view.setParent(nullptr);
+    view.show();
+    QTest::mouseClick(view.btnRefreshQuarantine, Qt::LeftButton);
+    // Narrowing sorts the list by name, which is neither the backup's order nor its reverse.
+    QTest::keyClicks(view.edtNarrowQUarantineRegScanner, "Order");
+    QTest::mouseClick(view.btnRestoreQuarantine, Qt::LeftButton);
+    EXPECT_EQ(view.gridQuarantine->rowCount(), 0);
+    reg::Key k;
+    ASSERT_EQ(reg::openKey(reg::HKEY_CURRENT_USER, "Software\\Order", reg::KEY_READ, k), reg::ERROR_SUCCESS);
+    std::vector<std::string> names;
+    ASSERT_EQ(reg::valueNames(k, names), reg::ERROR_SUCCESS);
+    EXPECT_EQ(names, (std::vector<std::string>{"b", "c", "a", "d"}));
+}
+
 // "Goto Key..." on a registry finding opens the viewer on the key with the value chosen; a finding
 // of the 32-bit view is shown below Wow6432Node only where its value lies there.
 TEST_F(ResultPage, GotoKeyOpensTheReadOnlyViewerAtTheKeyAndValue) {
