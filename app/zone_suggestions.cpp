@@ -28,15 +28,14 @@ struct FirefoxProfile {
 // The profiles profiles.ini lists, in its order.
 QList<FirefoxProfile> firefoxProfiles() {
     QList<FirefoxProfile> out;
-    const QString cacheRoot = vx::cleaning::GetFirefoxLocalFolder();
     for (const vx::cleaning::TFirefoxProfileEntry& entry :
          vx::cleaning::ReadFirefoxProfileEntries()) {
         FirefoxProfile profile;
         profile.name = entry.Name.isEmpty() ? entry.Path.chopped(1) : entry.Name;
         profile.folder = entry.Folder;
-        // Firefox keeps the cache of a profile below the cache folder only for profiles in its
-        // own folder; one elsewhere holds its cache itself.
-        if (entry.IsRelative && !cacheRoot.isEmpty()) profile.cacheFolder = cacheRoot + entry.Path;
+        // Firefox keeps the cache of a profile below its install's cache folder only for profiles
+        // in its own folder; one elsewhere holds its cache itself.
+        if (entry.IsRelative && QFileInfo(entry.CacheFolder).isDir()) profile.cacheFolder = entry.CacheFolder;
         out << profile;
     }
     return out;

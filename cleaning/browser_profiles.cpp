@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <algorithm>
+
 #include "platform/browser_folders.h"
 #include "platform/browser_locks.h"
 
@@ -76,23 +78,30 @@ QString GetFirefoxLocalFolder() {
 
 QList<TFirefoxProfileEntry> ReadFirefoxProfileEntries() {
     QList<TFirefoxProfileEntry> out;
-    const QString base = GetFirefoxRoamingFolder();
-    const QString ini = base + QStringLiteral("profiles.ini");
-    if (base.isEmpty() || !QFileInfo(base).isDir() || !QFileInfo(ini).isFile()) return out;
-    const QHash<QString, Section> sections = readIni(ini);
-    // Sections after a gap in the numbers are not read, as Firefox itself stops there.
-    for (int n = 0;; ++n) {
-        const auto it = sections.find(QStringLiteral("profile%1").arg(n));
-        if (it == sections.end()) break;
-        TFirefoxProfileEntry entry;
-        entry.Name = it->value(QStringLiteral("name"));
-        entry.IsRelative = iniBool(*it, QStringLiteral("isrelative"), true);
-        entry.Path = withSlash(it->value(QStringLiteral("path")));
-        // A section without a path names no profile: taken as one it would make the whole
-        // Firefox folder (or "/") a profile for the cleaners.
-        if (entry.Path.isEmpty()) continue;
-        entry.Folder = entry.IsRelative ? base + entry.Path : entry.Path;
-        out << entry;
+    for (const pf::BrowserPlace& place : pf::browserPlaces(pf::BrowserFamily::Firefox)) {
+        const QString base = withSlash(QFile::decodeName(place.data.c_str()));
+        const QString cacheRoot = withSlash(QFile::decodeName(place.cache.c_str()));
+        const QString ini = base + QStringLiteral("profiles.ini");
+        if (base.isEmpty() || !QFileInfo(base).isDir() || !QFileInfo(ini).isFile()) continue;
+        const QHash<QString, Section> sections = readIni(ini);
+        // Sections after a gap in the numbers are not read, as Firefox itself stops there.
+        for (int n = 0;; ++n) {
+            const auto it = sections.find(QStringLiteral("profile%1").arg(n));
+            if (it == sections.end()) break;
+            TFirefoxProfileEntry entry;
+            entry.Name = it->value(QStringLiteral("name"));
+            entry.IsRelative = iniBool(*it, QStringLiteral("isrelative"), true);
+            entry.Path = withSlash(it->value(QStringLiteral("path")));
+            // A section without a path names no profile: taken as one it would make the whole
+            // Firefox folder (or "/") a profile for the cleaners.
+            if (entry.Path.isEmpty()) continue;
+            entry.Folder = entry.IsRelative ? base + entry.Path : entry.Path;
+            entry.CacheFolder = entry.IsRelative && !cacheRoot.isEmpty() ? cacheRoot + entry.Path : entry.Folder;
+            const bool listed = std::any_of(out.cbegin(), out.cend(), [&entry](const TFirefoxProfileEntry& e) {
+                return e.Folder == entry.Folder;
+            });
+            if (!listed) out << entry;
+        }
     }
     return out;
 }
@@ -105,12 +114,15 @@ QStringList GetFirefoxProfiles() {
 }
 
 std::optional<QStringList> GetFirefoxCacheFolders() {
-    const QString local = GetFirefoxLocalFolder();
-    if (local.isEmpty()) return std::nullopt;
+    const std::vector<pf::BrowserPlace> places = pf::browserPlaces(pf::BrowserFamily::Firefox);
+    if (std::none_of(places.cbegin(), places.cend(), [](const pf::BrowserPlace& place) {
+            return QFileInfo(QFile::decodeName(place.cache.c_str())).isDir();
+        }))
+        return std::nullopt;
     QStringList out;
     for (const TFirefoxProfileEntry& entry : ReadFirefoxProfileEntries()) {
         const QString folder =
-            entry.IsRelative ? withSlash(local + entry.Path + FirefoxCacheSubFolder) : entry.Folder;
+            entry.IsRelative ? withSlash(entry.CacheFolder + FirefoxCacheSubFolder) : entry.Folder;
         out << entry.Name + QLatin1Char('=') + folder;
     }
     return out;

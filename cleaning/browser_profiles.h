@@ -17,29 +17,36 @@ namespace vx::cleaning {
 // Where Firefox keeps a profile's cache below the profile's cache folder.
 inline const QString FirefoxCacheSubFolder = QStringLiteral("cache2");
 
-// "~/.mozilla/firefox/": the folder of "profiles.ini"; empty when the home folder is not known.
+// The folder of "profiles.ini" the distribution's Firefox uses: "~/.mozilla/firefox/" where it
+// exists, else "$XDG_CONFIG_HOME/mozilla/firefox/"; empty when the home folder is not known.
 // Whether the folder exists is not tested.
 QString GetFirefoxRoamingFolder();
 // "~/.cache/mozilla/firefox/" when that folder exists; else empty.
 QString GetFirefoxLocalFolder();
 
-// One profile section of "profiles.ini".
+// One profile section of a "profiles.ini".
 struct TFirefoxProfileEntry {
     QString Name;
     QString Path;             // as written, with a trailing "/"
     bool IsRelative = true;
     QString Folder;           // the profile folder, ending with "/"
+    // Where the install that keeps the profile puts its cache: the profile's path below that
+    // install's cache folder for a relative profile, the profile folder itself for an absolute
+    // one; ending with "/". It may not exist.
+    QString CacheFolder;
 };
 
-// The sections "Profile0", "Profile1", ... up to the first number that is missing; none when
-// Firefox or "profiles.ini" is missing. A section without a `Path` names no profile and is left
-// out. The file is only read.
+// The profiles of every place a Firefox keeps a "profiles.ini" in (platform/browser_folders:
+// the old folder, the XDG folder, the snap's and the flatpak's), place by place; in each file the
+// sections "Profile0", "Profile1", ... up to the first number that is missing. A section without a
+// `Path` names no profile and is left out, and a folder two places both list is listed once.
+// None when no place has a "profiles.ini". The files are only read.
 QList<TFirefoxProfileEntry> ReadFirefoxProfileEntries();
 // "name=folder" per profile.
 QStringList GetFirefoxProfiles();
-// "name=cache folder" per profile: a relative profile's cache lies in the local folder
-// (local + Path + FirefoxCacheSubFolder + "/"), an absolute profile keeps its own folder. Nothing
-// (not an empty list) when the local Firefox folder does not exist.
+// "name=cache folder" per profile: a relative profile's is its CacheFolder +
+// FirefoxCacheSubFolder + "/", an absolute profile keeps its own folder. Nothing (not an empty
+// list) when no place's cache folder exists.
 std::optional<QStringList> GetFirefoxCacheFolders();
 
 // Opera's main data folder ("~/.config/opera/") when it exists; else empty.

@@ -44,23 +44,25 @@ constexpr std::array<Item, 9> kOperaItems{{{201, "Verlauf Download-History"},
                                            {207, "Super Cookies"},
                                            {210, "Omnibox [Eingabe Suche/Adresse]"},
                                            {208, "Lokaler Speicher"}}};
-constexpr std::array<Item, 8> kFirefoxItems{{{401, "Verlauf"},
+constexpr std::array<Item, 9> kFirefoxItems{{{401, "Verlauf"},
                                              {402, "Cache"},
                                              {403, "Cookies"},
                                              {404, "Formulare + Passwörter"},
                                              {406, "Seiteneigenschaften"},
                                              {405, "Download-History"},
                                              {407, "Health Report"},
-                                             {408, "Super Cookies"}}};
-constexpr std::array<Item, 9> kChromeItems{{{500, "Verlauf"},
-                                            {501, "Cache"},
-                                            {502, "Cookies"},
-                                            {503, "Thumbnails"},
-                                            {507, "FavIcons"},
-                                            {508, "Omnibox [Eingabe Suche/Adresse]"},
-                                            {504, "Formulare + Passwörter"},
-                                            {505, "Session"},
-                                            {506, "Download-History"}}};
+                                             {408, "Super Cookies"},
+                                             {409, "Website-Daten"}}};
+constexpr std::array<Item, 10> kChromeItems{{{500, "Verlauf"},
+                                             {501, "Cache"},
+                                             {502, "Cookies"},
+                                             {503, "Thumbnails"},
+                                             {507, "FavIcons"},
+                                             {508, "Omnibox [Eingabe Suche/Adresse]"},
+                                             {504, "Formulare + Passwörter"},
+                                             {505, "Session"},
+                                             {506, "Download-History"},
+                                             {509, "Website-Daten"}}};
 
 // (root id, item id) -> code.
 struct CodeEntry {
@@ -72,11 +74,11 @@ constexpr CodeEntry kCodes[] = {
     {200, 201, 8},  {200, 202, 9},  {200, 203, 10}, {200, 209, 11}, {200, 204, 12}, {200, 205, 13},
     {200, 206, 14}, {200, 207, 15}, {200, 208, 16}, {200, 210, 17},
     {400, 401, 19}, {400, 402, 20}, {400, 403, 21}, {400, 405, 22}, {400, 406, 23}, {400, 404, 25},
-    {400, 407, 26}, {400, 408, 27},
+    {400, 407, 26}, {400, 408, 27}, {400, 409, 60},
     {100, 101, 28}, {100, 102, 29}, {100, 103, 30}, {100, 104, 31}, {100, 105, 32}, {100, 106, 33},
     {100, 108, 34}, {100, 109, 35}, {100, 110, 36}, {100, 111, 37}, {100, 112, 38}, {100, 113, 39},
     {500, 500, 40}, {500, 507, 41}, {500, 508, 42}, {500, 501, 43}, {500, 502, 44}, {500, 504, 45},
-    {500, 505, 46}, {500, 503, 47}, {500, 506, 48},
+    {500, 505, 46}, {500, 503, 47}, {500, 506, 48}, {500, 509, 61},
     {700, 701, 49}, {700, 702, 50}, {700, 703, 51}, {700, 704, 52}, {700, 705, 53}, {700, 706, 54},
     {700, 707, 55}, {700, 708, 56}, {700, 709, 57}, {700, 710, 58}, {700, 711, 59},
 };
@@ -163,9 +165,10 @@ int GetOnlineItemCode(const TPluginNode* Node) {
 
 TBrowser BrowserOfCode(int Code) {
     if (Code >= 8 && Code <= 17) return TBrowser::Opera;
-    if (Code >= 19 && Code <= 27) return TBrowser::Firefox;
+    // The site data items came after Edge's codes.
+    if ((Code >= 19 && Code <= 27) || Code == 60) return TBrowser::Firefox;
     if ((Code >= 28 && Code <= 39) || (Code >= 49 && Code <= 59)) return TBrowser::Explorer;
-    if (Code >= 40 && Code <= 48) return TBrowser::Chrome;
+    if ((Code >= 40 && Code <= 48) || Code == 61) return TBrowser::Chrome;
     return TBrowser::None;
 }
 

@@ -40,6 +40,16 @@ std::string basePath(const char* base) {
     return home + (std::strcmp(base, "XDG_CACHE_HOME") == 0 ? "/.cache" : "/.config");
 }
 
+std::string below(const std::string& base, const char* relative) {
+    if (base.empty()) return {};
+    return (base == "/" ? std::string() : base) + "/" + relative;
+}
+
+bool isFolder(const std::string& path) {
+    struct stat st{};
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 }  // namespace
 
 const std::vector<BrowserFolderEntry>& browserFolderTable() { return kTable; }
@@ -47,11 +57,57 @@ const std::vector<BrowserFolderEntry>& browserFolderTable() { return kTable; }
 std::string browserFolderPath(BrowserFolder folder) {
     for (const auto& entry : kTable) {
         if (entry.folder != folder) continue;
-        std::string base = basePath(entry.base);
-        if (base.empty()) return {};
-        return (base == "/" ? std::string() : base) + "/" + entry.relative;
+        const std::string path = below(basePath(entry.base), entry.relative);
+        if (folder == B::FirefoxProfiles && !path.empty() && !isFolder(path))
+            return below(basePath("XDG_CONFIG_HOME"), "mozilla/firefox");
+        return path;
     }
     return {};
+}
+
+std::vector<BrowserPlace> browserPlaces(BrowserFamily family) {
+    const std::string home = basePath("HOME");
+    if (home.empty()) return {};
+    const std::string config = basePath("XDG_CONFIG_HOME");
+    const std::string cache = basePath("XDG_CACHE_HOME");
+    const std::string snap = below(home, "snap");
+    const std::string flatpak = below(home, ".var/app");
+    std::vector<BrowserPlace> all;
+    if (family == BrowserFamily::Firefox) {
+        const std::string firefoxCache = below(cache, "mozilla/firefox");
+        const std::string snapHome = below(snap, "firefox/common");
+        const std::string flatpakHome = below(flatpak, "org.mozilla.firefox");
+        all = {
+            {"firefox", below(home, ".mozilla/firefox"), firefoxCache},
+            {"firefox (XDG)", below(config, "mozilla/firefox"), firefoxCache},
+            // The snap's Firefox runs with its "common" folder as its home.
+            {"firefox (snap)", below(snapHome, ".mozilla/firefox"), below(snapHome, ".cache/mozilla/firefox")},
+            // The flatpak's keeps the old folder in its own place, or with today's Firefox the XDG
+            // folder the flatpak gives it.
+            {"firefox (flatpak)", below(flatpakHome, ".mozilla/firefox"), below(flatpakHome, "cache/mozilla/firefox")},
+            {"firefox (flatpak, XDG)", below(flatpakHome, "config/mozilla/firefox"),
+             below(flatpakHome, "cache/mozilla/firefox")},
+        };
+    } else {
+        const std::string chromiumSnap = below(snap, "chromium/common");
+        const std::string chromiumFlatpak = below(flatpak, "org.chromium.Chromium");
+        const std::string chromeFlatpak = below(flatpak, "com.google.Chrome");
+        all = {
+            {"google-chrome", below(config, "google-chrome"), below(cache, "google-chrome")},
+            {"chromium", below(config, "chromium"), below(cache, "chromium")},
+            {"chromium (snap)", below(chromiumSnap, "chromium"), below(chromiumSnap, ".cache/chromium")},
+            {"chromium (flatpak)", below(chromiumFlatpak, "config/chromium"), below(chromiumFlatpak, "cache/chromium")},
+            {"google-chrome (flatpak)", below(chromeFlatpak, "config/google-chrome"),
+             below(chromeFlatpak, "cache/google-chrome")},
+        };
+    }
+    std::vector<BrowserPlace> places;
+    for (BrowserPlace& place : all) {
+        bool known = place.data.empty();
+        for (const BrowserPlace& kept : places) known = known || kept.data == place.data;
+        if (!known) places.push_back(std::move(place));
+    }
+    return places;
 }
 
 std::string operaProgramFolder() {
@@ -59,8 +115,7 @@ std::string operaProgramFolder() {
     static const char* const kCandidates[] = {"/usr/lib/x86_64-linux-gnu/opera", "/usr/lib/opera",
                                               "/opt/opera"};
     for (const char* candidate : kCandidates) {
-        struct stat st{};
-        if (::stat(candidate, &st) == 0 && S_ISDIR(st.st_mode)) return candidate;
+        if (isFolder(candidate)) return candidate;
     }
     return {};
 }

@@ -85,10 +85,6 @@ QIcon trayIcon(TBrowserWatch::TTrayList list) {
     return QIcon(pixmap);
 }
 
-QString folderPath(vx::platform::BrowserFolder which) {
-    return QFile::decodeName(vx::platform::browserFolderPath(which).c_str());
-}
-
 }  // namespace
 
 TBrowserWatch::TBrowserWatch(TfmMain& Form, std::unique_ptr<vc::IWindowSource> Source)
@@ -172,8 +168,8 @@ void TBrowserWatch::SetLockFiles() {
     const QString opera = vc::GetOperaMainFolder();
     OperaCounter1().SetLockFileName(opera.isEmpty() ? QString() : opera + QStringLiteral("SingletonLock"));
     QStringList chrome;
-    for (const auto folder : {vx::platform::BrowserFolder::ChromeUserData, vx::platform::BrowserFolder::ChromiumUserData})
-        if (const QString path = folderPath(folder); !path.isEmpty()) chrome << path + QStringLiteral("/SingletonLock");
+    for (const auto& place : vx::platform::browserPlaces(vx::platform::BrowserFamily::Chromium))
+        chrome << QFile::decodeName(place.data.c_str()) + QStringLiteral("/SingletonLock");
     GoogleChromeCounter().SetLockFileNames(chrome);
     QStringList firefox;
     for (const vc::TFirefoxProfileEntry& profile : vc::ReadFirefoxProfileEntries())

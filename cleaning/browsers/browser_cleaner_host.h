@@ -37,6 +37,11 @@ public:
     virtual std::exception_ptr RunWhilePumping(const std::function<void()>& Work,
                                                const std::function<void()>& AfterPump) = 0;
 
+    // What a run removed, or a simulation would remove, for the run's summary: the rows a
+    // database edit deleted (or would delete), and the files a simulation would hand to the wipe.
+    virtual void RowsRemoved(int64_t /*Rows*/) {}
+    virtual void FilesToWipe(const QStringList& /*Files*/) {}
+
     // FbCancel: the user pressed cancel.
     virtual bool CancelRequested() = 0;
     // FbShredderCanceled: the file-list wipe was stopped by a cancel.

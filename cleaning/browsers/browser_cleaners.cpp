@@ -2,12 +2,11 @@
 
 #include <QDir>
 
-#include <iterator>
-
 #include "cleaning/browser_profiles.h"
 #include "cleaning/browsers/chrome_cleaner.h"
 #include "cleaning/browsers/firefox_cleaner.h"
 #include "cleaning/browsers/opera_cleaner.h"
+#include "cleaning/online_tree.h"
 
 namespace vx::cleaning::browsers {
 
@@ -24,6 +23,7 @@ const TBrowserCleaner Cleaners[] = {
      nullptr},
     {26, "Lösche Firefox HealthReport", FirefoxImage, CleanFirefoxHealthReport, nullptr},
     {27, "Lösche Firefox SuperCookies", FirefoxImage, CleanFirefoxSuperCookies, nullptr},
+    {60, "Lösche Firefox Website-Daten", FirefoxImage, CleanFirefoxSiteData, nullptr},
     {40, "Lösche Google Chrome Verlauf", ChromeImage, ChromeHistoryItem, ChromeLockFolder},
     {41, "Lösche Google Chrome FavIcons", ChromeImage, ChromeFaviconsItem, ChromeLockFolder},
     {42, "Lösche Google Chrome Omnibox", ChromeImage, ChromeShortcutsItem, ChromeLockFolder},
@@ -35,6 +35,7 @@ const TBrowserCleaner Cleaners[] = {
     {47, "Lösche Google Chrome Thumbnails", ChromeImage, ChromeThumbnailsItem, ChromeLockFolder},
     {48, "Lösche Google Chrome Downloadaufzeichnung", ChromeDownloadImage, ChromeDownloadsItem,
      ChromeLockFolder},
+    {61, "Lösche Google Chrome Website-Daten", ChromeImage, ChromeSiteDataItem, ChromeLockFolder},
     {8, "Lösche Opera Verlauf", OperaImage, CleanOperaHistory, nullptr},
     {9, "Lösche Opera Cache", OperaImage, CleanOperaCache, nullptr},
     {10, "Lösche Opera Cookies", OperaImage, CleanOperaCookies, nullptr},
@@ -60,22 +61,45 @@ QString BrowserInUseText(const QString& Holder) {
         .arg(Holder.isEmpty() ? QStringLiteral("Profil gesperrt") : Holder);
 }
 
+namespace {
+
+// One cleaner on one profile folder, unless a running browser holds it.
+void RunOn(IBrowserCleanerHost& Host, const TBrowserCleaner& Cleaner, const QString& ProfileFolder,
+           bool Simulate) {
+    if (!ProfileFolder.isEmpty()) {
+        const QString lockFolder = Cleaner.LockFolder ? Cleaner.LockFolder(ProfileFolder) : ProfileFolder;
+        QString holder;
+        if (!lockFolder.isEmpty() && BrowserProfileInUse(lockFolder, &holder)) {
+            const QString caption = QString::fromUtf8(Cleaner.Caption);
+            Host.AddLogRow(caption + QStringLiteral(": START"), Cleaner.ImageIndex, LogKindPlain);
+            Host.AddLogRow(BrowserInUseText(holder), Cleaner.ImageIndex, LogKindError);
+            Host.AddLogRow(caption + QStringLiteral(": ENDE"), Cleaner.ImageIndex, LogKindPlain);
+            return;
+        }
+    }
+    Cleaner.Clean(Host, ProfileFolder, Simulate);
+}
+
+}  // namespace
+
+QStringList ChromeItemProfiles(const QString& ProfileFolder) {
+    const QString profile = QDir::cleanPath(ProfileFolder);
+    const QString base = ChromeLockFolder(profile);
+    const QStringList bases = ChromeUserDataFolders();
+    if (ProfileFolder.isEmpty() || !bases.contains(base) || ChromeDefaultFolder(base) != profile)
+        return {ProfileFolder};
+    QStringList all;
+    for (const QString& userData : bases) all << ChromeProfileFolders(userData);
+    return all.isEmpty() ? QStringList{ProfileFolder} : all;
+}
+
 bool RunBrowserCleaner(IBrowserCleanerHost& Host, int Code, const QString& ProfileFolder,
                        bool Simulate) {
     const TBrowserCleaner* cleaner = FindBrowserCleaner(Code);
     if (!cleaner) return false;
-    if (!ProfileFolder.isEmpty()) {
-        const QString lockFolder = cleaner->LockFolder ? cleaner->LockFolder(ProfileFolder) : ProfileFolder;
-        QString holder;
-        if (!lockFolder.isEmpty() && BrowserProfileInUse(lockFolder, &holder)) {
-            const QString caption = QString::fromUtf8(cleaner->Caption);
-            Host.AddLogRow(caption + QStringLiteral(": START"), cleaner->ImageIndex, LogKindPlain);
-            Host.AddLogRow(BrowserInUseText(holder), cleaner->ImageIndex, LogKindError);
-            Host.AddLogRow(caption + QStringLiteral(": ENDE"), cleaner->ImageIndex, LogKindPlain);
-            return true;
-        }
-    }
-    cleaner->Clean(Host, ProfileFolder, Simulate);
+    const QStringList folders = BrowserOfCode(Code) == TBrowser::Chrome ? ChromeItemProfiles(ProfileFolder)
+                                                                        : QStringList{ProfileFolder};
+    for (const QString& folder : folders) RunOn(Host, *cleaner, folder, Simulate);
     return true;
 }
 

@@ -4,6 +4,7 @@
 // browser holds is left alone: the cleaner's start row, an error row naming the holder, its end
 // row, and nothing of the profile changes.
 #include <QString>
+#include <QStringList>
 
 #include "cleaning/browsers/browser_cleaner_host.h"
 
@@ -28,10 +29,17 @@ struct TBrowserCleaner {
 const TBrowserCleaner* FindBrowserCleaner(int Code);
 
 // Runs the cleaner of Code on ProfileFolder ("" when the profile could not be resolved: the
-// cleaner logs its start and end rows only). False when no cleaner serves the code (the page
-// then writes its own error row); otherwise true, also when the profile was in use.
+// cleaner logs its start and end rows only); a Chrome item on every folder of ChromeItemProfiles.
+// False when no cleaner serves the code (the page then writes its own error row); otherwise true,
+// also when a profile was in use.
 bool RunBrowserCleaner(IBrowserCleanerHost& Host, int Code, const QString& ProfileFolder,
                        bool Simulate);
+
+// The profiles one run of a Chrome item cleans. The page names the default profile of the
+// user-data folder it found; that stands for every profile of every user-data folder of this
+// user's Chrome and Chromium installs (chrome_profile.h), so none of them keeps its traces. Any
+// other folder is cleaned alone.
+QStringList ChromeItemProfiles(const QString& ProfileFolder);
 
 // The error row of a profile a running browser holds.
 QString BrowserInUseText(const QString& Holder);

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/file_deletion.h"
 #include "base/folder_walks.h"
 #include "base/string_list.h"
 #include "platform/descriptor_walk.h"
@@ -99,12 +100,34 @@ void TWipeList::AddFolder(IBrowserCleanerHost& Host, const QString& Folder) {
     for (int i = 0; i < found.Count(); ++i) AddFile(found[i]);
 }
 
+QStringList SiteFolders(const QString& Folder, const QStringList& Prefixes) {
+    QStringList out;
+    if (!IsRealFolder(Folder)) return out;
+    const QStringList entries = QDir(Folder).entryList(
+        QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name);
+    for (const QString& entry : entries) {
+        const bool site = std::any_of(Prefixes.cbegin(), Prefixes.cend(), [&entry](const QString& prefix) {
+            return entry.startsWith(prefix, Qt::CaseInsensitive);
+        });
+        const QString path = Folder + QLatin1Char('/') + entry;
+        if (site && IsRealFolder(path)) out << path;
+    }
+    return out;
+}
+
+void RemoveWipedFolders(const QStringList& Folders, bool Complete) {
+    if (!Complete) return;
+    for (const QString& folder : Folders)
+        if (IsRealFolder(folder)) vx::base::DeleteFolderTree(folder, false, {}, false, {}, true, false);
+}
+
 void LogDeleteRows(IBrowserCleanerHost& Host, const TWipeList& List) {
     for (const QString& file : List.Files)
         Host.AddLogRow(QStringLiteral("Lösche ") + QFileInfo(file).fileName(), -1, LogKindPlain);
 }
 
 bool WipeList(IBrowserCleanerHost& Host, TWipeList& List, bool Simulate) {
+    if (Simulate) Host.FilesToWipe(List.Files);
     if (Simulate || List.Files.isEmpty()) return true;
     Host.ShredFileList(List.Files, List.TotalBytes);
     return List.Files.isEmpty() && !Host.ShredderCanceled();
@@ -139,8 +162,7 @@ QByteArray JoinLines(const QList<QByteArray>& Lines, bool EndsWithNewline) {
     return out;
 }
 
-bool ReplaceFileWiping(IBrowserCleanerHost& /*Host*/, const QString& Path,
-                       const QByteArray& NewContent, QString& Error) {
+bool ReplaceFileWiping(const QString& Path, const TFreshWriter& Write, QString& Error) {
     const std::string path = QFile::encodeName(Path).toStdString();
     vp::HeldEntry held;
     if (!vp::holdEntry(path, held)) {
@@ -163,14 +185,21 @@ bool ReplaceFileWiping(IBrowserCleanerHost& /*Host*/, const QString& Path,
         Error = QStringLiteral("die Datei hat %1 weitere Namen").arg(st.st_nlink - 1);
         return false;
     }
-    const int rc = vp::saveFile(vp::entryPath(held.folder.get(), held.name), NewContent.constData(),
-                                static_cast<size_t>(NewContent.size()));
+    const std::string oldPath = vp::entryPath(held.folder.get(), held.name);
+    const int rc = vp::saveFileWith(oldPath, [&](int fresh, const std::string& freshPath) {
+        return Write(TReplacedFile{old.get(), oldPath, fresh, freshPath});
+    });
     if (rc != 0) {
         Error = ErrnoText(rc);
         return false;
     }
     // Overwritten where it lies, under no further name: a second name would move a small file's
-    // data inside its NTFS file record and leave a copy in the record's unused tail.
+    // data inside its NTFS file record and leave a copy in the record's unused tail. Its length is
+    // read again: a writer may have made it longer meanwhile.
+    if (::fstat(old.get(), &st) != 0) {
+        Error = QStringLiteral("alte Fassung nicht überschrieben: ") + ErrnoText(errno);
+        return false;
+    }
     static const char zeros[65536] = {};
     off_t done = 0;
     while (done < st.st_size) {
@@ -188,6 +217,25 @@ bool ReplaceFileWiping(IBrowserCleanerHost& /*Host*/, const QString& Path,
         return false;
     }
     return true;
+}
+
+bool ReplaceFileWiping(IBrowserCleanerHost& /*Host*/, const QString& Path, const QByteArray& NewContent,
+                       QString& Error) {
+    return ReplaceFileWiping(
+        Path,
+        [&NewContent](const TReplacedFile& Files) {
+            const char* p = NewContent.constData();
+            size_t left = static_cast<size_t>(NewContent.size());
+            while (left > 0) {
+                const ssize_t n = ::write(Files.FreshFd, p, left);
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) return n < 0 ? errno : EIO;
+                p += n;
+                left -= static_cast<size_t>(n);
+            }
+            return 0;
+        },
+        Error);
 }
 
 }  // namespace vx::cleaning::browsers

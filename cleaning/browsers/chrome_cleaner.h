@@ -22,6 +22,11 @@ void CleanChromeThumbnails(IBrowserCleanerHost& Host, const TChromeProfile& Prof
 void CleanChromeFormsAndPasswords(IBrowserCleanerHost& Host, const TChromeProfile& Profile,
                                   bool bSimulate);
 bool CleanChromeDownloads(IBrowserCleanerHost& Host, const TChromeProfile& Profile, bool bSimulate);
+// What sites store in the profile: IndexedDB (the sites' folders; an extension's stay), the session
+// storage, the service workers with their scripts and caches, the storage buckets, the older
+// WebSQL, file-system and shared storage; the emptied folders go once every file did. Bookmarks
+// and passwords stay.
+void CleanChromeSiteData(IBrowserCleanerHost& Host, const TChromeProfile& Profile, bool bSimulate);
 // The web storage's LevelDB folder ("Local Storage/leveldb"), whole: a LevelDB keeps its newest
 // entries in its log and manifest, not only in its tables. Other LevelDB data of the profile
 // (extensions, sync, IndexedDB) is no trace of browsing and stays.
@@ -35,7 +40,7 @@ void CleanShortcutsFiles(IBrowserCleanerHost& Host, const QString& Folder, bool 
 void CleanFaviconsFiles(IBrowserCleanerHost& Host, const QString& Folder, bool bSimulate,
                         const QString& StartText, const QString& EndText, int ImageIndex);
 
-// The items of the "Google Chrome" root (codes 40 to 48), each followed by CleanChromeLdb.
+// The items of the "Google Chrome" root (codes 40 to 48 and 61), each followed by CleanChromeLdb.
 // ProfileFolder is the browser's profile folder ("Default" of its user-data folder); "" writes
 // the start and end rows only.
 bool ChromeHistoryItem(IBrowserCleanerHost& Host, const QString& ProfileFolder, bool Simulate);
@@ -47,6 +52,7 @@ bool ChromeFormsItem(IBrowserCleanerHost& Host, const QString& ProfileFolder, bo
 bool ChromeSessionItem(IBrowserCleanerHost& Host, const QString& ProfileFolder, bool Simulate);
 bool ChromeThumbnailsItem(IBrowserCleanerHost& Host, const QString& ProfileFolder, bool Simulate);
 bool ChromeDownloadsItem(IBrowserCleanerHost& Host, const QString& ProfileFolder, bool Simulate);
+bool ChromeSiteDataItem(IBrowserCleanerHost& Host, const QString& ProfileFolder, bool Simulate);
 // The browser lock of a Chrome profile sits in its user-data folder, one above.
 QString ChromeLockFolder(const QString& ProfileFolder);
 

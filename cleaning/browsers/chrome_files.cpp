@@ -75,11 +75,11 @@ void TChromeList::LogRows(IBrowserCleanerHost& Host, const QString& Prefix) cons
     for (const QString& row : Rows) Host.AddLogRow(Prefix + row, -1, LogKindPlain);
 }
 
-void TChromeList::Wipe(IBrowserCleanerHost& Host, bool bSimulate) { WipeList(Host, List, bSimulate); }
+bool TChromeList::Wipe(IBrowserCleanerHost& Host, bool bSimulate) { return WipeList(Host, List, bSimulate); }
 
-void TChromeList::LogAndWipe(IBrowserCleanerHost& Host, bool bSimulate) {
+bool TChromeList::LogAndWipe(IBrowserCleanerHost& Host, bool bSimulate) {
     LogRows(Host);
-    Wipe(Host, bSimulate);
+    return Wipe(Host, bSimulate);
 }
 
 // ---- the file routines ----
@@ -149,6 +149,33 @@ void CleanChromeLdb(IBrowserCleanerHost& Host, const TChromeProfile& Profile, bo
     if (!leveldb.isEmpty()) list.Folder(Host, leveldb);
     list.LogAndWipe(Host, bSimulate);
     Row(Host, ChromeText + QStringLiteral("LDB: ENDE"), ChromeDownloadImage);
+}
+
+void CleanChromeSiteData(IBrowserCleanerHost& Host, const TChromeProfile& Profile, bool bSimulate) {
+    Row(Host, ChromeText + QStringLiteral("Website-Daten: START"), ChromeImage);
+    const QString d = Profile.ProfilePath;
+    TChromeList list;
+    QStringList folders;
+    auto take = [&](const QString& Folder) {
+        if (list.Folder(Host, Folder)) folders << Folder;
+    };
+    // IndexedDB keeps one folder per site, named after it; an extension's stay.
+    const QString indexedDb = ResolveInside(d, QStringLiteral("IndexedDB"));
+    if (!indexedDb.isEmpty())
+        for (const QString& site :
+             SiteFolders(indexedDb, {QStringLiteral("http_"), QStringLiteral("https_"), QStringLiteral("file_")}))
+            take(site);
+    // The tabs' session storage, the service workers with their scripts and caches, the storage
+    // buckets, and the older kinds of site storage.
+    for (const char* name : {"Session Storage", "Service Worker", "WebStorage", "databases", "File System",
+                             "blob_storage"}) {
+        const QString folder = ResolveInside(d, QString::fromUtf8(name));
+        if (!folder.isEmpty()) take(folder);
+    }
+    list.Database(d, QStringLiteral("Shared Storage"));
+    const bool complete = list.LogAndWipe(Host, bSimulate);
+    if (!bSimulate) RemoveWipedFolders(folders, complete);
+    Row(Host, ChromeText + QStringLiteral("Website-Daten: ENDE"), ChromeImage);
 }
 
 void CleanSessionFiles(IBrowserCleanerHost& Host, const QString& Folder, bool bSimulate,
@@ -248,6 +275,11 @@ bool ChromeThumbnailsItem(IBrowserCleanerHost& Host, const QString& ProfileFolde
 bool ChromeDownloadsItem(IBrowserCleanerHost& Host, const QString& ProfileFolder, bool Simulate) {
     return RunItem(Host, ProfileFolder, Simulate,
                    [&](const TChromeProfile& p) { CleanChromeDownloads(Host, p, Simulate); });
+}
+
+bool ChromeSiteDataItem(IBrowserCleanerHost& Host, const QString& ProfileFolder, bool Simulate) {
+    return RunItem(Host, ProfileFolder, Simulate,
+                   [&](const TChromeProfile& p) { CleanChromeSiteData(Host, p, Simulate); });
 }
 
 QString ChromeLockFolder(const QString& ProfileFolder) {

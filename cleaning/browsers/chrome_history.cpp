@@ -25,71 +25,49 @@ QString QuotedName(QString Name) {
     return QLatin1Char('"') + Name.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
 }
 
-struct TStatement {
-    QString Sql;
-    QString Table;  // skipped when the database has no such table: it holds nothing to remove
-};
-
 // The History statements, then those of the tables today's History file keeps the same visited
 // addresses and searches in.
-QList<TStatement> HistoryStatements(SqlConnection& Db) {
-    QList<TStatement> list = {
-        {QStringLiteral("Delete from visits where visits.url in (select id from urls)"), QStringLiteral("visits")},
-        {QStringLiteral("Delete from urls"), QStringLiteral("urls")},
-        {QStringLiteral("Delete from segments"), QStringLiteral("segments")},
-        {QStringLiteral("Delete from keyword_search_terms"), QStringLiteral("keyword_search_terms")},
-        {QStringLiteral("Delete from segment_usage"), QStringLiteral("segment_usage")},
+QList<TSqlStatement> HistoryStatements(SqlConnection& Db) {
+    QList<TSqlStatement> list = {
+        {QStringLiteral("Delete from visits where visits.url in (select id from urls)"), {QStringLiteral("visits")}},
+        {QStringLiteral("Delete from urls"), {QStringLiteral("urls")}},
+        {QStringLiteral("Delete from segments"), {QStringLiteral("segments")}},
+        {QStringLiteral("Delete from keyword_search_terms"), {QStringLiteral("keyword_search_terms")}},
+        {QStringLiteral("Delete from segment_usage"), {QStringLiteral("segment_usage")}},
     };
     for (const char* table : {"visit_source", "visited_links", "content_annotations", "context_annotations"})
-        list.append({QStringLiteral("Delete from ") + QLatin1String(table), QLatin1String(table)});
+        list.append(TSqlStatement(QStringLiteral("Delete from ") + QLatin1String(table), {QLatin1String(table)}));
     // The clusters of visits come in a family of tables that grows with the browser's versions.
     const QString clusters =
         Db.QueryValue(QStringLiteral("SELECT group_concat(name, char(10)) FROM sqlite_master "
                                      "WHERE type = 'table' AND name LIKE 'cluster%'"))
             .toString();
     for (const QString& table : clusters.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-        list.append({QStringLiteral("Delete from ") + QuotedName(table), table});
+        list.append(TSqlStatement(QStringLiteral("Delete from ") + QuotedName(table), {table}));
     return list;
 }
 
-// Connects, runs the statements in one write transaction (each failing one an error row; the
-// rest still run unless StopAtFirstFailure), compacts and disconnects, after which the side
-// files go to the wipe. A database that cannot be opened or written is the ConnectError row.
+// The edit of a Chrome database (EditDatabase); a database that cannot be opened or written is
+// the ConnectError row.
 void RunStatements(IBrowserCleanerHost& Host, const QString& Database, const QString& ConnectError,
-                   const std::function<QList<TStatement>(SqlConnection&)>& Statements,
-                   bool StopAtFirstFailure) {
-    SqlConnection db(Host);
-    db.Database = Database;
-    QString error;
-    if (!db.Connect(error)) {
-        Error(Host, ConnectError + QStringLiteral(": ") + error);
-        return;
-    }
-    if (!db.Begin(error)) {
-        Error(Host, ConnectError + QStringLiteral(": ") + error);
-        // Nothing was written: the side files belong to whoever holds the database.
-        db.Disconnect();
-        return;
-    }
-    for (const TStatement& statement : Statements(db)) {
-        if (!statement.Table.isEmpty() && !db.TableExists(statement.Table)) continue;
-        if (db.Execute(statement.Sql, error)) continue;
-        Error(Host, QStringLiteral("Fehler: ") + statement.Sql + QStringLiteral(": ") + error);
-        if (StopAtFirstFailure) break;
-    }
-    bool written = db.Commit(error);
-    if (!written) {
-        Error(Host, ConnectError + QStringLiteral(": ") + error);
-        db.Rollback();
-    }
-    if (written && !db.Checkpoint(error)) Error(Host, QStringLiteral("Fehler: ") + error);
-    if (written) {
-        bool cancelled = false;
-        if (!db.Vacuum(error, cancelled))
-            Error(Host, cancelled ? QStringLiteral("Fehler: vacuum abgebrochen")
-                                  : QStringLiteral("Fehler: vacuum: ") + error);
-    }
-    db.Disconnect();
+                   const std::function<QList<TSqlStatement>(SqlConnection&)>& Statements,
+                   bool StopAtFirstFailure, bool Simulate) {
+    TDatabaseEdit edit;
+    edit.Simulate = Simulate;
+    edit.Statements = Statements;
+    edit.StopAtFirstFailure = StopAtFirstFailure;
+    edit.Failed = [&](TEditStep Step, const QString& Sql, const QString& Text) {
+        switch (Step) {
+            case TEditStep::Connect:
+            case TEditStep::Begin:
+            case TEditStep::Commit: Error(Host, ConnectError + QStringLiteral(": ") + Text); break;
+            case TEditStep::Statement: Error(Host, QStringLiteral("Fehler: ") + Sql + QStringLiteral(": ") + Text); break;
+            case TEditStep::CompactCancelled: Error(Host, QStringLiteral("Fehler: vacuum abgebrochen")); break;
+            case TEditStep::Compact: Error(Host, QStringLiteral("Fehler: vacuum: ") + Text); break;
+            case TEditStep::Checkpoint: Error(Host, QStringLiteral("Fehler: ") + Text); break;
+        }
+    };
+    EditDatabase(Host, Database, edit);
 }
 
 }  // namespace
@@ -119,20 +97,20 @@ void CleanChromeHistory(IBrowserCleanerHost& Host, const TChromeProfile& Profile
         list.LogAndWipe(Host, bSimulate);
 
         const QString history = ResolveInside(d, QStringLiteral("History"));
-        if (!bSimulate && !history.isEmpty())
+        if (!history.isEmpty())
             RunStatements(Host, history,
                           QStringLiteral("Fehler: Keine Verbindung zu Chrome History Datenbank möglich (1)"),
-                          HistoryStatements, false);
+                          HistoryStatements, false, bSimulate);
         const QString thumbnails = ResolveInside(d, QStringLiteral("Thumbnails"));
-        if (!bSimulate && !thumbnails.isEmpty())
+        if (!thumbnails.isEmpty())
             RunStatements(
                 Host, thumbnails,
                 QStringLiteral("Fehler: Keine Verbindung zu Chrome Thumbnail Datenbank möglich (2)"),
                 [](SqlConnection&) {
-                    return QList<TStatement>{{QStringLiteral("delete from favicons"), QString()},
-                                             {QStringLiteral("delete from thumbnails"), QString()}};
+                    return QList<TSqlStatement>{{QStringLiteral("delete from favicons"), {}},
+                                                {QStringLiteral("delete from thumbnails"), {}}};
                 },
-                true);
+                true, bSimulate);
     }
     Row(Host, ChromeText + QStringLiteral("Verlauf: ENDE"), ChromeImage);
 }
@@ -141,21 +119,25 @@ bool CleanChromeDownloads(IBrowserCleanerHost& Host, const TChromeProfile& Profi
     Row(Host, ChromeText + QStringLiteral("Downloadaufzeichnung: START"), ChromeDownloadImage);
     const QString d = Profile.ProfilePath;
     const QString history = IsRealFolder(d) ? ResolveInside(d, QStringLiteral("History")) : QString();
-    if (!bSimulate && !history.isEmpty())
+    if (!history.isEmpty())
         RunStatements(
             Host, history,
             QStringLiteral("Fehler: Keine Verbindung zu Chrome Download Datenbank möglich (3)"),
             [](SqlConnection&) {
-                return QList<TStatement>{
-                    {QStringLiteral("Delete from downloads"), QStringLiteral("downloads")},
-                    {QStringLiteral("Delete from downloads_slices"), QStringLiteral("downloads_slices")},
-                    {QStringLiteral("Delete from downloads_url_chains"),
-                     QStringLiteral("downloads_url_chains")}};
+                return QList<TSqlStatement>{
+                    {QStringLiteral("Delete from downloads"), {QStringLiteral("downloads")}},
+                    {QStringLiteral("Delete from downloads_slices"), {QStringLiteral("downloads_slices")}},
+                    {QStringLiteral("Delete from downloads_url_chains"), {QStringLiteral("downloads_url_chains")}}};
             },
-            false);
+            false, bSimulate);
     Row(Host, ChromeText + QStringLiteral("Download Meta: START"), ChromeImage);
     TChromeList list;
     list.Named(d, QStringLiteral("DownloadMetadata"));
+    // Today's browser also keeps each download's record (addresses, referrer, target path) in the
+    // LevelDB of its feature data. Such a store keeps old entries in its log and tables until it
+    // compacts them, so it goes whole; the browser makes it anew.
+    const QString protoDb = IsRealFolder(d) ? ResolveInside(d, QStringLiteral("shared_proto_db")) : QString();
+    if (!protoDb.isEmpty()) list.Folder(Host, protoDb);
     list.LogAndWipe(Host, bSimulate);
     Row(Host, ChromeText + QStringLiteral("Download Meta: ENDE"), ChromeImage);
     Row(Host, ChromeText + QStringLiteral("Downloadaufzeichnung: ENDE"), ChromeDownloadImage);

@@ -29,8 +29,9 @@ struct TChromeList {
     bool Masked(const QString& Path, const QString& Masks);
 
     void LogRows(IBrowserCleanerHost& Host, const QString& Prefix = QStringLiteral("Lösche ")) const;
-    void Wipe(IBrowserCleanerHost& Host, bool bSimulate);
-    void LogAndWipe(IBrowserCleanerHost& Host, bool bSimulate);
+    // WipeList: whether every file went.
+    bool Wipe(IBrowserCleanerHost& Host, bool bSimulate);
+    bool LogAndWipe(IBrowserCleanerHost& Host, bool bSimulate);
 
 private:
     void add(const QString& Path, const QString& Row);

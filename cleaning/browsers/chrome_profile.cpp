@@ -59,6 +59,8 @@ int ReadChromeStatsVersion(const QString& LocalStateFile) {
 
 QString ChromeCacheRoot(const QString& BasePath) {
     const QString base = withoutTrailingSlash(QDir::cleanPath(BasePath));
+    for (const pf::BrowserPlace& place : pf::browserPlaces(pf::BrowserFamily::Chromium))
+        if (base == QFile::decodeName(place.data.c_str())) return QFile::decodeName(place.cache.c_str());
     const QString config = xdgBase("XDG_CONFIG_HOME", ".config");
     const QString cache = xdgBase("XDG_CACHE_HOME", ".cache");
     if (!config.isEmpty() && !cache.isEmpty() && base.startsWith(config + QLatin1Char('/')))
@@ -104,13 +106,45 @@ bool ReadChromeProfile(const QString& BasePath, TChromeProfile& Profile) {
 
 QList<TChromeProfile> DetectGoogleChrome() {
     QList<TChromeProfile> found;
-    for (const pf::BrowserFolder folder :
-         {pf::BrowserFolder::ChromeUserData, pf::BrowserFolder::ChromiumUserData}) {
-        const QString base = QString::fromStdString(pf::browserFolderPath(folder));
+    for (const QString& base : ChromeUserDataFolders()) {
         TChromeProfile profile;
-        if (base.isEmpty() || !ReadChromeProfile(base, profile)) continue;
-        if (profile.CachePath.isEmpty()) continue;
+        if (!ReadChromeProfile(base, profile) || profile.CachePath.isEmpty()) continue;
         found.append(profile);
+    }
+    return found;
+}
+
+QStringList ChromeUserDataFolders() {
+    QStringList found;
+    for (const pf::BrowserPlace& place : pf::browserPlaces(pf::BrowserFamily::Chromium)) {
+        const QString base = QFile::decodeName(place.data.c_str());
+        if (IsRealFolder(base)) found << base;
+    }
+    return found;
+}
+
+QStringList ChromeProfileFolders(const QString& BasePath) {
+    const QString base = withoutTrailingSlash(BasePath);
+    QStringList names{QStringLiteral("Default")};
+    QFile localState(base + QStringLiteral("/Local State"));
+    if (localState.open(QIODevice::ReadOnly)) {
+        const QByteArray bytes = localState.readAll();
+        const auto json = nlohmann::json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
+        const auto profile = json.is_object() ? json.find("profile") : json.end();
+        if (profile != json.end() && profile->is_object()) {
+            const auto cache = profile->find("info_cache");
+            if (cache != profile->end() && cache->is_object())
+                for (const auto& item : cache->items()) names << QString::fromStdString(item.key());
+        }
+    }
+    QStringList found;
+    for (const QString& name : names) {
+        // A profile is a folder of its own right below the user-data folder, nothing else.
+        if (name.isEmpty() || name.contains(QLatin1Char('/')) || name == QLatin1String(".") ||
+            name == QLatin1String(".."))
+            continue;
+        const QString folder = name == QLatin1String("Default") ? ChromeDefaultFolder(base) : base + QLatin1Char('/') + name;
+        if (IsRealFolder(folder) && !found.contains(folder)) found << folder;
     }
     return found;
 }

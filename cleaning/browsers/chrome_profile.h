@@ -1,10 +1,12 @@
 #pragma once
 // Where a Chromium-family browser keeps one user's data: the user-data folder with its "Local
-// State" and "Default" profile, and the cache folders. Google Chrome lives in
-// ~/.config/google-chrome, Chromium in ~/.config/chromium; both keep their disk caches below
-// ~/.cache with the same relative path, as the browsers themselves place them.
+// State" and its profiles ("Default", "Profile 1", ...), and the cache folders. Google Chrome lives
+// in ~/.config/google-chrome, Chromium in ~/.config/chromium (or the folders of their snap and
+// flatpak installs); each keeps its disk caches below its cache folder with the same relative
+// path, as the browsers themselves place them.
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace vx::cleaning::browsers {
 
@@ -24,8 +26,9 @@ struct TChromeProfile {
 // part before the first "."; 0 for a missing file, member, broken JSON or a text no number starts.
 int ReadChromeStatsVersion(const QString& LocalStateFile);
 
-// The folder the browser keeps its caches in for a user-data folder: below XDG_CACHE_HOME with
-// the path the user-data folder has below XDG_CONFIG_HOME, else the user-data folder itself.
+// The folder the browser keeps its caches in for a user-data folder: the cache folder of the
+// install whose place it is; else below XDG_CACHE_HOME with the path the user-data folder has
+// below XDG_CONFIG_HOME; else the user-data folder itself.
 QString ChromeCacheRoot(const QString& BasePath);
 
 // The profile folder "Default" of a user-data folder (found without regard to case), with no
@@ -39,8 +42,15 @@ bool ReadChromeProfile(const QString& BasePath, TChromeProfile& Profile);
 bool ReadChromeProfileFolder(const QString& ProfileFolder, TChromeProfile& Profile);
 
 // DetectGoogleChrome without the tree: every installation whose user-data folder exists and whose
-// default profile has a disk cache (Google Chrome first, then Chromium). The page adds the
+// default profile has a disk cache, in the order of ChromeUserDataFolders. The page adds the
 // "Google Chrome" branch when the list is not empty.
 QList<TChromeProfile> DetectGoogleChrome();
+
+// The user-data folders of this user's Chrome and Chromium installs that exist: the places of
+// platform/browser_folders (the XDG folders, the snap's and the flatpaks'), Google Chrome's first.
+QStringList ChromeUserDataFolders();
+// The profile folders of a user-data folder: "Default" and every other profile its "Local State"
+// lists ("Profile 1", ...), each only where it is a folder right below the user-data folder.
+QStringList ChromeProfileFolders(const QString& BasePath);
 
 }  // namespace vx::cleaning::browsers

@@ -26,9 +26,13 @@ bool CleanFirefoxHealthReport(IBrowserCleanerHost& Host, const QString& ProfileF
                               bool Simulate);
 bool CleanFirefoxSuperCookies(IBrowserCleanerHost& Host, const QString& ProfileFolder,
                               bool Simulate);
+// What sites store in the profile: each site's folder below storage/default and storage/temporary
+// (IndexedDB, local storage, the cache API; an extension's stay), the local storage of old, the
+// service worker registrations; the emptied site folders go once every file did.
+bool CleanFirefoxSiteData(IBrowserCleanerHost& Host, const QString& ProfileFolder, bool Simulate);
 
-// The profile's cache folder: the profile's place below Firefox's local cache folder when it
-// exists there, else the profile folder itself.
+// The profile's cache folder: the profile's path below the cache folder of the install that keeps
+// it (platform/browser_folders) when it exists there, else the profile folder itself.
 QString FirefoxCacheBase(const QString& ProfileFolder);
 
 // The profile folder a root's caption names ("Firefox Profil (" + name + ")"): the name with

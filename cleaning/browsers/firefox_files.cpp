@@ -62,12 +62,11 @@ QString CookieHost(const QByteArray& Line) {
 
 QString FirefoxCacheBase(const QString& ProfileFolder) {
     const QString profile = WithoutTrailingSlash(ProfileFolder);
-    const QString roaming = WithoutTrailingSlash(QString::fromStdString(
-        vx::platform::browserFolderPath(vx::platform::BrowserFolder::FirefoxProfiles)));
-    const QString local = WithoutTrailingSlash(QString::fromStdString(
-        vx::platform::browserFolderPath(vx::platform::BrowserFolder::FirefoxCache)));
-    if (!roaming.isEmpty() && !local.isEmpty() && profile.startsWith(roaming + QLatin1Char('/'))) {
-        const QString candidate = local + profile.mid(roaming.size());
+    for (const auto& place : vx::platform::browserPlaces(vx::platform::BrowserFamily::Firefox)) {
+        const QString data = WithoutTrailingSlash(QFile::decodeName(place.data.c_str()));
+        const QString cache = WithoutTrailingSlash(QFile::decodeName(place.cache.c_str()));
+        if (data.isEmpty() || cache.isEmpty() || !profile.startsWith(data + QLatin1Char('/'))) continue;
+        const QString candidate = cache + profile.mid(data.size());
         if (IsRealFolder(candidate)) return candidate;
     }
     return profile;
@@ -221,6 +220,32 @@ bool CleanFirefoxSuperCookies(IBrowserCleanerHost& Host, const QString& ProfileF
                             list.AddFolder(Host, ResolveNoCase(storage + QLatin1Char('/') + site,
                                                                QStringLiteral("ls")));
                     });
+}
+
+bool CleanFirefoxSiteData(IBrowserCleanerHost& Host, const QString& ProfileFolder, bool Simulate) {
+    const char* caption = "Lösche Firefox Website-Daten";
+    Row(Host, Start(caption), FirefoxImage);
+    if (IsRealFolder(ProfileFolder)) {
+        TWipeList list;
+        QStringList folders;
+        // A site's folder is named after its address ("https+++example.org^userContextId=1").
+        for (const char* kind : {"storage/default", "storage/temporary"}) {
+            const QString storage = ResolveNoCase(ProfileFolder, QString::fromUtf8(kind));
+            for (const QString& site : SiteFolders(storage, {QStringLiteral("http+++"), QStringLiteral("https+++"),
+                                                             QStringLiteral("file+++")})) {
+                list.AddFolder(Host, site);
+                folders << site;
+            }
+        }
+        list.AddDatabase(ProfileFolder, QStringLiteral("storage/ls-archive.sqlite"));
+        list.AddDatabase(ProfileFolder, QStringLiteral("webappsstore.sqlite"));
+        list.AddNamed(ProfileFolder, QStringLiteral("serviceworker.txt"));
+        LogDeleteRows(Host, list);
+        const bool complete = WipeList(Host, list, Simulate);
+        if (!Simulate) RemoveWipedFolders(folders, complete);
+    }
+    Row(Host, End(caption), FirefoxImage);
+    return true;
 }
 
 }  // namespace vx::cleaning::browsers

@@ -65,19 +65,17 @@ bool CleanFirefoxHistory(IBrowserCleanerHost& Host, const QString& ProfileFolder
         CleanLastPagePreference(Host, folder, Simulate);
 
         const QString places = ResolveNoCase(folder, QStringLiteral("places.sqlite"));
+        // The pages the bookmarks keep: their icons stay too.
+        std::optional<QStringList> kept = QStringList();
         if (!places.isEmpty()) {
             Row(Host, QStringLiteral("Firefox detected"), FirefoxInfoImage);
-            if (!Simulate) RunPlacesStatements(Host, places, FirefoxHistoryStatements());
+            RunPlacesStatements(Host, places, FirefoxHistoryStatements(), &kept, Simulate);
         }
 
         WipeNamed(Host, folder, {QStringLiteral("serviceworker.txt")}, Simulate);
 
         Row(Host, QStringLiteral("INFO: FavIcons Start..."), FirefoxInfoImage);
-        {
-            TWipeList list;
-            list.AddDatabase(folder, QStringLiteral("favicons.sqlite"));
-            WipeList(Host, list, Simulate);
-        }
+        CleanFirefoxFavicons(Host, folder, kept, Simulate);
         Row(Host, QStringLiteral("INFO: FavIcons ENDE..."), FirefoxInfoImage);
 
         Row(Host, QStringLiteral("INFO: Permissions Start..."), FirefoxInfoImage);
@@ -124,7 +122,7 @@ bool CleanFirefoxDownloads(IBrowserCleanerHost& Host, const QString& ProfileFold
         const QString places = ResolveNoCase(ProfileFolder, QStringLiteral("places.sqlite"));
         if (!places.isEmpty()) {
             Row(Host, QStringLiteral("Lösche Downloadaufzeichnung in ") + QFileInfo(places).fileName());
-            if (!Simulate) RunPlacesStatements(Host, places, FirefoxDownloadStatements());
+            RunPlacesStatements(Host, places, FirefoxDownloadStatements(), nullptr, Simulate);
         }
     }
     Row(Host, QStringLiteral("Lösche Firefox Downloadaufzeichnung: ENDE"), FirefoxImage);

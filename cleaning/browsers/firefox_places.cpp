@@ -1,7 +1,11 @@
 #include "cleaning/browsers/firefox_places.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QUrl>
+
+#include "cleaning/browsers/browser_files.h"
 #include "cleaning/browsers/firefox_cleaner.h"
-#include "cleaning/browsers/sql_connection.h"
 
 namespace vx::cleaning::browsers {
 
@@ -19,7 +23,7 @@ void Error(IBrowserCleanerHost& Host, const QString& Text) {
 }
 
 // Attributes no annotation of a page or an item refers to.
-TPlacesStatement OrphanAttributes() {
+TSqlStatement OrphanAttributes() {
     return {QStringLiteral("DELETE FROM moz_anno_attributes WHERE id NOT IN (SELECT "
                            "anno_attribute_id FROM moz_annos WHERE anno_attribute_id IS NOT NULL)"),
             {QStringLiteral("moz_anno_attributes"), QStringLiteral("moz_annos")}};
@@ -27,7 +31,7 @@ TPlacesStatement OrphanAttributes() {
 
 }  // namespace
 
-QList<TPlacesStatement> FirefoxHistoryStatements() {
+QList<TSqlStatement> FirefoxHistoryStatements() {
     const QString keptPlace = QStringLiteral(" NOT IN (") + BookmarkedPlaces + QStringLiteral(")");
     const QStringList placesAndBookmarks{QStringLiteral("moz_places"), QStringLiteral("moz_bookmarks"),
                                          QStringLiteral("moz_keywords")};
@@ -78,7 +82,7 @@ QList<TPlacesStatement> FirefoxHistoryStatements() {
     };
 }
 
-QList<TPlacesStatement> FirefoxDownloadStatements() {
+QList<TSqlStatement> FirefoxDownloadStatements() {
     return {
         {QStringLiteral("DELETE FROM moz_annos WHERE anno_attribute_id IN (SELECT id FROM "
                         "moz_anno_attributes WHERE name LIKE 'downloads/%')"),
@@ -90,58 +94,116 @@ QList<TPlacesStatement> FirefoxDownloadStatements() {
     };
 }
 
-void RunPlacesStatements(IBrowserCleanerHost& Host, const QString& Database,
-                         const QList<TPlacesStatement>& Statements) {
+QList<TSqlStatement> FirefoxFaviconStatements(const QStringList& KeptPages) {
+    // A page's icons are stored for its address without the part after "#" too.
+    QStringList pages;
+    QStringList sites;
+    for (const QString& page : KeptPages) {
+        for (const QString& form : {page, page.section(QLatin1Char('#'), 0, 0)})
+            if (!pages.contains(form)) pages << form;
+        const QUrl url(page);
+        if (url.isValid() && !url.host().isEmpty()) {
+            const QString site = url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment |
+                                              QUrl::RemoveUserInfo)
+                                     .toString(QUrl::FullyEncoded);
+            if (!sites.contains(site)) sites << site;
+        }
+    }
+    const QString keptPages = QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(pages)).toJson(QJsonDocument::Compact));
+    const QString keptSites = QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(sites)).toJson(QJsonDocument::Compact));
+    return {
+        {QStringLiteral("DELETE FROM moz_pages_w_icons WHERE page_url NOT IN (SELECT value FROM json_each(?))"),
+         {QStringLiteral("moz_pages_w_icons")},
+         {keptPages}},
+        {QStringLiteral("DELETE FROM moz_icons_to_pages WHERE page_id NOT IN (SELECT id FROM moz_pages_w_icons)"),
+         {QStringLiteral("moz_icons_to_pages"), QStringLiteral("moz_pages_w_icons")},
+         {}},
+        // A site's own icon ("/favicon.ico") belongs to no page: it stays while a kept page is on
+        // that site.
+        {QStringLiteral("DELETE FROM moz_icons WHERE id NOT IN (SELECT icon_id FROM moz_icons_to_pages) AND "
+                        "(root = 0 OR icon_url NOT IN (SELECT value || '/favicon.ico' FROM json_each(?)))"),
+         {QStringLiteral("moz_icons"), QStringLiteral("moz_icons_to_pages")},
+         {keptSites}},
+    };
+}
+
+namespace {
+
+// The edit of a Firefox database with the cleaner's notices and error rows around it.
+void RunFirefoxEdit(IBrowserCleanerHost& Host, const QString& Database,
+                    const std::function<QList<TSqlStatement>(SqlConnection&)>& Statements, bool Simulate) {
     Info(Host, QStringLiteral("Stelle Verbindung zu Firefox Datenbank her"));
-    SqlConnection connection(Host);
-    connection.Database = Database;
     Info(Host, QStringLiteral("INFO: verbinde..."));
-    QString error;
-    if (!connection.Connect(error)) {
-        Error(Host, QStringLiteral("Fehler: Keine Verbindung zu Firefox Datenbank möglich (1): ") + error);
-        Info(Host, QStringLiteral("INFO: trenne Verbindung..."));
-        Info(Host, QStringLiteral("INFO: Verbindung getrennt"));
-        return;
-    }
-    Info(Host, QStringLiteral("INFO: verbunden mit Datenbank"));
-    if (!connection.Begin(error)) {
-        Error(Host, QStringLiteral("Fehler: Keine Verbindung zu Firefox Datenbank möglich (2): ") + error);
-        Info(Host, QStringLiteral("INFO: trenne Verbindung..."));
-        // Nothing was written: the side files belong to whoever holds the database.
-        connection.Disconnect();
-        Info(Host, QStringLiteral("INFO: Verbindung getrennt"));
-        return;
-    }
-    for (const TPlacesStatement& statement : Statements) {
-        bool present = true;
-        for (const QString& table : statement.Tables) present = present && connection.TableExists(table);
-        if (!present) continue;
-        // Attributes that item annotations still use stay where that table exists.
-        QString sql = statement.Sql;
-        if (sql.startsWith(QLatin1String("DELETE FROM moz_anno_attributes")) &&
-            connection.TableExists(QStringLiteral("moz_items_annos")))
-            sql += QStringLiteral(" AND id NOT IN (SELECT anno_attribute_id FROM moz_items_annos "
-                                  "WHERE anno_attribute_id IS NOT NULL)");
-        if (!connection.Execute(sql, error))
-            Error(Host, QStringLiteral("Fehler: Firefox Datenbank: ") + error);
-    }
-    bool written = true;
-    if (!connection.Commit(error)) {
-        written = false;
-        Error(Host, QStringLiteral("Fehler: Keine Verbindung zu Firefox Datenbank möglich (2): ") + error);
-        connection.Rollback();
-    }
-    if (written && !connection.Checkpoint(error))
-        Error(Host, QStringLiteral("Fehler: Firefox Datenbank: ") + error);
-    if (written) {
-        bool cancelled = false;
-        if (!connection.Vacuum(error, cancelled))
-            Error(Host, cancelled ? QStringLiteral("Fehler: Firefox Datenbank: vacuum abgebrochen")
-                                  : QStringLiteral("Fehler: Firefox Datenbank: ") + error);
-    }
-    Info(Host, QStringLiteral("INFO: trenne Verbindung..."));
-    connection.Disconnect();
+    TDatabaseEdit edit;
+    edit.Simulate = Simulate;
+    edit.Statements = Statements;
+    edit.Connected = [&Host] { Info(Host, QStringLiteral("INFO: verbunden mit Datenbank")); };
+    edit.Disconnecting = [&Host] { Info(Host, QStringLiteral("INFO: trenne Verbindung...")); };
+    edit.Failed = [&Host](TEditStep Step, const QString&, const QString& Text) {
+        switch (Step) {
+            case TEditStep::Connect:
+                Error(Host, QStringLiteral("Fehler: Keine Verbindung zu Firefox Datenbank möglich (1): ") + Text);
+                break;
+            case TEditStep::Begin:
+            case TEditStep::Commit:
+                Error(Host, QStringLiteral("Fehler: Keine Verbindung zu Firefox Datenbank möglich (2): ") + Text);
+                break;
+            case TEditStep::CompactCancelled:
+                Error(Host, QStringLiteral("Fehler: Firefox Datenbank: vacuum abgebrochen"));
+                break;
+            default:
+                Error(Host, QStringLiteral("Fehler: Firefox Datenbank: ") + Text);
+        }
+    };
+    EditDatabase(Host, Database, edit);
     Info(Host, QStringLiteral("INFO: Verbindung getrennt"));
+}
+
+// The addresses of the pages bookmarks and keywords keep.
+QStringList KeptPagesOf(SqlConnection& Db) {
+    if (!Db.TableExists(QStringLiteral("moz_places")) || !Db.TableExists(QStringLiteral("moz_bookmarks")))
+        return {};
+    QString sql = QStringLiteral("SELECT json_group_array(url) FROM moz_places WHERE url IS NOT NULL AND (id IN (") +
+                  BookmarkedPlaces + QStringLiteral(")");
+    if (Db.TableExists(QStringLiteral("moz_keywords"))) sql += QStringLiteral(" OR id IN (") + KeywordPlaces + QStringLiteral(")");
+    sql += QStringLiteral(")");
+    QStringList out;
+    for (const QJsonValue& url : QJsonDocument::fromJson(Db.QueryValue(sql).toString().toUtf8()).array())
+        out << url.toString();
+    return out;
+}
+
+}  // namespace
+
+void RunPlacesStatements(IBrowserCleanerHost& Host, const QString& Database,
+                         const QList<TSqlStatement>& Statements, std::optional<QStringList>* KeptPages,
+                         bool Simulate) {
+    if (KeptPages) KeptPages->reset();
+    RunFirefoxEdit(Host, Database, [&](SqlConnection& Db) {
+        if (KeptPages) *KeptPages = KeptPagesOf(Db);
+        QList<TSqlStatement> out = Statements;
+        // Attributes that item annotations still use stay where that table exists.
+        if (Db.TableExists(QStringLiteral("moz_items_annos")))
+            for (TSqlStatement& statement : out)
+                if (statement.Sql.startsWith(QLatin1String("DELETE FROM moz_anno_attributes")))
+                    statement.Sql += QStringLiteral(" AND id NOT IN (SELECT anno_attribute_id FROM moz_items_annos "
+                                                    "WHERE anno_attribute_id IS NOT NULL)");
+        return out;
+    }, Simulate);
+}
+
+void CleanFirefoxFavicons(IBrowserCleanerHost& Host, const QString& ProfileFolder,
+                          const std::optional<QStringList>& KeptPages, bool Simulate) {
+    if (!KeptPages) {
+        TWipeList list;
+        list.AddDatabase(ProfileFolder, QStringLiteral("favicons.sqlite"));
+        WipeList(Host, list, Simulate);
+        return;
+    }
+    const QString favicons = ResolveNoCase(ProfileFolder, QStringLiteral("favicons.sqlite"));
+    if (favicons.isEmpty()) return;
+    RunFirefoxEdit(
+        Host, favicons, [&](SqlConnection&) { return FirefoxFaviconStatements(*KeptPages); }, Simulate);
 }
 
 }  // namespace vx::cleaning::browsers

@@ -70,16 +70,19 @@ std::string hostName() {
 
 TEST(BrowserProfiles, ProfilesStopAtTheFirstMissingSectionAndResolveRelativeAndAbsolutePaths) {
     const vxtest::Sandbox& box = vxtest::Sandbox::current();
-    const QString roaming = q(box.home()) + "/.mozilla/firefox/";
-    EXPECT_EQ(GetFirefoxRoamingFolder(), roaming);
-    EXPECT_TRUE(GetFirefoxProfiles().isEmpty());  // no Firefox at all
+    // No Firefox at all: a new one would make its profiles in the XDG folder.
+    EXPECT_EQ(GetFirefoxRoamingFolder(), q(box.configHome()) + "/mozilla/firefox/");
+    EXPECT_TRUE(GetFirefoxProfiles().isEmpty());
     EXPECT_FALSE(GetFirefoxCacheFolders().has_value());
+    const QString roaming = q(box.home()) + "/.mozilla/firefox/";
 
     const std::string absolute = box.tmpDir() + "/FF/Profil";
     box.writeFile(box.home() + "/.mozilla/firefox/profiles.ini",
                   "[General]\nStartWithLastProfile=1\n\n"
                   "[Profile0]\nName=default\nIsRelative=1\nPath=Profiles/abc.default\n\n"
                   "[Profile2]\nName=danach\nPath=Profiles/later\n");
+    // Firefox keeps to its old folder where it exists.
+    EXPECT_EQ(GetFirefoxRoamingFolder(), roaming);
     EXPECT_EQ(GetFirefoxProfiles(), QStringList{"default=" + roaming + "Profiles/abc.default/"});
     // The cache list needs the local folder.
     EXPECT_FALSE(GetFirefoxCacheFolders().has_value());
@@ -98,6 +101,39 @@ TEST(BrowserProfiles, ProfilesStopAtTheFirstMissingSectionAndResolveRelativeAndA
     ASSERT_TRUE(caches.has_value());
     EXPECT_EQ(*caches, QStringList({"default=" + local + "Profiles/abc.default/cache2/",
                                     "Arbeit=" + q(absolute) + "/"}));
+}
+
+// Each install keeps its profile set in a place of its own; one profile two sets name is one.
+TEST(BrowserProfiles, ProfilesOfEveryPlaceAreListedPlaceByPlaceWithTheirInstallsCaches) {
+    const vxtest::Sandbox& box = vxtest::Sandbox::current();
+    const std::string shared = box.tmpDir() + "/Geteilt";
+    const struct {
+        std::string folder;  // of profiles.ini, below the home
+        std::string cache;   // the install's cache folder, below the home
+        std::string name;
+    } sets[] = {
+        {".mozilla/firefox", ".cache/mozilla/firefox", "alt"},
+        {".config/mozilla/firefox", ".cache/mozilla/firefox", "neu"},
+        {"snap/firefox/common/.mozilla/firefox", "snap/firefox/common/.cache/mozilla/firefox", "snap"},
+        {".var/app/org.mozilla.firefox/.mozilla/firefox", ".var/app/org.mozilla.firefox/cache/mozilla/firefox",
+         "flatpak"},
+        {".var/app/org.mozilla.firefox/config/mozilla/firefox", ".var/app/org.mozilla.firefox/cache/mozilla/firefox",
+         "flatpak-neu"},
+    };
+    for (const auto& set : sets)
+        box.writeFile(box.home() + "/" + set.folder + "/profiles.ini",
+                      "[Profile0]\nName=" + set.name + "\nPath=p." + set.name + "\n\n[Profile1]\nName=geteilt\n"
+                      "IsRelative=0\nPath=" + shared + "\n");
+    const QList<TFirefoxProfileEntry> found = ReadFirefoxProfileEntries();
+    ASSERT_EQ(found.size(), static_cast<qsizetype>(std::size(sets)) + 1);
+    for (size_t i = 0; i < std::size(sets); ++i) {
+        const TFirefoxProfileEntry& entry = found[i == 0 ? 0 : i + 1];
+        EXPECT_EQ(entry.Name, q(sets[i].name));
+        EXPECT_EQ(entry.Folder, q(box.home() + "/" + sets[i].folder + "/p." + sets[i].name + "/"));
+        EXPECT_EQ(entry.CacheFolder, q(box.home() + "/" + sets[i].cache + "/p." + sets[i].name + "/"));
+    }
+    EXPECT_EQ(found[1].Folder, q(shared) + "/");
+    EXPECT_EQ(found[1].CacheFolder, q(shared) + "/") << "an absolute profile keeps its cache itself";
 }
 
 TEST(BrowserProfiles, OperaFileStringsFollowEveryMarker) {

@@ -34,8 +34,8 @@ TEST(OnlineTree, TheRootsFollowTheSystemAndTheBrowsersFound) {
     EXPECT_EQ(childIds(tree.Root(0)), (QList<int>{101, 102, 103, 105, 106, 108, 109, 110, 111, 112, 113}));
     EXPECT_EQ(tree.Root(1)->Children.front()->Caption, QStringLiteral("Verlauf Download-History"));
     EXPECT_EQ(childIds(tree.Root(2)), childIds(tree.Root(3))) << "every Firefox profile has the same items";
-    EXPECT_EQ(childIds(tree.Root(2)), (QList<int>{401, 402, 403, 404, 406, 405, 407, 408}));
-    EXPECT_EQ(childIds(tree.Root(4)), (QList<int>{500, 501, 502, 503, 507, 508, 504, 505, 506}));
+    EXPECT_EQ(childIds(tree.Root(2)), (QList<int>{401, 402, 403, 404, 406, 405, 407, 408, 409}));
+    EXPECT_EQ(childIds(tree.Root(4)), (QList<int>{500, 501, 502, 503, 507, 508, 504, 505, 506, 509}));
     EXPECT_EQ(FirefoxProfileNameOf(tree.Root(3)), QStringLiteral("Arbeit"));
     tree.ForEach([](TPluginNode& node) {
         EXPECT_EQ(node.StateIndex, StateUnchecked);
@@ -75,6 +75,8 @@ TEST(OnlineTree, CodesBrowsersAndBitsFollowTheirTables) {
                           {&tree, "Firefox Profil (p)\\Formulare + Passwörter", 25},
                           {&tree, "Google Chrome\\Verlauf", 40},     {&tree, "Google Chrome\\Cache", 43},
                           {&tree, "Google Chrome\\Download-History", 48},
+                          {&tree, "Firefox Profil (p)\\Website-Daten", 60},
+                          {&tree, "Google Chrome\\Website-Daten", 61},
                           {&edge, "Edge/Explorer\\Verlauf", 49},     {&edge, "Edge/Explorer\\Formulardaten", 53},
                           {&edge, "Edge/Explorer\\Eingegebene Adressen", 59},
                           {&tree, "Opera", 0}};

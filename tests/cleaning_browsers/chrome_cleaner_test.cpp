@@ -1,9 +1,12 @@
 // The Chrome cleaner on a profile made in the test the way today's browser lays it out: every
-// removed address is gone from every file of the profile and its cache (side files included),
-// the data that is no browsing trace stays, a simulation changes no byte, "Local State" chooses
-// between wiping the History file and deleting its rows, and a running browser is left alone.
+// removed address is gone from every file of the profile and its cache (side files included) and,
+// on a volume, from every block, whatever the order of the items; the data that is no browsing
+// trace stays, a simulation changes no byte, "Local State" chooses between wiping the History file
+// and deleting its rows, and a running browser is left alone.
 #include <gtest/gtest.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include <QString>
 
@@ -12,6 +15,7 @@
 #include "cleaning/browsers/chrome_profile.h"
 #include "tests/cleaning_browsers/browser_fixture.h"
 #include "tests/cleaning_browsers/recording_host.h"
+#include "tests/support/images.h"
 #include "tests/support/other_user.h"
 #include "tests/support/sandbox.h"
 
@@ -140,10 +144,21 @@ TChromeFixture MakeChromeProfile(const std::string& StatsVersion = "120.0.6099.1
     WriteBytes(f.Cache / "Cache" / "Cache_Data" / "f_000001", "HTTP " + VisitedA);
     WriteBytes(f.Cache / "Cache" / "Cache_Data" / "index", "index");
     WriteBytes(f.Cache / "Code Cache" / "js" / "0a1b_0", "code " + VisitedB);
-    // LevelDB data that is no trace of browsing: extensions, sync, IndexedDB.
+    // What sites stored: their IndexedDB folders (named after them), the tabs' session storage,
+    // the service workers, the storage buckets' index.
+    WriteBytes(f.Profile / "IndexedDB" / "https_first-secret.example_0.indexeddb.leveldb" / "000003.log",
+               "idb " + VisitedA);
+    WriteBytes(f.Profile / "IndexedDB" / "https_first-secret.example_0.indexeddb.blob" / "1" / "00" / "1",
+               "blob " + VisitedA);
+    WriteBytes(f.Profile / "Session Storage" / "000003.log", "namespace " + VisitedB);
+    WriteBytes(f.Profile / "Service Worker" / "Database" / "000003.log", "REG:" + VisitedA);
+    WriteBytes(f.Profile / "Service Worker" / "CacheStorage" / "3ceee5" / "index.txt", VisitedA);
+    MakeSqlite(f.Profile / "WebStorage" / "QuotaManager", "CREATE TABLE buckets(storage_key TEXT);",
+               "INSERT INTO buckets VALUES('" + VisitedB + "');");
+    // LevelDB data that is no trace of browsing: extensions (their IndexedDB too) and sync.
     for (const fs::path& kept :
          {f.Profile / "Extension State" / "000003.ldb", f.Profile / "Sync Data" / "LevelDB" / "000007.ldb",
-          f.Profile / "IndexedDB" / "https_app.example_0.indexeddb.leveldb" / "000005.ldb",
+          f.Profile / "IndexedDB" / "chrome-extension_abcdefgh_0.indexeddb.leveldb" / "000005.ldb",
           f.Profile / "Local Extension Settings" / "abc" / "000004.ldb"}) {
         WriteBytes(kept, "kept " + kept.filename().string());
         f.Kept[kept.string()] = ReadBytes(kept);
@@ -172,6 +187,7 @@ const std::vector<std::pair<int, TItem>> ChromeItems = {
     {40, ChromeHistoryItem}, {41, ChromeFaviconsItem}, {42, ChromeShortcutsItem},
     {43, ChromeCacheItem},   {44, ChromeCookiesItem},  {45, ChromeFormsItem},
     {46, ChromeSessionItem}, {47, ChromeThumbnailsItem}, {48, ChromeDownloadsItem},
+    {61, ChromeSiteDataItem},
 };
 
 void RunAllItems(TRecordingHost& Host, const fs::path& Profile, bool Simulate) {
@@ -283,6 +299,83 @@ TEST(ChromeCleaner, DetectionFindsChromeThenChromiumWithTheirCaches) {
     ASSERT_EQ(found.size(), 2);
     EXPECT_EQ(found[0].BasePath.toStdString(), chrome.Base.string());
     EXPECT_TRUE(found[0].NewHandling);
+}
+
+// The site data item alone: each site's storage goes with the folders that named the sites; what
+// the user keeps on purpose (bookmarks, passwords, an extension's data) and the other items' data
+// stay. A wipe stopped by a cancel leaves the folders.
+TEST(ChromeCleaner, SiteDataItemTakesTheSitesStorageAndKeepsWhatTheUserKeeps) {
+    const TChromeFixture f = MakeChromeProfile();
+    WriteBytes(f.Profile / "Bookmarks", R"({"roots":{"bookmark_bar":{"children":[]}},"version":1})");
+    const fs::path site = f.Profile / "IndexedDB" / "https_first-secret.example_0.indexeddb.leveldb";
+    {
+        TRecordingHost host;
+        host.WipeBudget = 1;
+        ChromeSiteDataItem(host, QString::fromStdString(f.Profile.string()), false);
+        EXPECT_TRUE(host.ShredderCancel);
+        EXPECT_TRUE(fs::is_directory(site)) << "a cancelled wipe took the folder";
+        EXPECT_TRUE(host.Texts().contains(QStringLiteral("Lösche QuotaManager")));
+    }
+    auto keptFiles = [&] {
+        auto all = Snapshot({f.Base, f.Cache.parent_path()});
+        std::erase_if(all, [&](const auto& file) {
+            for (const char* gone : {"/IndexedDB/https_", "/Session Storage/", "/Service Worker/", "/WebStorage/",
+                                     "/Local Storage/leveldb/"})
+                if (file.first.find(gone) != std::string::npos) return true;
+            return false;
+        });
+        return all;
+    };
+    const auto before = keptFiles();
+    TRecordingHost host;
+    EXPECT_TRUE(RunBrowserCleaner(host, 61, QString::fromStdString(f.Profile.string()), false));
+    EXPECT_EQ(host.ErrorRows(), 0) << host.Texts().join('\n').toStdString();
+    ExpectSameFiles(before, keptFiles());
+    for (const char* gone : {"Session Storage", "Service Worker", "WebStorage"})
+        EXPECT_FALSE(fs::exists(f.Profile / gone)) << gone;
+    EXPECT_FALSE(fs::exists(site));
+    EXPECT_FALSE(fs::exists(f.Profile / "IndexedDB" / "https_first-secret.example_0.indexeddb.blob"));
+    EXPECT_TRUE(fs::exists(f.Profile / "IndexedDB" / "chrome-extension_abcdefgh_0.indexeddb.leveldb"));
+    const QStringList rows = host.Texts();
+    EXPECT_TRUE(rows.contains(QStringLiteral("Lösche Google Chrome Website-Daten: START")));
+    EXPECT_TRUE(rows.contains(QStringLiteral("Lösche Google Chrome Website-Daten: ENDE")));
+}
+
+// Thousands of download records spread over the pages of History: whichever item compacts the
+// database first, the blocks the records lay in hold none of them afterwards.
+TEST(ChromeCleaner, DownloadRecordsLeaveNoByteOnTheMediumWhateverTheItemOrder) {
+    VX_SKIP_UNLESS_MOUNT();
+    const std::vector<int> pageOrder = {40, 43, 44, 47, 41, 42, 45, 46, 48, 61};
+    for (const bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed ? "reversed" : "the page's order");
+        // The records go in before the profile moves onto the image: the blocks that held the
+        // old pages while they were written are the free-space wipe's, not the items'.
+        const TChromeFixture made = MakeChromeProfile();
+        RunSql((made.Profile / "History").string(),
+               "WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM n WHERE i < 2001) "
+               "INSERT INTO downloads SELECT i, 'g' || i, '/home/nutzer/Downloads/vxziel-' || i || '.pdf', "
+               "'/home/nutzer/Downloads/vxziel-' || i || '.pdf', 'https://files-secret.example/vxquelle-' || i, "
+               "'https://files-secret.example/', 'https://files-secret.example/' FROM n;"
+               "INSERT INTO downloads_url_chains SELECT id, 0, 'https://files-secret.example/vxquelle-' || id "
+               "FROM downloads WHERE id > 1;");
+        vxtest::VolumeImage volume(vxtest::ImageFs::Ext4, 64ull << 20);
+        ASSERT_TRUE(volume.ok()) << volume.error();
+        const fs::path profile = fs::path(volume.mountPoint()) / "google-chrome" / "Default";
+        fs::create_directories(profile.parent_path());
+        fs::copy(made.Base, profile.parent_path(), fs::copy_options::recursive);
+        fs::remove_all(made.Base);
+        fs::remove_all(made.Cache.parent_path());
+        ::sync();
+        std::vector<int> items = pageOrder;
+        if (reversed) std::reverse(items.begin(), items.end());
+        TRecordingHost host;
+        for (const int code : items) RunBrowserCleaner(host, code, QString::fromStdString(profile.string()), false);
+        EXPECT_EQ(host.ErrorRows(), 0) << host.Texts().join('\n').toStdString();
+        EXPECT_EQ(QuerySql((profile / "History").string(), "PRAGMA integrity_check"), "ok");
+        ASSERT_TRUE(volume.unmount());
+        for (const std::string& needle : {std::string("vxziel-"), std::string("vxquelle-"), Downloaded})
+            EXPECT_FALSE(volume.imageContains(needle)) << needle;
+    }
 }
 
 // Links planted in the profile (a file, a folder, a folder on the way) lead out of it: nothing

@@ -10,6 +10,7 @@
 
 #include "cleaning/browsers/browser_cleaners.h"
 #include "tests/cleaning_browsers/browser_fixture.h"
+#include "tests/cleaning_browsers/real_browsers.h"
 #include "tests/cleaning_browsers/recording_host.h"
 #include "tests/support/command.h"
 #include "tests/support/local_http.h"
@@ -29,14 +30,9 @@ std::string AnswerVisit(const std::string& Path) {
         "<script>localStorage.setItem('seen', location.href);</script></body></html>");
 }
 
-// One bounded run of the browser that loads Url and ends; the machine's message buses are
-// kept out of reach.
-vxtest::CommandResult Visit(const std::string& UserData, const std::string& Url) {
-    return vxtest::runCommand({"env", "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent",
-                               "DBUS_SYSTEM_BUS_ADDRESS=unix:path=/nonexistent", "timeout", "-k", "5",
-                               "90", "chromium", "--headless=new", "--no-sandbox", "--no-first-run",
-                               "--no-default-browser-check", "--disable-gpu", "--password-store=basic",
-                               "--user-data-dir=" + UserData, "--dump-dom", Url});
+// One bounded run of the browser that loads Url and ends.
+TBrowserRun Visit(const std::string& UserData, const std::string& Url) {
+    return RunChromium(UserData, {QStringLiteral("--dump-dom"), QString::fromStdString(Url)}, {}, 90);
 }
 
 TEST(ChromiumBar, AllItemsLeaveNoVisitedAddressAndTheBrowserOpensTheProfileAgain) {
@@ -50,8 +46,8 @@ TEST(ChromiumBar, AllItemsLeaveNoVisitedAddressAndTheBrowserOpensTheProfileAgain
                                               pages.Url("/visited-second-page?q=term")};
     for (const std::string& url : visited) {
         const auto run = Visit(userData.string(), url);
-        ASSERT_EQ(run.exitCode, 0) << run.output;
-        ASSERT_NE(run.output.find("Besucht"), std::string::npos) << run.output;
+        ASSERT_EQ(run.ExitCode, 0) << run.Output;
+        ASSERT_NE(run.Output.find("Besucht"), std::string::npos) << run.Output;
     }
     for (const std::string& url : visited)
         ASSERT_FALSE(Occurrences({userData, cache}, url).empty()) << "the browser kept no trace of " << url;
@@ -74,8 +70,8 @@ TEST(ChromiumBar, AllItemsLeaveNoVisitedAddressAndTheBrowserOpensTheProfileAgain
 
     // The browser takes the cleaned profile back as its own.
     const auto again = Visit(userData.string(), pages.Url("/visited-after-cleaning"));
-    EXPECT_EQ(again.exitCode, 0) << again.output;
-    EXPECT_NE(again.output.find("Besucht"), std::string::npos) << again.output;
+    EXPECT_EQ(again.ExitCode, 0) << again.Output;
+    EXPECT_NE(again.Output.find("Besucht"), std::string::npos) << again.Output;
     EXPECT_EQ(QuerySql((userData / "Default" / "History").string(), "PRAGMA integrity_check"), "ok");
     EXPECT_EQ(QuerySql((userData / "Default" / "History").string(),
                        "SELECT count(*) FROM urls WHERE url LIKE '%after-cleaning%'"),

@@ -5,15 +5,13 @@
 // without complaint.
 #include <gtest/gtest.h>
 
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QString>
 
-#include <chrono>
 #include <string>
 
 #include "cleaning/browsers/browser_cleaners.h"
 #include "tests/cleaning_browsers/browser_fixture.h"
+#include "tests/cleaning_browsers/real_browsers.h"
 #include "tests/cleaning_browsers/recording_host.h"
 #include "tests/support/command.h"
 #include "tests/support/local_http.h"
@@ -41,55 +39,6 @@ std::string AnswerVisit(const std::string& Path) {
     return LocalHttpServer::Response("Content-Type: text/plain\r\nCache-Control: max-age=3600\r\n", "ok");
 }
 
-// One bounded run of the browser: it is ended gently when Until holds (or the limit passes),
-// killed when it does not end by itself.
-struct TRun {
-    bool Finished = false;
-    int ExitCode = -1;
-};
-
-TRun RunFirefox(const QStringList& Arguments, const std::function<bool()>& Until, int LimitSeconds) {
-    const auto& sandbox = vxtest::Sandbox::current();
-    QProcess firefox;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), QString::fromStdString(sandbox.home()));
-    environment.insert(QStringLiteral("MOZ_HEADLESS"), QStringLiteral("1"));
-    environment.insert(QStringLiteral("MOZ_CRASHREPORTER_DISABLE"), QStringLiteral("1"));
-    environment.insert(QStringLiteral("MOZ_DISABLE_CONTENT_SANDBOX"), QStringLiteral("1"));
-    environment.remove(QStringLiteral("DISPLAY"));
-    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    // No session bus of the machine: a bus address that leads nowhere in the sandbox.
-    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
-                       QStringLiteral("unix:path=") + QString::fromStdString(sandbox.runtimeDir()) +
-                           QStringLiteral("/no-bus"));
-    firefox.setProcessEnvironment(environment);
-    firefox.setProcessChannelMode(QProcess::MergedChannels);
-    firefox.start(QStringLiteral("firefox-esr"), Arguments);
-    TRun run;
-    if (!firefox.waitForStarted(30000)) return run;
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(LimitSeconds);
-    bool ended = false;
-    while (std::chrono::steady_clock::now() < limit) {
-        if (firefox.waitForFinished(200)) {
-            ended = true;
-            break;
-        }
-        if (Until && Until()) break;
-    }
-    if (!ended) {
-        firefox.terminate();
-        if (!firefox.waitForFinished(60000)) {
-            firefox.kill();
-            firefox.waitForFinished(10000);
-        }
-    }
-    run.Finished = ended;
-    run.ExitCode = firefox.exitStatus() == QProcess::NormalExit ? firefox.exitCode() : -1;
-    const QByteArray output = firefox.readAll();
-    if (run.ExitCode != 0) std::cerr << output.toStdString() << "\n";
-    return run;
-}
-
 TEST(FirefoxBar, RealFirefoxProfileKeepsNoVisitedAddressAndItsBookmark) {
     if (!vxtest::haveProgram("firefox-esr")) GTEST_SKIP() << "firefox-esr is not installed";
     const auto& sandbox = vxtest::Sandbox::current();
@@ -100,26 +49,7 @@ TEST(FirefoxBar, RealFirefoxProfileKeepsNoVisitedAddressAndItsBookmark) {
     fs::create_directories(downloads);
     WriteBytes(sandbox.home() + "/.mozilla/firefox/profiles.ini",
                "[Profile0]\nName=vxbar\nIsRelative=1\nPath=vxbar.default-esr\nDefault=1\n");
-    WriteBytes(profile + "user.js",
-               "user_pref(\"browser.download.dir\", \"" + downloads + "\");\n"
-               "user_pref(\"browser.download.folderList\", 2);\n"
-               "user_pref(\"browser.download.useDownloadDir\", true);\n"
-               "user_pref(\"browser.download.always_ask_before_handling_new_types\", false);\n"
-               "user_pref(\"browser.shell.checkDefaultBrowser\", false);\n"
-               "user_pref(\"datareporting.policy.dataSubmissionEnabled\", false);\n"
-               "user_pref(\"app.update.enabled\", false);\n"
-               "user_pref(\"browser.aboutwelcome.enabled\", false);\n"
-               "user_pref(\"network.proxy.type\", 0);\n"
-               // Nothing but the test's own server: no lists, updates, reports or portal probes.
-               "user_pref(\"browser.safebrowsing.malware.enabled\", false);\n"
-               "user_pref(\"browser.safebrowsing.phishing.enabled\", false);\n"
-               "user_pref(\"browser.safebrowsing.downloads.enabled\", false);\n"
-               "user_pref(\"toolkit.telemetry.enabled\", false);\n"
-               "user_pref(\"network.captive-portal-service.enabled\", false);\n"
-               "user_pref(\"network.connectivity-service.enabled\", false);\n"
-               "user_pref(\"extensions.update.enabled\", false);\n"
-               "user_pref(\"browser.search.update\", false);\n"
-               "user_pref(\"services.settings.server\", \"http://127.0.0.1:1/\");\n");
+    WriteBytes(profile + "user.js", QuietFirefoxPrefs(downloads));
     const QString profileArg = QString::fromStdString(profile);
 
     vxtest::LocalHttpServer pages(AnswerVisit);
@@ -128,16 +58,9 @@ TEST(FirefoxBar, RealFirefoxProfileKeepsNoVisitedAddressAndItsBookmark) {
     const std::string bookmarkUrl = "https://kept.example/lesezeichen";
 
     // A first run makes the profile's databases.
-    std::chrono::steady_clock::time_point made{};
-    TRun first = RunFirefox({QStringLiteral("--headless"), QStringLiteral("--no-remote"),
-                             QStringLiteral("--profile"), profileArg, QStringLiteral("about:blank")},
-                            [&] {
-                                if (!fs::exists(profile + "places.sqlite")) return false;
-                                if (made == std::chrono::steady_clock::time_point{})
-                                    made = std::chrono::steady_clock::now();
-                                return std::chrono::steady_clock::now() - made > std::chrono::seconds(3);
-                            },
-                            120);
+    const TBrowserRun first =
+        RunFirefox({QStringLiteral("--profile"), profileArg, QStringLiteral("about:blank")},
+                   HeldFor([&] { return fs::exists(profile + "places.sqlite"); }, 3), 120);
     ASSERT_TRUE(fs::exists(profile + "places.sqlite")) << "exit " << first.ExitCode;
     RunSql(profile + "places.sqlite",
            "INSERT INTO moz_places(url, title, rev_host, hidden, typed, frecency, guid, "
@@ -153,18 +76,9 @@ TEST(FirefoxBar, RealFirefoxProfileKeepsNoVisitedAddressAndItsBookmark) {
         return fs::exists(downloads + "/vx-download.bin") &&
                fs::file_size(downloads + "/vx-download.bin") == 4096;
     };
-    std::chrono::steady_clock::time_point seen{};
-    RunFirefox({QStringLiteral("--headless"), QStringLiteral("--no-remote"),
-                             QStringLiteral("--profile"), profileArg,
-                             QString::fromStdString(pages.Url("/"))},
-                            [&] {
-                                if (!(pages.Served("/stored") && downloaded())) return false;
-                                // Some time for the history to reach the database before the end.
-                                if (seen == std::chrono::steady_clock::time_point{})
-                                    seen = std::chrono::steady_clock::now();
-                                return std::chrono::steady_clock::now() - seen > std::chrono::seconds(3);
-                            },
-                            120);
+    // Some time for the history to reach the database before the end.
+    RunFirefox({QStringLiteral("--profile"), profileArg, QString::fromStdString(pages.Url("/"))},
+               HeldFor([&] { return pages.Served("/stored") && downloaded(); }, 3), 120);
     ASSERT_TRUE(pages.Served("/stored"));
     ASSERT_TRUE(downloaded());
     const std::string pageUrl = pages.Url("/");
@@ -188,11 +102,10 @@ TEST(FirefoxBar, RealFirefoxProfileKeepsNoVisitedAddressAndItsBookmark) {
               bookmarkUrl);
 
     // Firefox takes the profile again.
-    TRun again = RunFirefox({QStringLiteral("--headless"), QStringLiteral("--no-remote"),
-                             QStringLiteral("--profile"), profileArg, QStringLiteral("--screenshot"),
-                             QString::fromStdString(sandbox.tmpDir() + "/again.png"),
-                             QString::fromStdString(pages.Url("/again"))},
-                            {}, 120);
+    const TBrowserRun again =
+        RunFirefox({QStringLiteral("--profile"), profileArg, QStringLiteral("--screenshot"),
+                    QString::fromStdString(sandbox.tmpDir() + "/again.png"), QString::fromStdString(pages.Url("/again"))},
+                   {}, 120);
     EXPECT_TRUE(again.Finished);
     EXPECT_EQ(again.ExitCode, 0);
     EXPECT_TRUE(fs::exists(sandbox.tmpDir() + "/again.png"));

@@ -17,7 +17,7 @@ namespace {
 using namespace vx::test;
 using vx::cleaning::browsers::RunBrowserCleaner;
 
-const int AllCodes[] = {19, 20, 21, 22, 23, 25, 26, 27};
+const int AllCodes[] = {19, 20, 21, 22, 23, 25, 26, 27, 60};
 
 void RunAll(TRecordingHost& Host, const TFirefoxProfile& P, bool Simulate) {
     for (const int code : AllCodes)
@@ -75,7 +75,7 @@ TEST(FirefoxCleaner, AllItemsLeaveNoTraceAndKeepEveryBookmark) {
          {"Lösche Firefox History", "Lösche Firefox Cache", "Lösche Firefox Cookies",
           "Lösche Firefox Downloadaufzeichnung", "Lösche Firefox Seiteneigenschaften",
           "Lösche Firefox Formular und Passwortdaten", "Lösche Firefox HealthReport",
-          "Lösche Firefox SuperCookies"}) {
+          "Lösche Firefox SuperCookies", "Lösche Firefox Website-Daten"}) {
         EXPECT_TRUE(rows.contains(QString::fromUtf8(caption) + ": START")) << caption;
         EXPECT_TRUE(rows.contains(QString::fromUtf8(caption) + ": ENDE")) << caption;
     }
@@ -190,6 +190,101 @@ TEST(FirefoxCleaner, FailingStatementIsAnErrorRowAndTheOthersRun) {
     ASSERT_EQ(host.ErrorRows(), 1) << host.Texts().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(QuerySql(Places(p), "SELECT count(*) FROM moz_historyvisits"), "0");
     EXPECT_EQ(QuerySql(Places(p), "SELECT count(*) FROM moz_origins"), "1");
+}
+
+// The icons database as today's Firefox keeps it: the bookmark's page and the visited page share
+// one icon, each has one of its own, and each site has its own root icon ("/favicon.ico").
+void MakeFavicons(const TFirefoxProfile& P) {
+    fs::remove(P.Profile + "favicons.sqlite");
+    RunSql(P.Profile + "favicons.sqlite",
+           "PRAGMA journal_mode=WAL;"
+           "CREATE TABLE moz_icons(id INTEGER PRIMARY KEY, icon_url TEXT NOT NULL, fixed_icon_url_hash INTEGER NOT NULL,"
+           " width INTEGER NOT NULL DEFAULT 0, root INTEGER NOT NULL DEFAULT 0, color INTEGER,"
+           " expire_ms INTEGER NOT NULL DEFAULT 0, flags INTEGER NOT NULL DEFAULT 0, data BLOB);"
+           "CREATE TABLE moz_pages_w_icons(id INTEGER PRIMARY KEY, page_url TEXT NOT NULL, page_url_hash INTEGER NOT NULL);"
+           "CREATE TABLE moz_icons_to_pages(page_id INTEGER NOT NULL, icon_id INTEGER NOT NULL,"
+           " expire_ms INTEGER NOT NULL DEFAULT 0, PRIMARY KEY(page_id, icon_id),"
+           " FOREIGN KEY(page_id) REFERENCES moz_pages_w_icons ON DELETE CASCADE,"
+           " FOREIGN KEY(icon_id) REFERENCES moz_icons ON DELETE CASCADE) WITHOUT ROWID;"
+           "INSERT INTO moz_icons(id, icon_url, fixed_icon_url_hash, root, data) VALUES"
+           " (1, 'https://kept.example/kept-icon.png', 1, 0, x'4B4B'),"
+           " (2, 'https://visited.example/secret-icon.png', 2, 0, x'5353'),"
+           " (3, 'https://cdn.example/shared-icon.png', 3, 0, x'4444'),"
+           " (4, 'https://kept.example/favicon.ico', 4, 1, x'5252'),"
+           " (5, 'https://visited.example/favicon.ico', 5, 1, x'5252');"
+           "INSERT INTO moz_pages_w_icons VALUES(1, '" + BookmarkUrl + "', 1), (2, '" + SecretUrl + "', 2),"
+           " (3, '" + KeywordUrl + "', 3);"
+           "INSERT INTO moz_icons_to_pages(page_id, icon_id) VALUES(1, 1), (1, 3), (2, 2), (2, 3), (3, 3);",
+           true);
+}
+
+// "Verlauf" takes the icons as it takes the places: those of the pages bookmarks and keywords keep
+// stay with their sites' root icons, every other page's go.
+TEST(FirefoxCleaner, HistoryKeepsTheIconsOfKeptBookmarksOnly) {
+    for (const bool placesReadable : {true, false}) {
+        SCOPED_TRACE(placesReadable ? "bookmarks read" : "places.sqlite damaged");
+        fs::remove_all(vxtest::Sandbox::current().home() + "/.mozilla");
+        fs::remove_all(vxtest::Sandbox::current().home() + "/.cache/mozilla");
+        const TFirefoxProfile p = MakeFirefoxProfile();
+        MakeFavicons(p);
+        if (!placesReadable) WriteBytes(Places(p), std::string(8192, 'x'));
+        const std::string icons = p.Profile + "favicons.sqlite";
+        TRecordingHost host;
+        RunBrowserCleaner(host, 19, QString::fromStdString(p.Profile), false);
+        for (const auto& [file, count] : Occurrences({p.Profile}, SecretHost))
+            EXPECT_EQ(file.find("favicons"), std::string::npos) << file;
+        if (!placesReadable) {
+            // Without the bookmarks known, nothing tells which icons to keep: the file goes whole.
+            EXPECT_FALSE(fs::exists(icons));
+            continue;
+        }
+        EXPECT_EQ(host.ErrorRows(), 0) << host.Texts().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(QuerySql(icons, "PRAGMA integrity_check"), "ok");
+        EXPECT_EQ(QuerySql(icons, "SELECT group_concat(page_url, ' ') FROM (SELECT page_url FROM moz_pages_w_icons "
+                                  "ORDER BY id)"),
+                  BookmarkUrl + " " + KeywordUrl);
+        EXPECT_EQ(QuerySql(icons, "SELECT group_concat(id) FROM (SELECT id FROM moz_icons ORDER BY id)"), "1,3,4");
+        EXPECT_EQ(QuerySql(icons, "SELECT group_concat(page_id || ':' || icon_id) FROM (SELECT * FROM "
+                                  "moz_icons_to_pages ORDER BY page_id, icon_id)"),
+                  "1:1,1:3,3:3");
+        EXPECT_EQ(QuerySql(icons, "PRAGMA journal_mode"), "wal");
+    }
+}
+
+// "Website-Daten" alone: each site's folder goes, an extension's stays, and so do the bookmarks,
+// the passwords and what the other items take.
+TEST(FirefoxCleaner, SiteDataItemTakesEachSitesStorageAndKeepsWhatTheUserKeeps) {
+    const TFirefoxProfile p = MakeFirefoxProfile();
+    const std::string extension = p.Profile + "storage/default/moz-extension+++0b1c2d3e^userContextId=4294967295/";
+    WriteBytes(extension + "idb/3647222921wleabcEoxlt-eengsairo.sqlite", "extension settings");
+    WriteBytes(p.Profile + "storage/default/https+++visited.example^userContextId=2/cache/caches.sqlite",
+               "cache api " + SecretUrl);
+    WriteBytes(p.Profile + "storage/temporary/http+++visited.example/idb/1.sqlite", "temporary " + SecretUrl);
+    WriteBytes(p.Profile + "serviceworker.txt", "https://" + SecretHost + "/sw.js");
+    RunSql(p.Profile + "storage/ls-archive.sqlite",
+           "CREATE TABLE webappsstore2(originKey TEXT, value TEXT); INSERT INTO webappsstore2 VALUES('" + SecretUrl +
+               "', 'v');");
+    auto kept = [&] {
+        auto all = Snapshot({p.Profile, p.Cache});
+        std::erase_if(all, [](const auto& file) {
+            return file.first.find("/storage/default/http") != std::string::npos ||
+                   file.first.find("/storage/temporary/") != std::string::npos ||
+                   file.first.find("ls-archive") != std::string::npos ||
+                   file.first.find("webappsstore") != std::string::npos ||
+                   file.first.find("serviceworker.txt") != std::string::npos;
+        });
+        return all;
+    };
+    const auto before = kept();
+    TRecordingHost host;
+    EXPECT_TRUE(RunBrowserCleaner(host, 60, QString::fromStdString(p.Profile), false));
+    EXPECT_EQ(host.ErrorRows(), 0) << host.Texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(kept(), before);
+    EXPECT_EQ(Occurrences({p.Profile + "storage"}, SecretHost), (std::map<std::string, int>{}));
+    for (const char* gone : {"storage/default/https+++visited.example", "storage/default/https+++visited.example^userContextId=2",
+                             "storage/temporary/http+++visited.example", "serviceworker.txt", "webappsstore.sqlite"})
+        EXPECT_FALSE(fs::exists(p.Profile + gone)) << gone;
+    EXPECT_TRUE(host.Texts().contains(QStringLiteral("Lösche ls-archive.sqlite")));
 }
 
 TEST(FirefoxCleaner, CancelledCacheWipeKeepsWebStorage) {

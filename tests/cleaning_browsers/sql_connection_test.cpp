@@ -1,6 +1,6 @@
 // The SQLite connection of the browser cleaners on real database files: removed rows leave no
 // byte in the database or its side files, a held or damaged database is refused untouched, a
-// link on the way is refused, and a cancel rolls a running "vacuum" back.
+// link on the way is refused, and a cancel stops a compaction with the database as it was.
 #include <gtest/gtest.h>
 
 #include <QString>
@@ -43,10 +43,11 @@ void CleanSecret(TRecordingHost& Host, const std::string& Db) {
         << error.toStdString();
     ASSERT_TRUE(connection.Commit(error)) << error.toStdString();
     ASSERT_TRUE(connection.Checkpoint(error)) << error.toStdString();
-    bool cancelled = true;
-    ASSERT_TRUE(connection.Vacuum(error, cancelled)) << error.toStdString();
-    EXPECT_FALSE(cancelled);
     connection.Disconnect();
+    bool cancelled = true;
+    ASSERT_TRUE(vx::cleaning::browsers::CompactDatabaseWiping(Host, QString::fromStdString(Db), error, cancelled))
+        << error.toStdString();
+    EXPECT_FALSE(cancelled);
 }
 
 TEST(SqlConnection, RemovedRowsLeaveNoByteInDatabaseOrSideFiles) {
@@ -139,7 +140,7 @@ TEST(SqlConnection, HeldDamagedOrLinkedDatabaseIsRefusedUntouched) {
     }
 }
 
-TEST(SqlConnection, CancelInterruptsVacuumAndRollsItBack) {
+TEST(SqlConnection, CancelStopsTheCompactionAndTheDatabaseStaysAsItWas) {
     const std::string folder = vxtest::Sandbox::current().makeDir("big");
     const std::string db = folder + "/big.sqlite";
     // Enough pages that the copy takes many passes of the pump.
@@ -147,19 +148,16 @@ TEST(SqlConnection, CancelInterruptsVacuumAndRollsItBack) {
                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i < 40000) "
                "INSERT INTO t(v) SELECT randomblob(1000) FROM n;"
                "DELETE FROM t WHERE id % 2 = 0;");
-    const std::string pagesBefore = QuerySql(db, "PRAGMA page_count");
+    const auto before = Snapshot({folder});
     TRecordingHost host;
     host.OnPump = [&host] { host.Cancel = true; };
-    SqlConnection connection(host);
-    connection.Database = QString::fromStdString(db);
     QString error;
-    ASSERT_TRUE(connection.Connect(error)) << error.toStdString();
     bool cancelled = false;
-    EXPECT_FALSE(connection.Vacuum(error, cancelled));
+    EXPECT_FALSE(vx::cleaning::browsers::CompactDatabaseWiping(host, QString::fromStdString(db), error, cancelled));
     EXPECT_TRUE(cancelled);
-    connection.Disconnect();
-    EXPECT_EQ(QuerySql(db, "PRAGMA page_count"), pagesBefore);
-    EXPECT_EQ(QuerySql(db, "SELECT count(*) FROM t"), "20000");
+    EXPECT_FALSE(error.isEmpty());
+    // Neither a cut copy nor a changed byte is left.
+    EXPECT_EQ(Snapshot({folder}), before);
     EXPECT_EQ(QuerySql(db, "PRAGMA integrity_check"), "ok");
 }
 

@@ -241,30 +241,37 @@ TEST_F(ResultPage, AQuarantineSearchForADateTicksTwoEntriesAndRestoreGivesBackEx
     EXPECT_FALSE(frame.busy);
 }
 
-// Values the repair took from one key come back in the order they had there, however the list
-// is ordered when they are ticked.
+// Values the repair took from one key come back in the order they had there, whatever order
+// the list shows when they are ticked.
 TEST_F(ResultPage, RestoredValuesComeBackInTheirOrderInTheKey) {
-    TRegBackup& backup = page->RegistryBackup();
-    const QString key = QStringLiteral("HKEY_CURRENT_USER\\Software\\Order");
-    regscantest::importRegistry("[HKEY_CURRENT_USER\\Software\\Order]\r\n\r\n");
-    for (const char* name : {"b", "c", "a", "d"}) {
-        QDomElement e = backup.AddElement("Programmpfade", key, "Grund", "02.03.2024 10:00:00", true);
-        backup.AddValueItem(e, key, name, true, true, 4, QByteArray("\x07\0\0\0", 4));
-    }
+    regscantest::importRegistry(
+        "[HKEY_CURRENT_USER\\Software\\Order]\r\n\"keep\"=\"1\"\r\n\"b\"=\"2\"\r\n\"c\"=\"3\"\r\n\"a\"=\"4\"\r\n"
+        "\"d\"=\"5\"\r\n\r\n");
+    for (const char* name : {"b", "c", "a", "d"})
+        finding(reg::HKEY_CURRENT_USER, "HKEY_CURRENT_USER\\Software\\Order", "\\Software\\Order", name, dtValue,
+                catApplicationPath);
+    page->SetApplicationStatus(asScanSummary);
+    page->show();
+    QTest::mouseClick(page->btnRepair, Qt::LeftButton);
+    const auto names = [] {
+        reg::Key k;
+        std::vector<std::string> out;
+        if (reg::openKey(reg::HKEY_CURRENT_USER, "Software\\Order", reg::KEY_READ, k) == reg::ERROR_SUCCESS)
+            reg::valueNames(k, out);
+        return out;
+    };
+    ASSERT_EQ(names(), std::vector<std::string>{"keep"}) << frame.log.join('\n').toStdString();
     std::unique_ptr<vx::app::TRegQuarantineView> adopted(page->QuarantineView);
     vx::app::TRegQuarantineView& view = *adopted;
     view.setParent(nullptr);
     view.show();
     QTest::mouseClick(view.btnRefreshQuarantine, Qt::LeftButton);
-    // Narrowing sorts the list by name, which is neither the backup's order nor its reverse.
+    ASSERT_EQ(view.gridQuarantine->rowCount(), 4);
+    // Narrowing sorts the list; a click on a column header sorts it too.
     QTest::keyClicks(view.edtNarrowQUarantineRegScanner, "Order");
     QTest::mouseClick(view.btnRestoreQuarantine, Qt::LeftButton);
     EXPECT_EQ(view.gridQuarantine->rowCount(), 0);
-    reg::Key k;
-    ASSERT_EQ(reg::openKey(reg::HKEY_CURRENT_USER, "Software\\Order", reg::KEY_READ, k), reg::ERROR_SUCCESS);
-    std::vector<std::string> names;
-    ASSERT_EQ(reg::valueNames(k, names), reg::ERROR_SUCCESS);
-    EXPECT_EQ(names, (std::vector<std::string>{"b", "c", "a", "d"}));
+    EXPECT_EQ(names(), (std::vector<std::string>{"keep", "b", "c", "a", "d"}));
 }
 
 // "Goto Key..." on a registry finding opens the viewer on the key with the value chosen; a finding
