@@ -41,4 +41,16 @@ inline const std::string& privateRuntimeFolder() {
     return folder;
 }
 
+// The registry store of a reader that writes into it (an import, a restore point) becomes a private
+// one in the scratch folder, so a run never touches the user's or the machine's store.
+inline const std::string& privateRegistryFolder() {
+    static const std::string folder = [] {
+        const std::string registry = scratchFolder() + "/registry";
+        ::mkdir(registry.c_str(), 0700);
+        setenv("VELLUMTREX_REGISTRY_DIR", registry.c_str(), 1);
+        return registry;
+    }();
+    return folder;
+}
+
 }  // namespace vxfuzz

@@ -21,6 +21,7 @@
 #include "base/task_types.h"
 #include "tasks/task_files.h"
 #include "tasks/tavo_alarms.h"
+#include "tests/fuzz/make_seeds.h"
 #include "zones/zone_query_record.h"
 
 using namespace vx;
@@ -206,5 +207,6 @@ int main(int argc, char** argv) {
         QFile::copy(QString::fromStdString(app::TTaskQueue::FilePath()), seed("task_record", "two"));
         QDir(run).removeRecursively();
     }
+    WriteReaderSeeds(seed);
     return 0;
 }
