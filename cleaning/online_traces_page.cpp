@@ -262,26 +262,35 @@ void TOnlineTracesPage::UpdateThumbnailCacheButton() {
     const bool blocked = ThumbnailCacheBlocked();
     btnDeActivateThumbnailCache->setText(blocked ? QStringLiteral("Aktiviere Miniaturansichten")
                                                  : QStringLiteral("Deaktiviere Miniaturansichten"));
-    btnDeActivateThumbnailCache->setDescription(blocked ? QStringLiteral("Rirozere blockiert Miniaturansichten")
-                                                        : QStringLiteral("Zurzeit erzeugt Windows Miniaturansichten"));
+    btnDeActivateThumbnailCache->setDescription(
+        blocked ? QStringLiteral("Rirozere blockiert Miniaturansichten")
+                : QStringLiteral("Zurzeit speichert der Desktop Miniaturansichten"));
+    btnDeActivateThumbnailCache->setToolTip(ThumbnailCacheFolder().toHtmlEscaped());
     btnDeActivateThumbnailCache->setProperty("tag", blocked ? 1 : 0);
 }
 
 void TOnlineTracesPage::btnDeActivateThumbnailCacheClick() {
     const bool blocked = btnDeActivateThumbnailCache->property("tag").toInt() == 1;
     const QString question =
-        QStringLiteral("Sind Sie sicher, dass Sie das Erstellen von Miniaturansichten auf diesem Rechner <b>%1</b> "
-                       "möchten?")
+        QStringLiteral("Sind Sie sicher, dass Sie das Speichern von Miniaturansichten für Ihr "
+                       "Benutzerkonto <b>%1</b> möchten?")
             .arg(blocked ? QStringLiteral("AKTIVIEREN") : QStringLiteral("DEAKTIVIEREN"));
     if (frame_.AskWarningQuestion(question) == vx::ui::mrYes) {
         try {
-            SetThumbnailCacheBlocked(!blocked, frame_.IsAdmin());
+            SetThumbnailCacheBlocked(!blocked);
             if (ThumbnailCacheBlocked() == blocked)
                 throw std::runtime_error("Die Einstellung für Miniaturansichten konnte nicht gespeichert werden.");
-            frame_.ShowInfoMessage(QStringLiteral("Damit die Änderugen wirksam werden, müssen Sie den <b>Rechner neu "
-                                                  "starten</b>!"));
+            // Thumbnailers find the folder's rights at their next picture: no restart is needed.
+            const QString folder = ThumbnailCacheFolder().toHtmlEscaped();
+            frame_.ShowInfoMessage(
+                blocked ? QStringLiteral("Der Desktop kann in %1 wieder Miniaturansichten speichern.").arg(folder)
+                        : QStringLiteral("Der Desktop kann in %1 keine neuen Miniaturansichten mehr speichern. "
+                                         "Bereits gespeicherte bleiben dort, bis Sie das Speichern wieder "
+                                         "erlauben und sie mit dem Plug-in <b>Miniaturansichten</b> "
+                                         "entfernen.")
+                              .arg(folder));
         } catch (const std::exception& error) {
-            frame_.ShowErrorMessage(QString::fromLocal8Bit(error.what()).toHtmlEscaped());
+            frame_.ShowErrorMessage(QString::fromUtf8(error.what()).toHtmlEscaped());
         }
     }
     UpdateThumbnailCacheButton();

@@ -57,8 +57,8 @@ public:
     // The Chrome root and FGoogleChromeCurrentUserBasePath when Chrome's data folder exists.
     bool DetectGoogleChrome();
     void ApplyOnlineProfile();
-    // The thumbnail switch: caption, hint and tag from the stored state; its click asks, switches
-    // and tells that a restart is needed.
+    // The thumbnail switch: caption, hint and tag from the thumbnail folder's state; its click
+    // asks, switches and says what changed.
     void UpdateThumbnailCacheButton();
     void btnDeActivateThumbnailCacheClick();
     QString FOperaMainPath;                    // with a trailing "/"

@@ -1,11 +1,14 @@
-// The small tools around the plug-in pages: the thumbnail switch on the registry store (as root with
-// the machine key, as an ordinary user without it, and its button through real clicks), and
+// The small tools around the plug-in pages: the thumbnail switch on the desktop's thumbnail folder
+// (against the real thumbnail service, and its button through real clicks), and
 // "Bearbeiten...", which opens a plug-in's file as text and nothing outside the plug-in folder.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QBuffer>
 #include <QCommandLinkButton>
+#include <QDir>
+#include <QImage>
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QTest>
@@ -13,7 +16,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "base/registry.h"
 #include "cleaning/online_traces_page.h"
 #include "cleaning/plugin_file_open.h"
 #include "cleaning/plugin_tree_view.h"
@@ -21,6 +23,7 @@
 #include "cleaning/thumbnail_cache.h"
 #include "platform/process.h"
 #include "tests/cleaning/plugins_fixture.h"
+#include "tests/support/command.h"
 #include "tests/support/other_user.h"
 #include "tests/support/scoped_env.h"
 
@@ -28,112 +31,129 @@ namespace vxtest {
 namespace {
 
 using namespace vx::cleaning;
-using vx::base::TRegistry;
 
-const QString kPolicyUser = QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer");
-const QString kPolicyNet = QStringLiteral("Software\\Policies\\Microsoft\\Windows\\Explorer");
-const QString kAdvanced = QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Advanced");
-const QString kPolicyMachine = QStringLiteral("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer");
-
-void makeKey(vx::base::HKEY root, const QString& key) {
-    TRegistry reg;
-    reg.SetRootKey(root);
-    ASSERT_TRUE(reg.OpenKey(key, true)) << key.toStdString();
+// A picture of w x h red pixels as a PNG file.
+std::string pngBytes(int w, int h) {
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes.toStdString();
 }
 
-// The value, or -1 when it is missing; -2 when the key is missing.
-int valueOf(vx::base::HKEY root, const QString& key, const QString& name) {
-    TRegistry reg(vx::base::KEY_READ);
-    reg.SetRootKey(root);
-    if (!reg.OpenKeyReadOnly(key)) return -2;
-    return reg.ValueExists(name) ? reg.ReadInteger(name) : -1;
-}
-
-// Blocks and allows with the machine key; a policy key that does not exist is not made, the key
-// of the state is.
-TEST(ThumbnailSwitch, WritesTheKeysThatExistAndTheMachineKeyForAnAdministrator) {
-    VX_SKIP_UNLESS_ROOT();
-    makeKey(vx::base::HKEY_CURRENT_USER, kPolicyUser);
-    makeKey(vx::base::HKEY_LOCAL_MACHINE, kPolicyMachine);
-    EXPECT_FALSE(ThumbnailCacheBlocked());
-
-    SetThumbnailCacheBlocked(true, true);
-    const struct {
-        vx::base::HKEY root;
-        QString key, name;
-    } values[] = {{vx::base::HKEY_CURRENT_USER, kPolicyUser, "NoThumbnailCache"},
-                  {vx::base::HKEY_CURRENT_USER, kPolicyUser, "DisableThumbnailCache"},
-                  {vx::base::HKEY_CURRENT_USER, kAdvanced, "DisableThumbnailCache"},
-                  {vx::base::HKEY_CURRENT_USER, kAdvanced, "NoThumbnailCache"},
-                  {vx::base::HKEY_LOCAL_MACHINE, kPolicyMachine, "DisableThumbnailCache"},
-                  {vx::base::HKEY_LOCAL_MACHINE, kPolicyMachine, "NoThumbnailCache"}};
-    for (const auto& v : values) EXPECT_EQ(valueOf(v.root, v.key, v.name), 1) << v.name.toStdString();
-    EXPECT_EQ(valueOf(vx::base::HKEY_CURRENT_USER, kPolicyNet, "DisableThumbsDBOnNetworkFolders"), -2)
-        << "a missing key is not created";
-    EXPECT_TRUE(ThumbnailCacheBlocked());
-
-    SetThumbnailCacheBlocked(false, true);
-    for (const auto& v : values) EXPECT_EQ(valueOf(v.root, v.key, v.name), 0) << v.name.toStdString();
-    EXPECT_FALSE(ThumbnailCacheBlocked());
-}
-
-// An ordinary user writes the own keys and leaves the machine key alone, without an error.
-TEST(ThumbnailSwitch, AnOrdinaryUserSkipsTheMachineKey) {
-    VX_SKIP_UNLESS_ROOT();
-    const auto& box = Sandbox::current();
-    const std::string machineDir = box.makeDir("machine-registry");
-    const std::string userDir = box.makeDir("user-registry");
-    ASSERT_EQ(chmod(machineDir.c_str(), 0755), 0);
-    ASSERT_EQ(chown(userDir.c_str(), kNobody, kNobody), 0);
-    ASSERT_TRUE(letOthersReach(machineDir));
-    ASSERT_TRUE(letOthersReach(userDir));
-    ASSERT_EQ(symlink((machineDir + "/machine.db").c_str(), (userDir + "/machine.db").c_str()), 0);
-    {
-        ScopedEnv registry("VELLUMTREX_REGISTRY_DIR", machineDir);
-        makeKey(vx::base::HKEY_LOCAL_MACHINE, kPolicyMachine);
+// A home of "nobody" in the sandbox: its cache folder and a picture, both nobody's.
+struct OtherHome {
+    std::string home, cache, picture;
+    OtherHome() {
+        const auto& box = Sandbox::current();
+        home = box.makeDir("nobody-home");
+        cache = home + "/.cache";
+        picture = box.writeFile("nobody-home/Bilder/urlaub.png", pngBytes(300, 200));
+        ::mkdir(cache.c_str(), 0700);
+        for (const std::string& p : {home, cache, home + "/Bilder", picture})
+            EXPECT_EQ(::chown(p.c_str(), kNobody, kNobody), 0) << p;
+        EXPECT_TRUE(letOthersReach(home));
     }
-    const OtherUserRun run = runAsUser(kNobody, [&] {
-        setenv("VELLUMTREX_REGISTRY_DIR", userDir.c_str(), 1);
-        setenv("TMPDIR", userDir.c_str(), 1);
-        makeKey(vx::base::HKEY_CURRENT_USER, kAdvanced);
-        std::string out;
-        try {
-            SetThumbnailCacheBlocked(true, false);
-            out = "ok";
-        } catch (const std::exception& e) {
-            out = e.what();
-        }
-        return out + "|" + std::to_string(valueOf(vx::base::HKEY_CURRENT_USER, kAdvanced, "DisableThumbnailCache")) +
-               "|" + std::to_string(ThumbnailCacheBlocked());
-    });
-    ASSERT_TRUE(run.ran);
-    EXPECT_EQ(run.output, "ok|1|1");
-    ScopedEnv registry("VELLUMTREX_REGISTRY_DIR", machineDir);
-    EXPECT_EQ(valueOf(vx::base::HKEY_LOCAL_MACHINE, kPolicyMachine, "DisableThumbnailCache"), -1);
+    void enter() const {
+        setenv("HOME", home.c_str(), 1);
+        setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+    }
+};
+
+// The desktop's real thumbnail service (tumbler, as Xfce runs it on the session bus) is asked for
+// a thumbnail of the picture: blocked, it keeps none; allowed again, it keeps one.
+TEST(ThumbnailSwitch, ARealThumbnailServiceKeepsNoThumbnailWhileBlocked) {
+    VX_SKIP_UNLESS_ROOT();
+    const std::string tumblerd = "/usr/lib/x86_64-linux-gnu/tumbler-1/tumblerd";
+    if (::access(tumblerd.c_str(), X_OK) != 0 || !haveProgram("dbus-run-session") || !haveProgram("gdbus"))
+        GTEST_SKIP() << "needs tumbler, dbus-run-session and gdbus";
+    const OtherHome other;
+    // One session bus with the service; the queued picture has a second to become a thumbnail.
+    const std::string script = Sandbox::current().writeFile(
+        "ask-thumbnail.sh",
+        "#!/bin/sh\n'" + tumblerd + "' >/dev/null 2>&1 &\nsleep 1\n"
+        "gdbus call --session --dest org.freedesktop.thumbnails.Thumbnailer1 --object-path "
+        "/org/freedesktop/thumbnails/Thumbnailer1 --method "
+        "org.freedesktop.thumbnails.Thumbnailer1.Queue \"['file://" + other.picture +
+            "']\" \"['image/png']\" normal default 'uint32 0' >/dev/null\nsleep 2\nkill $! 2>/dev/null\n");
+    ::chmod(script.c_str(), 0755);
+    const auto thumbnails = [&] {
+        const QString folder = QString::fromStdString(other.cache) + "/thumbnails/normal";
+        return QDir(folder).entryList(QDir::Files).size();
+    };
+    const auto run = [&](bool block) {
+        return runAsUser(kNobody, [&] {
+            other.enter();
+            std::string out;
+            try {
+                SetThumbnailCacheBlocked(block);
+                out = ThumbnailCacheBlocked() ? "blocked" : "allowed";
+            } catch (const std::exception& e) {
+                return std::string("error: ") + e.what();
+            }
+            const std::string command = "dbus-run-session -- '" + script + "' >/dev/null 2>&1";
+            return out + (std::system(command.c_str()) == 0 ? "" : " (bus failed)");
+        });
+    };
+    const OtherUserRun blocked = run(true);
+    ASSERT_TRUE(blocked.ran);
+    EXPECT_EQ(blocked.output, "blocked");
+    EXPECT_EQ(thumbnails(), 0) << "a thumbnail was kept while blocked";
+    struct stat st {};
+    ASSERT_EQ(::stat((other.cache + "/thumbnails").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, kNobody) << "the folder made is the user's";
+
+    const OtherUserRun allowed = run(false);
+    ASSERT_TRUE(allowed.ran);
+    EXPECT_EQ(allowed.output, "allowed");
+    EXPECT_EQ(thumbnails(), 1) << "the service keeps its thumbnail once allowed";
 }
 
-// A store that cannot be opened: the change raises instead of passing for done.
-TEST(ThumbnailSwitch, AStoreThatCannotBeWrittenRaises) {
+// Every folder below loses its write permission and gets it back; what is kept stays readable;
+// a link in the cache's place and a folder of another account are refused and left as they are.
+TEST(ThumbnailSwitch, TheFoldersBelowAreBlockedTooAndLinksAndStrangersAreRefused) {
+    const auto& box = Sandbox::current();
+    const std::string cache = box.cacheHome() + "/thumbnails";
+    const std::string kept = box.writeFile(cache + "/normal/0f.png", "bild");
+    std::filesystem::create_directories(cache + "/fail/gnome-thumbnail-factory");
+    const auto mode = [](const std::string& path) {
+        struct stat st {};
+        return ::lstat(path.c_str(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    };
+    EXPECT_FALSE(ThumbnailCacheBlocked());
+    SetThumbnailCacheBlocked(true);
+    EXPECT_TRUE(ThumbnailCacheBlocked());
+    for (const std::string& folder : {cache, cache + "/normal", cache + "/fail", cache + "/fail/gnome-thumbnail-factory"})
+        EXPECT_EQ(mode(folder), 0500) << folder;
+    EXPECT_EQ(readFile(kept), "bild");
+    SetThumbnailCacheBlocked(false);
+    EXPECT_FALSE(ThumbnailCacheBlocked());
+    for (const std::string& folder : {cache, cache + "/normal", cache + "/fail/gnome-thumbnail-factory"})
+        EXPECT_EQ(mode(folder), 0700) << folder;
+
+    // A link where the folder belongs: refused, its target untouched.
+    const std::string target = box.makeDir("elsewhere");
+    ::chmod(target.c_str(), 0755);
+    std::filesystem::remove_all(cache);
+    ASSERT_EQ(::symlink(target.c_str(), cache.c_str()), 0);
+    EXPECT_THROW(SetThumbnailCacheBlocked(true), std::runtime_error);
+    EXPECT_EQ(mode(target), 0755);
+    EXPECT_FALSE(ThumbnailCacheBlocked());
+
+    // A folder of another account: refused.
     VX_SKIP_UNLESS_ROOT();
-    const std::string dir = Sandbox::current().makeDir("readonly-registry");
-    ASSERT_EQ(chown(dir.c_str(), kNobody, kNobody), 0);
-    ASSERT_TRUE(letOthersReach(dir));
-    const OtherUserRun run = runAsUser(kNobody, [&] {
-        setenv("VELLUMTREX_REGISTRY_DIR", dir.c_str(), 1);
-        setenv("TMPDIR", dir.c_str(), 1);
-        makeKey(vx::base::HKEY_CURRENT_USER, kAdvanced);
-        vx::platform::registry::closeConnections();
-        for (const char* suffix : {"", "-wal", "-shm"}) chmod((dir + "/user.db" + suffix).c_str(), 0444);
-        chmod(dir.c_str(), 0555);
-        try {
-            SetThumbnailCacheBlocked(true, false);
-            return std::string("no error");
-        } catch (const vx::base::ERegistryException& e) {
-            return std::string("raised: ") + e.what();
-        }
-    });
-    ASSERT_TRUE(run.ran);
-    EXPECT_EQ(run.output.rfind("raised: ", 0), 0u) << run.output;
+    ::unlink(cache.c_str());
+    ASSERT_EQ(::mkdir(cache.c_str(), 0755), 0);
+    ASSERT_EQ(::chown(cache.c_str(), kNobody, kNobody), 0);
+    try {
+        SetThumbnailCacheBlocked(true);
+        ADD_FAILURE() << "another account's folder was changed";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("gehört einem anderen Benutzerkonto"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(mode(cache), 0755);
 }
 
 // The window stand-in that answers the warning question.
@@ -146,9 +166,9 @@ public:
     }
 };
 
-// The button through real clicks: No changes nothing; Yes switches, tells about the restart and
-// shows the stored state.
-TEST(ThumbnailSwitch, TheButtonAsksSwitchesAndShowsTheStoredState) {
+// The button through real clicks: No changes nothing; Yes switches, says what happened in Linux
+// words and shows the state the folder has.
+TEST(ThumbnailSwitch, TheButtonAsksSwitchesAndShowsTheFoldersState) {
     ThumbStandIn frame;
     RecordedEngine engine;
     vx::app::TOnlineTracesPage page(frame, frame, *engine);
@@ -156,37 +176,37 @@ TEST(ThumbnailSwitch, TheButtonAsksSwitchesAndShowsTheStoredState) {
     page.show();
     QCommandLinkButton* button = page.btnDeActivateThumbnailCache;
     EXPECT_EQ(button->text(), "Deaktiviere Miniaturansichten");
-    EXPECT_EQ(button->description(), "Zurzeit erzeugt Windows Miniaturansichten");
+    EXPECT_EQ(button->description(), "Zurzeit speichert der Desktop Miniaturansichten");
     EXPECT_EQ(button->property("tag").toInt(), 0);
 
     QTest::mouseClick(button, Qt::LeftButton);
     ASSERT_EQ(frame.boxes.size(), 1);
     EXPECT_TRUE(frame.boxes[0].contains("<b>DEAKTIVIEREN</b>"));
-    EXPECT_LT(valueOf(vx::base::HKEY_CURRENT_USER, kAdvanced, "DisableThumbnailCache"), 0) << "No changes nothing";
-    EXPECT_EQ(button->property("tag").toInt(), 0);
+    EXPECT_FALSE(ThumbnailCacheBlocked()) << "No changes nothing";
 
     frame.warningAnswer = vx::ui::mrYes;
     QTest::mouseClick(button, Qt::LeftButton);
-    EXPECT_EQ(valueOf(vx::base::HKEY_CURRENT_USER, kAdvanced, "DisableThumbnailCache"), 1);
-    EXPECT_TRUE(frame.boxes.last().contains("Rechner neu starten"));
+    EXPECT_TRUE(ThumbnailCacheBlocked());
+    EXPECT_TRUE(frame.boxes.last().contains("keine neuen Miniaturansichten")) << frame.boxes.last().toStdString();
+    EXPECT_FALSE(frame.boxes.last().contains("neu starten"));
     EXPECT_EQ(button->text(), "Aktiviere Miniaturansichten");
     EXPECT_EQ(button->description(), "Rirozere blockiert Miniaturansichten");
     EXPECT_EQ(button->property("tag").toInt(), 1);
 
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_TRUE(frame.boxes[frame.boxes.size() - 2].contains("<b>AKTIVIEREN</b>"));
-    EXPECT_EQ(valueOf(vx::base::HKEY_CURRENT_USER, kAdvanced, "DisableThumbnailCache"), 0);
+    EXPECT_FALSE(ThumbnailCacheBlocked());
     EXPECT_EQ(button->property("tag").toInt(), 0);
 
-    // A store that cannot be reached: the error instead of the restart notice.
-    ScopedEnv broken("VELLUMTREX_REGISTRY_DIR", Sandbox::current().writeFile("kein-ordner", "x") + "/registry");
-    vx::platform::registry::closeConnections();
+    // A link in the folder's place: the error instead of the notice, the state as it is.
+    const auto& box = Sandbox::current();
+    std::filesystem::remove_all(box.cacheHome() + "/thumbnails");
+    ASSERT_EQ(::symlink(box.makeDir("anderswo").c_str(), (box.cacheHome() + "/thumbnails").c_str()), 0);
     frame.boxes.clear();
     QTest::mouseClick(button, Qt::LeftButton);
     ASSERT_EQ(frame.boxes.size(), 2);
-    EXPECT_TRUE(frame.boxes[1].contains("Failed to open key")) << frame.boxes[1].toStdString();
+    EXPECT_TRUE(frame.boxes[1].contains("nicht erreichbar")) << frame.boxes[1].toStdString();
     EXPECT_EQ(button->property("tag").toInt(), 0);
-    vx::platform::registry::closeConnections();
 }
 
 // ---- "Bearbeiten..." ----
