@@ -97,7 +97,10 @@ void TRegistryCleanerPage::RunRegistryScan(bool AutoRepair, bool FromProfile, co
         btnShowScanDetails->setEnabled(session_->OverallErrors() > 0);
         btnRepair->setEnabled(session_->OverallErrors() > 0);
         btnReset->setEnabled(true);
-        if ((AutoRepair || FromProfile) && !flags.FbScannerTerminated && btnRepair->isEnabled() && RepairSelectedErrors)
+        // Asked of the findings, not of the button: the window is disabled while the action runs,
+        // and with it every button on it.
+        if ((AutoRepair || FromProfile) && !flags.FbScannerTerminated && session_->OverallErrors() > 0 &&
+            RepairSelectedErrors)
             RepairSelectedErrors(true);
         // Before the end of the action: its end goes back to this page, which shows the summary
         // exactly when this is set.
