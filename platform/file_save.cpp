@@ -28,6 +28,15 @@ int writeAll(int fd, const void* data, size_t size) {
     return 0;
 }
 
+// A folder of the user an elevated run works for (its data folder, its home): what root writes
+// there is the user's, so the user's own runs keep reading and writing it, whichever of the
+// suite's stores it is.
+bool heldByInvokingUser(int folder) {
+    if (::geteuid() != 0 || invokingUserId() == 0) return false;
+    struct stat st {};
+    return ::fstat(folder, &st) == 0 && st.st_uid == invokingUserId();
+}
+
 constexpr const char* kFreshMark = ".vxsave-";
 
 std::string freshPrefix(const std::string& name) { return "." + name.substr(0, 200) + kFreshMark; }
@@ -118,11 +127,14 @@ int saveFileWith(const std::string& path, const std::function<int(int fd, const 
         return error;
     };
     if (const int written = write(fd.get(), entryPath(folder, temp)); written != 0) return fail(written);
+    const bool usersFolder = heldByInvokingUser(folder);
     if (existed) {
-        // The file keeps who owns it and who may read it.
+        // The file keeps who owns it and who may read it; one of root's in the user's folder was
+        // left by an earlier elevated run and goes to the user like a new one.
         if (::geteuid() == 0 && ::fchown(fd.get(), old.st_uid, old.st_gid) != 0) return fail(errno);
         if (::fchmod(fd.get(), old.st_mode & 0777) != 0) return fail(errno);
-    } else if (options.newFileToInvokingUser) {
+        if (old.st_uid == 0 && usersFolder) giveFdToInvokingUser(fd.get());
+    } else if (options.newFileToInvokingUser || usersFolder) {
         giveFdToInvokingUser(fd.get());
     }
     if (syncData(fd.get()) != 0) return fail(errno);
