@@ -3,6 +3,7 @@
 #include "cleaning/file_actions.h"
 #include "cleaning/ini_com_actions.h"
 #include "cleaning/intern_actions.h"
+#include "cleaning/line_entries.h"
 #include "cleaning/process_actions.h"
 #include "cleaning/registry_actions.h"
 
@@ -28,7 +29,11 @@ std::array<TActionHandler, atUnknown> DefaultActionHandlers() {
     handlers[atProc] = plain(&ProcAction);
     handlers[atServ] = plain(&ServAction);
     handlers[atLSP] = plain(&LSPAction);
-    handlers[atIni] = plain(&IniAction);
+    // "ini|dellines|..." takes lines out of a program's own file byte for byte; the other INI
+    // sub-kinds go through the INI reader.
+    handlers[atIni] = [](TMagicCleaner& Engine, const QString& Line, const QStringList*) {
+        return IsDelLinesLine(Line) ? DelLinesAction(Engine, Line) : IniAction(Engine, Line);
+    };
     handlers[atCom] = plain(&ComAction);
     handlers[atWait] = plain(&WaitAction);
     handlers[atRas] = plain(&RasAction);

@@ -199,6 +199,10 @@ void TMagicCleaner::BuildGlobalVariables() {
     add(QStringLiteral("%OPERAEXE%"), operaProgramFolder());
     add(QStringLiteral("%OWN%"), FOwnPath);
     add(QStringLiteral("%TEMP%"), fromNative(pf::locationPath(pf::FolderLocation::Temp)));
+    // Where Linux programs keep their settings and state, and the system its logs.
+    add(QStringLiteral("%CONFIG%"), fromNative(pf::locationPath(pf::FolderLocation::ConfigHome)));
+    add(QStringLiteral("%STATE%"), fromNative(pf::locationPath(pf::FolderLocation::StateHome)));
+    add(QStringLiteral("%SYSLOG%"), fromNative(pf::locationPath(pf::FolderLocation::SystemLogs)));
     const QString winTemp = fromNative(pf::shellFolder(pf::CSIDL_WINDOWS).path) + QStringLiteral("/Temp");
     if (isFolder(winTemp)) add(QStringLiteral("%WINTEMP%"), winTemp);
     const vx::base::TOS& os = vx::base::OSInfo();

@@ -217,7 +217,12 @@ bool TPluginTreeLoader::LoadPluginFile(const QString& SignatureFile, bool* Holds
             tree_.AddRoot(record->ActionName, image, id, first);
             DisposeActionInfo(record);
         } else {
-            tree_.AddChild(parent, record->ActionName, image, TTreeItemData{true, 0, record});
+            // An administrator's plug-in is shown to a user too, greyed, so the user knows it is there.
+            const bool locked = record->bAdminRequired && !IsAdmin;
+            TPluginNode* node = tree_.AddChild(parent, record->ActionName, locked ? AdminOnlyImage : image,
+                                               TTreeItemData{true, 0, record});
+            node->Locked = locked;
+            if (locked) node->StateIndex = StateUnchecked;
         }
         ++added;
         return true;

@@ -29,6 +29,9 @@ public:
     bool FReCreateUsefullPlugins = false;
     // "Windows 10 Spezial" stands first.
     bool Windows10OrLater = true;
+    // The program runs with administrator rights; without them the plug-ins that need them are
+    // shown locked (greyed, never checked).
+    bool IsAdmin = false;
     // An icon file of the plug-in folder appended to the page's images: its index, or -1.
     std::function<int(const QString& IconFile)> LoadIcon;
     // ShowWaitInfo of the page.

@@ -123,13 +123,30 @@ QVariant TPluginTree::data(const QModelIndex& index, int role) const {
     case ImageIndexRole: return node->ImageIndex;
     case IdRole: return node->Data.ID;
     case IsActionRole: return node->Data.IsAction;
+    case Qt::ToolTipRole:
+        return node->Locked ? QStringLiteral("Nur mit Administratorrechten ausführbar") : QVariant();
     default: return {};
     }
 }
 
 Qt::ItemFlags TPluginTree::flags(const QModelIndex& index) const {
-    // Read-only; the check state is no Qt check state, so the view never toggles it by itself.
-    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+    // Read-only; the check state is no Qt check state, so the view never toggles it by itself. A
+    // locked plug-in is drawn greyed.
+    const TPluginNode* node = NodeOf(index);
+    if (!node) return Qt::NoItemFlags;
+    return node->Locked ? Qt::ItemIsSelectable : Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+}
+
+bool TPluginTree::allChildrenChecked(const TPluginNode* Node, bool* Any) {
+    bool all = true, any = false, open = false;
+    for (const auto& child : Node->Children) {
+        if (child->Locked) continue;
+        open = true;
+        all &= child->StateIndex == StateChecked;
+        any |= child->StateIndex == StateChecked;
+    }
+    if (Any) *Any = any;
+    return open && all;
 }
 
 QModelIndex TPluginTree::IndexOf(const TPluginNode* Node) const {
@@ -272,13 +289,14 @@ void TPluginTree::allStatesChanged() {
 }
 
 void TPluginTree::SetState(TPluginNode* Node, int State) {
+    if (Node && Node->Locked) State = StateUnchecked;
     if (!Node || Node->StateIndex == State) return;
     Node->StateIndex = State;
     stateChanged(Node);
 }
 
 QString TPluginTree::ClickState(TPluginNode* Node) {
-    if (!Node) return {};
+    if (!Node || Node->Locked) return {};
     Bulk bulk(*this);
     const auto setDescendants = [this](TPluginNode* n, int state) {
         std::vector<TPluginNode*> open{n};
@@ -311,9 +329,7 @@ QString TPluginTree::ClickState(TPluginNode* Node) {
     } else if (parent) {
         if (parent->Data.ID == pcTweak) return TweakCategoryMessage(Node->Caption);
         if (parent->Data.ID == pcScripts) return ScriptCategoryMessage(Node->Caption);
-        bool allChecked = true;
-        for (const auto& s : parent->Children) allChecked &= s->StateIndex == StateChecked;
-        setStateQuiet(parent, allChecked ? StateChecked : StatePartly);
+        setStateQuiet(parent, allChildrenChecked(parent) ? StateChecked : StatePartly);
     }
     return {};
 }
@@ -321,14 +337,9 @@ QString TPluginTree::ClickState(TPluginNode* Node) {
 void TPluginTree::UpdatePluginGroupStates() {
     Bulk bulk(*this);
     for (auto& root : roots_) {
-        int checked = 0;
-        for (const auto& c : root->Children) checked += c->StateIndex == StateChecked;
-        if (!root->HasChildren() || checked == 0)
-            setStateQuiet(root.get(), StateUnchecked);
-        else if (checked == int(root->Children.size()))
-            setStateQuiet(root.get(), StateChecked);
-        else
-            setStateQuiet(root.get(), StatePartly);
+        bool any = false;
+        const bool all = allChildrenChecked(root.get(), &any);
+        setStateQuiet(root.get(), all ? StateChecked : any ? StatePartly : StateUnchecked);
     }
 }
 

@@ -43,6 +43,8 @@ constexpr int StateChecked = 2;
 constexpr int StatePartly = 3;
 constexpr int DefaultPluginImage = 8;
 constexpr int RecycleBinImage = 4;
+// The image of a plug-in that needs administrator rights the program does not have.
+constexpr int AdminOnlyImage = 29;
 
 struct TPluginNode {
     TPluginNode() = default;
@@ -55,6 +57,9 @@ struct TPluginNode {
     int StateIndex = StateUnchecked;
     TTreeItemData Data;
     QString DriveRoot;  // a recycle-bin node: the mount point of its drive, with a trailing "/"
+    // An administrator's plug-in shown to a user who is none: greyed, and never checked by a
+    // click, a selection or a profile.
+    bool Locked = false;
     TPluginNode* Parent = nullptr;
     std::vector<std::unique_ptr<TPluginNode>> Children;
 
@@ -135,7 +140,9 @@ private:
     struct Bulk;
     void stateChanged(TPluginNode* Node);
     void allStatesChanged();
-    void setStateQuiet(TPluginNode* Node, int State) { Node->StateIndex = State; }
+    void setStateQuiet(TPluginNode* Node, int State) { Node->StateIndex = Node->Locked ? StateUnchecked : State; }
+    // Whether every child that can be checked is (a category of locked plug-ins only has none).
+    static bool allChildrenChecked(const TPluginNode* Node, bool* Any = nullptr);
     std::vector<std::unique_ptr<TPluginNode>>& siblingsOf(const TPluginNode* Node);
     const std::vector<std::unique_ptr<TPluginNode>>& siblingsOf(const TPluginNode* Node) const;
 

@@ -279,6 +279,9 @@ void TPluginsPage::buildImages() {
     pilPlugins_[23] = s->standardIcon(QStyle::SP_MessageBoxWarning);
     pilPlugins_[25] = s->standardIcon(QStyle::SP_DesktopIcon);
     pilPlugins_[33] = s->standardIcon(QStyle::SP_DirIcon);
+    // A plug-in that needs administrator rights the program does not have.
+    const QIcon shield = s->standardIcon(QStyle::SP_VistaShield);
+    pilPlugins_[AdminOnlyImage] = shield.isNull() ? s->standardIcon(QStyle::SP_MessageBoxWarning) : shield;
 }
 
 QIcon TPluginsPage::PluginImage(int Index) const {
@@ -327,6 +330,7 @@ void TPluginsPage::rebuild(bool FromFolder) {
     }
     buildImages();
     loader_.FPlugInPath = FPlugInPath;
+    loader_.IsAdmin = frame_.IsAdmin();
     loader_.ActivePluginsFile = QDir(FDataFolder).filePath(QStringLiteral("ActivePlugins.lst"));
     loaded_ = true;
     if (FromFolder)

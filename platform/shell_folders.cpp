@@ -271,6 +271,12 @@ std::string locationPath(FolderLocation location) {
     case L::ProgramFilesCommon: return installPrefix() + "/lib";
     case L::Windows: return "/usr";
     case L::System: return "/usr/lib";
+    case L::ConfigHome: return xdgBase("XDG_CONFIG_HOME", ".config");
+    case L::StateHome: return xdgBase("XDG_STATE_HOME", ".local/state");
+    case L::SystemLogs: {
+        const std::string root = env("VELLUMTREX_SYSTEM_ROOT");
+        return (!root.empty() && root.front() == '/' ? withoutTrailingSlash(root) : std::string()) + "/var/log";
+    }
     }
     return {};
 }

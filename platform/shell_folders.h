@@ -99,6 +99,11 @@ enum class FolderLocation {
     ProgramFilesCommon,  // <install prefix>/lib
     Windows,             // /usr
     System,              // /usr/lib
+    // Beyond the shell's folders: where Linux programs keep their settings, their state and the
+    // system its logs. No CSIDL names them; the cleaning engine's global variables do.
+    ConfigHome,          // $XDG_CONFIG_HOME
+    StateHome,           // $XDG_STATE_HOME
+    SystemLogs,          // /var/log (below $VELLUMTREX_SYSTEM_ROOT when that is set: tests)
 };
 
 struct CsidlEntry {

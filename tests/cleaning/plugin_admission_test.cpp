@@ -9,6 +9,7 @@
 
 #include "cleaning/plugin_admission.h"
 #include "cleaning/plugin_loader.h"
+#include "cleaning/tree_profile.h"
 #include "tests/cleaning/plugins_fixture.h"
 #include "tests/support/other_user.h"
 #include "tests/support/scoped_env.h"
@@ -63,6 +64,28 @@ TEST(PluginAdmission, OnlyTheProgramsOwnPluginFilesLoad) {
     ASSERT_EQ(::chmod(QFile::encodeName(pluginFolder()).constData(), 0755), 0);
     EXPECT_TRUE(IsOwnPluginFile(pluginFolder(), own));
     EXPECT_FALSE(IsOwnPluginFile(pluginFolder(), pluginFolder()));
+}
+
+// Root restarted for a user writes the list of loaded plug-ins and the selection into the user's
+// data folder: both are the user's, whose own runs rewrite them.
+TEST(PluginAdmission, WhatRootWritesIntoTheUsersDataFolderIsTheUsers) {
+    VX_SKIP_UNLESS_ROOT();
+    writePluginFile(QStringLiteral("own.sig"), plugin(QStringLiteral("Eigenes")));
+    const QString data = dataFolder();
+    ASSERT_EQ(::chown(QFile::encodeName(data).constData(), kNobody, kNobody), 0);
+    ScopedEnv invoker("PKEXEC_UID", std::to_string(kNobody));
+    RecordedEngine engine;
+    TPluginTree tree;
+    TPluginTreeLoader loader(tree, *engine);
+    loader.FPlugInPath = pluginFolder();
+    loader.ActivePluginsFile = data + QStringLiteral("ActivePlugins.lst");
+    loader.LoadPlugins(QString());
+    SaveTreeProfile(tree, data + QStringLiteral("PluginStatus.plg"), QStringLiteral("Status"));
+    for (const char* name : {"ActivePlugins.lst", "PluginStatus.plg"}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(data + QString::fromUtf8(name)).constData(), &st), 0) << name;
+        EXPECT_EQ(st.st_uid, kNobody) << name;
+    }
 }
 
 }  // namespace vxtest

@@ -41,11 +41,20 @@ const char* const kVariables[] = {"HOME",           "XDG_CONFIG_HOME",        "X
 
 // The tests run as root on a real machine: whatever a test or a program it starts asks of the
 // service and login managers, it never powers off, reboots, suspends or ends a session of the
-// machine. These stand before the real tools in PATH and refuse just those verbs.
-constexpr const char* kRefusingTools[] = {"systemctl", "loginctl", "shutdown", "poweroff", "reboot", "halt"};
+// machine, and it never empties the machine's package cache or journal (the administrator's
+// cleaning plug-ins run those). These stand before the real tools in PATH and refuse just those
+// verbs.
+constexpr const char* kRefusingTools[] = {"systemctl", "loginctl", "shutdown", "poweroff", "reboot",
+                                          "halt",      "apt-get",  "journalctl"};
 constexpr const char kRefusingTool[] = R"(#!/bin/sh
 tool=${0##*/}
 case "$tool" in shutdown|poweroff|reboot|halt) echo "refused in the test sandbox: $tool $*" >&2; exit 1 ;; esac
+for arg in "$@"; do
+  case "$tool:$arg" in
+    apt-get:clean|apt-get:autoclean|apt-get:autoremove|apt-get:install|apt-get:remove|apt-get:purge|apt-get:upgrade|apt-get:dist-upgrade|apt-get:full-upgrade|journalctl:--vacuum-*|journalctl:--rotate|journalctl:--flush|journalctl:--relinquish-var)
+      echo "refused in the test sandbox: $tool $*" >&2; exit 1 ;;
+  esac
+done
 for arg in "$@"; do
   case "$arg" in
     poweroff|reboot|halt|kexec|suspend|hibernate|hybrid-sleep|suspend-then-hibernate|sleep|terminate-session|terminate-user|terminate-seat|kill-session|kill-user|lock-sessions|isolate|emergency|rescue|default|exit|switch-root)

@@ -99,7 +99,10 @@ TEST(Sandbox, ThePowerAndSessionVerbsOfTheManagersAreRefused) {
     // Asked by their sandbox path only: were the refusal to fail, nothing reaches the machine.
     for (const std::vector<std::string>& call :
          {std::vector<std::string>{bin + "systemctl", "poweroff"}, {bin + "systemctl", "--no-block", "reboot"},
-          {bin + "loginctl", "terminate-session", "1"}, {bin + "reboot"}}) {
+          {bin + "loginctl", "terminate-session", "1"}, {bin + "reboot"},
+          // The administrator's cleaning never empties the machine's package cache or journal.
+          {bin + "apt-get", "clean"}, {bin + "apt-get", "-q", "autoclean"},
+          {bin + "journalctl", "--directory=/var/log/journal", "--vacuum-size=100M"}}) {
         const CommandResult r = runCommand(call);
         EXPECT_EQ(r.exitCode, 1) << call[0];
         EXPECT_NE(r.output.find("refused in the test sandbox"), std::string::npos) << r.output;
