@@ -169,9 +169,11 @@ void TPluginsPage::buildControls() {
     auto* bottom = new QHBoxLayout;
     cbSimulate = new QCheckBox(this);
     cbSimulate->setObjectName(QStringLiteral("cbSimulate"));
-    lblSimulate = new QLabel(QStringLiteral("Plug-Ins nur <FONT color=\"#ff8080\">simulieren</FONT>"), this);
+    lblSimulate = new QLabel(this);
     lblSimulate->setObjectName(QStringLiteral("lblSimulate"));
     lblSimulate->setTextFormat(Qt::RichText);
+    // The warning red, as dark or light as the style's ground needs to read.
+    vx::ui::SetReadableRichText(lblSimulate, QStringLiteral("Plug-Ins nur <FONT color=\"#ff8080\">simulieren</FONT>"));
     lblSimulate->setBuddy(cbSimulate);
     lblSimulate->installEventFilter(new ToggleOnClick(cbSimulate, lblSimulate));
     cbSimulate->setAccessibleName(QStringLiteral("Plug-Ins nur simulieren"));

@@ -22,6 +22,7 @@
 #include "frame_api/scanner_host.h"
 #include "frame_api/web_search.h"
 #include "base/registry_root_names.h"
+#include "base/ui/contrast.h"
 #include "regscan/registry_cleaner_page.h"
 #include "regscan/registry_viewer_view.h"
 #include "regscan/scan_grid_model.h"
@@ -243,7 +244,8 @@ void TScanResultView::ShowScanDetail(const QString& Header, bool Is64Bit, const 
                                      const QString& Location, const QString& Value, const QString& LinkTarget,
                                      const QString& ValueName, int ImageIndex) {
     page_.lblDetailHeader->setText(Header);
-    lblBITInfo->setText(Is64Bit ? QStringLiteral("<FONT color=\"#FF0000\">64 BIT</FONT>") : QStringLiteral("32 BIT"));
+    vx::ui::SetReadableRichText(lblBITInfo, Is64Bit ? QStringLiteral("<FONT color=\"#FF0000\">64 BIT</FONT>")
+                                                    : QStringLiteral("32 BIT"));
     varPriority->setText(Priority.trimmed());
     varCause->setText(QStringLiteral("Problem: %1").arg(Cause));
     varLocation->setText(QStringLiteral("Ort: %1").arg(Location));

@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QProgressBar>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -25,6 +26,41 @@ void applyStatusColour(QLabel* label) {
     const QString sheet = QStringLiteral("color: %1").arg(ReadableOn(wanted, ground).name());
     if (label->styleSheet() != sheet) label->setStyleSheet(sheet);
 }
+
+const char* const kRichText = "vxReadableRichText";
+
+void applyReadableRichText(QLabel* label) {
+    const QVariant meant = label->property(kRichText);
+    if (!meant.isValid()) return;
+    const QColor ground = label->palette().color(label->backgroundRole());
+    // Colours given by name or as #rgb / #rrggbb, in a font tag's attribute or a style property;
+    // grounds (bgcolor, background-color) are not texts.
+    static const QRegularExpression colour(
+        QStringLiteral("((?<![-\\w])color\\s*(?:=\\s*[\"']?|:\\s*))(#[0-9a-fA-F]{3,6}|[a-zA-Z]+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString html = meant.toString();
+    QString out;
+    qsizetype last = 0;
+    for (auto it = colour.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QColor wanted(m.captured(2));
+        if (!wanted.isValid()) continue;
+        out += html.mid(last, m.capturedStart(2) - last) + ReadableOn(wanted, ground).name();
+        last = m.capturedEnd(2);
+    }
+    out += html.mid(last);
+    if (label->text() != out) label->setText(out);
+}
+
+class RichTextFollower : public QObject {
+  public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
+            if (auto* label = qobject_cast<QLabel*>(watched)) applyReadableRichText(label);
+        return false;
+    }
+};
 
 const char* const kFill = "vxProgressFill";
 
@@ -90,6 +126,15 @@ void SetStatusColour(QLabel* label, const QColor& wanted) {
         label->installEventFilter(new StatusColourFollower(label));
     }
     applyStatusColour(label);
+}
+
+void SetReadableRichText(QLabel* label, const QString& html) {
+    label->setProperty(kRichText, html);
+    if (!label->property("vxRichTextFollower").toBool()) {
+        label->setProperty("vxRichTextFollower", true);
+        label->installEventFilter(new RichTextFollower(label));
+    }
+    applyReadableRichText(label);
 }
 
 void SetProgressFill(QProgressBar* bar, const QColor& fill) {

@@ -19,6 +19,11 @@ QColor ReadableOn(const QColor& wanted, const QColor& ground);
 // change of style (a green meant for a dark ground turns darker on a light one).
 void SetStatusColour(QLabel* label, const QColor& wanted);
 
+// Shows rich text whose colours (`color="#rrggbb"` of a font tag, `color: ...` of a style) are
+// meant as statuses: each is shifted as ReadableOn does for the label's ground, again after every
+// change of style. The text given is kept and is what text() of the label is based on.
+void SetReadableRichText(QLabel* label, const QString& html);
+
 // Fills a progress bar in a colour of its own and keeps its text readable where it lies on the
 // filled part and where on the empty one, again after every change of style. An invalid colour
 // fills it in the style's highlight.

@@ -45,8 +45,12 @@ class TThemeAdaptor {
     static QColor GetGridCaptionColor();      // scButtonDisabled
 
     // Every widget of the form (not those of nested dialogs or main windows). A null form is
-    // ignored.
+    // ignored. The controls get the style's colours in their palettes and one sheet on the form
+    // draws them by kind (dynamic property "vxAdapt"); only menus keep a sheet of their own.
     static void AdaptFormToCurrentTheme(QWidget* form);
+    // Controls added to an adapted form later (root and every widget below it), in the style the
+    // form already shows; the rest of the form is not walked again.
+    static void AdaptNewControls(QWidget* root);
     // The toast window of the tray.
     static void AdaptAdvAlertWindow(QWidget* alertWindow);
     // Tool tips of the whole program.

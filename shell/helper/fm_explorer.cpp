@@ -19,6 +19,7 @@
 
 #include "base/check_privileges.h"
 #include "base/directories.h"
+#include "base/ui/contrast.h"
 #include "base/ui/tavo_file_operation.h"
 #include "base/ui/yes_no_dlg.h"
 
@@ -66,7 +67,7 @@ TfmExplorer::TfmExplorer(const QStringList& arguments, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Aktion:"), this));
     lblAktion = new QLabel(this);
-    lblAktion->setStyleSheet(QStringLiteral("color: red;"));
+    vx::ui::SetStatusColour(lblAktion, Qt::red);
     layout->addWidget(lblAktion);
     layout->addWidget(new QLabel(QStringLiteral("Fortschritt (Aktion):"), this));
     pb = new QProgressBar(this);

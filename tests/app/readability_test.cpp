@@ -6,6 +6,9 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QHoverEvent>
+#include <QVBoxLayout>
 #include <QDir>
 #include <QHash>
 #include <QImage>
@@ -17,8 +20,10 @@
 #include <QTest>
 
 #include <cstdlib>
+#include <functional>
 
 #include "app/frame/office_pager.h"
+#include "app/frame/setup_wizard.h"
 #include "base/ui/contrast.h"
 #include "base/ui/style_manager.h"
 #include "filetools/shredder_list.h"
@@ -51,6 +56,22 @@ double textContrast(const QImage& shot, const QRect& area, QColor* ground = null
     }
     if (ground) *ground = QColor(bg);
     if (ink) *ink = QColor(fg);
+    return best;
+}
+
+// The coloured part of a text (a warning word in red, a status in green) against the ground: the
+// strongly coloured pixel that stands out most. -1 where the area holds no coloured pixel.
+double colouredInkContrast(const QImage& shot, const QRect& area) {
+    QColor ground;
+    textContrast(shot, area, &ground);
+    const QRect r = area.intersected(shot.rect());
+    double best = -1;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QColor c(shot.pixel(x, y));
+            if (c.hsvSaturationF() < 0.5 || c.valueF() < 0.2) continue;
+            best = std::max(best, vx::ui::ContrastRatio(ground, c));
+        }
     return best;
 }
 
@@ -138,6 +159,14 @@ void collectUnreadable(const QImage& shot, QWidget* window, QWidget* root,
         if (shownText(w).trimmed().isEmpty()) continue;
         const QRect at = onScreen(w, window);
         if (at.width() < 6 || at.height() < 8) continue;
+        // A word coloured inside a text reads on its own: the rest of the text being readable
+        // says nothing about it.
+        if (auto* label = qobject_cast<QLabel*>(w); label && label->text().contains(QLatin1String("color"), Qt::CaseInsensitive)) {
+            const double coloured = colouredInkContrast(shot, at);
+            if (coloured >= 0 && coloured < 4.5)
+                out.push_back({QStringLiteral("%1 (coloured part) \"%2\"").arg(w->objectName(), label->text().left(60)),
+                               coloured, QColor(), QColor()});
+        }
         const double ratio = textContrast(shot, at, &ground, &ink);
         if (ratio < 4.5)
             out.push_back({QStringLiteral("%1 (%2) \"%3\"")
@@ -159,9 +188,22 @@ protected:
         TStyleManager::Reset();
         FrameTest::TearDown();
     }
-    // The frame with the style chosen as the options page chooses it, shown and filled.
-    std::unique_ptr<vx::app::TfmMain> startStyled() {
+    // The other shipped style: the one a switch comes from.
+    QString otherStyle() const {
+        for (const std::string& style : shippedStyles())
+            if (QString::fromStdString(style) != name) return QString::fromStdString(style);
+        return name;
+    }
+    // The frame with the style chosen as the options page chooses it, shown and filled; with
+    // `switched`, shown in the other style first and switched while open.
+    std::unique_ptr<vx::app::TfmMain> startStyled(bool switched = false) {
         auto frame = start();
+        if (switched) {
+            EXPECT_TRUE(TStyleManager::RegisterStyleFile(VX_THEMES_DIR "/" + otherStyle() + ".vsf"));
+            frame->SetActiveStyle(otherStyle());
+            frame->show();
+            QCoreApplication::processEvents();
+        }
         frame->SetActiveStyle(name);
         frame->show();
         QCoreApplication::processEvents();
@@ -182,27 +224,189 @@ protected:
     QString name;
 };
 
+
+void report(const std::vector<Unreadable>& bad) {
+    for (const Unreadable& u : bad)
+        ADD_FAILURE() << u.where.toStdString() << " contrast " << u.ratio << " ("
+                      << u.ink.name().toStdString() << " on " << u.ground.name().toStdString()
+                      << ")";
+}
+
+// Every page's texts, measured on the window as it shows each page.
+void collectPages(vx::app::TfmMain& frame, std::vector<Unreadable>& bad,
+                  const std::function<void(const QImage&, int)>& shown = {}) {
+    for (int page = 0; page < vx::app::PageCount; ++page) {
+        frame.GotoPage(page, true, true);
+        if (frame.ActivePageIndex() != page) continue;  // switched off
+        // The description box stands over a page's own controls: the controls are measured.
+        if (frame.pnlDescriptionMain->isVisible()) frame.btnCloseDescription->click();
+        QCoreApplication::processEvents();
+        const QImage shot = frame.grab().toImage();
+        if (shown) shown(shot, page);
+        const size_t before = bad.size();
+        collectUnreadable(shot, &frame, frame.Page(page), bad);
+        for (size_t i = before; i < bad.size(); ++i) bad[i].where.prepend(QStringLiteral("page %1: ").arg(page));
+    }
+}
+
 }  // namespace
 
 TEST_P(ShippedStyleReadability, EveryPageShowsItsTextsReadably) {
     auto frame = startStyled();
     std::vector<Unreadable> bad;
+    collectPages(*frame, bad, [this](const QImage& shot, int page) { save(shot, QString::number(page)); });
+    report(bad);
+}
+
+// The style chosen while the window is open reaches every control, those of pages not yet seen
+// and those already shown in the style before.
+TEST_P(ShippedStyleReadability, AStyleSwitchedWhileOpenLeavesEveryTextReadable) {
+    auto frame = startStyled(true);
+    std::vector<Unreadable> bad;
+    collectPages(*frame, bad, [this](const QImage& shot, int page) {
+        save(shot, QStringLiteral("switched %1").arg(page));
+    });
+    report(bad);
+}
+
+// The page tabs: the selected one, and each under the mouse, selected or not.
+TEST_P(ShippedStyleReadability, PageTabsReadSelectedAndUnderTheMouse) {
+    auto frame = startStyled();
+    frame->GotoPage(vx::app::pgHome, true, true);
+    if (frame->pnlDescriptionMain->isVisible()) frame->btnCloseDescription->click();
+    vx::app::TOfficePager* pager = frame->aopMain_noTheming;
+    QTabBar* bar = pager->tabBar();
+    std::vector<Unreadable> bad;
+    auto measure = [&](int tab, const QString& state) {
+        // The tab's face without its border: the caption is what it shows.
+        const QRect inBar = pager->visibleTabRect(tab).adjusted(3, 3, -3, -3);
+        ASSERT_FALSE(inBar.isEmpty()) << "tab " << tab << " not shown";
+        const QRect at(bar->mapTo(frame.get(), inBar.topLeft()), inBar.size());
+        const QImage shot = frame->grab().toImage();
+        save(shot, QStringLiteral("tab %1 %2").arg(tab).arg(state));
+        QColor ground, ink;
+        const double ratio = textContrast(shot, at, &ground, &ink);
+        if (ratio < 4.5)
+            bad.push_back({QStringLiteral("tab \"%1\" %2").arg(bar->tabText(tab), state), ratio, ground, ink});
+    };
+    auto hover = [&](int tab) {
+        const QPoint at = bar->tabRect(tab).center();
+        QHoverEvent move(QEvent::HoverMove, at, bar->mapToGlobal(at), QPoint(-1, -1));
+        QCoreApplication::sendEvent(bar, &move);
+        QCoreApplication::processEvents();
+    };
+    const int selected = pager->currentIndex();
+    measure(selected, QStringLiteral("selected"));
+    hover(selected);
+    measure(selected, QStringLiteral("selected under the mouse"));
+    for (int tab = 0; tab < pager->count(); ++tab) {
+        if (tab == selected || !pager->isTabVisible(tab) || !pager->isTabEnabled(tab) ||
+            pager->visibleTabRect(tab).width() < 20)
+            continue;
+        hover(tab);
+        measure(tab, QStringLiteral("under the mouse"));
+        break;
+    }
+    report(bad);
+}
+
+// Every edit that tells what it wants while empty, on every page.
+TEST_P(ShippedStyleReadability, PlaceholdersReadInEmptyEdits) {
+    auto frame = startStyled();
+    std::vector<Unreadable> bad;
+    int seen = 0;
     for (int page = 0; page < vx::app::PageCount; ++page) {
         frame->GotoPage(page, true, true);
-        if (frame->ActivePageIndex() != page) continue;  // switched off
-        // The description box stands over a page's own controls: the controls are measured.
+        if (frame->ActivePageIndex() != page) continue;
         if (frame->pnlDescriptionMain->isVisible()) frame->btnCloseDescription->click();
         QCoreApplication::processEvents();
-        const QImage shot = frame->grab().toImage();
-        save(shot, QString::number(page));
-        const size_t before = bad.size();
-        collectUnreadable(shot, frame.get(), frame->Page(page), bad);
-        for (size_t i = before; i < bad.size(); ++i) bad[i].where.prepend(QStringLiteral("page %1: ").arg(page));
+        for (QLineEdit* edit : frame->Page(page)->findChildren<QLineEdit*>()) {
+            if (edit->placeholderText().isEmpty() || !edit->isEnabled() || !edit->isVisible()) continue;
+            const QRect at = onScreen(edit, frame.get());
+            if (at.isEmpty()) continue;
+            const QString text = edit->text();
+            edit->clear();
+            edit->clearFocus();
+            QCoreApplication::processEvents();
+            const QImage shot = frame->grab().toImage();
+            QColor ground, ink;
+            const double ratio = textContrast(shot, at.adjusted(3, 3, -3, -3), &ground, &ink);
+            ++seen;
+            if (ratio < 4.5)
+                bad.push_back({QStringLiteral("page %1: %2 \"%3\"").arg(page).arg(edit->objectName(), edit->placeholderText()),
+                               ratio, ground, ink});
+            edit->setText(text);
+        }
     }
-    for (const Unreadable& u : bad)
-        ADD_FAILURE() << u.where.toStdString() << " contrast " << u.ratio << " ("
-                      << u.ink.name().toStdString() << " on " << u.ground.name().toStdString()
-                      << ")";
+    EXPECT_GT(seen, 3) << "the pages show edits with placeholders";
+    report(bad);
+}
+
+// Texts in a status colour (a warning red, an "on" green) read on the style's ground, also after
+// the style changed under them: the companion's action line, the scanner's "64 BIT".
+TEST_P(ShippedStyleReadability, StatusColouredTextsReadAfterEverySwitch) {
+    ASSERT_TRUE(TStyleManager::RegisterStyleFile(VX_THEMES_DIR "/" + otherStyle() + ".vsf"));
+    TStyleManager::TrySetStyle(otherStyle());
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* action = new QLabel(QStringLiteral("Dateien werden gelöscht"), &window);
+    vx::ui::SetStatusColour(action, Qt::red);
+    auto* rich = new QLabel(&window);
+    rich->setTextFormat(Qt::RichText);
+    vx::ui::SetReadableRichText(rich, QStringLiteral("Schlüssel <FONT color=\"#FF0000\">64 BIT</FONT> "
+                                                     "<span style=\"color: #ff8080\">simulieren</span>"));
+    layout->addWidget(action);
+    layout->addWidget(rich);
+    window.resize(360, 80);
+    window.show();
+    QCoreApplication::processEvents();
+    TStyleManager::TrySetStyle(name);
+    QCoreApplication::processEvents();
+    const QImage shot = window.grab().toImage();
+    for (QLabel* label : {action, rich}) {
+        const QRect at = onScreen(label, &window);
+        const double ratio = colouredInkContrast(shot, at);
+        EXPECT_GE(ratio, 4.5) << label->text().toStdString();
+    }
+}
+
+// The wizard's steps after the look step, where the user chose this style while the wizard was
+// open in the other one.
+TEST_P(ShippedStyleReadability, WizardStepsReadAfterTheStyleIsChosenInIt) {
+    auto frame = start();
+    ASSERT_TRUE(TStyleManager::RegisterStyleFile(VX_THEMES_DIR "/" + otherStyle() + ".vsf"));
+    frame->SetActiveStyle(otherStyle());
+    frame->show();
+    QCoreApplication::processEvents();
+    frame->ShowSetupWizard();
+    vx::app::TSetupWizard& wizard = *frame->SetupWizard();
+    auto next = [&] {
+        QTest::mouseClick(wizard.btnNextAssistent, Qt::LeftButton);
+        QCoreApplication::processEvents();
+    };
+    next();
+    ASSERT_EQ(wizard.ActiveCard(), 1);
+    auto* skins = frame->findChild<QComboBox*>(QStringLiteral("cbBoxSkins"));
+    ASSERT_NE(skins, nullptr);
+    ASSERT_TRUE(wizard.isAncestorOf(skins));
+    // As the user picks it: the list reacts to a choice, not to any change of its index.
+    const int chosen = skins->findText(name);
+    ASSERT_GE(chosen, 0);
+    skins->setCurrentIndex(chosen);
+    emit skins->activated(chosen);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(vx::ui::TStyleManager::ActiveStyleName(), name);
+    std::vector<Unreadable> bad;
+    for (int card = 1; wizard.Active() && card < 6; ++card) {
+        const QImage shot = frame->grab().toImage();
+        save(shot, QStringLiteral("wizard %1").arg(card));
+        const size_t before = bad.size();
+        collectUnreadable(shot, frame.get(), &wizard, bad);
+        for (size_t i = before; i < bad.size(); ++i) bad[i].where.prepend(QStringLiteral("card %1: ").arg(card));
+        if (wizard.btnNextAssistent->text() != QStringLiteral("Weiter >")) break;
+        next();
+    }
+    report(bad);
 }
 
 TEST_P(ShippedStyleReadability, TheControlWithTheKeyboardIsMarked) {
@@ -269,10 +473,7 @@ TEST_P(ShippedStyleReadability, APlainProgressBarShowsItsTextReadably) {
     QCoreApplication::processEvents();
     std::vector<Unreadable> bad;
     collectUnreadableBar(&window, bar, bar->objectName(), bad);
-    for (const Unreadable& u : bad)
-        ADD_FAILURE() << u.where.toStdString() << " contrast " << u.ratio << " ("
-                      << u.ink.name().toStdString() << " on " << u.ground.name().toStdString()
-                      << ")";
+    report(bad);
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, ShippedStyleReadability, ::testing::ValuesIn(shippedStyles()),

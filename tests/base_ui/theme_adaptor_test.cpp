@@ -169,6 +169,10 @@ TEST_F(ThemeTest, AdaptationHonoursTagsNamesAndKinds) {
     EXPECT_EQ(role(f.radio, QPalette::WindowText), QColor("#F0F0F0"));
     EXPECT_EQ(role(f.exact, QPalette::ButtonText), kPreset);
     EXPECT_TRUE(f.exact->styleSheet().isEmpty());
+    // The form's one sheet draws a control by its kind; one left out has none.
+    EXPECT_FALSE(f.exact->property("vxAdapt").isValid());
+    EXPECT_EQ(f.edit11->property("vxAdapt").toString(), "editAlt");
+    EXPECT_TRUE(f.form.styleSheet().contains("QLineEdit[vxAdapt=\"editAlt\"]"));
     // Form names are written in any case: the main pager is `aopMain_noTheming`.
     EXPECT_EQ(role(f.otherCase, QPalette::ButtonText), kPreset);
     EXPECT_TRUE(f.otherCase->styleSheet().isEmpty());
@@ -191,10 +195,10 @@ TEST_F(ThemeTest, ReadaptingAfterASwitchGivesTheNewColoursAndKeepsOwnSheets) {
     f.otherCase->setObjectName("btnPlain");  // an ordinary button here
     f.otherCase->setStyleSheet("QPushButton { font-weight: bold; }");
     TThemeAdaptor::AdaptFormToCurrentTheme(&f.form);
-    const QString darkSheet = f.otherCase->styleSheet();
+    const QString darkSheet = f.form.styleSheet();
     TThemeAdaptor::AdaptFormToCurrentTheme(&f.form);
-    EXPECT_EQ(f.otherCase->styleSheet(), darkSheet);
-    EXPECT_TRUE(darkSheet.startsWith("QPushButton { font-weight: bold; }\n"));
+    EXPECT_EQ(f.form.styleSheet(), darkSheet);
+    EXPECT_EQ(f.otherCase->styleSheet(), "QPushButton { font-weight: bold; }");
 
     ASSERT_TRUE(TStyleManager::TrySetStyle("Windows10 Clear Day"));
     // Adapted widgets keep the old colours until they are adapted again.
@@ -203,7 +207,8 @@ TEST_F(ThemeTest, ReadaptingAfterASwitchGivesTheNewColoursAndKeepsOwnSheets) {
     EXPECT_EQ(role(f.label, QPalette::WindowText), QColor("#1E1E1E"));
     EXPECT_EQ(role(f.panel11, QPalette::Window), QColor("#F3F7FB"));
     EXPECT_EQ(role(f.tabSet, QPalette::Window), QColor("#C0C0C0"));  // its own tones
-    EXPECT_TRUE(f.otherCase->styleSheet().startsWith("QPushButton { font-weight: bold; }\n"));
-    EXPECT_TRUE(f.otherCase->styleSheet().contains("#e3effa"));
+    EXPECT_EQ(f.otherCase->styleSheet(), "QPushButton { font-weight: bold; }");
+    EXPECT_TRUE(f.form.styleSheet().contains("#e3effa"));
+    EXPECT_FALSE(f.form.styleSheet().contains(darkSheet));
     EXPECT_EQ(role(f.keepOut, QPalette::WindowText), kPreset);
 }
