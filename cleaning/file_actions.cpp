@@ -127,6 +127,8 @@ int32_t shredNow(TMagicCleaner& Engine, const QString& Path, bool InSharedFolder
                    : SHRED_DELETE_FAILED;
     }
     if (!CanOpenFileExclusive(Path)) return SHRED_FAILED;
+    // The window's wiping thread, while the window keeps answering and its run owns the bars.
+    if (Engine.ShredFile) return Engine.ShredFile(Path, 1, SHRED_METHOD_CRYPTO_RANDOM);
     // The frame reads its window back from the first caller value in the library's callbacks.
     const auto owner = reinterpret_cast<intptr_t>(Engine.parent());
     return fnShredder(reinterpret_cast<const char16_t*>(Path.utf16()), 1, 0, 0, -1, 0, SHRED_METHOD_CRYPTO_RANDOM,

@@ -202,6 +202,7 @@ bool TMagicCleaner::ParseActionItem(TPActionInfo action, bool bDoAntiAction) {
         return false;
     }
 
+    int linesDone = 0;
     for (const QString& line : actions) {
         TraceMessage(QStringLiteral("Untersuchung Aktionselement: ") + line);
         bool ok = false;
@@ -210,6 +211,7 @@ bool TMagicCleaner::ParseActionItem(TPActionInfo action, bool bDoAntiAction) {
         } catch (...) {
             return fault(line);
         }
+        if (OnLineDone) OnLineDone(++linesDone, int(actions.size()));
         if (!ok) {
             ReportError(QStringLiteral("Untersuchung Aktionselement: nicht erfolgreich ") + line);
             ++errors;

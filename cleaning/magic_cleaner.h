@@ -148,6 +148,11 @@ public:
     TActionDoInternFunction OnDoInternAction;
     // ASKPATH and ASKFile; without one every question counts as cancelled.
     TPathPrompt PathPrompt;
+    // After each action line of an item: lines done and the item's lines (the run's bars).
+    std::function<void(int Done, int Total)> OnLineDone;
+    // The library call of a file line (one file, rounds, method): the window hands it to its
+    // wiping thread. Without one the line calls fnShredder itself on the calling thread.
+    std::function<int32_t(const QString& Path, int32_t Rounds, int32_t Method)> ShredFile;
     // Collection mode only: a file this names (by device and inode) was measured by the caller
     // already and adds nothing here, so one file is never announced twice.
     std::function<bool(dev_t, ino_t)> CountedElsewhere;

@@ -218,6 +218,10 @@ void TOnlineTracesPage::buildControls() {
 
     SpeedButton7 = button(side, "SpeedButton7", QStringLiteral("Ausgewählte Aktionen ausführen"));
     column->addWidget(SpeedButton7);
+    btnSimulateOnline = button(side, "btnSimulateOnline", QStringLiteral("Ausgewählte Aktionen simulieren"),
+                               QStringLiteral("Zeigt im Logbuch jede Datei und die Zeilen jeder Tabelle, die "
+                                              "gelöscht würden; nichts wird verändert"));
+    column->addWidget(btnSimulateOnline);
     split->addWidget(pnltvOnlineTree);
     split->addWidget(side);
     split->setStretchFactor(0, 3);
@@ -237,6 +241,7 @@ void TOnlineTracesPage::buildControls() {
     connect(btnReduce, &QPushButton::clicked, this, [this] { btnReduceClick(); });
     connect(SpeedButton6, &QPushButton::clicked, this, [this] { btnExpandClick(); });
     connect(SpeedButton7, &QPushButton::clicked, this, [this] { SpeedButton7Click(); });
+    connect(btnSimulateOnline, &QPushButton::clicked, this, [this] { btnSimulateOnlineClick(); });
     connect(btnLoadOnlineProfile, &QPushButton::clicked, this, [this] { btnLoadOnlineProfileClick(); });
     connect(btnSaveOnlineProfile, &QPushButton::clicked, this, [this] { btnSaveOnlineProfileClick(); });
     connect(btnFestlegen, &QPushButton::clicked, this, [this] { btnFestlegenClick(); });
@@ -300,7 +305,7 @@ void TOnlineTracesPage::btnDeActivateThumbnailCacheClick() {
 // The tree
 
 void TOnlineTracesPage::rebuildTree() {
-    vx::cleaning::BuildOnlineTree(*tree_, Windows10, withOpera_);
+    vx::cleaning::BuildOnlineTree(*tree_, Windows10, withOpera_, withExplorer_);
     vx::cleaning::AddFirefoxProfilesToOnlineTree(*tree_, firefox_);
     if (withChrome_) vx::cleaning::AddChromeToOnlineTree(*tree_);
     tvOnline->expandAll();
@@ -309,8 +314,19 @@ void TOnlineTracesPage::rebuildTree() {
 void TOnlineTracesPage::BuildOnlineTree() {
     withOpera_ = true;
     withChrome_ = false;
+    withExplorer_ = false;
     firefox_.clear();
     rebuildTree();
+}
+
+bool TOnlineTracesPage::DetectWebCache() {
+    const bool found = WebCacheFound && WebCacheFound();
+    if (found != withExplorer_) {
+        withExplorer_ = found;
+        // Its root comes first; the tree is still as the start built it, with nothing selected.
+        rebuildTree();
+    }
+    return found;
 }
 
 QString TOnlineTracesPage::GetOperaMainPath() const { return GetOperaMainFolder(); }
@@ -558,7 +574,7 @@ bool TOnlineTracesPage::browserFree(TBrowser Browser, const QString& ProfileFold
                 QStringLiteral("Browser geöffnet"),
                 QStringLiteral("%1 ist noch geöffnet (Prozess %2) und verwendet die Daten, die gelöscht werden "
                                "sollen.<br>Bitte schließen Sie den Browser und klicken Sie auf <b>OK</b>. Mit "
-                               "<b>Abbrechen</b> werden seine Punkte übersprungen.")
+                               "<b>Abbruch</b> werden seine Punkte übersprungen.")
                     .arg(browserName(Browser), state.Holder.toHtmlEscaped()),
                 vx::ui::tIconName::inWarning, vx::ui::dbOK | vx::ui::dbCancel);
             if (answer != vx::ui::mrOk) break;
@@ -574,10 +590,12 @@ bool TOnlineTracesPage::browserFree(TBrowser Browser, const QString& ProfileFold
     return false;
 }
 
-bool TOnlineTracesPage::ExecuteOnlineTree(int BrowserSet, bool bSimulate) {
+bool TOnlineTracesPage::ExecuteOnlineTree(int BrowserSet, bool bSimulate, const TPluginNode* Root) {
     inUse_.clear();
     TPluginRunContext run = runContext();
-    return vx::cleaning::ExecuteOnlineTree(run, BrowserSet, bSimulate);
+    const bool completed = vx::cleaning::ExecuteOnlineTree(run, BrowserSet, bSimulate, Root);
+    LastItemsRun = run.ItemsRun;
+    return completed;
 }
 
 void TOnlineTracesPage::ExecuteCleaningItem(TPluginNode* Node, bool bSimulate, int BrowserSet) {
@@ -610,12 +628,26 @@ void TOnlineTracesPage::runItem(const QString& ActionName, bool bSimulate) {
 
 void TOnlineTracesPage::miOnlineAusfuehrenClick() {
     if (frame_.IsBusy()) return;
+    if (RunNode) {
+        if (TPluginNode* node = selectedNode()) RunNode(node, false);
+        return;
+    }
     runItem(QStringLiteral("Online-Spuren"), false);
 }
 
 void TOnlineTracesPage::miOnlineSimulierenClick() {
     if (frame_.IsBusy()) return;
-    runItem(QStringLiteral("Simulation"), true);
+    if (RunNode) {
+        if (TPluginNode* node = selectedNode()) RunNode(node, true);
+    } else {
+        runItem(QStringLiteral("Simulation"), true);
+    }
+    host_.ShowLogbookFrom(pgOnlineTraces);
+}
+
+void TOnlineTracesPage::btnSimulateOnlineClick() {
+    if (frame_.IsBusy() || !SimulateOnlineTracesNow) return;
+    SimulateOnlineTracesNow();
     host_.ShowLogbookFrom(pgOnlineTraces);
 }
 

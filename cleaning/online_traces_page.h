@@ -56,6 +56,11 @@ public:
     void AddFirefoxProfilesToOnlineTree();
     // The Chrome root and FGoogleChromeCurrentUserBasePath when Chrome's data folder exists.
     bool DetectGoogleChrome();
+    // The Internet Explorer/Edge branch, first in the tree, only where its web cache database
+    // exists (WebCacheFound, set by the frame; none without it): elsewhere its items could only
+    // fail.
+    bool DetectWebCache();
+    std::function<bool()> WebCacheFound;
     void ApplyOnlineProfile();
     // The thumbnail switch: caption, hint and tag from the thumbnail folder's state; its click
     // asks, switches and says what changed.
@@ -97,8 +102,15 @@ public:
     std::function<bool(const QString& ProfileFolder, QString& Holder)> ProfileInUse;
     // A run the user started: a browser in use is asked to close; a task only skips it.
     bool InteractiveRun = false;
-    bool ExecuteOnlineTree(int BrowserSet, bool bSimulate = false);
+    // The checked items (only those below Root when one is given); LastItemsRun counts those run.
+    bool ExecuteOnlineTree(int BrowserSet, bool bSimulate = false, const vx::cleaning::TPluginNode* Root = nullptr);
     void ExecuteCleaningItem(vx::cleaning::TPluginNode* Node, bool bSimulate, int BrowserSet);
+    int LastItemsRun = 0;
+    // The popup's run or simulation of a node (an item, or what is ticked below a root) and the
+    // simulation of the whole selection, set by the frame. Without them the popup runs an item
+    // alone.
+    std::function<void(vx::cleaning::TPluginNode* Node, bool Simulate)> RunNode;
+    std::function<void()> SimulateOnlineTracesNow;
 
     // ---- the watchers' view ----
     bool IsExplorerSelected() const;
@@ -119,6 +131,7 @@ public:
     void btnReduceClick();
     void btnExpandClick();
     void SpeedButton7Click();
+    void btnSimulateOnlineClick();
     void btnLoadOnlineProfileClick();
     void btnSaveOnlineProfileClick();
     void btnFestlegenClick();
@@ -139,6 +152,8 @@ public:
     QPushButton* btnReduce = nullptr;
     QPushButton* SpeedButton6 = nullptr;
     QPushButton* SpeedButton7 = nullptr;
+    // "Ausgewählte Aktionen simulieren": what the run button would remove, named in the logbook.
+    QPushButton* btnSimulateOnline = nullptr;
     QPushButton* btnLoadOnlineProfile = nullptr;
     QPushButton* btnSaveOnlineProfile = nullptr;
     QPushButton* btnFestlegen = nullptr;
@@ -179,6 +194,7 @@ private:
     vx::cleaning::TOnlineRunHooks runHooks_;
     bool withOpera_ = true;
     bool withChrome_ = false;
+    bool withExplorer_ = false;
     QList<vx::cleaning::TFirefoxProfile> firefox_;
     // Per run: what the user was told of a browser in use, by browser and folder.
     struct TInUse {

@@ -123,12 +123,12 @@ bool rootContaining(const TPluginTree& Tree, const char* Caption) {
 
 }  // namespace
 
-void BuildOnlineTree(TPluginTree& Tree, bool Windows10, bool WithOpera) {
+void BuildOnlineTree(TPluginTree& Tree, bool Windows10, bool WithOpera, bool WithExplorer) {
     Tree.BeginRebuild();
     Tree.Clear();
-    if (Windows10)
+    if (WithExplorer && Windows10)
         addBranch(Tree, QString::fromUtf8(EdgeRootCaption), OnlineImageEdge, oiEdge, kEdgeItems);
-    else
+    else if (WithExplorer)
         addBranch(Tree, QString::fromUtf8(ExplorerRootCaption), OnlineImageExplorer, oiExplorer, kExplorerItems);
     if (WithOpera) addBranch(Tree, QString::fromUtf8(OperaRootCaption), OnlineImageOpera, oiOpera, kOperaItems);
     Tree.EndRebuild();

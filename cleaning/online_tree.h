@@ -43,9 +43,10 @@ inline constexpr const char* ChromeRootCaption = "Google Chrome";
 // A Firefox profile as the discovery lists it: its name and its folder.
 using TFirefoxProfile = QPair<QString, QString>;
 
-// BuildOnlineTree: clears the tree and adds the "Edge/Explorer" root (Windows10, ids 700..711) or
-// the "Explorer" root (100..113), then, WithOpera, the "Opera" root; every node unchecked.
-void BuildOnlineTree(TPluginTree& Tree, bool Windows10, bool WithOpera);
+// BuildOnlineTree: clears the tree and, WithExplorer (a web cache of that format exists), adds
+// the "Edge/Explorer" root (Windows10, ids 700..711) or the "Explorer" root (100..113), then,
+// WithOpera, the "Opera" root; every node unchecked.
+void BuildOnlineTree(TPluginTree& Tree, bool Windows10, bool WithOpera, bool WithExplorer = true);
 // One root "Firefox Profil (name)" (id 400) per profile at the end, each with its nine items.
 void AddFirefoxProfilesToOnlineTree(TPluginTree& Tree, const QList<TFirefoxProfile>& Profiles);
 // The "Google Chrome" root (id 500) at the end.

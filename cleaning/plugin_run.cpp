@@ -25,6 +25,47 @@ QString itemName(const TPluginNode* Node) {
     return Node->Parent ? Node->Parent->Caption + QStringLiteral(" - ") + Node->Caption : Node->Caption;
 }
 
+// The bars of a run over checked leaves: the overall bar with the leaves done, the action bar
+// from the start of each leaf to its end (the leaf's own steps move it between).
+class TRunBars {
+public:
+    TRunBars(vx::app::IPluginsHost& Host, int Total) : host_(Host), total_(Total) { host_.OwnOverallBar(true); }
+    ~TRunBars() { host_.OwnOverallBar(false); }
+    TRunBars(const TRunBars&) = delete;
+    TRunBars& operator=(const TRunBars&) = delete;
+    void Begin(const QString& Caption) {
+        host_.SetCurrentActionInfo(Caption);
+        host_.SetProgressPositions(0, overall());
+    }
+    void End() {
+        ++done_;
+        host_.SetProgressPositions(100, overall());
+    }
+
+private:
+    double overall() const { return total_ > 0 ? 100.0 * done_ / total_ : 0; }
+    vx::app::IPluginsHost& host_;
+    int total_;
+    int done_ = 0;
+};
+
+bool below(const TPluginNode& Node, const TPluginNode* Root) {
+    if (!Root) return true;
+    for (const TPluginNode* n = &Node; n; n = n->Parent)
+        if (n == Root) return true;
+    return false;
+}
+
+bool checkedLeaf(const TPluginNode& Node, const TPluginNode* Root) {
+    return !Node.HasChildren() && Node.StateIndex == StateChecked && below(Node, Root);
+}
+
+int checkedLeaves(const TPluginTree& Tree, const TPluginNode* Root = nullptr) {
+    int total = 0;
+    Tree.ForEach([&](TPluginNode& node) { total += checkedLeaf(node, Root); });
+    return total;
+}
+
 // A browser item: its profile folder, whether the browser lets go of it, then its cleaner.
 void runBrowserItem(TPluginRunContext& Run, TPluginNode* Node, int Code, bool bSimulate) {
     const TOnlineRunHooks* online = Run.Online;
@@ -89,6 +130,15 @@ void ExecuteCleaningItem(TPluginRunContext& Run, TPluginNode* Node, bool bSimula
             ~ReportMode() { engine.SetReport(before); }
         } mode{Run.Engine, Run.Engine.Report()};
         Run.Engine.SetReport(bSimulate);
+        // The action bar follows the plug-in's lines.
+        struct Lines {
+            TMagicCleaner& engine;
+            std::function<void(int, int)> before;
+            ~Lines() { engine.OnLineDone = before; }
+        } lines{Run.Engine, Run.Engine.OnLineDone};
+        Run.Engine.OnLineDone = [&Run](int done, int total) {
+            if (total > 0) Run.Host.SetProgressPositions(100.0 * done / total, -1);
+        };
         Run.Engine.ParseActionItem(action, false);
         logRow(Run, QStringLiteral("Plugin %1: ENDE").arg(action->ActionName), LogImagePlugin);
     } else if (code == 18) {
@@ -145,11 +195,14 @@ bool ExecutePluginTree(TPluginRunContext& Run, bool bSimulate, const QString& Pr
     const QString shutdownCaption = QString::fromUtf8(vx::res::sShutdownSystem);
     bool shutdown = false;
     const auto cancelled = [&] { return cancel || shredderCanceled || flags.FbCancelAllPlugins; };
+    TRunBars bars(Run.Host, checkedLeaves(Run.Tree));
     Run.Engine.ResetFileTally();
     for (TPluginNode* node = Run.Tree.First(); node && !flags.FbCancelAllPlugins; node = Run.Tree.Next(node)) {
         if (!node->HasChildren() && node->StateIndex == StateChecked) {
             if (node->Caption == shutdownCaption) shutdown = true;
+            bars.Begin(itemName(node));
             ExecuteCleaningItem(Run, node, bSimulate, 1);
+            bars.End();
         }
         if (cancelled()) break;
     }
@@ -168,27 +221,28 @@ bool ExecutePluginTree(TPluginRunContext& Run, bool bSimulate, const QString& Pr
     return true;
 }
 
-bool ExecuteOnlineTree(TPluginRunContext& Run, int BrowserSet, bool bSimulate) {
+bool ExecuteOnlineTree(TPluginRunContext& Run, int BrowserSet, bool bSimulate, const TPluginNode* Root) {
     std::atomic<bool>& cancel = Run.Host.CancelFlag();
     std::atomic<bool>& shredderCanceled = Run.Host.ShredderCanceledFlag();
     // Internet Explorer and Edge are cleaned in one call after every other browser.
     const bool gather = BrowserSet == 1 || BrowserSet == 3;
     int webCacheFlags = 0, clearTracksFlags = 0;
     // The overall bar and the line above it follow the checked items.
-    int total = 0, done = 0;
-    Run.Tree.ForEach([&](TPluginNode& node) { total += !node.HasChildren() && node.StateIndex == StateChecked; });
+    TRunBars bars(Run.Host, checkedLeaves(Run.Tree, Root));
     for (TPluginNode* node = Run.Tree.First(); node; node = Run.Tree.Next(node)) {
-        if (!node->HasChildren() && node->StateIndex == StateChecked) {
-            Run.Host.SetCurrentActionInfo(itemName(node));
+        if (checkedLeaf(*node, Root)) {
+            bars.Begin(itemName(node));
             const int code = GetOnlineItemCode(node);
             int webCache = 0, clearTracks = 0;
             if (gather && IsGatheredExplorerCode(code) && ExplorerItemFlags(code, webCache, clearTracks)) {
                 webCacheFlags |= webCache;
                 clearTracksFlags |= clearTracks;
-            } else {
+                ++Run.ItemsRun;
+            } else if (BrowserSetAllows(BrowserSet, code)) {
                 ExecuteCleaningItem(Run, node, bSimulate, BrowserSet);
+                ++Run.ItemsRun;
             }
-            Run.Host.SetProgressPositions(-1, 100.0 * ++done / total);
+            bars.End();
         }
         if (cancel || shredderCanceled) {
             logRow(Run, QStringLiteral("Abbruch durch Nutzer"), -1);

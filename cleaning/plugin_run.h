@@ -53,6 +53,8 @@ struct TPluginRunContext {
     std::function<void()> ProfileChanged;
     // The online-traces page's run; null for the plug-ins page, whose tree has no browser items.
     const TOnlineRunHooks* Online = nullptr;
+    // The checked items ExecuteOnlineTree ran (those of other browsers than the set's are not).
+    int ItemsRun = 0;
 };
 
 // ExecuteCleaningItem: one node: a browser item through its cleaner when BrowserSet selects its
@@ -63,9 +65,11 @@ void ExecuteCleaningItem(TPluginRunContext& Run, TPluginNode* Node, bool bSimula
 // the shutdown when its leaf ran and nothing was cancelled. True in every case.
 bool ExecutePluginTree(TPluginRunContext& Run, bool bSimulate, const QString& ProfileFile);
 
-// ExecuteOnlineTree: the checked leaves of the online tree in tree order, Internet Explorer and
-// Edge items gathered into one call at the end, until a cancel flag is set (then "Abbruch durch
-// Nutzer" and FbActionInterupted). True when not cancelled.
-bool ExecuteOnlineTree(TPluginRunContext& Run, int BrowserSet, bool bSimulate = false);
+// ExecuteOnlineTree: the checked leaves of the online tree in tree order (only those below Root
+// when one is given), Internet Explorer and Edge items gathered into one call at the end, until a
+// cancel flag is set (then "Abbruch durch Nutzer" and FbActionInterupted). True when not
+// cancelled.
+bool ExecuteOnlineTree(TPluginRunContext& Run, int BrowserSet, bool bSimulate = false,
+                       const TPluginNode* Root = nullptr);
 
 }  // namespace vx::cleaning

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 
 #include "filetools/shredder_list.h"
 
@@ -60,7 +61,64 @@ TWipeChoice choiceFor(IShredHost& host, TWipePurpose purpose, const QString& pat
     return host.SelectWipeMethod(purpose, root);
 }
 
+// The queue of a host that brings none of its own: each file runs when the walk asks for its
+// end, so nothing happens ahead of the walk.
+class TQueueOnDemand : public IShredQueue {
+public:
+    explicit TQueueOnDemand(IShredHost& host) : host_(host) {}
+    void Queue(const TShredJob& job) override { jobs_.push_back(job); }
+    TShredOutcome Next(const std::function<void()>& started) override {
+        TShredOutcome outcome;
+        if (jobs_.empty()) return outcome;
+        const TShredJob job = jobs_.front();
+        jobs_.pop_front();
+        if (stopped_) return outcome;
+        outcome.Started = true;
+        if (started) started();
+        if (job.CheckExclusive && !host_.CanOpenExclusive(job.Path)) {
+            outcome.Refused = true;
+            return outcome;
+        }
+        outcome.Result = host_.ShredFile(job.Path, job.Rounds, job.Method, outcome.Failure);
+        return outcome;
+    }
+    void Stop() override { stopped_ = true; }
+
+private:
+    IShredHost& host_;
+    std::deque<TShredJob> jobs_;
+    bool stopped_ = false;
+};
+
+// An entry a walk has taken from its list but not handled yet.
+struct TPending {
+    enum TKind { Library, AtReboot, Skipped };
+    int Index;
+    QString Name;
+    int64_t Size;
+    TKind Kind;
+};
+
+// The locked-file fallback for the prefetch folder, as each walk words it: whether the file went
+// without being overwritten (the result then stays as it was).
+bool prefetchFallback(IShredHost& host, const QString& name, int32_t& result, bool plainDeleteOnFailure) {
+    if (result != -1 || !host.IsInPrefetchFolder(name)) return false;
+    bool overwritten = false;
+    try {
+        overwritten = host.OverwriteAndDeleteFile(name);
+    } catch (...) {
+        return host.DeleteFile(name);
+    }
+    if (overwritten) {
+        result = 0;
+        return false;
+    }
+    return plainDeleteOnFailure && host.DeleteFile(name);
+}
+
 }  // namespace
+
+std::unique_ptr<IShredQueue> IShredHost::OpenShredQueue() { return std::make_unique<TQueueOnDemand>(*this); }
 
 void ShredFileList(IShredHost& host, QStringList& files, bool treatSystemFiles, int64_t totalBytes) {
     ITaskbarProgress& taskbar = host.Taskbar();
@@ -95,72 +153,99 @@ void ShredFileList(IShredHost& host, QStringList& files, bool treatSystemFiles, 
     QStringList drives;
     int smallFiles = 0;
 
-    for (int i = int(files.size()) - 1; i >= 0; --i) {
-        const QString name = files.at(i);
-        // A negative total switches the bookkeeping off for the whole walk; a total below the
-        // real sum (files grew meanwhile) must not switch it off halfway.
+    // The library works down the queue while the entries before are logged; the list and the
+    // logbook still follow the entries one by one, from the last to the first.
+    const std::unique_ptr<IShredQueue> queue = host.OpenShredQueue();
+    std::deque<TPending> pending;
+    int next = int(files.size()) - 1;
+    bool cancelled = false;
+    const auto feed = [&] {
+        while (!cancelled && next >= 0 && int(pending.size()) < ShredQueueAhead && !host.CancelRequested()) {
+            TPending entry{next, files.at(next), 0, TPending::Library};
+            --next;
+            // A negative total switches the bookkeeping off for the whole walk.
+            if (totalBytes >= 0) entry.Size = std::max<int64_t>(host.FileSize(entry.Name), 0);
+            const QString lower = entry.Name.toLower();
+            if (treatSystemFiles && lower.contains(QLatin1String("index.dat"))) {
+                entry.Kind = TPending::AtReboot;
+            } else if (treatSystemFiles && lower.contains(QLatin1String("desktop.ini"))) {
+                entry.Kind = TPending::Skipped;
+            } else {
+                const TWipeChoice choice = choiceFor(host, TWipePurpose::File, entry.Name);
+                queue->Queue({entry.Name, choice.Rounds, choice.Method});
+            }
+            pending.push_back(entry);
+        }
+    };
+
+    // A cancel is taken after each entry: the library stops in the file it is in and begins no
+    // further one.
+    const auto takeCancel = [&] {
+        if (cancelled || !host.CancelRequested()) return;
+        cancelled = true;
+        queue->Stop();
+        host.StopShredder();
+        host.SetShredderCanceled();
+    };
+    for (feed(); !pending.empty(); feed()) {
+        takeCancel();
+        const TPending entry = pending.front();
+        pending.pop_front();
+        const QString& name = entry.Name;
+        // After a stop only what the library had already begun is handled; the rest stays.
+        if (cancelled && entry.Kind != TPending::Library) continue;
+        TShredOutcome outcome;
+        if (entry.Kind == TPending::Library) {
+            const QString action = QStringLiteral("Umbenennen: ") + name;
+            outcome = queue->Next([&] {
+                host.Log(action, false, 0, QString(), true);
+                host.ShowCurrentAction(action);
+            });
+            if (!outcome.Started) continue;
+        }
         if (totalBytes >= 0) {
-            const int64_t size = std::max<int64_t>(host.FileSize(name), 0);
-            remaining -= size;
+            // A total below the real sum (files grew meanwhile) must not switch it off halfway.
+            remaining -= entry.Size;
             percent = totalBytes > 0
                           ? uint32_t(std::clamp(std::trunc(double(totalBytes - remaining) /
                                                            double(totalBytes) * 100.0),
                                                 0.0, 100.0))
                           : 100;
-            if (size <= SmallFileBytes) ++smallFiles;
+            if (entry.Size <= SmallFileBytes) ++smallFiles;
         }
-        const QString lower = name.toLower();
-        if (treatSystemFiles && lower.contains(QLatin1String("index.dat"))) {
+        if (entry.Kind == TPending::AtReboot) {
             host.Log(QStringLiteral("Diese Dateien werden beim nächsten Systemstart gelöscht!"), false);
             host.Log(QStringLiteral("Lösche bei Bootvorgang: ") + name, false, 0, QString(), true);
-            if (!host.DeleteAtReboot(name))
+            const bool marked = host.DeleteAtReboot(name);
+            if (!marked)
                 host.Log(QStringLiteral("Fehler: Lösche bei Bootvorgang ") + name, true, 2, QString(),
                          true);
-            files.removeAt(i);
-        } else if (treatSystemFiles && lower.contains(QLatin1String("desktop.ini"))) {
-            files.removeAt(i);
+            host.EntryEnded(false, !marked);
+            files.removeAt(entry.Index);
+        } else if (entry.Kind == TPending::Skipped) {
+            files.removeAt(entry.Index);
         } else {
-            const QString action = QStringLiteral("Multirename: ") + name;
-            host.Log(action, false, 0, QString(), true);
-            host.ShowCurrentAction(action);
-            if (!host.CanOpenExclusive(name)) {
+            if (outcome.Refused) {
                 host.Log(ShredResultText(700), true);
-                files.removeAt(i);
+                host.EntryEnded(false, true);
             } else {
                 noteDrive(host, drives, name);
-                const TWipeChoice choice = choiceFor(host, TWipePurpose::File, name);
-                QString failure;
-                int32_t result = host.ShredFile(name, choice.Rounds, choice.Method, failure);
+                int32_t result = outcome.Result;
                 if (totalBytes > 0) {
                     host.ShowProgressPercent(percent);
                     taskbar.SetValue(int(percent));
                 }
-                bool plainDeleted = false;
-                if (result == -1 && host.IsInPrefetchFolder(name)) {
-                    bool overwritten = false;
-                    try {
-                        overwritten = host.OverwriteAndDeleteFile(name);
-                    } catch (...) {
-                        overwritten = false;
-                    }
-                    if (overwritten)
-                        result = 0;
-                    else
-                        plainDeleted = host.DeleteFile(name);
-                }
+                const bool plainDeleted = prefetchFallback(host, name, result, true);
                 if (plainDeleted)
                     logDeletedWithoutOverwrite(host, name);
                 else
-                    logResult(host, result, failure);
-                files.removeAt(i);
+                    logResult(host, result, outcome.Failure);
+                host.EntryEnded(result == 0 || plainDeleted, result != 0 && result != 600 && !plainDeleted);
             }
-        }
-        if (host.CancelRequested()) {
-            host.StopShredder();
-            host.SetShredderCanceled();
-            break;
+            files.removeAt(entry.Index);
         }
     }
+    takeCancel();
 
     retrimTouchedSSDs(host, drives);
     if (totalBytes >= 0 && smallFiles >= SmallFileWarningCount)
@@ -198,37 +283,51 @@ void ShredAutoShredderList(IShredHost& host, TShredderListModel& list) {
             ~Resume() { list.EndUpdate(); }
         } resume{list};
         host.ShowProgressPercent(0);
-        for (int i = list.Count() - 1; i >= 0 && !host.CancelRequested(); --i) {
-            const QString path = list.Items().at(i);
-            host.Log(QStringLiteral("Lösche: ") + path, false, 0, QString(), true);
-            if (!host.CanOpenExclusive(path)) {
+        const std::unique_ptr<IShredQueue> queue = host.OpenShredQueue();
+        std::deque<TPending> pending;
+        int next = list.Count() - 1;
+        bool stopped = false;
+        const auto feed = [&] {
+            while (!stopped && next >= 0 && int(pending.size()) < ShredQueueAhead && !host.CancelRequested()) {
+                const QString path = list.Items().at(next);
+                pending.push_back({next, path, std::max<int64_t>(host.FileSize(path), 0), TPending::Library});
+                --next;
+                const TWipeChoice choice = choiceFor(host, TWipePurpose::ShredderListFile, path);
+                queue->Queue({path, choice.Rounds, choice.Method});
+            }
+        };
+        for (feed(); !pending.empty(); feed()) {
+            // A cancel is looked at before each file: what the library has not begun stays.
+            if (!stopped && host.CancelRequested()) {
+                stopped = true;
+                queue->Stop();
+            }
+            const TPending entry = pending.front();
+            pending.pop_front();
+            const QString& path = entry.Name;
+            const TShredOutcome outcome = queue->Next(
+                [&] { host.Log(QStringLiteral("Lösche: ") + path, false, 0, QString(), true); });
+            if (!outcome.Started) continue;
+            if (outcome.Refused) {
                 host.Log(ShredResultText(700), true);
+                host.EntryEnded(false, true);
                 continue;
             }
-            const int64_t size = std::max<int64_t>(host.FileSize(path), 0);
             noteDrive(host, drives, path);
-            const TWipeChoice choice = choiceFor(host, TWipePurpose::ShredderListFile, path);
-            QString failure;
-            int32_t result = host.ShredFile(path, choice.Rounds, choice.Method, failure);
-            bool plainDeleted = false;
-            if (result == -1 && host.IsInPrefetchFolder(path)) {
-                try {
-                    if (host.OverwriteAndDeleteFile(path)) result = 0;
-                } catch (...) {
-                    plainDeleted = host.DeleteFile(path);
-                }
-            }
+            int32_t result = outcome.Result;
+            const bool plainDeleted = prefetchFallback(host, path, result, false);
             if (plainDeleted)
                 logDeletedWithoutOverwrite(host, path);
             else
-                logResult(host, result, failure);
-            done += size;
+                logResult(host, result, outcome.Failure);
+            host.EntryEnded(result == 0 || plainDeleted, result != 0 && result != 600 && !plainDeleted);
+            done += entry.Size;
             if (done < total && total > 0) {
                 const auto percent = uint32_t(std::trunc(double(done) / double(total) * 100.0));
                 host.ShowProgressPercent(percent);
                 taskbar.SetValue(int(percent));
             }
-            list.RemoveAt(i);
+            list.RemoveAt(entry.Index);
         }
     }
     host.ShowProgressPercent(100);

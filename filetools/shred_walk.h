@@ -7,6 +7,8 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 
 #include "filetools/wipe_method.h"
 
@@ -23,6 +25,38 @@ public:
     virtual void SetMax(int /*Max*/) {}
     virtual void SetValue(int /*Value*/) {}
     virtual void SetState(TState /*State*/) {}
+};
+
+// One file for the library, with the method and rounds chosen for it when it was queued.
+struct TShredJob {
+    QString Path;
+    int32_t Rounds = 1;
+    int32_t Method = 0;
+    // Refused unless the file can be opened exclusively right before the library gets it.
+    bool CheckExclusive = true;
+};
+
+// How a queued file ended. Started false: a stop dropped it before the library had it (the file
+// is untouched). Refused: another handle holds the file, so it never reached the library.
+struct TShredOutcome {
+    bool Started = false;
+    bool Refused = false;
+    int32_t Result = 0;
+    // What the library reported as failures (error callback, kind 1) for this file.
+    QString Failure;
+};
+
+// The hand-off of a walk's files to the library: files are queued in the walk's order and their
+// ends taken in the same order, while the library may already be working further down the queue.
+class IShredQueue {
+public:
+    virtual ~IShredQueue() = default;
+    virtual void Queue(const TShredJob& Job) = 0;
+    // Waits until the oldest queued file has ended and returns how. Started runs first, on the
+    // calling thread, once the library has begun that file; never for a file a stop dropped.
+    virtual TShredOutcome Next(const std::function<void()>& Started) = 0;
+    // No file that the library has not begun yet is begun any more.
+    virtual void Stop() = 0;
 };
 
 class IShredHost {
@@ -65,7 +99,18 @@ public:
     // Removes the dropped folders the walk emptied; the paths of those that stay.
     virtual QStringList RemoveEmptiedFolders(const QStringList& Folders) = 0;
     virtual void RetrimDrives(const QStringList& DriveRoots, bool Capture) = 0;
+
+    // The queue a walk hands its files to. The default runs each file when the walk asks for
+    // its end, through CanOpenExclusive and ShredFile, on the calling thread.
+    virtual std::unique_ptr<IShredQueue> OpenShredQueue();
+    // Each handled entry once: Removed when the file is gone (overwritten, or deleted plainly),
+    // Failed when it stayed for a reason other than a stop.
+    virtual void EntryEnded(bool /*Removed*/, bool /*Failed*/) {}
 };
+
+// How many files a walk keeps queued ahead of the one whose end it waits for. The deletion
+// options are read when a file is queued, so a change applies at most this many files later.
+constexpr int ShredQueueAhead = 64;
 
 // Files with at most this many bytes count as small; this many of them in one run raise the
 // warning to clean the free space.

@@ -30,6 +30,9 @@ public:
     virtual void SetBusy(bool Busy) = 0;
     // Both progress bars (0..100) and the line above them that names the current step.
     virtual void SetProgressPositions(double /*Position*/, double /*OverallPosition*/) {}
+    // A run that moves the overall bar with its items owns it while Own: the file-list wipes
+    // inside it move the action bar with their share instead. Runs nest.
+    virtual void OwnOverallBar(bool /*Own*/) {}
     virtual void SetCurrentActionInfo(const QString& /*Text*/) {}
     // The panel without an action's logbook lines: bars, wait animation and the cancel button.
     virtual void ShowProgress(bool /*WaitAnimation*/, int /*ActionMax*/, int /*OverallMax*/,

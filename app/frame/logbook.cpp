@@ -28,6 +28,7 @@ TLogbook::~TLogbook() = default;
 
 void TLogbook::AddLogEntryEx(const QString& Msg, int ImageIndex, const QString& Detail,
                              bool WithDetail, bool WithTimestamp, int Kind, bool ItemText) {
+    if (Kind == lkError) ++errorEntries_;
     const bool fileOn = LogFileOn && LogFileOn();
     if (writer_ && (!ItemText || fileOn)) {
         if (Kind == lkWarning) writeLine(kWarningMarker);
@@ -50,7 +51,10 @@ void TLogbook::AddLogEntryEx(const QString& Msg, int ImageIndex, const QString& 
         if (Kind == lkError) insertTop(kErrorMarker, LogImageError);
         insertTop(Msg, ImageIndex);
         if (WithDetail) insertTop(Detail, LogImageDetail);
-        if (ProcessPendingMessages) ProcessPendingMessages();
+        if (ProcessPendingMessages && (!pumped_.isValid() || pumped_.elapsed() >= PendingMessagesIntervalMs)) {
+            pumped_.start();
+            ProcessPendingMessages();
+        }
     }
 }
 

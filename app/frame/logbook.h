@@ -3,6 +3,7 @@
 // logbook list (newest at the top, at most about 2000), the lines of VXShredder.log, and the two
 // switches that decide which output an entry reaches. The logbook page shows the rows.
 #include <QAbstractListModel>
+#include <QElapsedTimer>
 #include <QString>
 
 #include <deque>
@@ -23,6 +24,9 @@ constexpr int LogImageTimestamp = 13;
 constexpr int LogImageTracert = 32;
 // Rows the list may hold before an entry drops the three oldest.
 constexpr int LogbookRowLimit = 2000;
+// How often long work lets the window handle its events: often enough to repaint and take a
+// click on "Abbruch", not so often that painting outweighs the work.
+constexpr int PendingMessagesIntervalMs = 20;
 
 enum TLogKind { lkPlain = 0, lkWarning = 1, lkError = 2 };
 
@@ -44,7 +48,8 @@ public:
     std::function<bool()> LogFileOn = [] { return false; };
     // The text of a time-stamp row; the user's regional date and time unless replaced.
     std::function<QString()> TimestampText;
-    // Runs pending events after each entry, so the list repaints during long actions.
+    // Runs pending events after an entry (at most every PendingMessagesIntervalMs), so the list
+    // repaints during long actions.
     std::function<void()> ProcessPendingMessages;
     // The picture of an image index (the view's image list); none unless set.
     std::function<QVariant(int)> Decoration;
@@ -66,6 +71,10 @@ public:
     bool LogFileActive() const { return writer_ != nullptr; }
     base::TLogit* LogWriter() const { return writer_.get(); }
 
+    // Error entries since the program started (also while neither output is on): a run tells
+    // its own from the difference.
+    int ErrorEntries() const { return errorEntries_; }
+
     // "Löschen": all rows go; the log file is not touched.
     void Clear();
     int RowCount() const { return int(rows_.size()); }
@@ -76,6 +85,8 @@ public:
 
 private:
     void insertTop(const QString& caption, int image);
+    QElapsedTimer pumped_;
+    int errorEntries_ = 0;
     void writeLine(const QString& line);
 
     std::deque<TLogRow> rows_;

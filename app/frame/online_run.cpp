@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 
 #include <atomic>
 #include <string>
@@ -14,12 +15,14 @@
 #include "app/frame/ie_clean.h"
 #include "app/frame/logbook.h"
 #include "app/frame/plugins_frame.h"
+#include "app/frame/shredding.h"
 #include "base/folder_walks.h"
 #include "base/paths.h"
 #include "base/string_list.h"
 #include "cleaning/online_traces_page.h"
 #include "cleaning/browsers/browser_cleaners.h"
 #include "cleaning/browsers/chrome_profile.h"
+#include "cleaning/ie/web_cache.h"
 #include "cleaning/online_tree.h"
 #include "platform/process.h"
 
@@ -65,6 +68,9 @@ public:
         worker.join();
         return thrown;
     }
+    void RowsRemoved(int64_t Rows) override { f_.Shredding().Tally.Rows += Rows; }
+    // Each file already has its row; the run's summary counts them.
+    void FilesToWipe(const QStringList& Files) override { f_.Shredding().Tally.Listed += int(Files.size()); }
     bool CancelRequested() override { return f_.FbCancel; }
     bool ShredderCanceled() override { return f_.FbShredderCanceled; }
 
@@ -106,6 +112,19 @@ void ConnectOnlineTracesPage(TfmMain& Frame) {
         CleanInternetExplorer(Frame, simulate, webCache, clearTracks);
     };
     page->Hooks.CleanTypedURLs = [&Frame](bool simulate) { CleanTypedURLsItem(Frame, simulate); };
+    page->RunNode = [&Frame](vx::cleaning::TPluginNode* node, bool simulate) {
+        TOnlineRun run;
+        run.Node = node;
+        run.Simulate = simulate;
+        RunOnlineTracesNow(Frame, run);
+    };
+    page->SimulateOnlineTracesNow = [&Frame] {
+        TOnlineRun run;
+        run.Simulate = true;
+        RunOnlineTracesNow(Frame, run);
+    };
+    page->WebCacheFound = [] { return QFileInfo(vx::cleaning::ie::WebCacheDatabaseFile()).isFile(); };
+    page->DetectWebCache();
     ConnectEdgePrepare(Frame);
 }
 
@@ -130,52 +149,152 @@ bool FlushDNSCache(IMainFrame& Frame) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// The frame's routines
+// A run of the page
 
-int TfmMain::OnlineProfileKind(const QString& Keyword) const { return vx::cleaning::OnlineProfileKind(Keyword); }
+namespace {
 
-void TfmMain::CleanOnlineTraces(int Kind, const QString& ProfileFile) {
-    TOnlineTracesPage& page = *aopOnlineTraces;
-    const QString action = QStringLiteral("Online Spuren beseitigen");
-    BeginActionProgress(false);
-    BeginEndAction(true, true, action);
-    // However the run ends: the bracket closed, its outcome kept, the selection of before back.
-    struct Finally {
-        TfmMain& f;
-        TOnlineTracesPage& page;
-        const QString& action;
-        TOnlineTracesPage::TProfileSnapshot snapshot;
-        ~Finally() {
-            f.BeginEndAction(false, true, action);
-            f.FbActionInterupted = f.FbCancel || f.FbShredderCanceled;
-            f.FbCancel = false;
-            f.FbShredderCanceled = false;
-            page.RestoreAfterRun(snapshot);
-            f.EndActionProgress(false);
-        }
-    } finally{*this, page, action, {}};
-    finally.snapshot = page.UseProfileForRun(ProfileFile);
-
-    if (!page.ExecuteOnlineTree(Kind)) return;
-    FbShredderCanceled = false;
-    if (page.cbSpecialDirs->isChecked()) CleanDirectoryList(false);
-    if (!FbShredderCanceled && page.cbexecuteplugins->isChecked()) ExecutePluginTree(false, QString());
-    if (!FbShredderCanceled && page.cbClearDNSCache->isChecked()) FlushDNSCache(*this);
+QString counted(qint64 Count, const char* One, const char* Many) {
+    return QStringLiteral("%1 %2").arg(QLocale(QLocale::German).toString(Count),
+                                       QString::fromUtf8(Count == 1 ? One : Many));
 }
 
-void TfmMain::CleanOnlineTracesNow() {
-    if (FbIsBusy) return;
-    FbIsBusy = true;
-    aopOnlineTraces->InteractiveRun = true;
+// What the run's counters said when it began.
+struct TRunStart {
+    TShredding::TTally Tally;
+    int Errors = 0;
+};
+
+TRunStart runStart(TfmMain& Frame) { return {Frame.Shredding().Tally, Frame.Logbook()->ErrorEntries()}; }
+
+// The last row of a run: what it did (or, simulating, would do) in items, files, database rows
+// and errors.
+void logSummary(TfmMain& Frame, const TRunStart& Start, int Items, bool Simulate, bool Cancelled) {
+    const TShredding::TTally& now = Frame.Shredding().Tally;
+    const int files = Simulate ? now.Listed - Start.Tally.Listed : now.Removed - Start.Tally.Removed;
+    const qint64 rows = now.Rows - Start.Tally.Rows;
+    const int errors = Frame.Logbook()->ErrorEntries() - Start.Errors + now.Failed - Start.Tally.Failed;
+    QString text = Simulate ? QStringLiteral("Ergebnis der Simulation: %1; %2 und %3 würden gelöscht; %4")
+                            : QStringLiteral("Ergebnis: %1; %2 und %3 gelöscht; %4");
+    text = text.arg(counted(Items, "Punkt", "Punkte"), counted(files, "Datei", "Dateien"),
+                    counted(rows, "Datenbankzeile", "Datenbankzeilen"), counted(errors, "Fehler", "Fehler"));
+    if (Cancelled) text += QStringLiteral(" (abgebrochen)");
+    Frame.AddLogEntryEx(text, -1, QString(), false, true, errors > 0 ? lkWarning : lkPlain);
+}
+
+// The files of the ticked folders of the directory list, as a run would shred them.
+QStringList directoryListFiles(TfmMain& Frame) {
+    const QStringList entries = Frame.GetCheckedDirectoryList();
+    return entries.isEmpty() ? QStringList() : Frame.ExpandPathList(entries, true);
+}
+
+}  // namespace
+
+void RunOnlineTracesNow(TfmMain& Frame, const TOnlineRun& Run) {
+    if (Frame.FbIsBusy) return;
+    Frame.FbIsBusy = true;
+    // The user is there to be asked about a browser that is still open.
+    Frame.aopOnlineTraces->InteractiveRun = true;
     struct Idle {
         TfmMain& f;
         ~Idle() {
             f.aopOnlineTraces->InteractiveRun = false;
             f.FbIsBusy = false;
         }
-    } idle{*this};
-    CleanOnlineTraces(1, QString());
+    } idle{Frame};
+    RunOnlineTraces(Frame, Run);
 }
+
+void ListFilesToDelete(TfmMain& Frame, const QStringList& Files) {
+    for (const QString& file : Files)
+        Frame.Logbook()->AddLogEntryEx(QStringLiteral("Zu löschen: ") + file, -1, QString(), false, false, lkPlain,
+                                       true);
+    Frame.Shredding().Tally.Listed += int(Files.size());
+}
+
+void RunOnlineTraces(TfmMain& Frame, const TOnlineRun& Run) {
+    TOnlineTracesPage& page = *Frame.aopOnlineTraces;
+    const QString action = Run.Simulate ? QStringLiteral("Simulation")
+                           : Run.Node   ? QStringLiteral("Online-Spuren")
+                                        : QStringLiteral("Online Spuren beseitigen");
+    Frame.BeginActionProgress(false);
+    Frame.BeginEndAction(true, true, action);
+    const TRunStart start = runStart(Frame);
+    int items = 0;
+    // However the run ends: its summary, the bracket closed, its outcome kept, the selection of
+    // before back.
+    struct Finally {
+        TfmMain& f;
+        TOnlineTracesPage& page;
+        const QString& action;
+        const TRunStart& start;
+        const int& items;
+        bool simulate;
+        TOnlineTracesPage::TProfileSnapshot snapshot;
+        ~Finally() {
+            const bool cancelled = f.FbCancel || f.FbShredderCanceled;
+            logSummary(f, start, items, simulate, cancelled);
+            f.BeginEndAction(false, true, action);
+            f.FbActionInterupted = cancelled;
+            f.FbCancel = false;
+            f.FbShredderCanceled = false;
+            page.RestoreAfterRun(snapshot);
+            f.EndActionProgress(false);
+        }
+    } finally{Frame, page, action, start, items, Run.Simulate, {}};
+    finally.snapshot = page.UseProfileForRun(Run.ProfileFile);
+
+    // One item of the popup: that item alone, ticked or not.
+    if (Run.Node && !Run.Node->HasChildren()) {
+        page.ExecuteCleaningItem(Run.Node, Run.Simulate, Run.Kind);
+        items = 1;
+        return;
+    }
+    // A root of the popup: what is ticked below it.
+    if (Run.Node) {
+        if (!page.ExecuteOnlineTree(Run.Kind, Run.Simulate, Run.Node)) return;
+        items = page.LastItemsRun;
+        if (items == 0)
+            Frame.AddLogEntryEx(QStringLiteral("%1: kein Punkt ist ausgewählt").arg(Run.Node->Caption), -1, QString(),
+                                false, false, lkPlain);
+        return;
+    }
+    const bool completed = page.ExecuteOnlineTree(Run.Kind, Run.Simulate);
+    items = page.LastItemsRun;
+    if (!completed) return;
+    Frame.FbShredderCanceled = false;
+    if (page.cbSpecialDirs->isChecked()) {
+        ++items;
+        if (Run.Simulate)
+            ListFilesToDelete(Frame, directoryListFiles(Frame));
+        else
+            Frame.CleanDirectoryList(false);
+    }
+    if (!Frame.FbShredderCanceled && page.cbexecuteplugins->isChecked()) {
+        ++items;
+        Frame.ExecutePluginTree(Run.Simulate, QString());
+    }
+    if (!Frame.FbShredderCanceled && page.cbClearDNSCache->isChecked()) {
+        ++items;
+        if (Run.Simulate)
+            Frame.AddLogEntryEx(QStringLiteral("DNS Cache würde geleert"), -1, QString(), false, true, lkPlain);
+        else
+            FlushDNSCache(Frame);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The frame's routines
+
+int TfmMain::OnlineProfileKind(const QString& Keyword) const { return vx::cleaning::OnlineProfileKind(Keyword); }
+
+void TfmMain::CleanOnlineTraces(int Kind, const QString& ProfileFile) {
+    TOnlineRun run;
+    run.Kind = Kind;
+    run.ProfileFile = ProfileFile;
+    RunOnlineTraces(*this, run);
+}
+
+void TfmMain::CleanOnlineTracesNow() { RunOnlineTracesNow(*this, TOnlineRun()); }
 
 void TfmMain::ExecuteOnlineTree(bool SimulationMode, int Kind) {
     aopOnlineTraces->InteractiveRun = true;
@@ -206,9 +325,7 @@ void TfmMain::CleanDirectoryList(bool WithProgress) {
                             false, lkPlain);
         }
     } end{*this, WithProgress, action};
-    const QStringList entries = GetCheckedDirectoryList();
-    if (entries.isEmpty()) return;
-    QStringList files = ExpandPathList(entries, true);
+    QStringList files = directoryListFiles(*this);
     if (files.isEmpty()) return;
     ShredFileList(files, true, sizeOf(files));
 }

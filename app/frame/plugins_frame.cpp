@@ -9,8 +9,10 @@
 #include "app/fm_main.h"
 #include "app/frame/logbook.h"
 #include "app/frame/progress_area.h"
+#include "app/frame/shredding.h"
 #include "app/pages/logbook_page.h"
 #include "app/pages/settings_page.h"
+#include "cleaning/magic_cleaner.h"
 #include "cleaning/plugins_page.h"
 #include "cleaning/recycle_bin.h"
 #include "filetools/rec_bin.h"
@@ -39,6 +41,7 @@ void TFramePluginsHost::SetBusy(bool Busy) { f_.FbIsBusy = Busy; }
 void TFramePluginsHost::SetProgressPositions(double Position, double OverallPosition) {
     f_.SetProgressPositions(Position, OverallPosition);
 }
+void TFramePluginsHost::OwnOverallBar(bool Own) { f_.Shredding().OverallOwners += Own ? 1 : -1; }
 void TFramePluginsHost::SetCurrentActionInfo(const QString& Text) {
     if (TProgressArea* area = f_.ProgressArea()) area->lblCurrentAktionInfo->setText(Text);
 }
@@ -116,6 +119,10 @@ void ConnectPluginsPage(TfmMain& Frame) {
     Frame.aopSettings->Hooks.UserDefinedPluginPath = [page](const QString& folder) {
         page->SetUserDefinedPath(folder);
     };
+    if (Frame.MagicCleaner)
+        Frame.MagicCleaner->ShredFile = [&Frame](const QString& path, int32_t rounds, int32_t method) {
+            return Frame.Shredding().ShredOne(path, rounds, method);
+        };
 }
 
 }  // namespace vx::app

@@ -21,6 +21,7 @@ public:
     void EndActionProgress(bool ShowProblemLabel) override;
     void SetBusy(bool Busy) override;
     void SetProgressPositions(double Position, double OverallPosition) override;
+    void OwnOverallBar(bool Own) override;
     void SetCurrentActionInfo(const QString& Text) override;
     void ShowProgress(bool WaitAnimation, int ActionMax, int OverallMax, int ActionPos,
                       int OverallPos, bool ShowCancel) override;
@@ -40,8 +41,9 @@ private:
 
 // The window's host, made on first use.
 TFramePluginsHost& PluginsHost(TfmMain& Frame);
-// Joins the plug-ins page to the window: its search option on the tab "Allgemein", and the
-// backup folder of the settings, which rebuilds its tree.
+// Joins the plug-ins page to the window: its search option on the tab "Allgemein", the backup
+// folder of the settings, which rebuilds its tree, and the engine's file lines to the window's
+// wiping thread.
 void ConnectPluginsPage(TfmMain& Frame);
 
 }  // namespace vx::app

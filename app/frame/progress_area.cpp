@@ -9,6 +9,8 @@
 
 #include <cmath>
 
+#include "app/frame/logbook.h"
+
 namespace vx::app {
 
 namespace {
@@ -83,11 +85,23 @@ TProgressArea::~TProgressArea() {
 TProgressArea* TProgressArea::Main() { return g_mainArea; }
 
 void TProgressArea::pump() {
-    if (ProcessPendingMessages) ProcessPendingMessages();
+    if (!ProcessPendingMessages) return;
+    // A job reports many times a second; the window needs its events only every few ms.
+    const qint64 now = steadyMs();
+    if (FLastPump >= 0 && now - FLastPump < PendingMessagesIntervalMs) return;
+    FLastPump = now;
+    ProcessPendingMessages();
 }
 
 void TProgressArea::ShredderProgress(const QString& Name, uint64_t Total, uint64_t Done,
                                      uint32_t Percent, intptr_t Ctx1, intptr_t Ctx2) {
+    ShowShredderProgress(Name, Total, Done, Percent, Ctx1, Ctx2);
+    pump();
+}
+
+void TProgressArea::ShowShredderProgress(const QString& Name, uint64_t Total, uint64_t Done,
+                                         uint32_t Percent, intptr_t Ctx1, intptr_t Ctx2,
+                                         bool MoveActionBar) {
     QString current;
     if (!Name.trimmed().isEmpty()) current = Name + QLatin1Char(' ');
     // Short names are captions of the job's steps, not items.
@@ -95,7 +109,7 @@ void TProgressArea::ShredderProgress(const QString& Name, uint64_t Total, uint64
     const int p = int(std::min<uint32_t>(Percent, 100));
     if (Ctx1 != 0) {
         bool changed = false;
-        if (Progress->value() != p) {
+        if (MoveActionBar && Progress->value() != p) {
             Progress->setValue(p);
             if (Ctx2 != 0) progressoverall->setValue(p);
             changed = true;
@@ -112,7 +126,6 @@ void TProgressArea::ShredderProgress(const QString& Name, uint64_t Total, uint64
             lblStopper->setText(QStringLiteral("Dauer: %1").arg(GetRemainingTimeText(100)));
         }
     }
-    pump();
 }
 
 double TProgressArea::EstimatePercent(uint64_t Done, uint64_t Total, uint32_t Percent) {

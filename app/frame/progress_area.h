@@ -36,6 +36,10 @@ public:
     // The library's callbacks as the main window handles them (Ctx1 0: report nothing).
     void ShredderProgress(const QString& Name, uint64_t Total, uint64_t Done, uint32_t Percent,
                           intptr_t Ctx1, intptr_t Ctx2);
+    // The same without letting events run; MoveActionBar false leaves the action bar to the run
+    // that owns it.
+    void ShowShredderProgress(const QString& Name, uint64_t Total, uint64_t Done, uint32_t Percent,
+                              intptr_t Ctx1, intptr_t Ctx2, bool MoveActionBar = true);
     void ShredderError(const QString& Text, int32_t Kind, int32_t Code, intptr_t Ctx1,
                        intptr_t Ctx2);
     void ReportSearchFolder(const QString& Folder, intptr_t Ctx);
@@ -66,6 +70,7 @@ public:
 private:
     void pump();
     qint64 FActionStartTime = 0;
+    qint64 FLastPump = -1;
 };
 
 // The callbacks handed to fnShredder, CollectFiles and WipeFileOfSize: they reach the main

@@ -30,21 +30,6 @@ using namespace vx::filetools;
 
 namespace {
 
-// What the library reported as failures during the running call (error callback, kind 1).
-thread_local QString* g_failures = nullptr;
-
-extern "C" void recordingErrorCallback(const char16_t* Text, int32_t Kind, int32_t Code,
-                                       intptr_t Ctx1, intptr_t Ctx2) {
-    try {
-        if (Kind != 0 && g_failures && Text) {
-            if (!g_failures->isEmpty()) g_failures->append(QStringLiteral("; "));
-            g_failures->append(QString::fromUtf16(Text));
-        }
-    } catch (...) {
-    }
-    ShredderErrorCallback(Text, Kind, Code, Ctx1, Ctx2);
-}
-
 std::string nativePath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 TMethodButton buttonOf(TEraseMethod method) {
@@ -91,7 +76,14 @@ void TShredding::ShowCurrentAction(const QString& Text) {
     f_.ProgressArea()->lblCurrentAktionInfo->setText(Text);
 }
 
-void TShredding::ShowProgressPercent(uint32_t Percent) { f_.ShowProgressPercent(Percent); }
+void TShredding::ShowProgressPercent(uint32_t Percent) {
+    // Inside a run that counts its own items the list is one item: its share is the action's.
+    if (OverallOwners > 0) {
+        if (Percent <= 100) f_.SetProgressPositions(Percent, -1);
+        return;
+    }
+    f_.ShowProgressPercent(Percent);
+}
 
 void TShredding::SetOverallPosition(int Position) {
     f_.ProgressArea()->progressoverall->setValue(Position);
@@ -127,16 +119,52 @@ bool TShredding::IsInPrefetchFolder(const QString& Path) {
 
 int32_t TShredding::ShredFile(const QString& Path, int32_t Rounds, int32_t Method,
                               QString& FailureText) {
-    FailureText.clear();
-    QString* outer = g_failures;
-    g_failures = &FailureText;
-    struct Restore {
-        QString* outer;
-        ~Restore() { g_failures = outer; }
-    } restore{outer};
-    return fnShredder(reinterpret_cast<const char16_t*>(Path.utf16()), Rounds, 0, 0, -1, 0, Method,
-                      ShredderProgressCallback, recordingErrorCallback,
-                      reinterpret_cast<intptr_t>(&f_), 0);
+    const std::unique_ptr<IShredQueue> queue = OpenShredQueue();
+    TShredJob job{Path, Rounds, Method};
+    job.CheckExclusive = false;
+    queue->Queue(job);
+    const TShredOutcome outcome = queue->Next({});
+    FailureText = outcome.Failure;
+    return outcome.Started ? outcome.Result : SHRED_STOPPED;
+}
+
+int32_t TShredding::ShredOne(const QString& Path, int32_t Rounds, int32_t Method) {
+    const int32_t result = worker_.ShredOne(Path, Rounds, Method, window(false));
+    EntryEnded(result == SHRED_OK, result != SHRED_OK && result != SHRED_STOPPED);
+    return result;
+}
+
+TShredWorker::TWindow TShredding::window(bool LogItems) {
+    TShredWorker::TWindow w;
+    TfmMain* frame = &f_;
+    w.FileBegun = [this, frame, LogItems](const QString& name, uint64_t total, uint64_t done, uint32_t percent) {
+        // As the library's own report of the file would show it on the window's thread.
+        TProgressArea* area = frame->ProgressArea();
+        if (LogItems)
+            area->ShowShredderProgress(name, total, done, percent, reinterpret_cast<intptr_t>(frame), 0,
+                                       OverallOwners == 0);
+        else
+            area->lblCurrentAktionInfo->setText(name);
+    };
+    w.Notice = [frame](const QString& text, int32_t code) {
+        frame->ProgressArea()->ShredderError(text, 0, code, reinterpret_cast<intptr_t>(frame), 0);
+    };
+    w.Live = [this, frame](const QString&, uint32_t percent) {
+        if (OverallOwners > 0) return;
+        QProgressBar* bar = frame->ProgressArea()->Progress;
+        const int p = int(std::min<uint32_t>(percent, 100));
+        if (bar->value() != p) bar->setValue(p);
+    };
+    w.Pump = [] { ProcessPendingMessages(); };
+    w.CancelRequested = [frame] { return frame->FbCancel.load(); };
+    return w;
+}
+
+std::unique_ptr<IShredQueue> TShredding::OpenShredQueue() { return worker_.OpenQueue(window(true)); }
+
+void TShredding::EntryEnded(bool Removed, bool Failed) {
+    if (Removed) ++Tally.Removed;
+    if (Failed) ++Tally.Failed;
 }
 
 void TShredding::StopShredder() { fnShredderStop(-1); }

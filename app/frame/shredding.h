@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/frame/launcher_entry.h"
+#include "app/frame/shredding_worker.h"
 #include "filetools/retrim.h"
 #include "filetools/shred_walk.h"
 #include "filetools/shredder_list.h"
@@ -37,6 +38,24 @@ public:
     // "---": something went wrong during the action (shown on request).
     QLabel* lblProblemProgress = nullptr;
 
+    // While a run moves the overall bar with its own items, the list wipes inside it move the
+    // action bar with their share instead. Runs nest.
+    int OverallOwners = 0;
+    // What the wipes counted since the program started (a run tells its own from the
+    // difference): files gone, files that stayed because of a failure, files a simulation
+    // listed, and database rows the browser cleaners removed (or, simulating, would remove).
+    struct TTally {
+        int Removed = 0;
+        int Failed = 0;
+        int Listed = 0;
+        qint64 Rows = 0;
+    };
+    TTally Tally;
+
+    // One file through the library's thread, the window answering meanwhile (the cleaning
+    // engine's file lines). The result code; 600 when a cancel kept it from the library.
+    int32_t ShredOne(const QString& Path, int32_t Rounds, int32_t Method);
+
     // ---- IShredHost ----
     void Log(const QString& Msg, bool WithTimestamp, int Kind, const QString& Detail,
              bool ItemText) override;
@@ -63,15 +82,20 @@ public:
     bool DeleteFile(const QString& Path) override;
     bool DeleteAtReboot(const QString& Path) override;
     QStringList RemoveEmptiedFolders(const QStringList& Folders) override;
+    std::unique_ptr<vx::filetools::IShredQueue> OpenShredQueue() override;
+    void EntryEnded(bool Removed, bool Failed) override;
 
 private:
     void pollRetrims();
+    TShredWorker::TWindow window(bool LogItems);
 
     TfmMain& f_;
     vx::filetools::TShredderListModel list_;
     TLauncherEntryProgress taskbar_;
     std::vector<std::unique_ptr<vx::filetools::TRetrimRun>> retrims_;
     QTimer* retrimTimer_ = nullptr;
+    // Last: its thread ends (and the file it works on stops) before the rest goes.
+    TShredWorker worker_;
 };
 
 }  // namespace vx::app

@@ -77,11 +77,12 @@ class LauncherEntry : public FrameTest {
         frame.aopExplorer->btnErase_Click();
         for (const QString& f : files) EXPECT_FALSE(QFileInfo::exists(f)) << f.toStdString();
     }
-    QStringList someFiles(const std::string& folder) {
+    // Four files of Unit, 2 Unit, 3 Unit and 4 Unit bytes.
+    QStringList someFiles(const std::string& folder, size_t Unit = 20000) {
         QStringList files;
         for (int i = 0; i < 4; ++i)
             files << QString::fromStdString(vxtest::Sandbox::current().writeFile(
-                folder + "/f" + std::to_string(i), std::string(20000 * (i + 1), char('a' + i))));
+                folder + "/f" + std::to_string(i), std::string(Unit * (i + 1), char('a' + i))));
         return files;
     }
     static TLauncherEntryProgress& entry(TfmMain& frame) {
@@ -117,7 +118,9 @@ TEST_F(LauncherEntry, AShredShowsItsProgressToWhoeverListensOnTheSessionBus) {
     connection.call(QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
                                                    "org.freedesktop.DBus", "GetId"));
 
-    shred(*frame, someFiles("heard"));
+    // Long enough for the window to handle its events between the files, as it does every few
+    // milliseconds of a shred.
+    shred(*frame, someFiles("heard", 4u << 20));
     ASSERT_TRUE(waitFor([&] { return !dock.heard.isEmpty() && !dock.heard.last().visible; }))
         << dock.heard.size() << " heard";
     bool partway = false;

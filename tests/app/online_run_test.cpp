@@ -8,17 +8,25 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProgressBar>
+#include <QRegularExpression>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/frame/online_run.h"
+#include "app/frame/progress_area.h"
 #include "base/task_types.h"
 #include "cleaning/online_traces_page.h"
 #include "cleaning/plugins_page.h"
 #include "cleaning/plugin_tree.h"
 #include "cleaning/plugin_tree_view.h"
 #include "tests/app/frame_fixture.h"
+#include "tests/cleaning/online_page_clicks.h"
+#include "tests/cleaning_browsers/firefox_fixture.h"
 #include "tests/support/other_user.h"
 #include "tests/support/scoped_env.h"
 
@@ -50,6 +58,17 @@ protected:
         vx::base::TShredderTask task{};
         task.SetKommando(QStringLiteral("\"%1\"").arg(command));
         frame.ExecuteTask(task);
+    }
+    // The one summary row that begins with Prefix, split into its counts (items, files, rows,
+    // errors); empty when there is not exactly one.
+    static QList<int> summaryCounts(const QStringList& lines, const QString& Prefix) {
+        const QStringList rows = lines.filter(QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(Prefix)));
+        if (rows.size() != 1) return {};
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral(": (\\d+) Punkte?; (\\d+) Dateie?n? und (\\d+) Datenbankzeilen? .*; (\\d+) Fehler"))
+                .match(rows.constFirst());
+        if (!m.hasMatch()) return {};
+        return {m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt()};
     }
     // A resolvectl that records its arguments and ends with Status; its folder.
     QString resolvectl(int Status) {
@@ -105,6 +124,8 @@ TEST_F(OnlineFrame, FirefoxCookiesGoThroughTheCleanerAndASimulationLeavesThem) {
     const std::string cookies = box().writeFile(folder.toStdString() + "cookies.sqlite", std::string(4096, 'c'));
     const std::string wal = box().writeFile(folder.toStdString() + "cookies.sqlite-wal", "w");
     const std::string places = box().writeFile(folder.toStdString() + "places.sqlite", "p");
+    // A web cache of Edge's kind: its branch is in the tree.
+    box().writeFile(box().dataHome() + "/Microsoft/Windows/WebCache/WebCacheV01.dat", "web cache");
     auto frame = start({QStringLiteral("-HIDE")});
     TOnlineTracesPage& page = *frame->aopOnlineTraces;
     page.Tree().ClickState(nodeAt(page.Tree(), QStringLiteral("Firefox Profil (default)\\Cookies")));
@@ -254,6 +275,100 @@ TEST_F(OnlineFrame, ACancelledRunSkipsTheDirectoryListPluginsAndDnsCache) {
     EXPECT_FALSE(frame->aopPlugins->PluginsLoaded()) << "the plug-ins were not run";
     EXPECT_TRUE(frame->FbActionInterupted);
     EXPECT_FALSE(frame->FbCancel);
+}
+
+// A home with one Firefox profile whose cache holds many files, and no web cache of Internet
+// Explorer/Edge: "Alle auswählen" and the run button, clicked. The overall bar moves with the
+// items and the action bar with the cache's files while the window answers, the run ends with its
+// summary, and no item of a browser that is not there fails.
+TEST_F(OnlineFrame, ARunMovesBothBarsAndEndsWithItsSummary) {
+    box().writeFile(box().home() + "/.mozilla/firefox/profiles.ini",
+                    "[Profile0]\nName=default\nIsRelative=1\nPath=p.default\n");
+    const std::string profile = box().makeDir("home/.mozilla/firefox/p.default");
+    box().writeFile(profile + "/cookies.sqlite", std::string(4096, 'c'));
+    QStringList cache;
+    for (int i = 0; i < 800; ++i)
+        cache << q(box().writeFile(box().cacheHome() + "/mozilla/firefox/p.default/cache2/entries/E" + std::to_string(i),
+                                   std::string(8192, char('a' + i % 26))));
+    auto frame = start();
+    frame->show();
+    TOnlineTracesPage& page = *frame->aopOnlineTraces;
+    frame->GotoPage(pgOnlineTraces, false, false);
+    for (int i = 0; i < page.Tree().RootCount(); ++i)
+        EXPECT_FALSE(page.Tree().Root(i)->Caption.contains(QStringLiteral("Explorer"))) << "no web cache here";
+    const int errorsBefore = frame->Logbook()->ErrorEntries();
+
+    QTest::mouseClick(page.btnSelect, Qt::LeftButton);
+    TProgressArea* area = frame->ProgressArea();
+    QList<QPair<int, int>> seen;
+    QTimer sampler;
+    QObject::connect(&sampler, &QTimer::timeout, [&] {
+        if (area->Progress->isVisible()) seen << qMakePair(area->Progress->value(), area->progressoverall->value());
+    });
+    sampler.start(1);
+    QTest::mouseClick(page.SpeedButton7, Qt::LeftButton);
+    sampler.stop();
+
+    for (const QString& file : cache) EXPECT_FALSE(QFileInfo::exists(file)) << file.toStdString();
+    const auto partway = [&](bool overall) {
+        for (const auto& s : seen)
+            if ((overall ? s.second : s.first) > 0 && (overall ? s.second : s.first) < 100) return true;
+        return false;
+    };
+    EXPECT_TRUE(partway(false)) << "the action bar moves with the files of an item; " << seen.size() << " seen";
+    EXPECT_TRUE(partway(true)) << "the overall bar moves with the items";
+    for (int i = 1; i < seen.size(); ++i) EXPECT_GE(seen[i].second, seen[i - 1].second) << "the overall bar never goes back";
+    // The summary counts every item of the profile and at least the cache's files.
+    const QStringList lines = logLines(*frame);
+    const QStringList summary = lines.filter(QStringLiteral("Ergebnis:"));
+    ASSERT_EQ(summary.size(), 1) << lines.mid(lines.size() - 12).join('\n').toStdString();
+    const QRegularExpressionMatch counts =
+        QRegularExpression(QStringLiteral("^Ergebnis: (\\d+) Punkte; (\\d+) Dateien und \\d+ Datenbankzeilen? gelöscht; 0 Fehler$"))
+            .match(summary.constFirst());
+    ASSERT_TRUE(counts.hasMatch()) << summary.constFirst().toStdString();
+    EXPECT_EQ(size_t(counts.captured(1).toInt()), page.Tree().Root(0)->Children.size());
+    EXPECT_GE(counts.captured(2).toInt(), int(cache.size()));
+    EXPECT_EQ(frame->Logbook()->ErrorEntries(), errorsBefore) << lines.join('\n').toStdString();
+}
+
+// A Firefox profile whose last history is still in the unmerged log, as a browser that was killed
+// leaves it. "Simulieren" on the profile's root, picked in the popup, simulates what is ticked
+// below it: each table's rows that would go are named, and no byte of the profile changes (no
+// side file appears). The run of the same root then removes exactly that many rows.
+TEST_F(OnlineFrame, SimulatingARootNamesTheRowsPerTableAndTheRunRemovesThoseRows) {
+    const vx::test::TFirefoxProfile profile = vx::test::MakeFirefoxProfile(true);
+    const std::string places = profile.Profile + "places.sqlite";
+    ASSERT_EQ(vx::test::QuerySql(places, "SELECT count(*) FROM moz_historyvisits"), "5");
+    auto frame = start();
+    frame->show();
+    TOnlineTracesPage& page = *frame->aopOnlineTraces;
+    frame->GotoPage(pgOnlineTraces, false, false);
+    const QString root = QStringLiteral("Firefox Profil (default-esr)");
+    vxtest::ClickOnlineState(page, root + QStringLiteral("\\Verlauf"));
+    const auto before = vx::test::Snapshot({profile.Profile, profile.Cache});
+
+    vxtest::PickOnlinePopupEntry(page, root, page.miOnlineSimulieren);
+    EXPECT_TRUE(vx::test::Snapshot({profile.Profile, profile.Cache}) == before) << "a simulation changes no byte";
+    QStringList lines = logLines(*frame);
+    const QString rowsOf = QStringLiteral("Zu löschen: %1, Tabelle %2: %3 Zeilen").arg(q(places));
+    EXPECT_TRUE(lines.contains(rowsOf.arg(QStringLiteral("moz_historyvisits")).arg(5))) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.contains(rowsOf.arg(QStringLiteral("moz_places")).arg(2))) << "the bookmarked places stay";
+    const QList<int> simulated = summaryCounts(lines, QStringLiteral("Ergebnis der Simulation"));
+    ASSERT_EQ(simulated.size(), 4) << lines.mid(lines.size() - 8).join('\n').toStdString();
+    EXPECT_EQ(simulated[0], 1);
+    EXPECT_GE(simulated[1], 3) << "the session files a run would wipe";
+    EXPECT_GE(simulated[2], 7);
+    EXPECT_EQ(simulated[3], 0);
+
+    vxtest::PickOnlinePopupEntry(page, root, page.miOnlineAusfuehren);
+    lines = logLines(*frame);
+    const QList<int> removed = summaryCounts(lines, QStringLiteral("Ergebnis:"));
+    ASSERT_EQ(removed.size(), 4) << lines.mid(lines.size() - 12).join('\n').toStdString();
+    EXPECT_EQ(removed[0], 1);
+    EXPECT_EQ(removed[2], simulated[2]) << "the run removes the rows its simulation named";
+    EXPECT_EQ(removed[3], 0) << lines.join('\n').toStdString();
+    EXPECT_EQ(vx::test::QuerySql(places, "SELECT count(*) FROM moz_historyvisits"), "0");
+    EXPECT_EQ(vx::test::QuerySql(places, "SELECT count(*) FROM moz_places"), "2");
 }
 
 }  // namespace

@@ -1,11 +1,15 @@
 // The main window shreds lists through the real wiping library: files on a loop-mounted ext4
 // image go without a trace, a cancel from the window's events stops the walk in the file it is
 // in, a file another process holds stays, and dropped folders go only when emptied.
+#include <QCheckBox>
 #include <QFileInfo>
+#include <QTest>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
+
+#include <algorithm>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +17,8 @@
 #include "app/frame/logbook.h"
 #include "app/frame/progress_area.h"
 #include "app/frame/shredding.h"
+#include "cleaning/plugin_tree.h"
+#include "cleaning/plugins_page.h"
 #include "filetools/retrim.h"
 #include "filetools/shred_walk.h"
 #include "filetools/shredder_list.h"
@@ -49,12 +55,12 @@ protected:
 
     static QString marker(int i) { return QStringLiteral("VXMARKE-%1-").arg(i); }
 
-    // Files full of their marker, 2 MiB each.
-    static QStringList markerFiles(const std::string& folder, int count) {
+    // Files full of their marker, 2 MiB each (the one at index `big` 40 MiB).
+    static QStringList markerFiles(const std::string& folder, int count, int big = -1) {
         QStringList files;
         for (int i = 0; i < count; ++i) {
             std::string text;
-            while (text.size() < (2u << 20)) text += marker(i).toStdString();
+            while (text.size() < (i == big ? 40u << 20 : 2u << 20)) text += marker(i).toStdString();
             files << QString::fromStdString(
                 vxtest::Sandbox::current().writeFile(folder + "/datei" + std::to_string(i), text));
         }
@@ -107,8 +113,8 @@ TEST_F(Shredding, FiveFilesOnAnImageLeaveNoMarkerAndTheSSDIsRetrimmed) {
     EXPECT_EQ(log.count("Aktion erfolgreich"), 5) << log.join('\n').toStdString();
     EXPECT_TRUE(log.contains("Es sind 5 Dateien zu löschen"));
     // The walk starts with the last file.
-    const int first = int(log.indexOf("Multirename: " + QString::fromStdString(root) + "datei4"));
-    const int last = int(log.indexOf("Multirename: " + QString::fromStdString(root) + "datei0"));
+    const int first = int(log.indexOf("Umbenennen: " + QString::fromStdString(root) + "datei4"));
+    const int last = int(log.indexOf("Umbenennen: " + QString::fromStdString(root) + "datei0"));
     EXPECT_TRUE(first >= 0 && first < last);
     EXPECT_FALSE(frame->FbCancel);
 
@@ -125,9 +131,11 @@ TEST_F(Shredding, FiveFilesOnAnImageLeaveNoMarkerAndTheSSDIsRetrimmed) {
 
 TEST_F(Shredding, ACancelInTheThirdFileLeavesTheFirstTwo) {
     VX_SKIP_UNLESS_MOUNT();
-    vxtest::VolumeImage image(vxtest::ImageFs::Ext4, 64ull << 20);
+    vxtest::VolumeImage image(vxtest::ImageFs::Ext4, 128ull << 20);
     ASSERT_TRUE(image.ok()) << image.error();
-    QStringList files = markerFiles(image.mountPoint(), 5);
+    // The library works on its own thread: the third file is large, so the click surely comes
+    // while the library is in it.
+    QStringList files = markerFiles(image.mountPoint(), 5, 2);
     const QStringList original = files;
     frame->Settings().SSDTrimAfterDelete = true;
     frame->Shredding().RetrimSetup = {QStringLiteral("/gibt/es/nicht/fstrim"), false};
@@ -225,4 +233,65 @@ TEST_F(Shredding, PercentAboveHundredOnlySaysToWait) {
     frame->SetProgressPositions(250, -1);
     EXPECT_EQ(area->Progress->value(), 100);
     EXPECT_EQ(area->progressoverall->value(), 40);
+}
+
+// Two plug-ins of four file lines each, run from the plug-ins page: the "Aktion" bar follows the
+// lines of the plug-in that runs and the "Gesamt" bar the plug-ins done, while the files go
+// through the library's thread.
+TEST_F(Shredding, APluginRunMovesTheActionAndTheOverallBar) {
+    const auto& box = vxtest::Sandbox::current();
+    const std::string plugins = QFileInfo(programFile).absolutePath().toStdString() + "/Plugins/";
+    QStringList files;
+    for (const char* name : {"BalkenA", "BalkenB"}) {
+        std::string sig = std::string("[1]\nName=") + name + "\nParent=10000\nAutoActivate=1\nIndicator1=%TEMP%\\" +
+                          name + "\n";
+        for (int line = 1; line <= 4; ++line) {
+            for (int i = 0; i < 3; ++i)
+                files << QString::fromStdString(box.writeFile(box.tmpDir() + "/" + name + "/z" + std::to_string(line) +
+                                                                  "_" + std::to_string(i) + ".dat",
+                                                              std::string(1u << 20, char('a' + i))));
+            sig += "Action" + std::to_string(line) + "=file|delete|%TEMP%\\" + name + "\\z" + std::to_string(line) +
+                   "_*.dat|-\n";
+        }
+        box.writeFile(plugins + name + ".sig", sig);
+    }
+    frame->show();
+    vx::app::TPluginsPage* page = frame->aopPlugins;
+    page->EnsurePluginsLoaded();
+    vx::cleaning::TPluginTree& tree = page->Tree();
+    int mine = 0;
+    tree.ForEach([&](vx::cleaning::TPluginNode& node) { tree.SetState(&node, vx::cleaning::StateUnchecked); });
+    tree.ForEach([&](vx::cleaning::TPluginNode& node) {
+        if (node.Caption.startsWith(QLatin1String("Balken")) && !node.HasChildren()) {
+            tree.SetState(&node, vx::cleaning::StateChecked);
+            ++mine;
+        }
+    });
+    ASSERT_EQ(mine, 2);
+    page->cbSimulate->setChecked(false);
+
+    TProgressArea* area = frame->ProgressArea();
+    QList<QPair<int, int>> seen;
+    QTimer sampler;
+    QObject::connect(&sampler, &QTimer::timeout,
+                     [&] {
+                         if (area->Progress->isVisible())
+                             seen << qMakePair(area->Progress->value(), area->progressoverall->value());
+                     });
+    sampler.start(1);
+    QTest::mouseClick(page->btnExecutePlugins, Qt::LeftButton);
+    sampler.stop();
+
+    for (const QString& file : files) EXPECT_FALSE(QFileInfo::exists(file)) << file.toStdString();
+    const auto partway = [&](bool overall) {
+        return std::any_of(seen.cbegin(), seen.cend(), [&](const QPair<int, int>& s) {
+            const int v = overall ? s.second : s.first;
+            return v > 0 && v < 100;
+        });
+    };
+    EXPECT_TRUE(partway(false)) << "the action bar moves with the lines; " << seen.size() << " seen";
+    EXPECT_TRUE(partway(true)) << "the overall bar moves with the plug-ins";
+    EXPECT_TRUE(std::any_of(seen.cbegin(), seen.cend(), [](const QPair<int, int>& s) { return s.second == 50; }))
+        << "one of two plug-ins done is half of the run";
+    for (int i = 1; i < seen.size(); ++i) EXPECT_GE(seen[i].second, seen[i - 1].second) << "the overall bar never goes back";
 }

@@ -18,6 +18,7 @@
 #include "cleaning/online_traces_page.h"
 #include "cleaning/plugin_tree_view.h"
 #include "cleaning/tree_profile.h"
+#include "tests/cleaning/online_page_clicks.h"
 #include "tests/cleaning/plugins_fixture.h"
 
 namespace vxtest {
@@ -55,6 +56,8 @@ protected:
 
     std::unique_ptr<TOnlineTracesPage> makePage() {
         auto page = std::make_unique<TOnlineTracesPage>(frame, frame, *engine);
+        page->WebCacheFound = [] { return true; };
+        page->DetectWebCache();
         page->ApplyOperaFolder(page->GetOperaMainPath());
         page->AddFirefoxProfilesToOnlineTree();
         page->DetectGoogleChrome();
@@ -69,26 +72,10 @@ protected:
         QCoreApplication::processEvents();
         return page;
     }
-    QModelIndex indexOf(TOnlineTracesPage& page, const QString& path) {
-        const QModelIndex at = page.Tree().IndexOf(nodeAt(page.Tree(), path));
-        EXPECT_TRUE(at.isValid()) << path.toStdString();
-        page.tvOnline->scrollTo(at);
-        return at;
-    }
-    void clickState(TOnlineTracesPage& page, const QString& path) {
-        const QRect box = page.tvOnline->StateImageRect(indexOf(page, path));
-        ASSERT_FALSE(box.isEmpty()) << path.toStdString();
-        QTest::mouseClick(page.tvOnline->viewport(), Qt::LeftButton, {}, box.center());
-    }
-    // Right-clicks the node and picks the popup's entry with the mouse.
+    QModelIndex indexOf(TOnlineTracesPage& page, const QString& path) { return OnlineIndexOf(page, path); }
+    void clickState(TOnlineTracesPage& page, const QString& path) { ClickOnlineState(page, path); }
     void popupEntry(TOnlineTracesPage& page, const QString& path, QAction* entry) {
-        const QPoint at = page.tvOnline->visualRect(indexOf(page, path)).center();
-        QTest::mouseClick(page.tvOnline->viewport(), Qt::LeftButton, {}, at);
-        QContextMenuEvent event(QContextMenuEvent::Mouse, at, page.tvOnline->viewport()->mapToGlobal(at));
-        QCoreApplication::sendEvent(page.tvOnline->viewport(), &event);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return page.pmOnline->isVisible(); }));
-        QTest::mouseClick(page.pmOnline, Qt::LeftButton, {}, page.pmOnline->actionGeometry(entry).center());
-        QCoreApplication::processEvents();
+        PickOnlinePopupEntry(page, path, entry);
     }
 
     OnlineStandIn frame;
@@ -131,6 +118,12 @@ TEST_F(OnlinePage, TheHomesBrowsersGiveTheRootsAndClicksFollowThePluginTreesRule
     page->ApplyOperaFolder(QString());
     EXPECT_EQ(rootCaptions(page->Tree()), (QStringList{QStringLiteral("Edge/Explorer"), QStringLiteral("Firefox Profil (default)"),
                                                        QStringLiteral("Firefox Profil (Arbeit)")}));
+    // Without a web cache of its kind nothing of the Edge/Explorer branch is there to fail.
+    page->WebCacheFound = [] { return false; };
+    page->DetectWebCache();
+    EXPECT_EQ(rootCaptions(page->Tree()),
+              (QStringList{QStringLiteral("Firefox Profil (default)"), QStringLiteral("Firefox Profil (Arbeit)")}));
+    EXPECT_FALSE(page->IsEdgeSelected() || page->IsExplorerSelected());
 }
 
 TEST_F(OnlinePage, ThePopupRunsOrSimulatesTheItemUnderTheMouse) {

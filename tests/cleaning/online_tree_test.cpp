@@ -159,10 +159,16 @@ protected:
         return run;
     }
 
-    // The window's bars and the line above them.
+    // The window's bars ("action/overall", -1 leaves a bar alone; "!" before a position set while
+    // no run owned the overall bar) and the line above them.
     struct Frame : PluginsStandIn {
         QStringList progress;
-        void SetProgressPositions(double, double Overall) override { progress << QString::number(Overall); }
+        int owners = 0;
+        void SetProgressPositions(double Action, double Overall) override {
+            progress << (owners > 0 ? QString() : QStringLiteral("!")) + QString::number(Action) + QLatin1Char('/') +
+                            QString::number(Overall);
+        }
+        void OwnOverallBar(bool Own) override { owners += Own ? 1 : -1; }
         void SetCurrentActionInfo(const QString& Text) override { progress << Text; }
     };
     RecordedEngine engine;
@@ -185,9 +191,14 @@ TEST_F(OnlineRun, ExplorerItemsGoTogetherInOneCallAfterEveryOtherBrowser) {
     EXPECT_TRUE(ExecuteOnlineTree(run, 1));
     EXPECT_EQ(calls, (QStringList{QStringLiteral("typed 0"), QStringLiteral("12 /o/"), QStringLiteral("21 /p/b/"),
                                   QStringLiteral("40 /c"), QStringLiteral("IE 0 1 128")}));
-    EXPECT_EQ(frame.progress.mid(0, 4), (QStringList{QStringLiteral("Explorer - Cache"), QStringLiteral("16.6667"),
-                                                     QStringLiteral("Explorer - Passwörter"), QStringLiteral("33.3333")}));
-    EXPECT_EQ(frame.progress.last(), QStringLiteral("100"));
+    // Each item runs the action bar from 0 to 100; the overall bar follows the items done, and
+    // the file lists inside move only the action bar while the run owns the overall one.
+    EXPECT_EQ(frame.progress.mid(0, 6),
+              (QStringList{QStringLiteral("Explorer - Cache"), QStringLiteral("0/0"), QStringLiteral("100/16.6667"),
+                           QStringLiteral("Explorer - Passwörter"), QStringLiteral("0/16.6667"),
+                           QStringLiteral("100/33.3333")}));
+    EXPECT_EQ(frame.progress.last(), QStringLiteral("100/100"));
+    EXPECT_EQ(frame.owners, 0);
 
     // The same tree for Firefox alone: nothing of Explorer, Opera or Chrome runs.
     calls.clear();
