@@ -28,6 +28,7 @@
 #include <QVBoxLayout>
 
 #include "frame_api/settings_model.h"
+#include "filetools/entry_icons.h"
 #include "filetools/file_scanner.h"
 #include "filetools/shredder_list.h"
 #include "filetools/shredder_list_view.h"
@@ -92,7 +93,13 @@ TExplorerPage::TExplorerPage(IMainFrame& frame, IFilePagesFrame& tools, QWidget*
     });
 }
 
-TExplorerPage::~TExplorerPage() = default;
+TExplorerPage::~TExplorerPage() {
+    // The models' gathering threads use the icon provider up to their end: they go first.
+    delete treeProxy_;
+    delete listProxy_;
+    delete treeModel_;
+    delete listModel_;
+}
 
 void TExplorerPage::FirstShown() {
     for (QToolButton* b : {btnHistoryBack, btnHistoryForward, btnHistoryUp, btnHistoryRecent})
@@ -227,9 +234,19 @@ void TExplorerPage::buildControls() {
     MenuItem2->setObjectName(QStringLiteral("MenuItem2"));
 }
 
+// Both models ask for icons and types on the GUI thread whenever a watched folder changes: the
+// page's provider answers from names and lstat alone, so no entry is ever opened there.
+void TExplorerPage::prepareModel(QFileSystemModel& Model) {
+    Model.setIconProvider(icons_.get());
+    Model.setOption(QFileSystemModel::DontUseCustomDirectoryIcons);
+    Model.setResolveSymlinks(false);
+}
+
 void TExplorerPage::buildBrowsing() {
     refreshHiddenRoots();
+    icons_ = std::make_unique<TEntryIconProvider>(*style());
     treeModel_ = new QFileSystemModel(this);
+    prepareModel(*treeModel_);
     treeModel_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     treeModel_->setRootPath(QStringLiteral("/"));
     treeProxy_ = new THiddenRootsProxy(*this, this);
@@ -240,6 +257,7 @@ void TExplorerPage::buildBrowsing() {
     ExplorerTree->setRootIndex(treeProxy_->mapFromSource(treeModel_->index(QStringLiteral("/"))));
 
     listModel_ = new QFileSystemModel(this);
+    prepareModel(*listModel_);
     listModel_->setFilter(QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     listModel_->setNameFilterDisables(false);
     listProxy_ = new THiddenRootsProxy(*this, this);

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 #include "frame_api/main_page.h"
 #include "filetools/file_pages_frame.h"
 
@@ -25,6 +27,7 @@ class QModelIndex;
 
 namespace vx::filetools {
 class TBaseScanner;
+class TEntryIconProvider;
 class TShredderListModel;
 class TShredderListView;
 }  // namespace vx::filetools
@@ -114,6 +117,7 @@ protected:
 private:
     void buildControls();
     void buildBrowsing();
+    void prepareModel(QFileSystemModel& Model);
     void connectHandlers();
     vx::filetools::TShredderListModel& list();
     void addPath(const QString& Path);
@@ -136,6 +140,7 @@ private:
     void scannerFileFound(const QString& Name, const QString& Folder);
 
     vx::filetools::IFilePagesFrame& tools_;
+    std::unique_ptr<vx::filetools::TEntryIconProvider> icons_;
     QFileSystemModel* treeModel_ = nullptr;
     QFileSystemModel* listModel_ = nullptr;
     QSortFilterProxyModel* treeProxy_ = nullptr;

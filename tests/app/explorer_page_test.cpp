@@ -1,19 +1,36 @@
 // The file-manager page offscreen against a stand-in window: drops with exact path comparison,
 // dropped folders, the empty-folder question, the access step without administrator rights,
-// "Zur Merkliste" past a Trash folder; and a real run through the main window.
+// "Zur Merkliste" past a Trash folder; and real runs through the main window: shredding the
+// list, and entries another user swaps into the shown folder.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QIcon>
 #include <QProcess>
 #include <QPushButton>
+#include <QSortFilterProxyModel>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
 
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "file_pages_fixture.h"
 #include "filetools/explorer_page.h"
 #include "filetools/shredder_list_view.h"
 #include "frame_fixture.h"
+#include "frame_api/page_table.h"
+#include "tests/support/other_user.h"
 #include "tests/support/sandbox.h"
 
 using namespace vx::app;
@@ -176,5 +193,143 @@ TEST_F(ExplorerRealRun, ShreddingTheListRemovesTheFiles) {
     // The dropped folder went once the run had emptied it.
     EXPECT_FALSE(QFileInfo::exists(tmp("run/sub")));
 }
+
+// Root's window shows a folder of another user, who swaps a pipe and a file of hers back and
+// forth under a name that tells nothing of its type, and plants a link to a pipe and a link to a
+// file only root may read. The window keeps answering, nobody waits on a pipe, and the file behind
+// the link is never opened.
+TEST_F(ExplorerRealRun, EntriesSwappedIntoTheShownFolderNeitherHoldTheWindowNorAreOpened) {
+    VX_SKIP_UNLESS_ROOT();
+    auto& box = vxtest::Sandbox::current();
+    const uid_t hostile = vxtest::kNobody;
+    const std::string shown = box.makeDir("watched"), hers = box.makeDir("hers");
+    const std::string secret = box.writeFile("roots/geheim", "root's secret");
+    ASSERT_EQ(::chmod(secret.c_str(), 0600), 0);
+    box.writeFile("watched/a.txt", "a");
+    const std::string swapped = box.writeFile("watched/daten", "plain data"), pipe = hers + "/rohr",
+                      other = hers + "/daten";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0666), 0);
+    ASSERT_EQ(::mkfifo(other.c_str(), 0666), 0);
+    for (const std::string& p : {shown, hers, swapped, pipe, other})
+        ASSERT_EQ(::lchown(p.c_str(), hostile, hostile), 0) << p;
+    ASSERT_TRUE(vxtest::letOthersReach(shown));
+    ASSERT_TRUE(vxtest::letOthersReach(hers));
+
+    start({"-HIDE"})->SaveSettings();  // a run before: the setup wizard stays away
+    auto frame = start();
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+    frame->GotoPage(pgExplorer, false, false);
+    TExplorerPage* page = frame->aopExplorer;
+    ASSERT_TRUE(page->OpenFolder(QString::fromStdString(shown)));
+    auto* fs = qobject_cast<QFileSystemModel*>(
+        static_cast<QSortFilterProxyModel*>(page->ExplorerList->model())->sourceModel());
+    ASSERT_NE(fs, nullptr);
+    const QModelIndex folder = fs->index(QString::fromStdString(shown));
+    ASSERT_TRUE(waitFor([&] { return fs->rowCount(folder) == 2; }));
+
+    // Whoever opens a pipe to read waits in open() for a writer that never comes; a writer's
+    // open without blocking finds such a reader, and lets it go, so the test cannot hang.
+    std::atomic<bool> done{false};
+    std::atomic<int> readersFound{0};
+    std::thread watch([&] {
+        while (!done) {
+            for (const std::string& p : {pipe, other, swapped}) {
+                const int fd = ::open(p.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+                struct stat st {};
+                if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode)) ++readersFound;
+                if (fd >= 0) ::close(fd);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    const int opens = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(opens, 0);
+    ASSERT_GE(::inotify_add_watch(opens, secret.c_str(), IN_OPEN | IN_ACCESS), 0);
+
+    QElapsedTimer clock;
+    qint64 last = 0, longestGap = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        longestGap = std::max(longestGap, clock.elapsed() - last);
+        last = clock.elapsed();
+    });
+    clock.start();
+    tick.start(10);
+    const pid_t swapper = vxtest::startAsUser(hostile, [&] {
+        ::symlink(pipe.c_str(), (shown + "/verweis").c_str());
+        ::symlink(secret.c_str(), (shown + "/notiz").c_str());
+        for (;;) {
+            ::renameat2(AT_FDCWD, other.c_str(), AT_FDCWD, swapped.c_str(), RENAME_EXCHANGE);
+            ::usleep(3000);
+        }
+    });
+    ASSERT_GT(swapper, 0);
+    const bool seen = waitFor([&] { return fs->rowCount(folder) == 4; });
+    QTest::qWait(2000);
+    vxtest::stopProcess(swapper);
+    // What the gathering reports of the last swaps still comes in.
+    QTest::qWait(300);
+    tick.stop();
+    done = true;
+    watch.join();
+    char events[4096];
+    const ssize_t got = ::read(opens, events, sizeof events);
+    ::close(opens);
+
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(readersFound, 0) << "a pipe was opened to be read";
+    EXPECT_LE(got, 0) << "the file behind the link was opened";
+    EXPECT_LT(longestGap, 100) << "the window did not answer for " << longestGap << " ms";
+    // The list calls the link what it is, not what it leads to.
+    EXPECT_EQ(fs->type(fs->index(QString::fromStdString(shown + "/notiz"))), QStringLiteral("Verknüpfung"));
+    EXPECT_EQ(vxtest::readFile(secret), "root's secret");
+}
+
+class ExplorerInStyle : public StyledFrameTest {};
+
+// In every shipped style each entry of the list shows an icon, a folder's not a file's, and its
+// kind in German; nothing of it needs the entry opened.
+TEST_P(ExplorerInStyle, EveryEntryShowsAnIconAndItsKind) {
+    write("styled/Bericht.txt", "Zahlen");
+    const QString folder = tmp("styled");
+    ASSERT_TRUE(QDir().mkpath(tmp("styled/Fotos")));
+    ASSERT_EQ(::symlink("Bericht.txt", tmp("styled/Verweis").toLocal8Bit().constData()), 0);
+    start({QStringLiteral("-HIDE")})->SaveSettings();  // a run before: no setup wizard now
+    auto frame = start();
+    frame->SetActiveStyle(style);
+    frame->resize(1280, 900);
+    frame->show();
+    if (frame->FbWizardActive) frame->SetWizardActive(false);
+    frame->GotoPage(pgExplorer, false, false);
+    QCoreApplication::processEvents();
+    if (frame->pnlDescriptionMain->isVisible()) QTest::mouseClick(frame->btnCloseDescription, Qt::LeftButton);
+    TExplorerPage* page = frame->aopExplorer;
+    ASSERT_TRUE(page->OpenFolder(folder));
+    QAbstractItemModel* list = page->ExplorerList->model();
+    const auto row = [&](const QString& name) {
+        const QModelIndex root = page->ExplorerList->rootIndex();
+        for (int r = 0; r < list->rowCount(root); ++r)
+            if (list->index(r, 0, root).data().toString() == name) return list->index(r, 0, root);
+        return QModelIndex();
+    };
+    // The types arrive with the gathering, after the names.
+    ASSERT_TRUE(waitFor([&] {
+        for (const char* name : {"Fotos", "Bericht.txt", "Verweis"})
+            if (row(QString::fromUtf8(name)).siblingAtColumn(2).data().toString().isEmpty()) return false;
+        return true;
+    }));
+    const auto icon = [&](const char* name) { return row(QString::fromUtf8(name)).data(Qt::DecorationRole).value<QIcon>(); };
+    for (const char* name : {"Fotos", "Bericht.txt", "Verweis"})
+        EXPECT_FALSE(icon(name).pixmap(16, 16).isNull()) << name;
+    EXPECT_NE(icon("Fotos").pixmap(16, 16).toImage(), icon("Bericht.txt").pixmap(16, 16).toImage());
+    EXPECT_EQ(row("Fotos").siblingAtColumn(2).data().toString(), QStringLiteral("Ordner"));
+    EXPECT_EQ(row("Verweis").siblingAtColumn(2).data().toString(), QStringLiteral("Verknüpfung"));
+    save(*frame, QStringLiteral("Dateimanager"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Styles, ExplorerInStyle, ::testing::ValuesIn(shippedStyles()), [](const auto& info) {
+    return QString::fromStdString(info.param).remove(' ').toStdString();
+});
 
 }  // namespace
