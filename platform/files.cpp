@@ -647,10 +647,4 @@ int copyContents(int from, int to) {
     }
 }
 
-std::string errorText(int error) {
-    char buf[256];
-    const char* text = strerror_r(error, buf, sizeof buf);  // GNU variant
-    return text ? text : "error " + std::to_string(error);
-}
-
 }  // namespace vx::platform

@@ -212,7 +212,7 @@ void failSyncsForTesting(int error);
 // copy_file_range where the kernel takes it, plain reads and writes elsewhere. 0, or the errno.
 int copyContents(int from, int to);
 
-// The text of an errno value, for diagnostics.
+// The German text of an errno value, as the user reads it (errno_text.cpp).
 std::string errorText(int error);
 
 }  // namespace vx::platform

@@ -96,7 +96,7 @@ TEST_F(StreamsTest, AFileThatCannotBeExaminedRaisesErrnoAndText) {
         ads.DataStreamNames();
         FAIL() << "no exception";
     } catch (const std::runtime_error& e) {
-        EXPECT_EQ(std::string(e.what()), std::to_string(ENOENT) + ": " + std::strerror(ENOENT));
+        EXPECT_EQ(std::string(e.what()), std::to_string(ENOENT) + ": Datei oder Verzeichnis nicht gefunden");
     }
 }
 
