@@ -27,6 +27,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include "base/ui/german_file_columns.h"
 #include "frame_api/settings_model.h"
 #include "filetools/entry_icons.h"
 #include "filetools/file_scanner.h"
@@ -55,6 +56,11 @@ protected:
         if (page_.IsHiddenDriveRoot(path)) return false;
         const QFileInfo info(path);
         return info.exists() && (info.isDir() || info.isFile());
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        const QVariant german = vx::ui::GermanFileColumn(*static_cast<QFileSystemModel*>(sourceModel()),
+                                                         mapToSource(index), role);
+        return german.isValid() ? german : QSortFilterProxyModel::data(index, role);
     }
 
 private:
