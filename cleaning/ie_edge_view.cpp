@@ -42,7 +42,7 @@ void TEdgePrepareView::btnPrepareEdgeClick() {
     const bool ok = prepared ? vx::cleaning::ie::UndoPrepareEdge() : vx::cleaning::ie::PrepareEdge();
     if (ok)
         frame_.ShowInfoMessage(
-            QStringLiteral("Damit die <b>Änderungen wirksam</b> werden, müssen Sie <b>Windows NEU</b> starten!"));
+            QStringLiteral("Damit die <b>Änderungen wirksam</b> werden, müssen Sie den <b>Edge Browser NEU</b> starten!"));
     else
         frame_.ShowErrorMessage(QStringLiteral("Die <b>Änderungen</b> konnten nicht vorgenommen werden!"));
     UpdateEdgePrepareHint();

@@ -1,6 +1,7 @@
 #include "cleaning/recycle_bin.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,6 +58,20 @@ QString withSlash(QString path) {
 }
 
 QString fileNameOf(const QString& path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
+
+// The account a bin owner stands for, by its login name ("S-1-22-1-<uid>" is how the bins name
+// their owner; the user knows the login name).
+QString accountOf(const QString& sid) {
+    static const QString prefix = QStringLiteral("S-1-22-1-");
+    bool ok = false;
+    const uint uid = sid.startsWith(prefix) ? sid.mid(prefix.size()).toUInt(&ok) : 0;
+    if (!ok) return sid;
+    struct passwd pw {}, *found = nullptr;
+    std::vector<char> buf(16384);
+    if (getpwuid_r(uid_t(uid), &pw, buf.data(), buf.size(), &found) == 0 && found && found->pw_name)
+        return QString::fromLocal8Bit(found->pw_name);
+    return QStringLiteral("Nr. %1").arg(uid);
+}
 
 // The index entry that belongs to this item alone: a "$I" file or a ".trashinfo" record. The old
 // shared index files ("INFO2", "INFO") hold every item and are never wiped for one of them.
@@ -162,7 +177,7 @@ TRecycleBinCleanResult CleanRecycleBin(IRecycleBinHost& Host, IRecycleBinReader&
         if (withSlash(drive) != wanted) continue;
         driveSeen = true;
         const QString sid = Reader.GetCurrentUserSid();
-        row(QStringLiteral("Liste Papierkörbe für Anwender ") + sid + QStringLiteral(" auf"));
+        row(QStringLiteral("Liste Papierkörbe des Benutzers ") + accountOf(sid) + QStringLiteral(" auf"));
         QList<TRecycleBinInfo> bins;
         try {
             bins = Reader.ListRecycleBins(drive, sid);

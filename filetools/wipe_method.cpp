@@ -109,8 +109,8 @@ QString ShredResultText(int32_t Code) {
         case 600: return QStringLiteral("Abbruch durch Benutzer");
         case 700:
             return QStringLiteral(
-                "Sie verfügen nicht über ausreichende Rechte um diese Aktion auszuführen. Die "
-                "Datei ist vermutlich durch das System geschützt (TrustedInstaller)!");
+                "Die Datei wurde nicht gelöscht: Ein anderes Programm verwendet sie, oder Ihnen "
+                "fehlen die Rechte, sie zu überschreiben!");
         case 702: return QStringLiteral("Nicht unterstützt!");
         case 703: return QStringLiteral("Datenträger wurde geändert");
         case 704: return QStringLiteral("FAT Fehler");

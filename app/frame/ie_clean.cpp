@@ -104,7 +104,7 @@ void CleanInternetExplorer(TfmMain& Frame, bool bSimulate, int WebCacheFlags, in
         return WebCacheProgressCallback(Frame, a, b, c);
     };
     if (Frame.Settings().WindowsSearchService) {
-        Frame.AddLogEntryEx(QStringLiteral("Einstellung: Windows Search nicht antasten. Kein Löschen in der Datenbank"),
+        Frame.AddLogEntryEx(QStringLiteral("Einstellung: Suchdienst nicht antasten. Kein Löschen in der Datenbank"),
                             -1, QString(), false, false, lkPlain);
     } else {
         vx::cleaning::ie::CleanWebCache(

@@ -400,7 +400,7 @@ QMenu* TfmMain::BuildCategoriesMenu() {
     addPageItem(pgSettings, QStringLiteral("Einstellungen"));
     pmCategories->addSeparator();
     pmCategories->addAction(QStringLiteral("Hilfe"))->setData(100);
-    pmCategories->addAction(QStringLiteral("Exit"))->setData(95);
+    pmCategories->addAction(QStringLiteral("Beenden"))->setData(95);
     for (QAction* action : pmCategories->actions())
         if (!action->isSeparator())
             connect(action, &QAction::triggered, this,

@@ -90,8 +90,10 @@ void TfmMain::SetActiveStyle(const QString& Value) {
     FTray->RecreatePopUp();
     for (auto* box : findChildren<QComboBox*>(QStringLiteral("cbBoxSkins")))
         box->setCurrentIndex(box->findText(Value));
-    // The switch is seen at once: what the next show would do runs now for a shown window.
-    if (isVisible()) adaptToStyleIfNeeded();
+    // The switch is seen at once, and a window not shown yet is adapted now as well: the window's
+    // one sheet is then in force before its controls are first polished (by the placement's
+    // layout or the show), which do not need to be polished a second time for it.
+    adaptToStyleIfNeeded();
     // The companion programs read the choice from the settings file when they start: it is kept
     // at once, not only when the program ends.
     if (FIniFileReaded && FiniFile) {

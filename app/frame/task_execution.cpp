@@ -20,9 +20,9 @@ const QString TaskElevatedQuestion = QStringLiteral(
     "sie mit diesen Rechten ausgeführt werden? Ansonsten wird die Aufgabe übersprungen!");
 const QString TaskSkippedEntry = QStringLiteral("Aufgabe wegen Fehlender Rechte übersprungen - ");
 const QString FreeSpaceQuestion = QStringLiteral(
-    "Mit dem Bereinigen des Freispeichers schalten Windows XP, Vista, Windows 7,8 und 10 "
-    "automatisch die Systemwiederherstellung aus. Alle <b>Prüfpunkte zur Wiederherstellung des "
-    "Systems</b> gehen dabei verloren!<br><br><b>Soll der Freispeicher bereinigt werden?</b>");
+    "Das Bereinigen des Freispeichers überschreibt die Wiederherstellungspunkte, die das System "
+    "auf dem Laufwerk angelegt hat. Alle <b>Prüfpunkte zur Wiederherstellung des Systems</b> "
+    "gehen dabei verloren!<br><br><b>Soll der Freispeicher bereinigt werden?</b>");
 const QString FreeSpaceRefusedEntry = QStringLiteral("Freispeicherbereinigung nicht durchgeführt");
 const QString FreeSpaceRefusedHint = QStringLiteral(
     "Schalten Sie Option: Systemwiederherstellungspunkte ohne Nachfrage überschreiben ein.");

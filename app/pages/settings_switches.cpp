@@ -56,7 +56,7 @@ void TSettingsPage::buildSwitches() {
     });
 
     cbDontTouchWindowsSearchService = switchBox(
-        QStringLiteral("Windows Such- und Indexierungsdienst beim Bereinigen der Online-Spuren nicht "
+        QStringLiteral("Such- und Indexierungsdienst beim Bereinigen der Online-Spuren nicht "
                        "antasten\n(<i>IE und Edge</i>)"),
         "cbDontTouchWindowsSearchService", general);
     addAboveStretch(general, cbDontTouchWindowsSearchService);

@@ -80,14 +80,14 @@ TEST_F(IeFrame, SearchSettingLeavesTheDatabaseAndSimulationSkipsTrackClearing) {
     auto frame = start({QStringLiteral("-HIDE")});
     frame->Settings().WindowsSearchService = true;
     CleanInternetExplorer(*frame, false, 1, 0);
-    EXPECT_EQ(logLines(*frame).filter("Windows Search nicht antasten").size(), 1);
+    EXPECT_EQ(logLines(*frame).filter("Suchdienst nicht antasten").size(), 1);
     EXPECT_EQ(calls(), QStringList{"rundll32 InetCpl.cpl,ClearMyTracksByProcess 260"});
 
     // Feeds and super cookies make 256: no track clearing; a simulation never clears tracks.
     CleanInternetExplorer(*frame, false, 48, 0);
     CleanInternetExplorer(*frame, true, 1, 128);
     EXPECT_EQ(calls().size(), 1);
-    EXPECT_EQ(logLines(*frame).filter("Windows Search nicht antasten").size(), 3);
+    EXPECT_EQ(logLines(*frame).filter("Suchdienst nicht antasten").size(), 3);
 }
 
 TEST_F(IeFrame, AddressesReachTheLogFileOnlyAsCountsAndTheBarsComeBack) {
@@ -150,7 +150,7 @@ TEST_F(IeFrame, TheSearchOptionIsClickedOnTheGeneralTab) {
     EXPECT_EQ(frame->Settings().WindowsSearchService, !before);
     // The next clean reads the new choice at once.
     CleanInternetExplorer(*frame, true, 1, 0);
-    EXPECT_EQ(logLines(*frame).filter("Windows Search nicht antasten").size(), before ? 0 : 1);
+    EXPECT_EQ(logLines(*frame).filter("Suchdienst nicht antasten").size(), before ? 0 : 1);
 }
 
 // The online page's Edge/Explorer items reach the cleaner: the ticked cookie container loses its

@@ -168,7 +168,7 @@ TEST_F(Navigation, PageMenuJumpToTheLogbookAndBack) {
     EXPECT_EQ(captions.first(), "&Home");
     EXPECT_FALSE(captions.contains("Aufgaben&planer")) << "its tab is not visible";
     EXPECT_EQ(captions.mid(captions.size() - 4),
-              QStringList({"Einstellungen", "-", "Hilfe", "Exit"}));
+              QStringList({"Einstellungen", "-", "Hilfe", "Beenden"}));
     for (QAction* a : menu->actions()) {
         if (a->data().toInt() == pgDuplicateFinder) {
             EXPECT_TRUE(a->isChecked());

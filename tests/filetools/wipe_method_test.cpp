@@ -107,7 +107,7 @@ TEST(ShredResultText, KnownCodesAndTheRest) {
     EXPECT_EQ(ShredResultText(0), "Aktion erfolgreich");
     EXPECT_EQ(ShredResultText(-1), "Datei blockiert, überspringe");
     EXPECT_EQ(ShredResultText(600), "Abbruch durch Benutzer");
-    EXPECT_TRUE(ShredResultText(700).startsWith("Sie verfügen nicht über ausreichende Rechte"));
+    EXPECT_TRUE(ShredResultText(700).startsWith("Die Datei wurde nicht gelöscht"));
     EXPECT_EQ(ShredResultText(-2), "Unbekannter Fehlercode");
     EXPECT_EQ(ShredResultText(701), "Unbekannter Fehlercode");
 }
