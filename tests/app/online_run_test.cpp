@@ -50,6 +50,18 @@ QByteArray bytesOf(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// The one summary row that begins with Prefix, split into its counts (items, files, rows,
+// errors); empty when there is not exactly one.
+QList<int> summaryCounts(const QStringList& lines, const QString& Prefix) {
+    const QStringList rows = lines.filter(QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(Prefix)));
+    if (rows.size() != 1) return {};
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral(": (\\d+) Punkte?; (\\d+) Dateie?n? und (\\d+) Datenbankzeilen? .*; (\\d+) Fehler"))
+            .match(rows.constFirst());
+    if (!m.hasMatch()) return {};
+    return {m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt()};
+}
+
 class OnlineFrame : public FrameTest {
 protected:
     const vxtest::Sandbox& box() const { return vxtest::Sandbox::current(); }
@@ -58,17 +70,6 @@ protected:
         vx::base::TShredderTask task{};
         task.SetKommando(QStringLiteral("\"%1\"").arg(command));
         frame.ExecuteTask(task);
-    }
-    // The one summary row that begins with Prefix, split into its counts (items, files, rows,
-    // errors); empty when there is not exactly one.
-    static QList<int> summaryCounts(const QStringList& lines, const QString& Prefix) {
-        const QStringList rows = lines.filter(QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(Prefix)));
-        if (rows.size() != 1) return {};
-        const QRegularExpressionMatch m =
-            QRegularExpression(QStringLiteral(": (\\d+) Punkte?; (\\d+) Dateie?n? und (\\d+) Datenbankzeilen? .*; (\\d+) Fehler"))
-                .match(rows.constFirst());
-        if (!m.hasMatch()) return {};
-        return {m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt()};
     }
     // A resolvectl that records its arguments and ends with Status; its folder.
     QString resolvectl(int Status) {
@@ -370,5 +371,41 @@ TEST_F(OnlineFrame, SimulatingARootNamesTheRowsPerTableAndTheRunRemovesThoseRows
     EXPECT_EQ(vx::test::QuerySql(places, "SELECT count(*) FROM moz_historyvisits"), "0");
     EXPECT_EQ(vx::test::QuerySql(places, "SELECT count(*) FROM moz_places"), "2");
 }
+
+// The page's run buttons in each shipped style: both whole and readable beside the tree, and the
+// simulation of the whole selection ends on the logbook with its summary.
+class OnlinePageInStyle : public StyledFrameTest {};
+
+TEST_P(OnlinePageInStyle, TheSimulateButtonReadsAndItsSummaryShows) {
+    vx::test::MakeFirefoxProfile(true);
+    start({QStringLiteral("-HIDE")})->SaveSettings();  // a run before: no setup wizard now
+    auto frame = start();
+    frame->SetActiveStyle(style);
+    frame->resize(1280, 900);
+    frame->show();
+    if (frame->FbWizardActive) frame->SetWizardActive(false);
+    frame->GotoPage(pgOnlineTraces, false, false);
+    if (frame->pnlDescriptionMain->isVisible()) frame->btnCloseDescription_Click();
+    TOnlineTracesPage& page = *frame->aopOnlineTraces;
+    QTest::mouseClick(page.btnSelect, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    for (QPushButton* b : {page.SpeedButton7, page.btnSimulateOnline}) {
+        ASSERT_TRUE(b->isVisible()) << b->text().toStdString();
+        EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString();
+        const QColor text = b->palette().color(QPalette::ButtonText);
+        const QColor ground = b->palette().color(QPalette::Button);
+        EXPECT_GT(std::abs(text.lightness() - ground.lightness()), 90) << b->text().toStdString();
+    }
+    save(*frame, QStringLiteral("Online-Spuren"));
+
+    QTest::mouseClick(page.btnSimulateOnline, Qt::LeftButton);
+    EXPECT_EQ(frame->ActivePageIndex(), pgLogbook);
+    const QStringList lines = logLines(*frame);
+    EXPECT_EQ(summaryCounts(lines, QStringLiteral("Ergebnis der Simulation")).value(3, -1), 0)
+        << lines.join('\n').toStdString();
+    save(*frame, QStringLiteral("Logbuch nach Simulation"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Styles, OnlinePageInStyle, ::testing::ValuesIn(shippedStyles()));
 
 }  // namespace

@@ -233,7 +233,8 @@ TEST_F(OnlinePage, TheButtonsAboveTheTreeShowTheirWholeCaptionsNarrowAndWide) {
         page->show();
         QCoreApplication::processEvents();
         for (QPushButton* b : {page->btnSelect, page->SpeedButton2, page->SpeedButton3, page->btnReduce,
-                               page->SpeedButton6, page->btnLoadOnlineProfile, page->btnSaveOnlineProfile}) {
+                               page->SpeedButton6, page->btnLoadOnlineProfile, page->btnSaveOnlineProfile,
+                               page->SpeedButton7, page->btnSimulateOnline}) {
             EXPECT_TRUE(b->isVisible()) << width << " " << b->text().toStdString();
             EXPECT_GE(b->width(), b->sizeHint().width()) << width << " " << b->text().toStdString();
         }
