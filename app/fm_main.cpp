@@ -104,7 +104,7 @@ void writeRegistryString(HKEY root, const QString& key, const QString& name, con
 
 TfmMain::TfmMain(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("fmMain"));
-    setMinimumSize(800, 640);
+    setMinimumSize(MinimumWindowSize());
     // The engine before the pages: the plug-ins page runs its plug-ins through it.
     MagicCleaner = CreateMagicCleaner(*this);
     buildPager();
@@ -445,10 +445,12 @@ void TfmMain::showEvent(QShowEvent* event) {
 void TfmMain::SetWizardActive(bool Active) {
     FbWizardActive = Active;
     if (!Active && FSetupWizard && FSetupWizard->Active()) FSetupWizard->CloseSetupWizard();
+    // A maximised window stays so: the wizard covers it as it stands, and it is still maximised
+    // when the wizard ends.
     if (Active) {
-        setFixedSize(size());
+        if (!isMaximized() && !isFullScreen()) setFixedSize(size());
     } else {
-        setMinimumSize(800, 640);
+        setMinimumSize(MinimumWindowSize());
         setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     }
 }

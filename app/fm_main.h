@@ -491,6 +491,8 @@ private:
     bool published_ = false;
     bool FShowAtStart = true;
     bool FShowCaptions = true;
+    // The window was maximised when it went to the tray or was minimised: it comes back so.
+    bool restoreMaximized_ = false;
     bool changeVetted_ = false;
     bool revertingChange_ = false;
     bool skipEnterActionOnChange_ = false;

@@ -14,6 +14,18 @@ QString GetNodePath(const TPluginNode* Node) {
     return path;
 }
 
+namespace {
+
+// A node's path as its line holds it: a line break inside a caption (a lone CR from a plug-in file)
+// would end the line early, leave a stray line that names another node, and lose the state.
+QString profilePath(const TPluginNode* Node) {
+    QString path = GetNodePath(Node);
+    path.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return path;
+}
+
+}  // namespace
+
 void SaveTreeProfile(const TPluginTree& Tree, const QString& FileName, const QString& ProfileName) {
     vx::base::TStringList lines;
     lines.Add(ProfileName == QLatin1String("CONST1") ? QString::fromUtf8(vx::res::sTreeProfileStandard)
@@ -22,7 +34,7 @@ void SaveTreeProfile(const TPluginTree& Tree, const QString& FileName, const QSt
         const char* digit = node.StateIndex == StateChecked ? "=2"
                             : node.StateIndex == StatePartly ? "=1"
                                                              : "=0";
-        lines.Add(GetNodePath(&node) + QLatin1String(digit));
+        lines.Add(profilePath(&node) + QLatin1String(digit));
     });
     lines.SetLineBreak(QStringLiteral("\r\n"));
     lines.SetWriteBOM(false);
@@ -42,7 +54,7 @@ void LoadTreeProfile(TPluginTree& Tree, const QString& FileName) {
     }
     std::vector<int> states;
     Tree.ForEach([&](TPluginNode& node) {
-        const QString value = values.value(GetNodePath(&node).toCaseFolded());
+        const QString value = values.value(profilePath(&node).toCaseFolded());
         states.push_back(value == QLatin1String("2")   ? StateChecked
                          : value == QLatin1String("1") ? StatePartly
                                                        : StateUnchecked);

@@ -18,7 +18,7 @@ void TfmMain::receiverNewMessage(TALMailSlot*, const QString& Computer, const QS
 void TfmMain::RestoreMainWindow() {
     ++FToFrontCount;
     if (isVisible()) {
-        if (isMinimized()) showNormal();
+        if (isMinimized()) restoreMaximized_ ? showMaximized() : showNormal();
     } else {
         BringMainFormToFront();
     }
@@ -28,7 +28,9 @@ void TfmMain::RestoreMainWindow() {
 
 void TfmMain::BringMainFormToFront() {
     if (FTray) FTray->WindowInTray = false;
-    if (isMinimized())
+    if (restoreMaximized_ && (isMinimized() || !isMaximized()))
+        showMaximized();
+    else if (isMinimized())
         showNormal();
     else
         show();

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QRegion>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -168,18 +169,62 @@ void TOfficePager::fitBar() {
     setOffset(offset_);
 }
 
+int TOfficePager::rowEnd() const {
+    int end = 0;
+    for (int i = 0; i < bar_->count(); ++i)
+        if (bar_->isTabVisible(i)) end = std::max(end, bar_->tabRect(i).right() + 1);
+    return end;
+}
+
+int TOfficePager::lastStart() const {
+    const int end = rowEnd();
+    const QList<int> starts = visibleTabStarts();
+    for (int start : starts)
+        if (end - start <= strip_->width()) return start;
+    // Not even the last tab fits: the row can go as far as that tab.
+    return starts.isEmpty() ? 0 : starts.last();
+}
+
 int TOfficePager::maxScrollOffset() const {
-    return std::max(0, bar_->width() - strip_->width());
+    return lastStart();
+}
+
+int TOfficePager::widthForAllTabs() const {
+    return rowEnd() + (width() - strip_->width());
 }
 
 void TOfficePager::setOffset(int offset) {
-    offset_ = std::clamp(offset, 0, maxScrollOffset());
+    // Always at the start of a tab: a row that begins in the middle of one would cut its caption.
+    int start = 0;
+    for (int s : visibleTabStarts())
+        if (s <= offset) start = s;
+    offset_ = std::clamp(start, 0, maxScrollOffset());
     bar_->move(-offset_, 0);
+    maskPartialTab();
     if (!btnScrollEnd) return;  // still being built
     btnScrollBack->setEnabled(offset_ > 0);
     btnScrollHome->setEnabled(offset_ > 0);
     btnScrollForward->setEnabled(offset_ < maxScrollOffset());
     btnScrollEnd->setEnabled(offset_ < maxScrollOffset());
+}
+
+void TOfficePager::maskPartialTab() {
+    int shown = 0;
+    bool cut = false;
+    for (int i = 0; i < bar_->count(); ++i) {
+        if (!bar_->isTabVisible(i)) continue;
+        const QRect tab = bar_->tabRect(i);
+        if (tab.left() < offset_) continue;
+        if (tab.right() + 1 - offset_ <= strip_->width())
+            shown = std::max(shown, tab.right() + 1 - offset_);
+        else
+            cut = true;
+    }
+    // A tab wider than the whole strip is still shown as far as it goes.
+    if (cut && shown > 0)
+        strip_->setMask(QRegion(0, 0, shown, strip_->height()));
+    else
+        strip_->clearMask();
 }
 
 QList<int> TOfficePager::visibleTabStarts() const {
@@ -192,7 +237,7 @@ QList<int> TOfficePager::visibleTabStarts() const {
 
 void TOfficePager::scrollForward() {
     for (int start : visibleTabStarts())
-        if (start > offset_) return setOffset(start);
+        if (start > offset_) return setOffset(std::min(start, maxScrollOffset()));
     setOffset(maxScrollOffset());
 }
 
@@ -213,15 +258,17 @@ void TOfficePager::scrollEnd() {
 void TOfficePager::ensureTabVisible(int index) {
     if (index < 0 || index >= bar_->count() || !bar_->isTabVisible(index)) return;
     const QRect tab = bar_->tabRect(index);
-    if (tab.left() < offset_)
-        setOffset(tab.left());
-    else if (tab.right() >= offset_ + strip_->width())
-        setOffset(tab.right() + 1 - strip_->width());
+    if (tab.left() < offset_) return setOffset(tab.left());
+    if (tab.right() + 1 - offset_ <= strip_->width()) return;
+    // The first start from which the whole tab fits; a tab wider than the strip starts it.
+    for (int start : visibleTabStarts())
+        if (tab.right() + 1 - start <= strip_->width() || start >= tab.left()) return setOffset(start);
 }
 
 QRect TOfficePager::visibleTabRect(int index) const {
     if (index < 0 || index >= bar_->count() || !bar_->isTabVisible(index)) return {};
-    return bar_->tabRect(index).intersected(QRect(offset_, 0, strip_->width(), bar_->height()));
+    const int shown = strip_->mask().isEmpty() ? strip_->width() : strip_->mask().boundingRect().width();
+    return bar_->tabRect(index).intersected(QRect(offset_, 0, shown, bar_->height()));
 }
 
 bool TOfficePager::eventFilter(QObject* watched, QEvent* event) {

@@ -5,7 +5,9 @@
 //
 // The tab bar is laid out at its full width inside a clipping strip and scrolled by moving it:
 // the tab bar's own scrolling takes the end of the last tab, hidden or not, as the end of the row,
-// and with a hidden last page it never scrolls at all.
+// and with a hidden last page it never scrolls at all. The row scrolls by whole tabs: it always
+// starts at a tab, and a tab the strip could show only in part is not shown at all, so no caption
+// is ever cut.
 #include <QTabBar>
 #include <QWidget>
 
@@ -47,6 +49,8 @@ class TOfficePager : public QWidget {
     void scrollEnd();
     int scrollOffset() const { return offset_; }
     int maxScrollOffset() const;
+    // The width the pager needs to show every visible tab without scrolling.
+    int widthForAllTabs() const;
     // The part of a tab's rectangle (tab-bar coordinates) that the strip shows; empty when none.
     QRect visibleTabRect(int index) const;
 
@@ -67,6 +71,12 @@ class TOfficePager : public QWidget {
     void setOffset(int offset);
     void ensureTabVisible(int index);
     QList<int> visibleTabStarts() const;
+    // The right end of the last visible tab (0 without one).
+    int rowEnd() const;
+    // The first start at which the row's end fits the strip.
+    int lastStart() const;
+    // Shows the tabs that fit the strip whole, hides the one cut at its end.
+    void maskPartialTab();
 
     QWidget* strip_ = nullptr;
     QTabBar* bar_ = nullptr;

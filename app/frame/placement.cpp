@@ -30,7 +30,15 @@ void CenterOnWorkArea(QWidget& window) {
 QSize DefaultWindowSize(int ContentWidth) {
     QSize size(800, 640);
     size.setWidth(std::max(size.width(), ContentWidth));
-    // As wide as every page tab needs, but never beyond the screen.
+    // As wide as every page tab needs, but never beyond the screen's work area.
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size());
+    return size;
+}
+
+QSize MinimumWindowSize() {
+    // The form's own minimum, where the work area has room for it.
+    QSize size(800, 640);
     if (QScreen* screen = QGuiApplication::primaryScreen())
         size = size.boundedTo(screen->availableGeometry().size());
     return size;
@@ -61,16 +69,12 @@ void TfmMain::CenterOnWorkArea() {
 }
 
 void TfmMain::applyWindowPlacement() {
-    // The width at which the page tabs need no scroll buttons: all tabs side by side, and what
-    // stands beside the pager in the window and beside the tab bar in the pager.
+    // The width at which every page tab shows without scrolling: the tab row and what stands
+    // beside it in the pager (scroll and corner buttons) and beside the pager in the window.
     int content = 0;
     if (layout()) layout()->activate();
-    if (QTabBar* bar = aopMain_noTheming->tabBar()) {
-        int tabs = 0;
-        for (int i = 0; i < bar->count(); ++i)
-            if (bar->isTabVisible(i)) tabs += bar->tabRect(i).width();
-        content = tabs + (width() - bar->width()) + 8;
-    }
+    if (aopMain_noTheming)
+        content = aopMain_noTheming->widthForAllTabs() + (width() - aopMain_noTheming->width());
     ApplyWindowPlacement(*this, FSettings, content);
 }
 

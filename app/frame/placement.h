@@ -18,6 +18,8 @@ QRect RestoredGeometry(const QWidget& window);
 // Without a saved position: the default size, at least ContentWidth wide where the screen allows.
 void ApplyWindowPlacement(QWidget& window, const TQuillmarkSettings& settings, int ContentWidth = 0);
 QSize DefaultWindowSize(int ContentWidth);
+// 800 by 640, within the work area of the primary screen.
+QSize MinimumWindowSize();
 
 // The middle of the primary screen's work area, size unchanged; the work area's own left and top
 // are not added.

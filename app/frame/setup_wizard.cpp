@@ -4,6 +4,9 @@
 
 #include <QBoxLayout>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
 #include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
@@ -17,6 +20,7 @@
 #include <QStackedWidget>
 #include <QWheelEvent>
 
+#include "app/frame/placement.h"
 #include "app/setup_wizard_steps.h"
 
 namespace vx::app {
@@ -149,10 +153,10 @@ void TSetupWizard::moveToolsTo(int card) {
 }
 
 void TSetupWizard::ShowSetupWizard() {
-    if (window()) {
-        // The window at its smallest size, centred; a failure leaves it as it is.
-        window()->resize(window()->minimumSize().expandedTo(QSize(800, 640)));
-    }
+    // The window at its smallest size, centred; a failure leaves it as it is. A maximised window
+    // keeps its state.
+    if (QWidget* w = window(); w && !w->isMaximized() && !w->isFullScreen())
+        w->resize(w->minimumSize().expandedTo(MinimumWindowSize()));
     cpWizard->setCurrentIndex(0);
     hlblWizardIntrol->setText(WizardWelcomeHtml());
     raise();
@@ -263,6 +267,9 @@ bool TSetupWizard::PlaceWizardControls(const std::vector<QWidget*>& Controls) {
         if (record.aControl && !record.aOwned && !record.aVisible)
             record.aControl->setGeometry(record.aGeometry);
     placed_.clear();
+    for (const QPointer<QWidget>& w : wheelGuarded_)
+        if (w) w->removeEventFilter(this);
+    wheelGuarded_.clear();
     // The wizard's own labels stay in the scroll box; only their place in its layout changes.
     while (QLayoutItem* item = scrollLayout_->takeAt(0)) delete item;
 
@@ -325,6 +332,17 @@ bool TSetupWizard::PlaceWizardControls(const std::vector<QWidget*>& Controls) {
         if (name == QLatin1String("pnltvOnlineTree")) w->setFixedHeight(250);
         scrollLayout_->addWidget(w);
         w->show();
+        // A wheel turned to scroll the page must not change a value the pointer passes over.
+        if (!saved.aOwned && !ownLabel) {
+            QList<QWidget*> valued = w->findChildren<QWidget*>();
+            valued.prepend(w);
+            for (QWidget* child : valued)
+                if (qobject_cast<QAbstractSpinBox*>(child) || qobject_cast<QComboBox*>(child) ||
+                    qobject_cast<QAbstractSlider*>(child)) {
+                    child->installEventFilter(this);
+                    wheelGuarded_.emplace_back(child);
+                }
+        }
     }
     return true;
 }
@@ -379,7 +397,12 @@ void TSetupWizard::finish() {
 bool TSetupWizard::eventFilter(QObject* watched, QEvent* event) {
     if (watched == parentWidget() && event->type() == QEvent::Resize)
         setGeometry(parentWidget()->rect());
-    if (watched == sbWizard->viewport() && event->type() == QEvent::Wheel) {
+    const bool guarded = event->type() == QEvent::Wheel && watched != sbWizard->viewport() &&
+                         std::any_of(wheelGuarded_.begin(), wheelGuarded_.end(),
+                                     [watched](const QPointer<QWidget>& w) { return w.data() == watched; });
+    // A focused control takes the wheel: the user chose it.
+    if (guarded && static_cast<QWidget*>(watched)->hasFocus()) return false;
+    if ((watched == sbWizard->viewport() || guarded) && event->type() == QEvent::Wheel) {
         auto* wheel = static_cast<QWheelEvent*>(event);
         QScrollBar* bar = sbWizard->verticalScrollBar();
         const int step = bar->singleStep();

@@ -95,6 +95,8 @@ private:
     QVBoxLayout* scrollLayout_ = nullptr;
     std::vector<QLabel*> labels_;
     std::vector<TLastControlSettings> placed_;
+    // The lent value controls the wizard keeps the wheel from while the page scrolls.
+    std::vector<QPointer<QWidget>> wheelGuarded_;
     bool active_ = false;
 };
 

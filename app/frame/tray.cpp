@@ -13,6 +13,7 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindowStateChangeEvent>
 
 #include "app/fm_main.h"
 #include "app/frame/alert_window.h"
@@ -238,6 +239,14 @@ void TfmMain::btnPlanerClick() { aopTaskPlaner->btnTaskPlanerClick(btnPlaner); }
 
 void TfmMain::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange) {
+        // The window manager reports a minimised window without its maximised state.
+        const auto old = static_cast<QWindowStateChangeEvent*>(event)->oldState();
+        if (isMinimized() && !(old & Qt::WindowMinimized))
+            restoreMaximized_ = (old & Qt::WindowMaximized) || isMaximized();
+        else if (!isMinimized())
+            restoreMaximized_ = isMaximized();
+    }
     // Minimising leads into the tray; without one it stays an ordinary minimise.
     if (event->type() == QEvent::WindowStateChange && isMinimized() && TTray::Available())
         QTimer::singleShot(0, this, &TfmMain::MinimizeToTray);
@@ -247,6 +256,7 @@ void TfmMain::MinimizeToTray() {
     if (!FFormCreated) return;
     // The setup wizard does not survive the window going away.
     if (FbWizardActive) SetWizardActive(false);
+    if (!isMinimized()) restoreMaximized_ = isMaximized();
     if (!TTray::Available()) {
         showMinimized();
         return;

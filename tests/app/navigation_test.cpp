@@ -17,10 +17,15 @@
 #include <QToolButton>
 #include <QToolTip>
 
+#include <QGuiApplication>
+#include <QScreen>
+
 #include <cstdlib>
+#include <set>
 
 #include "app/frame/navigation.h"
 #include "app/frame/office_pager.h"
+#include "app/frame/regscan_frame.h"
 #include "app/frame/tray.h"
 #include "app/pages/logbook_page.h"
 #include "app/pages/settings_page.h"
@@ -324,6 +329,58 @@ TEST_F(Navigation, TheScrollButtonsBringTheLaterTabsIntoViewAndBack) {
         EXPECT_TRUE(button->isVisible()) << button->objectName().toStdString();
     EXPECT_EQ(pager->btnScrollForward->toolTip(), "vor");
     EXPECT_EQ(pager->btnScrollEnd->toolTip(), "Ende");
+}
+
+// What a user at 1024 by 768 sees of the tab row, and at the first start on the screen there is:
+// at every scroll position each tab is shown whole or not at all (a real click at either end of
+// its caption reaches the tab bar, or neither does), every caption fits its tab (also the
+// scanner's with its count badge), and scrolling shows every tab.
+TEST_F(Navigation, EveryTabCaptionShowsWholeAtEveryScrollPosition) {
+    auto frame = start();
+    frame->show();
+    // The first start's wizard covers the tabs: it is closed as a user would.
+    QCoreApplication::processEvents();
+    frame->SetWizardActive(false);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(frame->FbWizardActive);
+    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_LE(frame->width(), work.width()) << "the first window fits the work area";
+    EXPECT_LE(frame->height(), work.height());
+    TOfficePager* pager = frame->aopMain_noTheming;
+    QTabBar* bar = pager->tabBar();
+    RegScanHost(*frame).SetPageBadge(QStringLiteral("2"));
+    const auto hitsBar = [&](int page, int x) {
+        const QPoint at = bar->mapToGlobal(QPoint(x, bar->tabRect(page).center().y()));
+        return frame->childAt(frame->mapFromGlobal(at)) == bar ||
+               (frame->childAt(frame->mapFromGlobal(at)) &&
+                bar->isAncestorOf(frame->childAt(frame->mapFromGlobal(at))));
+    };
+    for (const QSize size : {frame->size(), QSize(1024, 768)}) {
+        SCOPED_TRACE(size.width());
+        frame->resize(size);
+        QCoreApplication::processEvents();
+        std::set<int> seenWhole;
+        pager->scrollHome();
+        for (int step = 0; step <= PageCount; ++step) {
+            QCoreApplication::processEvents();
+            for (int page = 0; page < bar->count(); ++page) {
+                if (!bar->isTabVisible(page)) continue;
+                const QRect tab = bar->tabRect(page);
+                const bool left = hitsBar(page, tab.left() + 2), right = hitsBar(page, tab.right() - 2);
+                EXPECT_EQ(left, right) << "tab " << page << " is cut at offset " << pager->scrollOffset();
+                if (left && right) seenWhole.insert(page);
+                const QWidget* badge = bar->tabButton(page, QTabBar::RightSide);
+                const int needed = bar->fontMetrics().horizontalAdvance(bar->tabText(page)) +
+                                   (badge ? badge->width() : 0);
+                EXPECT_GE(tab.width(), needed) << "the caption of tab " << page << " is cut";
+            }
+            if (!pager->btnScrollForward->isEnabled()) break;
+            pager->scrollForward();
+        }
+        int visible = 0;
+        for (int page = 0; page < bar->count(); ++page) visible += bar->isTabVisible(page) ? 1 : 0;
+        EXPECT_EQ(int(seenWhole.size()), visible);
+    }
 }
 
 TEST_F(Navigation, TheBackHintStaysItsThreeSecondsThroughTheClickAndTheFocusChange) {

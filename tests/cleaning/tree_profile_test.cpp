@@ -106,6 +106,24 @@ TEST(TreeProfile, CaptionsHoldingEqualsComeBack) {
     EXPECT_EQ(nodeAt(tree, QStringLiteral("Internet\\x=="))->StateIndex, StatePartly);
 }
 
+// A caption with a line break in it (a lone CR or LF in a plug-in's name) keeps its node on one
+// line: no stray line names the neighbour whose name the caption begins with.
+TEST(TreeProfile, ALineBreakInACaptionStaysOnOneLine) {
+    TPluginTree tree;
+    build(tree, {QStringLiteral("Na\rme"), QStringLiteral("Na"), QStringLiteral("Ve\nrlauf")});
+    nodeAt(tree, QStringLiteral("Internet\\Na"))->StateIndex = StateChecked;
+    nodeAt(tree, QStringLiteral("Internet\\Ve\nrlauf"))->StateIndex = StateChecked;
+    const QString file = profile("breaks.ppr");
+    SaveTreeProfile(tree, file, QStringLiteral("CONST1"));
+    EXPECT_EQ(bytesOf(file).count("\r\n"), 10);
+    EXPECT_EQ(bytesOf(file).count('\r'), 10);
+    tree.SetAllTreeNodesState(false);
+    LoadTreeProfile(tree, file);
+    EXPECT_EQ(nodeAt(tree, QStringLiteral("Internet\\Na"))->StateIndex, StateChecked);
+    EXPECT_EQ(nodeAt(tree, QStringLiteral("Internet\\Na\rme"))->StateIndex, StateUnchecked);
+    EXPECT_EQ(nodeAt(tree, QStringLiteral("Internet\\Ve\nrlauf"))->StateIndex, StateChecked);
+}
+
 TEST(TreeProfile, OtherValuesMissingLinesAndUnknownNodesUncheck) {
     TPluginTree tree;
     build(tree, {QStringLiteral("Cookies"), QStringLiteral("Cache"), QStringLiteral("Verlauf"), QStringLiteral("Formulare")});
