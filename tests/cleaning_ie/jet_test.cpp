@@ -1,6 +1,7 @@
 // Our Jet interface: the check routine and its texts, the column readers on a real store, and
 // files with the ESE signature, which are never changed.
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <sqlite3.h>
 
 #include <QDir>
@@ -295,6 +296,85 @@ TEST_F(JetEseFileTest, RowsOverSeveralPagesAreAllReadAndNothingIsWritten) {
     instance_ = 0;
     EXPECT_EQ(bytes(), data_);
     EXPECT_EQ(QDir(QFileInfo(file_).path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Tables.edb"});
+}
+
+// Every other record of a table damaged the way that makes libesedb fail half-way through it: the
+// offset of its tagged value points past the record. Fixed, variable and tagged column each.
+std::string damagedDatabase(int Rows) {
+    namespace ese = vxtest::ese;
+    ese::Table t{"Containers",
+                 {{1, "ContainerId", ese::kLongLong, 8},
+                  {128, "Name", ese::kText, 0, ese::kUnicode},
+                  {256, "Directory", ese::kLongText, 0, ese::kUnicode}},
+                 {}};
+    for (int i = 0; i < Rows; ++i)
+        t.Rows.push_back({ese::Int64(i), ese::Utf16(u"Content", false), ese::Utf16("/dir/" + std::to_string(i))});
+    std::string db = ese::Database({t});
+    const auto u16 = [&db](size_t at) { return uint16_t(uint8_t(db[at]) | uint8_t(db[at + 1]) << 8); };
+    const auto u32 = [&db](size_t at) {
+        return uint32_t(uint8_t(db[at]) | uint8_t(db[at + 1]) << 8 | uint8_t(db[at + 2]) << 16 |
+                        uint32_t(uint8_t(db[at + 3])) << 24);
+    };
+    const size_t pageSize = 8192;
+    for (size_t page = 0; (page + 1) * pageSize <= db.size(); ++page) {
+        const size_t at = page * pageSize;
+        if (page < 2 || u32(at + 24) < 10 || !(u32(at + 36) & 2)) continue;  // the table's leaves
+        for (uint16_t tag = 1; tag < u16(at + 34); ++tag) {
+            if (tag % 2) continue;
+            const size_t entry = at + 40 + u16(at + pageSize - 4 * (tag + 1) + 2);
+            const size_t data = entry + 2 + u16(entry);
+            // Behind the variable part (its offsets, then its values) the tagged part begins.
+            const size_t variable = data + u16(data + 2);
+            const size_t tagged = variable + 2 * (uint8_t(db[data + 1]) - 127) + (u16(variable) & 0x7fff);
+            db[tagged + 2] = char(0xf0);
+        }
+        uint32_t sum = 0x89abcdef;
+        for (size_t i = at + 4; i < at + pageSize; i += 4) sum ^= u32(i);
+        for (int i = 0; i < 4; ++i) db[at + i] = char((sum >> (8 * i)) & 0xff);
+    }
+    return db;
+}
+
+TEST_F(JetEseFileTest, ADamagedRecordIsAnErrorItsNeighboursReadAndNothingStaysBehind) {
+    const int rows = 40;
+    {
+        QFile f(file_);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray::fromStdString(damagedDatabase(rows)));
+    }
+    const auto walk = [&](JET_TABLEID table, QStringList& read) {
+        int damaged = 0;
+        for (int i = 0; i < rows; ++i) {
+            const JET_ERR err = JetMove(sesid_, table, i == 0 ? JET_MoveFirst : JET_MoveNext, 0);
+            if (err == JET_errDatabaseCorrupted) {
+                ++damaged;
+                continue;
+            }
+            EXPECT_EQ(err, JET_errSuccess) << i;
+            QString directory;
+            EXPECT_TRUE(RetrieveColumnText(sesid_, table, "Directory", directory, 0, false));
+            read << directory;
+        }
+        EXPECT_EQ(JetMove(sesid_, table, JET_MoveNext, 0), JET_errNoCurrentRecord);
+        return damaged;
+    };
+    QStringList read;
+    const JET_TABLEID first = open("Containers");
+    EXPECT_EQ(walk(first, read), rows / 2);
+    JetCloseTable(sesid_, first);
+    ASSERT_EQ(read.size(), rows / 2);
+    EXPECT_EQ(read.first(), "/dir/0");
+    EXPECT_EQ(read.last(), "/dir/" + QString::number(rows - 2));
+    // The library keeps what it allocated for every damaged record: read here, each walk would
+    // leave some hundred bytes a record behind.
+    const size_t before = mallinfo2().uordblks;
+    for (int round = 0; round < 20; ++round) {
+        QStringList again;
+        const JET_TABLEID table = open("Containers");
+        walk(table, again);
+        JetCloseTable(sesid_, table);
+    }
+    EXPECT_LT(mallinfo2().uordblks, before + 32 * 1024);
 }
 
 }  // namespace
