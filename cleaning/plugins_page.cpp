@@ -12,7 +12,9 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPixmap>
+#include <QPolygonF>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSplitter>
@@ -40,6 +42,28 @@ namespace vx::app {
 using namespace vx::cleaning;
 
 namespace {
+
+QIcon EntertainmentIcon() {
+    // The style's play symbol is black and vanishes on a dark tree: a white triangle on a blue
+    // disc reads on light and dark backgrounds alike.
+    QIcon icon;
+    for (int size : {16, 24, 32}) {
+        QPixmap picture(size, size);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0x2D, 0x7D, 0xD2));
+        painter.drawEllipse(QRectF(0.5, 0.5, size - 1.0, size - 1.0));
+        const qreal unit = size / 16.0;
+        painter.setBrush(Qt::white);
+        painter.drawPolygon(QPolygonF({QPointF(6 * unit, 4 * unit), QPointF(12 * unit, 8 * unit),
+                                       QPointF(6 * unit, 12 * unit)}));
+        painter.end();
+        icon.addPixmap(picture);
+    }
+    return icon;
+}
 
 constexpr int kBuiltInImages = 39;
 constexpr int kDefaultQuestionId = 9;
@@ -276,7 +300,7 @@ void TPluginsPage::buildImages() {
     pilPlugins_[RecycleBinImage] = s->standardIcon(QStyle::SP_TrashIcon);
     pilPlugins_[5] = s->standardIcon(QStyle::SP_DialogOpenButton);
     pilPlugins_[6] = s->standardIcon(QStyle::SP_DriveNetIcon);
-    pilPlugins_[7] = s->standardIcon(QStyle::SP_MediaPlay);
+    pilPlugins_[7] = EntertainmentIcon();
     pilPlugins_[22] = s->standardIcon(QStyle::SP_FileDialogDetailedView);
     pilPlugins_[23] = s->standardIcon(QStyle::SP_MessageBoxWarning);
     pilPlugins_[25] = s->standardIcon(QStyle::SP_DesktopIcon);

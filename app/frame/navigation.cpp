@@ -45,9 +45,12 @@
 namespace vx::app {
 
 
-TBalloonHint::TBalloonHint(QWidget* owner) : QLabel(owner, Qt::ToolTip | Qt::FramelessWindowHint) {
+TBalloonHint::TBalloonHint(QWidget* owner)
+    // It stands over the page tabs for its seconds: clicks go through it to the tabs below.
+    : QLabel(owner, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput) {
     setObjectName(QStringLiteral("BalloonHint1"));
     setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
     setTextFormat(Qt::PlainText);
     setMargin(8);
     setFrameShape(QFrame::Box);

@@ -83,7 +83,8 @@ void TfmMain::buildOptions() {
         const std::pair<const char*, QWidget*> known[] = {
             {"btnSuggestSecureZones", aopSecureZones->btnSuggestSecureZones},
             {"btnStartWipezone", aopSecureZones->btnStartWipezone},
-            {"cbAutorunWipezone", aopSecureZones->cbAutorunWipezone},
+            // With its caption beside it.
+            {"cbAutorunWipezone", aopSecureZones->cbAutorunWipezone->parentWidget()},
         };
         for (const auto& [n, w] : known)
             if (name == QLatin1String(n)) return w;

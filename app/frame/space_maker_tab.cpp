@@ -72,7 +72,12 @@ TRoomMakerTab::TRoomMakerTab(TRoomMakerFrame& Maker, TfmMain& Form, QWidget* par
     sedtRoomMakerIntervall = new QSpinBox(gbRoommakerIntervall);
     sedtRoomMakerIntervall->setObjectName(QStringLiteral("sedtRoomMakerIntervall"));
     sedtRoomMakerIntervall->setRange(1, 60);
-    sedtRoomMakerIntervall->setSuffix(QStringLiteral(" Minuten"));
+    // "1 Minute", not "1 Minuten": the unit follows the number.
+    const auto minuteSuffix = [box = sedtRoomMakerIntervall](int minutes) {
+        box->setSuffix(minutes == 1 ? QStringLiteral(" Minute") : QStringLiteral(" Minuten"));
+    };
+    minuteSuffix(sedtRoomMakerIntervall->value());
+    connect(sedtRoomMakerIntervall, &QSpinBox::valueChanged, sedtRoomMakerIntervall, minuteSuffix);
     interval->addRow(QStringLiteral("In welchen Zeitabständen soll Platzschaffer aktiv werden?"),
                      sedtRoomMakerIntervall);
     layout->addWidget(gbRoommakerIntervall);

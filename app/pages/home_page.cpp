@@ -12,10 +12,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyleOptionProgressBar>
+#include <QStylePainter>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -46,6 +49,29 @@ const char kTaskStarterOn[] = "Aufgabenstarter ist <b>AN</b>";
 const char kTaskStarterOff[] = "Aufgabenstarter ist <b>AUS</b>";
 const char kZoneHintTail[] =
     "<br><hr><b>Linksklick</b> de-/aktiviert<br><b>Rechtsklick</b> ruft Einstellungen auf";
+
+// The space maker's total: with nothing cleaned yet its range is 0 to 0, where a progress bar
+// draws no text at all (and a busy animation in some styles). It reads "0 MB" as an empty bar.
+class TTotalBar : public QProgressBar {
+  public:
+    using QProgressBar::QProgressBar;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override {
+        if (maximum() != minimum()) return QProgressBar::paintEvent(event);
+        QStyleOptionProgressBar option;
+        initStyleOption(&option);
+        option.minimum = 0;
+        option.maximum = 1;
+        option.progress = 0;
+        option.textVisible = true;
+        option.text = format()
+                          .replace(QLatin1String("%v"), QString::number(value() < 0 ? 0 : value()))
+                          .replace(QLatin1String("%m"), QString::number(maximum()))
+                          .replace(QLatin1String("%p"), QStringLiteral("0"));
+        QStylePainter(this).drawControl(QStyle::CE_ProgressBar, option);
+    }
+};
 
 QLabel* twoLineLabel(const QString& name, const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
@@ -107,7 +133,10 @@ void THomePage::buildLeft(QVBoxLayout* column) {
         "Tastatur zeigt nächsten passenden Eintrag.<br><b>Eingabetaste</b> ruft Funktion auf."));
     searchCategory->installEventFilter(this);
     connect(searchCategory, &QLineEdit::textChanged, this,
-            [this] { ShowSearchResult(SearchCategories(false)); });
+            [this] {
+                categoryFound_ = SearchCategories(false);
+                ShowSearchResult(categoryFound_ || wizardWanted());
+            });
     connect(searchCategory, &QLineEdit::returnPressed, this,
             &THomePage::ExecuteSelectedCategoryButton);
     shpSearchIndicator = new QFrame(this);
@@ -187,7 +216,7 @@ void THomePage::buildPanels() {
     lblRoomMakerSize->setToolTip(QStringLiteral(
         "Dateien die aufgrund der Einstellungen oder wegen des Zugriffs durch Anwendungen im "
         "letzten Durchlauf nicht gelöscht wurden. "));
-    pbRoomMaker = new QProgressBar(cpRoommaker);
+    pbRoomMaker = new TTotalBar(cpRoommaker);
     pbRoomMaker->setObjectName(QStringLiteral("pbRoomMaker"));
     pbRoomMaker->setFormat(QStringLiteral("Bisher bereinigt (%v MB)"));
     auto* modes = new QButtonGroup(cpRoommaker);
@@ -418,8 +447,20 @@ void THomePage::ResetSearchIndicator() {
         QStringLiteral("background:%1;border:1px solid %1;").arg(indicatorColor_.name()));
 }
 
+bool THomePage::wizardWanted() const {
+    // The wizard's button is no category button, so the dictionary cannot find it.
+    static const QString keywords = QStringLiteral("einrichtung,einrichtungsassistent,assistent,wizard,setup");
+    const QString text = QLocale().toLower(searchCategory->text());
+    return !categoryFound_ && !text.isEmpty() && keywords.contains(text);
+}
+
 void THomePage::ExecuteSelectedCategoryButton() {
-    if (QAction* action = CategoryButtons1->SelectedAction()) action->trigger();
+    // A text that found nothing runs nothing: the button still marked is one an earlier text found.
+    if (searchCategory->text().isEmpty() || categoryFound_) {
+        if (QAction* action = CategoryButtons1->SelectedAction()) action->trigger();
+    } else if (wizardWanted() && OnStartWizard) {
+        OnStartWizard();
+    }
 }
 
 bool THomePage::eventFilter(QObject* watched, QEvent* event) {
@@ -430,8 +471,10 @@ bool THomePage::eventFilter(QObject* watched, QEvent* event) {
                 FSearch.FLastMatchedCategoryEntryIndex = -1;
             break;
         case QEvent::KeyRelease:
-            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Down)
-                ShowSearchResult(SearchCategories(true));
+            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Down) {
+                categoryFound_ = SearchCategories(true);
+                ShowSearchResult(categoryFound_ || wizardWanted());
+            }
             break;
         case QEvent::FocusIn:
             // After the click that gave the focus has placed the cursor.

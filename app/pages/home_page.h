@@ -58,6 +58,10 @@ public:
     void ShowSearchResult(bool Found);
     void ResetSearchIndicator();
     void ExecuteSelectedCategoryButton();
+    // The text names the setup wizard and no category button.
+    bool wizardWanted() const;
+    // The box's text found a category button (the key that runs it resets the match index).
+    bool categoryFound_ = false;
     QColor SearchIndicatorColor() const { return indicatorColor_; }
     int FLastMatchedCategoryEntryIndex() const { return FSearch.FLastMatchedCategoryEntryIndex; }
 

@@ -95,17 +95,20 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text, cons
     return b;
 }
 
-// A check box whose caption is HTML: the box and a rich-text label beside it.
+// A check box whose caption is HTML: the box and a rich-text label beside it, in one row widget
+// (the box's parent), so that whoever lends the box out lends its caption with it.
 QCheckBox* htmlCheckBox(QWidget* parent, QVBoxLayout* into, const char* name, const QString& html) {
-    auto* row = new QHBoxLayout;
-    auto* box = new QCheckBox(parent);
+    auto* holder = new QWidget(parent);
+    auto* row = new QHBoxLayout(holder);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* box = new QCheckBox(holder);
     box->setObjectName(QString::fromLatin1(name));
-    auto* caption = new QLabel(html, parent);
+    auto* caption = new QLabel(html, holder);
     caption->setTextFormat(Qt::RichText);
     caption->setBuddy(box);
     row->addWidget(box);
     row->addWidget(caption, 1);
-    into->addLayout(row);
+    into->addWidget(holder);
     return box;
 }
 

@@ -69,7 +69,8 @@ bool TSettingsPage::askForRights(const QString& Action) {
 
 void TSettingsPage::cbKontextMenueClick() {
     if (refusedInPortable(cbKontextMenue)) return;
-    if (!askForRights(vx::base::ElevActionRCM)) return;
+    // The menu is the user's own (the file managers' action files in the user's data folder):
+    // no administrator rights are asked for.
     applyContextMenu(cbKontextMenue->isChecked());
 }
 

@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include "base/date_time.h"
+#include "base/system_level.h"
 #include "base/text_utils.h"
 #include "tasks/planner/drive_filter.h"
 #include "tasks/planner/task_names.h"
@@ -131,6 +132,7 @@ void TfmTaskPlaner::installDefaultSeams() {
     if (!seams_.Now) seams_.Now = [] { return QDateTime::currentDateTime(); };
     if (!seams_.DriveTable) seams_.DriveTable = [] { return vx::platform::listVolumes(); };
     if (!seams_.DriveUsable) seams_.DriveUsable = &DriveRootUsable;
+    if (!seams_.RestorePoints) seams_.RestorePoints = [] { return OSInfo().volumeRestorePoints; };
     if (!seams_.Ask)
         seams_.Ask = [this](const QString& text, const QString& caption) {
             return QMessageBox::question(this, caption, text, QMessageBox::Yes | QMessageBox::No,
@@ -389,7 +391,8 @@ void TfmTaskPlaner::DriveCommandClick(int Tag) {
         seams_.ShowError(kRefusedArgument.arg(root), QStringLiteral("Task Planer"));
         return;
     }
-    if (Tag == 0) seams_.Inform(kRestorePointHint, kPlannerQuestionCaption);
+    // The hint names an option that is greyed where the system keeps no restore points.
+    if (Tag == 0 && seams_.RestorePoints()) seams_.Inform(kRestorePointHint, kPlannerQuestionCaption);
     AddItem(DriveItem(TDriveCommand(Tag), root));
 }
 

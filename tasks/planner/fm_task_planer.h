@@ -33,6 +33,9 @@ struct TWizardSeams {
     std::function<QDateTime()> Now;
     std::function<std::vector<vx::platform::Volume>()> DriveTable;
     std::function<bool(const QString& DriveRoot)> DriveUsable;
+    // The system keeps restore points that a free-space wipe would destroy (only then does the
+    // main program's option about them do anything).
+    std::function<bool()> RestorePoints;
     // Yes/No question; true for Yes.
     std::function<bool(const QString& Text, const QString& Caption)> Ask;
     std::function<void(const QString& Text, const QString& Caption)> Inform;

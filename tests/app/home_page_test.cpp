@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QTest>
@@ -166,6 +167,26 @@ TEST_F(HomePageTest, SsdOpensItsGroupAndStaysOnItsButton) {
     EXPECT_EQ(triggered, 1);
 }
 
+// Typed letter by letter, "Einrichtung" passes prefixes that mark other buttons ("ei" is in
+// "freier" of the drives page); Enter then starts the wizard and runs none of them.
+TEST_F(HomePageTest, EinrichtungAndEnterStartTheWizardOnly) {
+    page->InitializeCategoryButtons();
+    int wizard = 0;
+    page->OnStartWizard = [&] { ++wizard; };
+    int other = 0;
+    for (QAction* action : gotoActions) QObject::connect(action, &QAction::triggered, [&] { ++other; });
+    page->searchCategory->setFocus();
+    QTest::keyClicks(page->searchCategory, "Einrichtung");
+    EXPECT_EQ(page->SearchIndicatorColor(), QColor(0x00, 0x80, 0x00));
+    QTest::keyClick(page->searchCategory, Qt::Key_Return);
+    EXPECT_EQ(wizard, 1);
+    EXPECT_EQ(other, 0);
+    // A text that finds nothing runs nothing.
+    page->searchCategory->setText("xyzzy");
+    QTest::keyClick(page->searchCategory, Qt::Key_Return);
+    EXPECT_EQ(wizard + other, 1);
+}
+
 TEST_F(HomePageTest, TheIndicatorIsRedWithoutMatchAndPanelColouredWhenEmpty) {
     page->InitializeCategoryButtons();
     page->searchCategory->setText("xyzzy");
@@ -205,6 +226,16 @@ TEST_F(HomePageTest, ResettingTheStatisticsClearsEveryCounter) {
     EXPECT_EQ(page->pbRoomMaker->maximum(), 0);
     // With nothing counted the panel shows its example bars.
     EXPECT_EQ(page->pbRegHigh->format(), QStringLiteral("100/80"));
+    // The emptied space maker bar still says what it counts: drawn with its text, it differs
+    // from the same bar drawn without.
+    QProgressBar* bar = page->pbRoomMaker;
+    bar->resize(240, 24);
+    const QImage withText = bar->grab().toImage();
+    const QString format = bar->format();
+    bar->setFormat(QString());
+    const QImage without = bar->grab().toImage();
+    bar->setFormat(format);
+    EXPECT_NE(withText, without);
 }
 
 TEST(SystemTools, TheFirstInstalledCounterpartStartsWithItsArguments) {

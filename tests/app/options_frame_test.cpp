@@ -3,6 +3,7 @@
 // portable copy's current step under the progress bars.
 #include <QAction>
 #include <QCheckBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
@@ -67,6 +68,30 @@ protected:
 };
 
 }  // namespace
+
+// The file-manager menu is the user's own: an ordinary user's click registers and removes it with
+// no question about administrator rights, and the box always shows what is really there.
+TEST_F(OptionsOnTheWindow, TheFileManagerMenuNeedsNoRightsAndTheBoxShowsWhatIsThere) {
+    const QString library = QFileInfo(programFile).absolutePath() + "/libVXShredderShellExt.so";
+    ASSERT_TRUE(QFile::copy(VX_SHELL_EXT_LIBRARY, library));
+    answer = vx::ui::mrNo;
+    auto frame = onTab("tsGeneral");
+    QCheckBox* box = frame->aopSettings->cbKontextMenue;
+    ASSERT_FALSE(box->isChecked());
+    const size_t before = messages.size();
+    click(box);
+    EXPECT_TRUE(TSettingsPage::IsShellExtensionRegistered());
+    EXPECT_TRUE(box->isChecked());
+    click(box);
+    EXPECT_FALSE(TSettingsPage::IsShellExtensionRegistered());
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_EQ(shown("Um diese Funktionen", before), 0) << "rights were asked for";
+    // A registration that fails leaves the box clear.
+    ASSERT_TRUE(QFile::remove(library));
+    click(box);
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_EQ(shown("Fehler beim Versuch", before), 1);
+}
 
 TEST_F(OptionsOnTheWindow, TheSwitchesActAtOnceAndAreKeptAcrossARestart) {
     {

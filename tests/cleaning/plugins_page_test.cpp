@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -211,6 +212,31 @@ void writeClickFolder() {
                                    "[4]\nName=Super Cookies\nParent=30000\n"
                                    "[5]\nName=Dienste aus\nParent=50000\n"
                                    "[6]\nName=Dienste an\nParent=50000\n"));
+}
+
+// The category roots' pictures stand out from a light and from a dark tree: composed over white
+// and over black, a fair part of every picture differs from the ground.
+TEST_F(PluginsPage, EveryCategoryPictureReadsOnLightAndDarkGround) {
+    auto page = showPage();
+    for (const TPluginCategoryRoot& root : PluginCategoryRoots()) {
+        SCOPED_TRACE(root.Caption);
+        const QPixmap picture = page->PluginImage(root.ImageIndex).pixmap(16, 16);
+        ASSERT_FALSE(picture.isNull());
+        for (const QColor ground : {QColor(Qt::white), QColor(Qt::black)}) {
+            QImage composed(picture.size(), QImage::Format_RGB32);
+            composed.fill(ground);
+            QPainter(&composed).drawPixmap(0, 0, picture);
+            int standing = 0;
+            for (int y = 0; y < composed.height(); ++y)
+                for (int x = 0; x < composed.width(); ++x) {
+                    const QColor c = composed.pixelColor(x, y);
+                    if (std::abs(c.red() - ground.red()) + std::abs(c.green() - ground.green()) +
+                            std::abs(c.blue() - ground.blue()) > 150)
+                        ++standing;
+                }
+            EXPECT_GE(standing, composed.width() * composed.height() / 8) << ground.name().toStdString();
+        }
+    }
 }
 
 TEST_F(PluginsPage, TheCheckRulesByMouse) {

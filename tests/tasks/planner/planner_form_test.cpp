@@ -65,6 +65,7 @@ struct WizardFixture {
                 drive(stick, vx::platform::DriveKind::Removable)};
         };
         s.DriveUsable = [this](const QString&) { return usable; };
+        s.RestorePoints = [] { return true; };
         s.Ask = [this](const QString& text, const QString&) {
             questions << text;
             return answer;
@@ -94,6 +95,18 @@ TEST(TaskWizard, ProposesHalfAnHourAheadOnTheRightDay) {
     // The drive box: the fixed and the removable drive, the first selected.
     EXPECT_EQ(wizard.DriveRoots(), (QStringList{"/", QString::fromStdString(f.stick)}));
     EXPECT_EQ(wizard.SelectedDriveRoot(), "/");
+}
+
+// The hint about restore points names an option that is greyed where the system keeps none, as
+// this one does: the free-space button then adds its item without it.
+TEST(TaskWizard, NoRestorePointHintWhereTheSystemKeepsNone) {
+    WizardFixture f;
+    TWizardSeams seams = f.seams();
+    seams.RestorePoints = nullptr;
+    TfmTaskPlaner wizard(seams);
+    wizard.btnFreespace->click();
+    EXPECT_TRUE(f.infos.isEmpty()) << f.infos.join('|').toStdString();
+    EXPECT_EQ(wizard.Items(), QStringList{"Freispeicher | /"});
 }
 
 TEST(TaskWizard, ButtonsAddItemsAndAcceptNeedsOne) {
