@@ -58,8 +58,9 @@ TEST(ShippedPlugins, LoadAndRemoveExactlyTheirTraces) {
     int items = 0, catalogs = 0;
     QStringList names;
     const QDir folder(q(pluginFolder()));
-    const QStringList files = folder.entryList({QStringLiteral("*.kat"), QStringLiteral("*.sig")}, QDir::Files);
-    ASSERT_GE(files.size(), 4);
+    // The desktop's own three; the programs' plug-ins have their table in plugin_catalog_test.
+    const QStringList files = {QStringLiteral("Linux.kat"), QStringLiteral("TempDateien.sig"),
+                               QStringLiteral("Miniaturansichten.sig"), QStringLiteral("UserAssist.sig")};
     for (const QString& name : files) {
         const int taken = vx::cleaning::ReadPluginSections(*e, folder.filePath(name), [&](TPActionInfo item) {
             if (item->Katalog) {
