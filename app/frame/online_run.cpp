@@ -22,6 +22,7 @@
 #include "cleaning/online_traces_page.h"
 #include "cleaning/browsers/browser_cleaners.h"
 #include "cleaning/browsers/chrome_profile.h"
+#include "cleaning/browsers/sql_connection.h"
 #include "cleaning/ie/web_cache.h"
 #include "cleaning/online_tree.h"
 #include "platform/process.h"
@@ -242,6 +243,10 @@ void RunOnlineTraces(TfmMain& Frame, const TOnlineRun& Run) {
         }
     } finally{Frame, page, action, start, items, Run.Simulate, {}};
     finally.snapshot = page.UseProfileForRun(Run.ProfileFile);
+    // A database several items remove rows of is compacted once, after the last of them and
+    // before the summary.
+    TFrameBrowserCleanerHost compactionHost(Frame);
+    const vx::cleaning::browsers::TCompactionBatch compaction(compactionHost);
 
     // One item of the popup: that item alone, ticked or not.
     if (Run.Node && !Run.Node->HasChildren()) {

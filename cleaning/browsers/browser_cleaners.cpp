@@ -6,6 +6,7 @@
 #include "cleaning/browsers/chrome_cleaner.h"
 #include "cleaning/browsers/firefox_cleaner.h"
 #include "cleaning/browsers/opera_cleaner.h"
+#include "cleaning/browsers/sql_connection.h"
 #include "cleaning/online_tree.h"
 
 namespace vx::cleaning::browsers {
@@ -77,6 +78,7 @@ void RunOn(IBrowserCleanerHost& Host, const TBrowserCleaner& Cleaner, const QStr
             return;
         }
     }
+    const TCompactionLock lock(Cleaner.LockFolder ? Cleaner.LockFolder(ProfileFolder) : ProfileFolder);
     Cleaner.Clean(Host, ProfileFolder, Simulate);
 }
 

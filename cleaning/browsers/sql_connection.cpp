@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -19,6 +20,8 @@
 
 #include "base/file_deletion.h"
 #include "base/sqlite_statement.h"
+#include "cleaning/browser_profiles.h"
+#include "cleaning/browsers/browser_cleaners.h"
 #include "cleaning/browsers/browser_cleaner_host.h"
 #include "cleaning/browsers/browser_files.h"
 #include "platform/descriptor_walk.h"
@@ -79,7 +82,7 @@ bool SqlConnection::Connect(QString& Error) {
     const std::string path = Database.toStdString();
     vx::platform::UniqueFd probe(vx::platform::openNoFollow(path, O_PATH));
     if (!probe.ok()) {
-        Error = QStringLiteral("%1: %2").arg(Database, QString::fromLocal8Bit(std::strerror(errno)));
+        Error = QStringLiteral("%1: %2").arg(Database, QString::fromStdString(vx::platform::errorText(errno)));
         return false;
     }
     struct stat st {};
@@ -376,6 +379,10 @@ void SqlConnection::Disconnect() {
 
 namespace {
 
+// The batch of this thread's run, and the lock folder of the cleaner that runs.
+thread_local TCompactionBatch* CurrentBatch = nullptr;
+thread_local QString CurrentLockFolder;
+
 // The URI that opens the file a path names read-only as it lies: no lock is taken and no side file
 // is made, which an unshared copy needs neither.
 QByteArray ImmutableUri(const std::string& Path) {
@@ -559,10 +566,44 @@ bool EditDatabase(IBrowserCleanerHost& Host, const QString& Database, const TDat
     disconnect(db);
     // A log that could not be merged still holds pages the file lacks: the file alone is no copy.
     if (!merged) return true;
+    if (CurrentBatch) {
+        const bool pending = std::any_of(CurrentBatch->FPending.cbegin(), CurrentBatch->FPending.cend(),
+                                         [&Database](const auto& entry) { return entry.Database == Database; });
+        if (!pending) CurrentBatch->FPending.append({Database, CurrentLockFolder});
+        return true;
+    }
     bool cancelled = false;
     if (!CompactDatabaseWiping(Host, Database, error, cancelled))
         failed(cancelled ? TEditStep::CompactCancelled : TEditStep::Compact, {}, error);
     return true;
 }
+
+TCompactionBatch::TCompactionBatch(IBrowserCleanerHost& Host) : FHost(Host), FOuter(CurrentBatch == nullptr) {
+    if (FOuter) CurrentBatch = this;
+}
+
+TCompactionBatch::~TCompactionBatch() {
+    if (!FOuter) return;
+    CurrentBatch = nullptr;
+    for (const TPending& pending : FPending) {
+        if (FHost.CancelRequested() || FHost.ShredderCanceled()) return;
+        QString holder;
+        if (!pending.LockFolder.isEmpty() && BrowserProfileInUse(pending.LockFolder, &holder)) {
+            FHost.AddLogRow(QStringLiteral("Fehler: %1 nicht komprimiert: %2").arg(pending.Database, BrowserInUseText(holder)),
+                            -1, LogKindError);
+            continue;
+        }
+        QString error;
+        bool cancelled = false;
+        if (!CompactDatabaseWiping(FHost, pending.Database, error, cancelled) && !cancelled)
+            FHost.AddLogRow(QStringLiteral("Fehler: vacuum: %1: %2").arg(pending.Database, error), -1, LogKindError);
+    }
+}
+
+TCompactionLock::TCompactionLock(const QString& LockFolder) : FPrevious(CurrentLockFolder) {
+    CurrentLockFolder = LockFolder;
+}
+
+TCompactionLock::~TCompactionLock() { CurrentLockFolder = FPrevious; }
 
 }  // namespace vx::cleaning::browsers

@@ -118,8 +118,47 @@ struct TDatabaseEdit {
 // pages go to the file-list wipe), then compact it through CompactDatabaseWiping. Because every
 // compaction overwrites the whole file it replaces, the rows another item removes later, which
 // the compaction moved, never stay behind in a freed block: the order of the items does not
-// matter. True when the statements were committed.
+// matter. Inside a TCompactionBatch the compaction waits for the batch's end. True when the
+// statements were committed.
 bool EditDatabase(IBrowserCleanerHost& Host, const QString& Database, const TDatabaseEdit& Edit);
+
+// One run of several items: while a batch lives on this thread, EditDatabase leaves the compaction
+// of each database it changed to the batch's end, so a database that several items remove rows of
+// is compacted once, after all of them (the rows are zeroed where they lay in the meantime). A
+// database whose browser holds its profile by then (TCompactionLock) is left as the edits left it,
+// with an error row; nothing is compacted once the run was cancelled. A batch opened while another
+// lives leaves everything to the outer one.
+class TCompactionBatch {
+public:
+    explicit TCompactionBatch(IBrowserCleanerHost& Host);
+    ~TCompactionBatch();
+    TCompactionBatch(const TCompactionBatch&) = delete;
+    TCompactionBatch& operator=(const TCompactionBatch&) = delete;
+
+private:
+    friend bool EditDatabase(IBrowserCleanerHost&, const QString&, const TDatabaseEdit&);
+    struct TPending {
+        QString Database;
+        QString LockFolder;
+    };
+    IBrowserCleanerHost& FHost;
+    bool FOuter;
+    QList<TPending> FPending;
+};
+
+// The folder whose browser lock guards the databases a cleaner edits while this lives on the
+// thread (the profile's, or the user-data folder above it): a batch checks it again before it
+// compacts them.
+class TCompactionLock {
+public:
+    explicit TCompactionLock(const QString& LockFolder);
+    ~TCompactionLock();
+    TCompactionLock(const TCompactionLock&) = delete;
+    TCompactionLock& operator=(const TCompactionLock&) = delete;
+
+private:
+    QString FPrevious;
+};
 
 // Compacts a database that no connection holds: a fresh copy of what it holds is made beside it
 // (SQLite's "vacuum into", on a worker while the window keeps answering; the window's cancel

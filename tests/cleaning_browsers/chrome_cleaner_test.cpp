@@ -4,15 +4,18 @@
 // trace stays, a simulation changes no byte, "Local State" chooses between wiping the History file
 // and deleting its rows, and a running browser is left alone.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <optional>
 
 #include <QString>
 
 #include "cleaning/browsers/browser_cleaners.h"
 #include "cleaning/browsers/chrome_cleaner.h"
 #include "cleaning/browsers/chrome_profile.h"
+#include "cleaning/browsers/sql_connection.h"
 #include "tests/cleaning_browsers/browser_fixture.h"
 #include "tests/cleaning_browsers/recording_host.h"
 #include "tests/support/images.h"
@@ -346,8 +349,13 @@ TEST(ChromeCleaner, SiteDataItemTakesTheSitesStorageAndKeepsWhatTheUserKeeps) {
 TEST(ChromeCleaner, DownloadRecordsLeaveNoByteOnTheMediumWhateverTheItemOrder) {
     VX_SKIP_UNLESS_MOUNT();
     const std::vector<int> pageOrder = {40, 43, 44, 47, 41, 42, 45, 46, 48, 61};
-    for (const bool reversed : {false, true}) {
-        SCOPED_TRACE(reversed ? "reversed" : "the page's order");
+    // Item by item as a plug-in run calls them, and as the page runs them: one compaction at the end.
+    const struct {
+        bool reversed, oneRun;
+        const char* name;
+    } cases[] = {{false, false, "the page's order"}, {true, false, "reversed"}, {true, true, "reversed, one run"}};
+    for (const auto& [reversed, oneRun, name] : cases) {
+        SCOPED_TRACE(name);
         // The records go in before the profile moves onto the image: the blocks that held the
         // old pages while they were written are the free-space wipe's, not the items'.
         const TChromeFixture made = MakeChromeProfile();
@@ -369,7 +377,11 @@ TEST(ChromeCleaner, DownloadRecordsLeaveNoByteOnTheMediumWhateverTheItemOrder) {
         std::vector<int> items = pageOrder;
         if (reversed) std::reverse(items.begin(), items.end());
         TRecordingHost host;
-        for (const int code : items) RunBrowserCleaner(host, code, QString::fromStdString(profile.string()), false);
+        {
+            std::optional<TCompactionBatch> batch;
+            if (oneRun) batch.emplace(host);
+            for (const int code : items) RunBrowserCleaner(host, code, QString::fromStdString(profile.string()), false);
+        }
         EXPECT_EQ(host.ErrorRows(), 0) << host.Texts().join('\n').toStdString();
         EXPECT_EQ(QuerySql((profile / "History").string(), "PRAGMA integrity_check"), "ok");
         ASSERT_TRUE(volume.unmount());
@@ -467,6 +479,70 @@ TEST(ChromeCleaner, BusyHistoryIsAnErrorRowAndStaysWhole) {
     EXPECT_EQ(QuerySql((f.Profile / "History").string(), "SELECT count(*) FROM urls"), "302");
     EXPECT_FALSE(fs::exists(f.Profile / "Visited Links"));
     EXPECT_FALSE(fs::exists(f.Profile / "DownloadMetadata"));
+}
+
+// A run of the page: History, which two items edit, is compacted once, after the last of them;
+// not while its browser holds the profile by then, and not after a cancel. The rows are gone
+// either way.
+TEST(ChromeCleaner, ARunCompactsEachDatabaseOnceAtItsEnd) {
+    auto inode = [](const fs::path& File) {
+        struct stat st {};
+        return ::stat(File.c_str(), &st) == 0 ? st.st_ino : 0;
+    };
+    auto fresh = [] {
+        const std::string home = vxtest::Sandbox::current().home();
+        fs::remove_all(home + "/.config/google-chrome");
+        fs::remove_all(home + "/.cache/google-chrome");
+        return MakeChromeProfile();
+    };
+    int itemByItem = 0;
+    {
+        const TChromeFixture f = fresh();
+        TRecordingHost host;
+        for (const int code : {40, 48}) RunBrowserCleaner(host, code, QString::fromStdString(f.Profile.string()), false);
+        itemByItem = host.PumpedRuns;
+    }
+    enum class TEnd { Free, Held, Cancelled };
+    for (const TEnd end : {TEnd::Free, TEnd::Held, TEnd::Cancelled}) {
+        SCOPED_TRACE(static_cast<int>(end));
+        const TChromeFixture f = fresh();
+        const fs::path history = f.Profile / "History";
+        const auto before = inode(history);
+        TRecordingHost host;
+        std::unique_ptr<TChild> browser;
+        {
+            TCompactionBatch batch(host);
+            for (const int code : {40, 48})
+                RunBrowserCleaner(host, code, QString::fromStdString(f.Profile.string()), false);
+            EXPECT_EQ(host.PumpedRuns, 0) << "compacted before the run's end";
+            EXPECT_EQ(inode(history), before);
+            if (end == TEnd::Held) {
+                browser = LivingChild();
+                ASSERT_TRUE(browser->Ready);
+                char name[256] = {};
+                ASSERT_EQ(::gethostname(name, sizeof name - 1), 0);
+                fs::create_symlink(std::string(name) + "-" + std::to_string(browser->Pid), f.Base / "SingletonLock");
+            }
+            if (end == TEnd::Cancelled) host.Cancel = true;
+        }
+        const QStringList rows = host.Texts();
+        EXPECT_EQ(QuerySql(history.string(), "PRAGMA integrity_check"), "ok");
+        EXPECT_EQ(QuerySql(history.string(), "SELECT count(*) FROM urls"), "0");
+        EXPECT_EQ(QuerySql(history.string(), "SELECT count(*) FROM downloads"), "0");
+        if (end == TEnd::Free) {
+            EXPECT_EQ(host.ErrorRows(), 0) << rows.join('\n').toStdString();
+            EXPECT_EQ(host.PumpedRuns, itemByItem - 1) << "History compacted more than once";
+            EXPECT_NE(inode(history), before);
+            for (const std::string& url : {VisitedA, VisitedB, Downloaded})
+                for (const auto& [file, count] : Occurrences({f.Profile}, url))
+                    EXPECT_EQ(fs::path(file).filename().string().rfind("History", 0), std::string::npos)
+                        << url << " in " << file;
+        } else {
+            EXPECT_EQ(host.PumpedRuns, 0);
+            EXPECT_EQ(inode(history), before);
+            EXPECT_EQ(host.ErrorRows(), end == TEnd::Held ? 1 : 0) << rows.join('\n').toStdString();
+        }
+    }
 }
 
 }  // namespace
