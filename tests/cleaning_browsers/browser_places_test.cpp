@@ -83,8 +83,12 @@ TEST(BrowserPlaces, FirefoxProfilesMadeByFirefoxAreFoundInEveryPlace) {
         const fs::path cache = fs::path(home) / place.Cache;
         const std::string path = "/seite-" + std::to_string(&place - places.data());
         const std::string url = pages.Url(path);
+        // Firefox writes its cache entries a while after the visit, later still on a busy machine.
         RunFirefox({QString::fromStdString(url)},
-                   HeldFor([&] { return fs::exists(data / "profiles.ini") && pages.Served(path); }, 3), 120, place.Env);
+                   HeldFor([&] {
+                       return fs::exists(data / "profiles.ini") && pages.Served(path) &&
+                              !Occurrences({cache}, url).empty();
+                   }, 2), 120, place.Env);
         ASSERT_TRUE(fs::exists(data / "profiles.ini"));
         ASSERT_FALSE(Occurrences({cache}, url).empty()) << "the visit left nothing in the cache";
 
