@@ -215,6 +215,7 @@ void CheckStartupPrograms(TScanSession& Session) {
         const QString keyPath = GetRegKeyPathText(&Registry);
         const QString reason = Session.Texts()[Root == HKEY_CURRENT_USER ? "strInvalidAutostartUser" : "strInvalidAutostartGlobal"];
         for (const QString& name : Registry.GetValueNames()) {
+            if (Session.Terminated()) return;
             // A value whose handling raises (a text read of a value that is none) is passed over.
             try {
                 Session.UpdateScanProgress(++done, total);
@@ -252,6 +253,7 @@ void CheckStartupPrograms(TScanSession& Session) {
         reg.SetRootKey(HKEY_CURRENT_USER);
         if (reg.OpenKey(kRunKey, false)) {
             for (const QString& name : reg.GetValueNames()) {
+                if (Session.Terminated()) break;
                 QString data;
                 try {
                     data = reg.ReadString(name);

@@ -424,7 +424,11 @@ void TRegistryCleanerPage::Log(const QString& Msg, int ImageIndex, const QString
     frame_.AddLogEntryEx(Msg, ImageIndex, Detail, WithDetail, WithTimestamp, Kind);
 }
 
-void TRegistryCleanerPage::PumpEvents() { QCoreApplication::processEvents(); }
+void TRegistryCleanerPage::PumpEvents() {
+    if (pumped_.isValid() && pumped_.elapsed() < kPumpIntervalMs) return;
+    QCoreApplication::processEvents();
+    pumped_.start();
+}
 
 void TRegistryCleanerPage::SetProgressPositions(double Position, double OverallPosition) {
     const auto set = [](QProgressBar* bar, double value) {

@@ -3,6 +3,7 @@
 // progress view, summary and result grid, the profile buttons, and the settings panel of the
 // options tab "Systemfehler" (ignore list and shortcut folders). The run itself is the widget-free
 // TScanSession; this page shows it and keeps what outlives a run (levels, statistics, lists).
+#include <QElapsedTimer>
 #include <QString>
 
 #include <functional>
@@ -194,7 +195,12 @@ private:
     // IScanDisplay
     void Log(const QString& Msg, int ImageIndex, const QString& Detail, bool WithDetail,
              bool WithTimestamp, int Kind) override;
+    // Lets the window handle its events at most every kPumpIntervalMs: often enough to repaint
+    // and take a click on "Abbruch", seldom enough that a run of 30,000 findings is not spent
+    // laying the window out.
     void PumpEvents() override;
+    static constexpr int kPumpIntervalMs = 20;
+    QElapsedTimer pumped_;
     void SetProgressPositions(double Position, double OverallPosition) override;
     double OverallPosition() const override;
     void ShowProgressTexts(const QString& Percentage, const QString& TimeRemaining,

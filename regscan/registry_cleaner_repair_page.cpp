@@ -47,7 +47,7 @@ void TRegistryCleanerPage::setupRepair() {
     hooks.Log = [this](const QString& Msg, int Image, const QString& Detail, int Kind) {
         frame_.AddLogEntryEx(Msg, Image, Detail, !Detail.isEmpty(), Kind != 0, Kind);
     };
-    hooks.PumpEvents = [] { QCoreApplication::processEvents(); };
+    hooks.PumpEvents = [this] { PumpEvents(); };
     hooks.AllFindingsGone = [this] {
         btnShowScanDetails->setEnabled(false);
         btnRepair->setEnabled(false);

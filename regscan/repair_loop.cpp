@@ -1,6 +1,7 @@
 // The repair run over the result grid and the count-down of the summary.
 #include <QDomElement>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cerrno>
@@ -83,6 +84,13 @@ bool TRepairRun::RepairSelectedErrors(bool AutoRepair) {
     try {
         qsizetype onDisk = backup_.Elements().size();
         int next = grid.RowCount() - 1;
+        // The bars count the ticked findings dealt with, whatever became of each.
+        const int total = std::max(1, grid.CountCheckedRows());
+        int done = 0;
+        const auto stepDone = [&] {
+            const double percent = 100.0 * ++done / total;
+            session_.Display().SetProgressPositions(percent, percent);
+        };
         while (next >= 1 && !session_.Terminated()) {
             // Back up a batch, put it on disk, then remove what it holds.
             QVector<Planned> batch;
@@ -96,6 +104,7 @@ bool TRepairRun::RepairSelectedErrors(bool AutoRepair) {
                 backupRow(p);
                 if (!p.Element.isNull()) ++added;
                 batch.append(p);
+                session_.PumpEvents();
             }
             if (added > 0 && hooks_.SaveBackup && !hooks_.SaveBackup()) {
                 for (Planned& p : batch) backup_.RemoveElement(p.Element);
@@ -106,6 +115,12 @@ bool TRepairRun::RepairSelectedErrors(bool AutoRepair) {
             }
             onDisk += added;
             for (qsizetype b = 0; b < batch.size(); ++b) {
+                // "Abbruch" acts before the next finding; what the batch backed up but did not
+                // remove leaves the backup again.
+                if (session_.Terminated()) {
+                    for (; b < batch.size(); ++b) backup_.RemoveElement(batch[b].Element);
+                    break;
+                }
                 Planned& p = batch[b];
                 // A summary that counted fewer findings than the grid holds empties the grid when
                 // its last count goes; what the batch still planned is then out of reach, and its
@@ -120,6 +135,7 @@ bool TRepairRun::RepairSelectedErrors(bool AutoRepair) {
                                       item.sCompletePath, item.sSubPath, QString(), QString(), false, true);
                 session_.PumpEvents();
                 const Outcome outcome = removeRow(p);
+                stepDone();
                 if (outcome == Outcome::Failed) {
                     ++Failed;
                     continue;
@@ -299,8 +315,11 @@ void TRepairRun::DecrementCategoryErrorCount(int CategoryIndex) {
                 return;
             }
         } else {
+            // Only the count's own text: the same digits may stand in the colour ("#af312e").
+            static const QRegularExpression shown(QStringLiteral("(>)\\s*\\d+\\s*(</Font>)"),
+                                                  QRegularExpression::CaseInsensitiveOption);
             QString cell = grid.Cell(1, row);
-            cell.replace(QString::number(count), QString::number(count - 1));
+            cell.replace(shown, QStringLiteral("\\1%1\\2").arg(count - 1));
             grid.SetCell(1, row, cell);
             grid.SetObject(1, row, count - 1);
         }

@@ -8,6 +8,8 @@
 #include <QTableView>
 #include <QTextDocument>
 
+#include <cmath>
+
 #include "regscan/scan_grid_model.h"
 
 namespace vx::regscan {
@@ -34,7 +36,110 @@ void addImages(QTextDocument& doc, const QString& markup, int size) {
     }
 }
 
+QString decodeEntities(const QString& Text) {
+    if (!Text.contains(QLatin1Char('&'))) return Text;
+    QString out;
+    out.reserve(Text.size());
+    for (qsizetype i = 0; i < Text.size(); ++i) {
+        const qsizetype end = Text[i] == QLatin1Char('&') ? Text.indexOf(QLatin1Char(';'), i) : -1;
+        if (end < 0 || end - i > 10) {
+            out += Text[i];
+            continue;
+        }
+        const QStringView name = QStringView(Text).mid(i + 1, end - i - 1);
+        if (name == u"amp") out += QLatin1Char('&');
+        else if (name == u"lt") out += QLatin1Char('<');
+        else if (name == u"gt") out += QLatin1Char('>');
+        else if (name == u"quot") out += QLatin1Char('"');
+        else if (name == u"nbsp") out += QChar(0xA0);
+        else if (name.startsWith(u'#')) out += QChar(char16_t(name.mid(1).toUInt()));
+        else out += QLatin1Char('?');
+        i = end;
+    }
+    return out;
+}
+
 }  // namespace
+
+QSize MarkupTextSize(const QString& Markup, const QFont& Font, int ImageSize) {
+    QFont boldFont = Font;
+    boldFont.setBold(true);
+    const QFontMetricsF plain(Font), bold(boldFont);
+    // The document's margin on every side, and the space a paragraph keeps from what precedes
+    // it, as the drawing's rich-text document has them.
+    constexpr qreal margin = 4, paragraphGap = 12;
+    qreal width = 0, height = 0, lineWidth = 0, lineHeight = 0;
+    bool inBold = false, lineUsed = false, anyLine = false, lastSpace = true, afterParagraph = false;
+    const auto endLine = [&] {
+        width = std::max(width, lineWidth);
+        height += std::ceil(std::max(lineHeight, plain.height()));
+        lineWidth = lineHeight = 0;
+        lineUsed = false;
+        anyLine = true;
+        lastSpace = true;
+    };
+    // A paragraph starts on a line of its own, a gap below whatever precedes it.
+    const auto newParagraph = [&] {
+        if (!lineUsed && !anyLine) return;
+        endLine();
+        height += paragraphGap;
+    };
+    const auto content = [&] {
+        if (afterParagraph) newParagraph();
+        afterParagraph = false;
+        lineUsed = true;
+    };
+    const auto text = [&](const QString& run) {
+        // Runs of white space read as one, none at the start of a line.
+        QString collapsed;
+        for (QChar c : run) {
+            const bool space = c.isSpace() && c != QChar(0xA0);
+            if (space && lastSpace) continue;
+            collapsed += space ? QLatin1Char(' ') : c;
+            lastSpace = space;
+        }
+        if (collapsed.isEmpty()) return;
+        content();
+        const QFontMetricsF& m = inBold ? bold : plain;
+        lineWidth += m.horizontalAdvance(decodeEntities(collapsed));
+        lineHeight = std::max(lineHeight, m.height());
+    };
+    qsizetype i = 0;
+    while (i < Markup.size()) {
+        const qsizetype open = Markup.indexOf(QLatin1Char('<'), i);
+        text(Markup.mid(i, open < 0 ? -1 : open - i));
+        if (open < 0) break;
+        const qsizetype close = Markup.indexOf(QLatin1Char('>'), open);
+        if (close < 0) break;
+        QStringView tag = QStringView(Markup).mid(open + 1, close - open - 1).trimmed();
+        const bool ending = tag.startsWith(u'/');
+        if (ending) tag = tag.mid(1);
+        qsizetype nameEnd = 0;
+        while (nameEnd < tag.size() && tag[nameEnd].isLetterOrNumber()) ++nameEnd;
+        const QString name = tag.left(nameEnd).toString().toLower();
+        i = close + 1;
+        if (name == QLatin1String("b")) {
+            inBold = !ending;
+        } else if (name == QLatin1String("br")) {
+            content();
+            endLine();
+        } else if (name == QLatin1String("p")) {
+            if (ending) afterParagraph = lineUsed;
+            else newParagraph();
+            if (!ending) afterParagraph = false;
+        } else if (name == QLatin1String("img")) {
+            content();
+            // An image stands on the base line: the font's descent lies below it.
+            lineWidth += ImageSize;
+            lineHeight = std::max(lineHeight, ImageSize + (inBold ? bold : plain).descent());
+            lastSpace = false;
+        } else if (name == QLatin1String("ind")) {
+            text(QString(QChar(0xA0)));
+        }
+    }
+    endLine();
+    return QSize(int(std::ceil(width + 2 * margin)), int(std::ceil(height + 2 * margin)));
+}
 
 QPixmap ScanImage(int Index, int Size) {
     QPixmap pixmap(Size, Size);
@@ -109,12 +214,13 @@ void TMarkupGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
 QSize TMarkupGridDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     QStyleOptionViewItem opt = option;
     initStyleOption(&opt, index);
-    QTextDocument doc;
-    doc.setDefaultFont(opt.font);
-    addImages(doc, opt.text, imageSize_);
-    doc.setHtml(richText(opt.text));
-    const QSize base = QStyledItemDelegate::sizeHint(option, index);
-    return QSize(int(doc.idealWidth()) + 24, std::max(base.height(), int(doc.size().height()) + 2));
+    const QSize text = MarkupTextSize(opt.text, opt.font, imageSize_);
+    // The base size without the markup, which would be measured as plain text.
+    opt.text.clear();
+    const QSize base = opt.widget && opt.widget->style()
+                           ? opt.widget->style()->sizeFromContents(QStyle::CT_ItemViewItem, &opt, QSize(), opt.widget)
+                           : QSize(0, 0);
+    return QSize(text.width() + 16, std::max(base.height(), text.height() + 2));
 }
 
 QTableView* MakeScanGridView(QWidget* Parent, TMarkupGridModel* Model, const QString& Name, int ImageSize) {

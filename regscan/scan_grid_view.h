@@ -10,6 +10,11 @@ namespace vx::regscan {
 
 class TMarkupGridModel;
 
+// The size a cell's markup takes as the grid draws it, from the font's metrics alone: the grids
+// ask it for every row they lay out, where a rich-text document a time would cost more than the
+// row itself. Knows the grids' own tags (bold, images, line breaks, paragraphs, indents).
+QSize MarkupTextSize(const QString& Markup, const QFont& Font, int ImageSize);
+
 // The image of an index of the scanner's image list, Size pixels square.
 QPixmap ScanImage(int Index, int Size = 16);
 

@@ -176,6 +176,9 @@ void TScanSession::ShowScanInfo(const QString& Header, const QString& Info1, con
     FAFinalCall = FinalCall;
     FARepairMode = RepairMode;
     RefreshScanInfo();
+    // Every check's loop shows its entry here: the window stays live and "Abbruch" reaches the
+    // loop whatever the check.
+    if (!FinalCall) display_.PumpEvents();
 }
 
 void TScanSession::RefreshScanInfo() {

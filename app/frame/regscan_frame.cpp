@@ -61,11 +61,14 @@ void TFrameRegScanHost::SetPageBadge(const QString& Badge) {
         badge_->setStyleSheet(QStringLiteral(
             "QLabel{background:#af312e;color:white;border-radius:7px;font-weight:bold;padding:0 4px;}"));
     }
+    const QSize before = bar->tabButton(pgRegistryCleaner, QTabBar::RightSide) == badge_ ? badge_->size() : QSize();
     badge_->setText(Badge);
     badge_->adjustSize();
     badge_->setMinimumWidth(badge_->height());
     // The tab takes its width from the button when the button is set: set again, the tab grows
-    // with the text instead of the badge covering the caption.
+    // with the text instead of the badge covering the caption. Only then: every set lays the
+    // whole bar out, and a repair counts down once a finding.
+    if (badge_->size() == before) return;
     bar->setTabButton(pgRegistryCleaner, QTabBar::RightSide, nullptr);
     bar->setTabButton(pgRegistryCleaner, QTabBar::RightSide, badge_);
 }

@@ -165,18 +165,22 @@ TEST_F(ShortcutChecks, ACancelEndsTheFolderAtItsNextTestedShortcut) {
     const QString gone = box(QStringLiteral("gone"));
     for (const char* name : {"a", "b", "c"}) link(QStringLiteral("desk/%1").arg(QLatin1String(name)), gone + QLatin1Char('/') + QLatin1String(name));
     listFolders({{box(QStringLiteral("desk")), "1"}});
-    // The first pump after a tested shortcut is where the cancel button would be pressed.
+    // "Abbruch" is pressed at the first pump once "a" was found dead.
     class CancellingDisplay : public regscantest::CountingDisplay {
     public:
         std::atomic<bool>* flag = nullptr;
-        void PumpEvents() override { *flag = true; }
+        bool found = false;
+        void OverallErrorsChanged(int Value) override { found = found || Value > 0; }
+        void PumpEvents() override {
+            if (found) *flag = true;
+        }
     } display;
     display.flag = &terminated;
     TScanSession run(texts, display, terminated);
     run.FiniFile = ini.get();
     CheckProgramShortcuts(run);
-    // The cancel comes with the pump after "a"; "b" is tested, then the folder ends.
-    EXPECT_EQ(run.OverallErrors(), 2);
+    // The cancel comes while "a" is shown; the folder ends before "b".
+    EXPECT_EQ(run.OverallErrors(), 1);
 }
 
 TEST_F(ShortcutChecks, FreshSettingsListTheDesktopAndBothApplicationFoldersEvenAfterAWindowsImport) {
