@@ -16,6 +16,8 @@
 #include "regscan/repair_run.h"
 #include "regscan/restore_point.h"
 #include "tests/regscan/regscan_support.h"
+
+#include <functional>
 #include "tests/support/other_user.h"
 #include "tests/support/sandbox.h"
 
@@ -63,7 +65,13 @@ public:
         log << QString::number(Kind) + ":" + Msg + (Detail.isEmpty() ? "" : " / " + Detail);
     }
     void PumpEvents() override {}
-    void SetProgressPositions(double, double) override {}
+    // The overall bar's positions, and what a press of "Abbruch" at a position would do.
+    std::vector<double> bar;
+    std::function<void(double)> atPosition;
+    void SetProgressPositions(double, double Overall) override {
+        bar.push_back(Overall);
+        if (atPosition) atPosition(Overall);
+    }
     double OverallPosition() const override { return 0; }
     void ShowProgressTexts(const QString&, const QString&, const QString&) override {}
     QString RemainingTimeText(double) override { return {}; }
@@ -476,4 +484,27 @@ TEST_F(Repair, ASummaryThatCountsTooFewEndsTheRunWithoutTouchingTheRest) {
     EXPECT_EQ(valueBytes(HKEY_CURRENT_USER, "Software\\Few", "first"), "(none)");
     EXPECT_EQ(valueBytes(HKEY_CURRENT_USER, "Software\\Few", "second"), QByteArray("2\0\0\0", 4));
     EXPECT_EQ(backup.Elements().size(), 1) << "only what was removed is in the backup";
+}
+
+// The bar counts the findings; "Abbruch" ends the repair before the next finding, and the batch's
+// backups of findings it did not reach leave the backup, so that it names only what was removed.
+TEST_F(Repair, TheBarCountsFindingsAndACancelStopsBeforeTheNextOne) {
+    for (int i = 0; i < 10; ++i) {
+        const QString key = QStringLiteral("Software\\Cancel\\K%1").arg(i);
+        regscantest::importRegistry(QStringLiteral("[HKEY_CURRENT_USER\\%1]\r\n\"v\"=\"1\"\r\n\r\n").arg(key));
+        finding(HKEY_CURRENT_USER, QStringLiteral("HKEY_CURRENT_USER\\") + key, QStringLiteral("\\") + key, QString(), dtKey);
+    }
+    for (int r = 1; r < session.gridScanResult.RowCount(); ++r) session.gridScanResult.SetChecked(r, true);
+    display.atPosition = [this](double Overall) {
+        if (Overall >= 30) terminated = true;
+    };
+    TRepairRun repair = run();
+    repair.RepairSelectedErrors(true);
+    EXPECT_EQ(repair.Repaired, 3);
+    EXPECT_EQ(display.bar, (std::vector<double>{10, 20, 30}));
+    int left = 0;
+    for (int i = 0; i < 10; ++i) left += keyThere(HKEY_CURRENT_USER, qPrintable(QStringLiteral("Software\\Cancel\\K%1").arg(i)));
+    EXPECT_EQ(left, 7);
+    EXPECT_EQ(reloaded().Elements().size(), 3);
+    EXPECT_EQ(session.OverallErrors(), 7);
 }
