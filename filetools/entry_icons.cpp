@@ -1,18 +1,19 @@
 #include "filetools/entry_icons.h"
 
+#include <sys/stat.h>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeType>
 #include <QMutexLocker>
 #include <QStyle>
 
-#include <sys/stat.h>
-
 namespace vx::filetools {
 
 TEntryKind EntryKindOf(const QString& Path) {
     struct stat st {};
-    if (Path.isEmpty() || ::lstat(QFile::encodeName(Path).constData(), &st) != 0) return TEntryKind::Gone;
+    if (Path.isEmpty() || ::lstat(QFile::encodeName(Path).constData(), &st) != 0)
+        return TEntryKind::Gone;
     if (S_ISDIR(st.st_mode)) return TEntryKind::Folder;
     if (S_ISREG(st.st_mode)) return TEntryKind::File;
     if (S_ISLNK(st.st_mode)) return TEntryKind::Link;
@@ -37,11 +38,16 @@ TEntryIconProvider::TEntryIconProvider(const QStyle& Style) {
 
 QIcon TEntryIconProvider::icon(IconType Type) const {
     switch (Type) {
-    case Folder: return folder_;
-    case Drive: return drive_;
-    case Computer: return computer_;
-    case File: return file_;
-    default: return QAbstractFileIconProvider::icon(Type);
+        case Folder:
+            return folder_;
+        case Drive:
+            return drive_;
+        case Computer:
+            return computer_;
+        case File:
+            return file_;
+        default:
+            return QAbstractFileIconProvider::icon(Type);
     }
 }
 
@@ -57,13 +63,20 @@ QIcon TEntryIconProvider::themed(const QString& Name, const QIcon& Fallback) con
 
 QIcon TEntryIconProvider::icon(const QFileInfo& Info) const {
     switch (EntryKindOf(Info.filePath())) {
-    case TEntryKind::Folder: return Info.filePath() == QLatin1String("/") ? drive_ : folder_;
-    case TEntryKind::Link: return link_;
-    case TEntryKind::Pipe: return themed(QStringLiteral("inode-fifo"), file_);
-    case TEntryKind::Socket: return themed(QStringLiteral("inode-socket"), file_);
-    case TEntryKind::Device: return themed(QStringLiteral("inode-blockdevice"), file_);
-    case TEntryKind::Gone: return file_;
-    case TEntryKind::File: break;
+        case TEntryKind::Folder:
+            return Info.filePath() == QLatin1String("/") ? drive_ : folder_;
+        case TEntryKind::Link:
+            return link_;
+        case TEntryKind::Pipe:
+            return themed(QStringLiteral("inode-fifo"), file_);
+        case TEntryKind::Socket:
+            return themed(QStringLiteral("inode-socket"), file_);
+        case TEntryKind::Device:
+            return themed(QStringLiteral("inode-blockdevice"), file_);
+        case TEntryKind::Gone:
+            return file_;
+        case TEntryKind::File:
+            break;
     }
     const QList<QMimeType> byName = mimes_.mimeTypesForFileName(Info.fileName());
     if (byName.isEmpty()) return file_;
@@ -72,14 +85,20 @@ QIcon TEntryIconProvider::icon(const QFileInfo& Info) const {
 
 QString TEntryIconProvider::type(const QFileInfo& Info) const {
     switch (EntryKindOf(Info.filePath())) {
-    case TEntryKind::Folder:
-        return Info.filePath() == QLatin1String("/") ? QStringLiteral("Laufwerk") : QStringLiteral("Ordner");
-    case TEntryKind::Link: return QStringLiteral("Verknüpfung");
-    case TEntryKind::Pipe: return QStringLiteral("Pipe");
-    case TEntryKind::Socket: return QStringLiteral("Socket");
-    case TEntryKind::Device: return QStringLiteral("Gerät");
-    case TEntryKind::Gone:
-    case TEntryKind::File: break;
+        case TEntryKind::Folder:
+            return Info.filePath() == QLatin1String("/") ? QStringLiteral("Laufwerk")
+                                                         : QStringLiteral("Ordner");
+        case TEntryKind::Link:
+            return QStringLiteral("Verknüpfung");
+        case TEntryKind::Pipe:
+            return QStringLiteral("Pipe");
+        case TEntryKind::Socket:
+            return QStringLiteral("Socket");
+        case TEntryKind::Device:
+            return QStringLiteral("Gerät");
+        case TEntryKind::Gone:
+        case TEntryKind::File:
+            break;
     }
     const QList<QMimeType> byName = mimes_.mimeTypesForFileName(Info.fileName());
     if (byName.isEmpty()) return QStringLiteral("Datei");

@@ -19,7 +19,7 @@ enum class TEntryKind { Gone, Folder, File, Link, Pipe, Socket, Device };
 TEntryKind EntryKindOf(const QString& Path);
 
 class TEntryIconProvider : public QAbstractFileIconProvider {
-public:
+  public:
     // Made on the GUI thread: the style's icons stand in where the icon theme has none, and a
     // style must not be asked from the models' gathering threads.
     explicit TEntryIconProvider(const QStyle& Style);
@@ -30,7 +30,7 @@ public:
     // where the name says nothing); "Laufwerk" for the root.
     QString type(const QFileInfo& Info) const override;
 
-private:
+  private:
     QIcon themed(const QString& Name, const QIcon& Fallback) const;
 
     QMimeDatabase mimes_;

@@ -1,11 +1,11 @@
 // Root's main window working for a user: every file it leaves in that user's data folder is the
 // user's, whichever page wrote it, so the user's own runs read and rewrite them all.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "cleaning/plugins_page.h"
 #include "frame_api/page_table.h"
@@ -26,13 +26,16 @@ TEST_F(ElevatedDataFolder, EveryFileRootLeavesInTheUsersDataFolderIsTheUsers) {
     // The shipped plug-ins beside the program, so that the plug-in list is written.
     const QString plugins = QFileInfo(programFile).absolutePath() + QStringLiteral("/Plugins/");
     ASSERT_TRUE(QDir().mkpath(plugins));
-    const QDir shipped(qEnvironmentVariable("VX_SOURCE_DIR") + QStringLiteral("/resources/Plugins"));
-    ASSERT_GE(shipped.entryList({QStringLiteral("*.sig")}, QDir::Files).size(), 4) << "VX_SOURCE_DIR names the sources";
+    const QDir shipped(qEnvironmentVariable("VX_SOURCE_DIR") +
+                       QStringLiteral("/resources/Plugins"));
+    ASSERT_GE(shipped.entryList({QStringLiteral("*.sig")}, QDir::Files).size(), 4)
+        << "VX_SOURCE_DIR names the sources";
     for (const QString& name : shipped.entryList({QStringLiteral("*.sig")}, QDir::Files))
         ASSERT_TRUE(QFile::copy(shipped.filePath(name), plugins + name)) << name.toStdString();
     start({"-HIDE"})->SaveSettings();  // the user's own run before: the setup wizard stays away
     const QString data = QString::fromStdString(box.dataHome()) + "/VXQuillmark";
-    for (QDirIterator it(data, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    for (QDirIterator it(data, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                         QDirIterator::Subdirectories);
          it.hasNext();)
         ASSERT_EQ(::lchown(QFile::encodeName(it.next()).constData(), user, user), 0);
     ASSERT_EQ(::chown(QFile::encodeName(data).constData(), user, user), 0);
@@ -47,7 +50,8 @@ TEST_F(ElevatedDataFolder, EveryFileRootLeavesInTheUsersDataFolderIsTheUsers) {
         frame.reset();
     }
     QStringList roots;
-    for (QDirIterator it(data, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    for (QDirIterator it(data, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                         QDirIterator::Subdirectories);
          it.hasNext();) {
         const QString path = it.next();
         struct stat st {};

@@ -282,7 +282,8 @@ TEST_F(ExplorerRealRun, EntriesSwappedIntoTheShownFolderNeitherHoldTheWindowNorA
     EXPECT_LE(got, 0) << "the file behind the link was opened";
     EXPECT_LT(longestGap, 100) << "the window did not answer for " << longestGap << " ms";
     // The list calls the link what it is, not what it leads to.
-    EXPECT_EQ(fs->type(fs->index(QString::fromStdString(shown + "/notiz"))), QStringLiteral("Verknüpfung"));
+    const QModelIndex linked = fs->index(QString::fromStdString(shown + "/notiz"));
+    EXPECT_EQ(fs->type(linked), QStringLiteral("Verknüpfung"));
     EXPECT_EQ(vxtest::readFile(secret), "root's secret");
 }
 
@@ -303,7 +304,8 @@ TEST_P(ExplorerInStyle, EveryEntryShowsAnIconAndItsKind) {
     if (frame->FbWizardActive) frame->SetWizardActive(false);
     frame->GotoPage(pgExplorer, false, false);
     QCoreApplication::processEvents();
-    if (frame->pnlDescriptionMain->isVisible()) QTest::mouseClick(frame->btnCloseDescription, Qt::LeftButton);
+    if (frame->pnlDescriptionMain->isVisible())
+        QTest::mouseClick(frame->btnCloseDescription, Qt::LeftButton);
     TExplorerPage* page = frame->aopExplorer;
     ASSERT_TRUE(page->OpenFolder(folder));
     QAbstractItemModel* list = page->ExplorerList->model();
@@ -316,10 +318,13 @@ TEST_P(ExplorerInStyle, EveryEntryShowsAnIconAndItsKind) {
     // The types arrive with the gathering, after the names.
     ASSERT_TRUE(waitFor([&] {
         for (const char* name : {"Fotos", "Bericht.txt", "Verweis"})
-            if (row(QString::fromUtf8(name)).siblingAtColumn(2).data().toString().isEmpty()) return false;
+            if (row(QString::fromUtf8(name)).siblingAtColumn(2).data().toString().isEmpty())
+                return false;
         return true;
     }));
-    const auto icon = [&](const char* name) { return row(QString::fromUtf8(name)).data(Qt::DecorationRole).value<QIcon>(); };
+    const auto icon = [&](const char* name) {
+        return row(QString::fromUtf8(name)).data(Qt::DecorationRole).value<QIcon>();
+    };
     for (const char* name : {"Fotos", "Bericht.txt", "Verweis"})
         EXPECT_FALSE(icon(name).pixmap(16, 16).isNull()) << name;
     EXPECT_NE(icon("Fotos").pixmap(16, 16).toImage(), icon("Bericht.txt").pixmap(16, 16).toImage());
@@ -328,8 +333,9 @@ TEST_P(ExplorerInStyle, EveryEntryShowsAnIconAndItsKind) {
     save(*frame, QStringLiteral("Dateimanager"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Styles, ExplorerInStyle, ::testing::ValuesIn(shippedStyles()), [](const auto& info) {
-    return QString::fromStdString(info.param).remove(' ').toStdString();
-});
+INSTANTIATE_TEST_SUITE_P(Styles, ExplorerInStyle, ::testing::ValuesIn(shippedStyles()),
+                         [](const auto& info) {
+                             return QString::fromStdString(info.param).remove(' ').toStdString();
+                         });
 
 }  // namespace
