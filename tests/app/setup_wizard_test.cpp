@@ -2,6 +2,8 @@
 // first start shows it and marks the version as seen.
 #include <gtest/gtest.h>
 
+#include <QAbstractSpinBox>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -11,6 +13,7 @@
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <map>
 
@@ -178,4 +181,43 @@ TEST_F(FrameTest, TheFirstStartShowsTheWizardAndMarksTheVersionAsSeen) {
     // Minimising to the tray ends it.
     frame->SetWizardActive(false);
     EXPECT_FALSE(frame->SetupWizard()->Active());
+}
+
+// Through every step of the wizard in the real window: a wheel turned over a value box the user
+// has not chosen scrolls the page and leaves the value, and the zone step lends the logon box
+// with its caption beside it.
+TEST_F(FrameTest, TheWizardsStepsKeepTheirValuesUnderTheWheelAndTheZoneBoxItsCaption) {
+    auto frame = start();
+    frame->resize(1024, 768);
+    frame->show();
+    frame->WMFirstStartNotice();
+    TSetupWizard* wizard = frame->SetupWizard();
+    ASSERT_TRUE(wizard->Active());
+    int spinBoxesSeen = 0;
+    bool zoneBoxSeen = false;
+    for (int step = 0; step < 10 && wizard->Active(); ++step) {
+        wizard->btnNextAssistentClick();
+        QCoreApplication::processEvents();
+        for (QAbstractSpinBox* box : wizard->sbWizard->widget()->findChildren<QAbstractSpinBox*>()) {
+            if (!box->isVisible() || box->hasFocus()) continue;
+            ++spinBoxesSeen;
+            const QString before = box->text();
+            const QPointF at(box->width() / 2.0, box->height() / 2.0);
+            QWheelEvent wheel(at, box->mapToGlobal(at), {}, {0, -120}, Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(box, &wheel);
+            EXPECT_EQ(box->text(), before) << box->objectName().toStdString();
+        }
+        for (QCheckBox* box : wizard->sbWizard->widget()->findChildren<QCheckBox*>(QStringLiteral("cbAutorunWipezone"))) {
+            if (!box->isVisible()) continue;
+            zoneBoxSeen = true;
+            bool captioned = false;
+            for (QLabel* label : wizard->sbWizard->widget()->findChildren<QLabel*>())
+                if (label->buddy() == box && label->isVisible() && label->text().contains("Anmeldung"))
+                    captioned = true;
+            EXPECT_TRUE(captioned) << "the zone step's check box has no caption";
+        }
+    }
+    EXPECT_GT(spinBoxesSeen, 0);
+    EXPECT_TRUE(zoneBoxSeen);
 }
