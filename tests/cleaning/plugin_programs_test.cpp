@@ -18,7 +18,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <sstream>
 #include <thread>
 
 #include "tests/support/command.h"
@@ -86,6 +88,8 @@ struct UserHome {
 struct Step {
     int waitMs;
     std::string keys;
+    // Instead of keys: what the test does to the running program (its process id).
+    std::function<void(pid_t)> act = {};
 };
 
 struct Session {
@@ -129,7 +133,10 @@ Session onTerminal(const UserHome& user, const std::vector<std::string>& argv, c
     };
     for (const Step& step : steps) {
         drain(step.waitMs);
-        (void)!::write(master, step.keys.data(), step.keys.size());
+        if (step.act)
+            step.act(pid);
+        else
+            (void)!::write(master, step.keys.data(), step.keys.size());
     }
     const auto end = Clock::now() + std::chrono::milliseconds(limitMs);
     int status = 0;
@@ -303,6 +310,144 @@ INSTANTIATE_TEST_SUITE_P(Real, PluginProgram, ::testing::Range(size_t(0), progra
                              return std::string(programs()[info.param].name) == "python3" ? std::string("python")
                                                                                        : programs()[info.param].name;
                          });
+
+// The programs of the desktop, as the user runs them on a display of their own (VLC refuses to run
+// as root, so the user is another than the test's).
+class DesktopPrograms : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!isRoot()) GTEST_SKIP() << "the programs run as another user, which needs root";
+        if (!display.ok()) GTEST_SKIP() << "no display: " << display.why();
+    }
+    std::map<std::string, std::string> env() const { return {{"DISPLAY", display.display()}}; }
+    VirtualDisplay display;
+};
+
+// Ends the program's window through the desktop, as the user would close it.
+std::function<void(pid_t)> closeWindow(const VirtualDisplay& display, const std::string& windowClass,
+                                       const std::string& keys) {
+    return [&display, windowClass, keys](pid_t) {
+        const CommandResult found = display.run({"xdotool", "search", "--sync", "--onlyvisible", "--class", windowClass});
+        std::istringstream ids(found.output);
+        for (std::string id; std::getline(ids, id);)
+            if (!id.empty()) display.run({"xdotool", "windowactivate", "--sync", id, "key", "--clearmodifiers", keys});
+    };
+}
+
+// The lines of a text that none of the patterns finds.
+std::string without(const std::string& text, const std::vector<std::string>& starts) {
+    std::string out;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        end = end == std::string::npos ? text.size() : end + 1;
+        const std::string line = text.substr(at, end - at);
+        bool drop = false;
+        for (const std::string& s : starts) drop |= line.rfind(s, 0) == 0;
+        if (!drop) out += line;
+        at = end;
+    }
+    return out;
+}
+
+// VLC's list of recent media goes out of its interface settings; the window's size and place,
+// every other setting and its media library stay, and VLC plays again on them.
+TEST_F(DesktopPrograms, VlcForgetsItsRecentMediaAndKeepsItsSettings) {
+    if (!haveProgram("vlc")) FAIL() << "vlc is not installed (./setup installs it)";
+    const UserHome user;
+    user.put("Musik/lied.wav", silence());
+    user.put(".config/vlc/vlcrc", "[qt]\nqt-privacy-ask=0\n");
+    const std::vector<std::string> argv = {"vlc", "-I", "qt", "--play-and-exit", "--aout=dummy", "--no-dbus",
+                                           user.home + "/Musik/lied.wav"};
+    const Session first = onTerminal(user, argv, {}, env(), 30000);
+    ASSERT_TRUE(WIFEXITED(first.status)) << first.output;
+    const std::string conf = user.home + "/.config/vlc/vlc-qt-interface.conf";
+    const std::string before = readFile(conf);
+    ASSERT_NE(before.find("lied.wav"), std::string::npos) << before;
+
+    auto expected = snapshot(user.home);
+    EXPECT_EQ(runPlugin(user, "VLC.sig", {"VLC: Zuletzt gespielte Medien"}), "");
+    const std::string after = readFile(conf);
+    EXPECT_EQ(after.find("lied.wav"), std::string::npos) << after;
+    EXPECT_EQ(after, without(before, {"list=", "times=", "filedialog-path=", "netMRL="}));
+    expected.erase(conf);
+    auto now = snapshot(user.home);
+    now.erase(conf);
+    EXPECT_TRUE(now == expected) << "another file changed";
+    struct stat st {};
+    ASSERT_EQ(::stat(conf.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, user.other ? kNobody : ::getuid()) << "still the user's own file";
+
+    const Session again = onTerminal(user, argv, {}, env(), 30000);
+    EXPECT_TRUE(WIFEXITED(again.status) && WEXITSTATUS(again.status) == 0) << again.output;
+    EXPECT_NE(readFile(conf).find("lied.wav"), std::string::npos) << "VLC writes its settings again";
+}
+
+// gedit's document positions and the desktop's list of recent files go; the document, gedit's
+// settings and the rest of the home stay, and gedit opens the document again.
+TEST_F(DesktopPrograms, GeditAndTheRecentListForgetTheDocument) {
+    if (!haveProgram("gedit")) FAIL() << "gedit is not installed (./setup installs it)";
+    const UserHome user;
+    user.put("Dokumente/brief.txt", "Sehr geehrte Damen und Herren,\n");
+    const std::vector<std::string> argv = {"gedit", "--standalone", user.home + "/Dokumente/brief.txt"};
+    const Session first = onTerminal(user, argv, {{3000, "", closeWindow(display, "gedit", "ctrl+q")}}, env(), 30000);
+    ASSERT_TRUE(WIFEXITED(first.status)) << first.output;
+    const std::vector<std::string> traces = {user.home + "/.local/share/gedit/gedit-metadata.xml",
+                                             user.home + "/.local/share/recently-used.xbel"};
+    for (const std::string& t : traces) {
+        ASSERT_TRUE(fs::exists(t)) << t << "\n" << first.output;
+        EXPECT_NE(readFile(t).find("brief.txt"), std::string::npos) << t;
+    }
+    auto expected = snapshot(user.home);
+    for (const std::string& t : traces) expected.erase(t);
+    EXPECT_EQ(runPlugin(user, "Gedit.sig", {"gedit: Zuletzt geöffnete Dokumente"}), "");
+    EXPECT_EQ(runPlugin(user, "UserAssist.sig", {"User Assist Daten"}), "");
+    EXPECT_TRUE(snapshot(user.home) == expected) << "the traces are gone and nothing else changed";
+
+    const Session again = onTerminal(user, argv, {{3000, "", closeWindow(display, "gedit", "ctrl+q")}}, env(), 30000);
+    EXPECT_TRUE(WIFEXITED(again.status) && WEXITSTATUS(again.status) == 0) << again.output;
+}
+
+// Thunderbird without a display: its cache and cookies go, its profile (settings, address book,
+// mail folders) stays byte for byte, and it starts again on that same profile.
+TEST_F(DesktopPrograms, ThunderbirdLosesCacheAndCookiesAndKeepsItsProfile) {
+    if (!haveProgram("thunderbird")) FAIL() << "thunderbird is not installed (./setup installs it)";
+    const UserHome user;
+    const auto profileFile = [&](const std::string& name) {
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(user.home + "/.thunderbird", ec))
+            if (e.is_directory() && fs::exists(e.path() / name)) return (e.path() / name).string();
+        return std::string();
+    };
+    // Ends it once the profile holds its cookie store and the cache folder is there.
+    const auto endWhenWritten = [&](pid_t pid) {
+        for (int i = 0; i < 600 && (profileFile("cookies.sqlite").empty() || !fs::exists(user.home + "/.cache/thunderbird")); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        ::kill(pid, SIGTERM);
+    };
+    const std::vector<std::string> argv = {"thunderbird", "--headless"};
+    const Session first = onTerminal(user, argv, {{500, "", endWhenWritten}}, {}, 60000);
+    ASSERT_NE(first.status, -1) << first.output;
+    const std::string cookies = profileFile("cookies.sqlite");
+    ASSERT_FALSE(cookies.empty()) << first.output;
+    const std::string cache = user.home + "/.cache/thunderbird";
+    ASSERT_TRUE(fs::exists(cache));
+
+    auto expected = snapshot(user.home);
+    for (auto it = expected.begin(); it != expected.end();)
+        it = it->first.rfind(cache + "/", 0) == 0 || it->first.rfind(cookies, 0) == 0 ? expected.erase(it) : std::next(it);
+    EXPECT_EQ(runPlugin(user, "Thunderbird.sig",
+                        {"Thunderbird: Zwischenspeicher", "Thunderbird: Cookies", "Thunderbird: Sitzungswiederherstellung"}),
+              "");
+    EXPECT_FALSE(fs::exists(cookies));
+    EXPECT_TRUE(snapshot(user.home) == expected) << "a file of the profile changed";
+
+    const std::string profile = fs::path(cookies).parent_path().string();
+    const Session again = onTerminal(user, argv, {{500, "", endWhenWritten}}, {}, 60000);
+    EXPECT_NE(again.status, -1) << again.output;
+    EXPECT_EQ(fs::path(profileFile("cookies.sqlite")).parent_path().string(), profile) << "the same profile again";
+}
 
 }  // namespace
 }  // namespace vxtest
