@@ -15,6 +15,7 @@
 #include "app/start_switches.h"
 #include "platform/descriptor_walk.h"
 #include "platform/file_save.h"
+#include "platform/files.h"
 
 namespace vx::app {
 
@@ -29,7 +30,7 @@ QString withSlash(QString folder) {
     return folder;
 }
 
-QString errnoText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+QString errnoText(int error) { return QString::fromStdString(vx::platform::errorText(error)); }
 
 // Reads a whole file, reached with no link followed. 0 or the errno.
 int readWhole(const QString& path, QByteArray& bytes) {

@@ -16,6 +16,7 @@
 #include "base/registry.h"
 #include "platform/descriptor_walk.h"
 #include "platform/file_save.h"
+#include "platform/files.h"
 
 namespace vx::app {
 
@@ -113,7 +114,7 @@ bool SetClearPageFileAtShutdown(bool On, const QString& ProgramFile, QString* Er
         options.newFileMode = 0644;
         if (const int e = vx::platform::saveFile(QFile::encodeName(unit).toStdString(),
                                                  text.constData(), size_t(text.size()), options)) {
-            setError(Error, QString::fromLocal8Bit(std::strerror(e)));
+            setError(Error, QString::fromStdString(vx::platform::errorText(e)));
             return false;
         }
     } else {
@@ -122,7 +123,7 @@ bool SetClearPageFileAtShutdown(bool On, const QString& ProgramFile, QString* Er
         if (walk::holdEntry(QFile::encodeName(unit).toStdString(), entry) &&
             ::fstatat(entry.folder.get(), entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
             walk::removeEntryIf(entry.folder.get(), entry.name, st.st_dev, st.st_ino) != 0) {
-            setError(Error, QString::fromLocal8Bit(std::strerror(errno)));
+            setError(Error, QString::fromStdString(vx::platform::errorText(errno)));
             return false;
         }
     }
@@ -177,14 +178,14 @@ bool WipeSwapArea(const QString& Path, QString* Error) {
     {
         walk::UniqueFd fd(walk::openNoFollow(QFile::encodeName(Path).toStdString(), O_WRONLY));
         if (fd.get() < 0) {
-            setError(Error, QString::fromLocal8Bit(std::strerror(errno)));
+            setError(Error, QString::fromStdString(vx::platform::errorText(errno)));
             return false;
         }
         struct stat st {};
         ::fstat(fd.get(), &st);
         off_t size = S_ISBLK(st.st_mode) ? ::lseek(fd.get(), 0, SEEK_END) : st.st_size;
         if (size < 0 || ::lseek(fd.get(), 0, SEEK_SET) != 0) {
-            setError(Error, QString::fromLocal8Bit(std::strerror(errno)));
+            setError(Error, QString::fromStdString(vx::platform::errorText(errno)));
             return false;
         }
         static const char zeros[1 << 16] = {};
@@ -193,13 +194,13 @@ bool WipeSwapArea(const QString& Path, QString* Error) {
             const ssize_t wrote = ::write(fd.get(), zeros, chunk);
             if (wrote < 0 && errno == EINTR) continue;
             if (wrote <= 0) {
-                setError(Error, QString::fromLocal8Bit(std::strerror(errno)));
+                setError(Error, QString::fromStdString(vx::platform::errorText(errno)));
                 return false;
             }
             done += wrote;
         }
         if (::fsync(fd.get()) != 0) {
-            setError(Error, QString::fromLocal8Bit(std::strerror(errno)));
+            setError(Error, QString::fromStdString(vx::platform::errorText(errno)));
             return false;
         }
     }

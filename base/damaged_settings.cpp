@@ -15,6 +15,7 @@
 #include "base/enc_ini_file.h"
 #include "platform/descriptor_walk.h"
 #include "platform/file_save.h"
+#include "platform/files.h"
 
 namespace vx::base {
 
@@ -76,7 +77,7 @@ bool SetAsideDamagedSettingsLocked(const QString& FileName) {
     if (error == 0)
         damaged.KeptAs = kept;
     else
-        damaged.Error = QString::fromLocal8Bit(std::strerror(error));
+        damaged.Error = QString::fromStdString(vx::platform::errorText(error));
     report(damaged);
     return error == 0;
 }

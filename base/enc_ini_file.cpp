@@ -14,6 +14,7 @@
 #include "base/in_out_error.h"
 #include "base/text_utils.h"
 #include "platform/file_save.h"
+#include "platform/files.h"
 
 namespace vx::base {
 
@@ -397,7 +398,7 @@ void TEncIniFile::FlushFile() {
                                                      bytes.constData(), static_cast<size_t>(bytes.size()));
             error != 0)
             throw ioError(QStringLiteral("Cannot write"), FFileName,
-                          QString::fromLocal8Bit(std::strerror(error)));
+                          QString::fromStdString(vx::platform::errorText(error)));
     }
     FHasChanged = false;
 }

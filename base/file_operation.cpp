@@ -19,6 +19,7 @@
 #include "platform/mount_identity.h"
 #include "platform/streams.h"
 #include "platform/trash.h"
+#include "platform/files.h"
 
 namespace vx::base {
 namespace {
@@ -26,7 +27,7 @@ namespace {
 constexpr qint64 kChunk = 1 << 20;
 
 QString sysText(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
+    return QString::fromStdString(vx::platform::errorText(error));
 }
 
 // What stands at a path, walked with no link followed anywhere on the way (ELOOP where one is):

@@ -15,6 +15,7 @@
 #include "base/in_out_error.h"
 #include "platform/descriptor_walk.h"
 #include "platform/ipc.h"
+#include "platform/files.h"
 
 namespace vx::base {
 
@@ -60,7 +61,7 @@ void TLogit::SetActive(bool active) {
     const int fd = vx::platform::openNoFollow(path.toStdString(), flags, 0600);
     if (fd < 0) {
         throw EInOutError(QStringLiteral("Cannot open log file %1: %2")
-                              .arg(logName_, QString::fromLocal8Bit(std::strerror(errno)))
+                              .arg(logName_, QString::fromStdString(vx::platform::errorText(errno)))
                               .toStdString());
     }
     // An elevated run writes into the user's data folder: a log it starts there is the user's.
@@ -102,7 +103,7 @@ void TLogit::writeAll(const QByteArray& bytes) {
         if (written <= 0) {
             const int error = written < 0 ? errno : ENOSPC;
             throw EInOutError(QStringLiteral("Cannot write log file %1: %2")
-                                  .arg(logName_, QString::fromLocal8Bit(std::strerror(error)))
+                                  .arg(logName_, QString::fromStdString(vx::platform::errorText(error)))
                                   .toStdString());
         }
         data += written;
@@ -115,7 +116,7 @@ void TLogit::SyncNow() {
     if (fd_ < 0 || !syncPending_) return;
     if (::fdatasync(fd_) != 0 && errno != EINVAL) {
         throw EInOutError(QStringLiteral("Cannot flush log file %1: %2")
-                              .arg(logName_, QString::fromLocal8Bit(std::strerror(errno)))
+                              .arg(logName_, QString::fromStdString(vx::platform::errorText(errno)))
                               .toStdString());
     }
     syncPending_ = false;

@@ -22,7 +22,7 @@ using vx::platform::UniqueFd;
 
 namespace {
 
-QString errorText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+QString errorText(int error) { return QString::fromStdString(vx::platform::errorText(error)); }
 
 std::string native(const QString& path) { return QFile::encodeName(path).toStdString(); }
 

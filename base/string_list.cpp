@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <exception>
 #include <numeric>
+#include "platform/files.h"
 
 namespace vx::base {
 namespace {
@@ -579,8 +580,8 @@ QByteArray TStringList::encodeText(const QString& text, TextEncoding encoding, b
 void TStringList::LoadFromFile(const QString& fileName, TextEncoding encoding) {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2")
-                              .arg(fileName, file.errorString())
+        throw EFOpenError(QStringLiteral("Die Datei \"%1\" lässt sich nicht öffnen. %2")
+                              .arg(fileName, QString::fromStdString(vx::platform::errorText(errno)))
                               .toStdString());
     LoadFromStream(file, encoding);
 }
@@ -599,8 +600,8 @@ void TStringList::SaveToFile(const QString& fileName, TextEncoding encoding) con
     if (const int error = vx::platform::saveFile(QFile::encodeName(fileName).toStdString(), bytes.constData(),
                                                  static_cast<size_t>(bytes.size()));
         error != 0)
-        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2")
-                                .arg(fileName, QString::fromLocal8Bit(std::strerror(error)))
+        throw EFCreateError(QStringLiteral("Die Datei \"%1\" lässt sich nicht anlegen. %2")
+                                .arg(fileName, QString::fromStdString(vx::platform::errorText(error)))
                                 .toStdString());
 }
 
@@ -608,7 +609,7 @@ void TStringList::SaveToStream(QIODevice& stream, TextEncoding encoding) const {
     const QByteArray bytes = encodeText(Text(), encoding, writeBom_);
     if (stream.write(bytes) != bytes.size())
         throw EFCreateError(
-            QStringLiteral("Stream write error. %1").arg(stream.errorString()).toStdString());
+            QStringLiteral("Schreibfehler. %1").arg(stream.errorString()).toStdString());
 }
 
 QStringList TStringList::ToQStringList() const {

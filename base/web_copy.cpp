@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include "platform/file_save.h"
+#include "platform/files.h"
 
 namespace vx::base {
 
@@ -177,7 +178,7 @@ bool DownloadToFile(const QUrl& Url, const QString& File, QString* Error) {
     const int rc = vx::platform::saveFile(QFile::encodeName(File).toStdString(),
                                           result.Data.constData(), size_t(result.Data.size()));
     if (rc != 0) {
-        if (Error) *Error = QString::fromLocal8Bit(strerror(rc));
+        if (Error) *Error = QString::fromStdString(vx::platform::errorText(rc));
         return false;
     }
     return true;

@@ -22,6 +22,7 @@
 #include "base/web_copy.h"
 #include "platform/descriptor_walk.h"
 #include "platform/file_save.h"
+#include "platform/files.h"
 
 
 namespace vx::cleaning {
@@ -257,7 +258,7 @@ TUnzipResult UnzipArchive(const QString& ZipFile, const QString& TargetDir,
     while (target.size() > 1 && target.endsWith(QLatin1Char('/'))) target.chop(1);
     if (const int error = vp::makeFolders(native(target), 0755)) {
         result.Error = QStringLiteral("Der Plug-In Ordner %1 kann nicht angelegt werden: %2")
-                           .arg(target, QString::fromLocal8Bit(std::strerror(error)));
+                           .arg(target, QString::fromStdString(vx::platform::errorText(error)));
         return result;
     }
     // The whole set is written beside the plug-in folder first: a download or a volume that
@@ -265,7 +266,7 @@ TUnzipResult UnzipArchive(const QString& ZipFile, const QString& TargetDir,
     TStagingFolder staging(target);
     if (!staging.Ok()) {
         result.Error = QStringLiteral("Neben dem Plug-In Ordner %1 kann kein Ordner zum Auspacken angelegt werden: %2")
-                           .arg(target, QString::fromLocal8Bit(std::strerror(errno)));
+                           .arg(target, QString::fromStdString(vx::platform::errorText(errno)));
         return result;
     }
     const int total = int(entries.size());
@@ -288,7 +289,7 @@ TUnzipResult UnzipArchive(const QString& ZipFile, const QString& TargetDir,
             const int rc = vp::saveFile(native(staged), entry.Data.constData(), size_t(entry.Data.size()), options);
             if (rc != 0) {
                 result.Error = QStringLiteral("%1 konnte nicht geschrieben werden: %2")
-                                   .arg(entry.Name, QString::fromLocal8Bit(std::strerror(rc)));
+                                   .arg(entry.Name, QString::fromStdString(vx::platform::errorText(rc)));
                 return result;
             }
             files << entry.Name;
@@ -301,7 +302,7 @@ TUnzipResult UnzipArchive(const QString& ZipFile, const QString& TargetDir,
     for (const QString& file : files) {
         if (const int error = move.Move(file)) {
             result.Error = QStringLiteral("%1 konnte nicht in den Plug-In Ordner übernommen werden: %2")
-                               .arg(file, QString::fromLocal8Bit(std::strerror(error)));
+                               .arg(file, QString::fromStdString(vx::platform::errorText(error)));
             return result;
         }
     }

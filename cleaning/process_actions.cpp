@@ -24,6 +24,7 @@
 #include "platform/process_snapshot.h"
 #include "platform/registry.h"
 #include "platform/services.h"
+#include "platform/files.h"
 
 namespace vx::cleaning {
 
@@ -62,7 +63,7 @@ QString digestOf(int fd, off_t offset, size_t length, QString& Error) {
         const ssize_t n = ::pread(fd, buffer.data() + done, length - done, offset + off_t(done));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
-            Error = QString::fromLocal8Bit(std::strerror(errno));
+            Error = QString::fromStdString(vx::platform::errorText(errno));
             return {};
         }
         if (n == 0) break;  // shorter now than it was
@@ -106,7 +107,7 @@ void GetFileFingerprint(const QString& FileName, QString& Fingerprint, QString& 
     const int fd = ::open(native(FileName).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
     struct stat st {};
     if (fd < 0 || ::fstat(fd, &st) != 0) {
-        headError = tailError = QString::fromLocal8Bit(std::strerror(errno));
+        headError = tailError = QString::fromStdString(vx::platform::errorText(errno));
     } else {
         const off_t size = st.st_size;
         const size_t part = size_t(std::min<off_t>(size, kFingerprintPart));

@@ -13,6 +13,7 @@
 #include "base/paths.h"
 #include "platform/descriptor_walk.h"
 #include "platform/file_save.h"
+#include "platform/files.h"
 
 namespace vx::tasks {
 
@@ -24,7 +25,7 @@ namespace {
 std::string native(const QString& name) { return QFile::encodeName(name).toStdString(); }
 
 [[noreturn]] void raise(const QString& name, const char* what, int error) {
-    throw EInOutError(native(name) + ": " + what + ": " + std::strerror(error));
+    throw EInOutError(native(name) + ": " + what + ": " + vx::platform::errorText(error));
 }
 
 // Reads up to size bytes; fewer only at the end of the file.
@@ -42,7 +43,7 @@ size_t readFully(int fd, void* into, size_t size) {
 
 void save(const QString& name, const void* data, size_t size) {
     const int error = vx::platform::saveFile(native(name), data, size);
-    if (error != 0) raise(name, "cannot be written", error);
+    if (error != 0) raise(name, "lässt sich nicht schreiben", error);
 }
 
 }  // namespace
@@ -56,14 +57,14 @@ void LoadTaskList(const QString& FileName, std::vector<TShredderTask>& Tasks) {
     vx::platform::UniqueFd fd(::open(native(FileName).c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd.ok()) {
         if (errno == ENOENT) return;
-        raise(FileName, "cannot be opened", errno);
+        raise(FileName, "lässt sich nicht öffnen", errno);
     }
     TShredderTask record;
     for (;;) {
         const size_t got = readFully(fd.get(), &record, sizeof record);
-        if (got == size_t(-1)) raise(FileName, "cannot be read", errno);
+        if (got == size_t(-1)) raise(FileName, "lässt sich nicht lesen", errno);
         if (got == 0) return;
-        if (got < sizeof record) raise(FileName, "read past the end of the file", EIO);
+        if (got < sizeof record) raise(FileName, "endet vorzeitig", EIO);
         Tasks.push_back(record);
     }
 }
@@ -74,11 +75,11 @@ void SaveTaskList(const QString& FileName, const std::vector<TShredderTask>& Tas
 
 TShredderTask ReadTaskFile(const QString& FileName) {
     vx::platform::UniqueFd fd(::open(native(FileName).c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd.ok()) raise(FileName, "cannot be opened", errno);
+    if (!fd.ok()) raise(FileName, "lässt sich nicht öffnen", errno);
     TShredderTask record;
     const size_t got = readFully(fd.get(), &record, sizeof record);
-    if (got == size_t(-1)) raise(FileName, "cannot be read", errno);
-    if (got < sizeof record) raise(FileName, "read past the end of the file", EIO);
+    if (got == size_t(-1)) raise(FileName, "lässt sich nicht lesen", errno);
+    if (got < sizeof record) raise(FileName, "endet vorzeitig", EIO);
     return record;
 }
 

@@ -14,6 +14,7 @@
 #include "base/in_out_error.h"
 #include "platform/file_save.h"
 #include "tasks/tavo_alarms.h"
+#include "platform/files.h"
 
 namespace vx::tasks {
 
@@ -44,7 +45,7 @@ public:
     void bytes(void* into, qint64 size) {
         if (size == 0) return;
         if (stream_.read(static_cast<char*>(into), size) != size)
-            throw EReadError("Stream read error: the alarm list ends early");
+            throw EReadError("Lesefehler: Die Alarmliste endet vorzeitig");
     }
     template <typename T>
     T get() {
@@ -74,7 +75,7 @@ void TTavoAlarms::SaveCollectionToStream(QIODevice& Stream) const {
         put<qint32>(out, item->Indicator);
     }
     if (Stream.write(out) != out.size())
-        throw vx::base::EInOutError("The alarm list cannot be written: " +
+        throw vx::base::EInOutError("Die Alarmliste lässt sich nicht schreiben: " +
                                     Stream.errorString().toStdString());
 }
 
@@ -83,13 +84,13 @@ void TTavoAlarms::LoadCollectionFromStream(QIODevice& Stream) {
     char marker[sizeof kCollectionMarker];
     in.bytes(marker, sizeof marker);
     if (std::memcmp(marker, kCollectionMarker, sizeof marker) != 0 || in.get<quint8>() != kFormat)
-        throw EReadError("Invalid stream format: no alarm collection");
+        throw EReadError("Ungültiges Format: keine Alarmliste");
     const quint32 count = in.get<quint32>();
     // Everything is read and checked before the list changes.
     std::vector<Item> items;
     for (quint32 n = 0; n < count; ++n) {
         const quint32 units = in.get<quint32>();
-        if (units > kMaxNameUnits) throw EReadError("Invalid stream format: alarm name too long");
+        if (units > kMaxNameUnits) throw EReadError("Ungültiges Format: Alarmname zu lang");
         std::vector<char16_t> name(units);
         for (char16_t& unit : name) unit = in.get<quint16>();
         Item item;
@@ -99,7 +100,7 @@ void TTavoAlarms::LoadCollectionFromStream(QIODevice& Stream) {
         item.active = in.get<quint8>();
         item.indicator = in.get<qint32>();
         if (item.kind > tkEachYear || item.active > 1)
-            throw EReadError("Invalid stream format: unknown alarm kind or flag");
+            throw EReadError("Ungültiges Format: unbekannte Alarmart oder Kennung");
         items.push_back(std::move(item));
     }
     FAlarms.Clear();
@@ -126,14 +127,14 @@ void TTavoAlarms::SaveCollectionToFile(const QString& FileName) const {
                                size_t(bytes.size()));
     if (error != 0)
         throw vx::base::EInOutError(QFile::encodeName(FileName).toStdString() +
-                                    ": cannot be written: " + std::strerror(error));
+                                    ": lässt sich nicht schreiben: " + vx::platform::errorText(error));
 }
 
 void TTavoAlarms::LoadCollectionFromFile(const QString& FileName) {
     QFile file(FileName);
     if (!file.open(QIODevice::ReadOnly))
         throw EReadError(QFile::encodeName(FileName).toStdString() +
-                         ": cannot be opened: " + file.errorString().toStdString());
+                         ": lässt sich nicht öffnen: " + vx::platform::errorText(errno));
     LoadCollectionFromStream(file);
 }
 

@@ -20,6 +20,7 @@
 #include "base/text_utils.h"
 #include "cleaning/plugins_page.h"
 #include "filetools/wipe_method.h"
+#include "platform/files.h"
 
 namespace vx::app {
 
@@ -113,7 +114,7 @@ bool TRoomMakerFrame::AddRoomMakerFolder(const QString& Folder, const QString& M
 void TRoomMakerFrame::SaveRoomMakerList() {
     if (vf::SaveRoomMakerList(f_.FRoomMakerFile, rows_)) return;
     // The rows changed since the start would be lost unseen otherwise.
-    const QString reason = QString::fromLocal8Bit(strerror(errno));
+    const QString reason = QString::fromStdString(vx::platform::errorText(errno));
     log(QStringLiteral("Die Verzeichnisliste des Platzschaffers konnte nicht gespeichert werden: %1 (%2)")
             .arg(f_.FRoomMakerFile, reason),
         -1);

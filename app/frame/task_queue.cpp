@@ -16,6 +16,7 @@
 #include "platform/file_save.h"
 #include "platform/ipc_queue.h"
 #include "platform/user_rights.h"
+#include "platform/files.h"
 
 namespace vx::app {
 
@@ -124,7 +125,7 @@ void TTaskQueue::SaveToFile(const TShredderTask* Last) {
     std::lock_guard lock(lock_);
     const std::string path = FilePath();
     if (path.empty())
-        throw vx::base::EInOutError("VXTaskQueue.atq: the session's runtime folder is unusable");
+        throw vx::base::EInOutError("VXTaskQueue.atq: Der Laufzeitordner der Sitzung ist nicht verwendbar");
     std::vector<char> bytes;
     bytes.reserve(queue_.size() * sizeof(TShredderTask));
     for (const TQueuedTask& queued : queue_) {
@@ -139,7 +140,7 @@ void TTaskQueue::SaveToFile(const TShredderTask* Last) {
     options.newFileMode = 0600;
     options.newFileToInvokingUser = true;
     const int error = vx::platform::saveFile(path, bytes.data(), bytes.size(), options);
-    if (error != 0) throw vx::base::EInOutError(path + ": " + std::strerror(error));
+    if (error != 0) throw vx::base::EInOutError(path + ": " + vx::platform::errorText(error));
     queue_.clear();
 }
 
@@ -170,7 +171,7 @@ TTaskQueueFileRead TTaskQueue::ReadFile(std::vector<TShredderTask>& Records) {
     }
     struct stat st {};
     if (::fstatat(dir.get(), TaskQueueFileName, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-        if (errno != ENOENT) result.Error = QString::fromLocal8Bit(std::strerror(errno));
+        if (errno != ENOENT) result.Error = QString::fromStdString(vx::platform::errorText(errno));
         return result;
     }
     result.Found = true;
@@ -205,7 +206,7 @@ TTaskQueueFileRead TTaskQueue::ReadFile(std::vector<TShredderTask>& Records) {
             const ssize_t n = ::read(file.get(), into + got, sizeof record - got);
             if (n < 0 && errno == EINTR) continue;
             if (n < 0) {
-                result.Error = QString::fromLocal8Bit(std::strerror(errno));
+                result.Error = QString::fromStdString(vx::platform::errorText(errno));
                 return result;
             }
             if (n == 0) break;

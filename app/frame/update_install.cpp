@@ -10,6 +10,7 @@
 #include "base/signed_archive.h"
 #include "platform/descriptor_walk.h"
 #include "platform/file_save.h"
+#include "platform/files.h"
 
 namespace vx::app {
 
@@ -112,7 +113,7 @@ TInstallResult InstallUpdateArchive(const QByteArray& Archive, const QByteArray&
                                               options);
         if (rc != 0) {
             result.Error = QStringLiteral("%1 konnte nicht ersetzt werden: %2")
-                               .arg(entry.Name, QString::fromLocal8Bit(std::strerror(rc)));
+                               .arg(entry.Name, QString::fromStdString(vx::platform::errorText(rc)));
             return result;
         }
         ++result.FilesReplaced;

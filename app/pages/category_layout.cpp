@@ -11,6 +11,7 @@
 
 #include "platform/descriptor_walk.h"
 #include "platform/file_save.h"
+#include "platform/files.h"
 
 namespace vx::app {
 
@@ -381,7 +382,7 @@ std::optional<TCategoryLayout> LoadCategoryFile(const QString& FileName, QString
     vx::platform::UniqueFd fd(
         vx::platform::openNoFollow(QFile::encodeName(FileName).toStdString(), O_RDONLY));
     if (!fd.ok()) {
-        if (Why) *Why = QString::fromLocal8Bit(std::strerror(errno));
+        if (Why) *Why = QString::fromStdString(vx::platform::errorText(errno));
         return std::nullopt;
     }
     struct stat st {};
@@ -395,7 +396,7 @@ std::optional<TCategoryLayout> LoadCategoryFile(const QString& FileName, QString
         const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
-            if (Why) *Why = QString::fromLocal8Bit(std::strerror(errno));
+            if (Why) *Why = QString::fromStdString(vx::platform::errorText(errno));
             return std::nullopt;
         }
         if (n == 0) break;
