@@ -19,6 +19,7 @@
 #include "cleaning/browser_profiles.h"
 #include "platform/descriptor_walk.h"
 #include "platform/file_save.h"
+#include "platform/files.h"
 
 namespace vx::cleaning {
 
@@ -109,7 +110,7 @@ void saveDocument(const Json& doc, const QString& FileName) {
     walk::SaveOptions options;
     options.newFileToInvokingUser = true;
     if (const int error = walk::saveFile(native(FileName), text.data(), text.size(), options))
-        throw std::runtime_error(FileName.toStdString() + ": " + std::strerror(error));
+        throw std::runtime_error(FileName.toStdString() + ": " + vx::platform::errorText(error));
 }
 
 // Removes the temporary copy when it is there; raises when it stays.
@@ -117,16 +118,16 @@ void removeTemporaryCopy(const QString& FileName) {
     walk::HeldEntry held;
     if (!walk::holdEntry(native(FileName), held)) {
         if (errno == ENOENT) return;
-        throw std::runtime_error(FileName.toStdString() + ": " + std::strerror(errno));
+        throw std::runtime_error(FileName.toStdString() + ": " + vx::platform::errorText(errno));
     }
     struct stat st {};
     if (::fstatat(held.folder.get(), held.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno == ENOENT) return;
-        throw std::runtime_error(FileName.toStdString() + ": " + std::strerror(errno));
+        throw std::runtime_error(FileName.toStdString() + ": " + vx::platform::errorText(errno));
     }
     if (S_ISREG(st.st_mode)) ClearReadOnly(FileName);
     if (const int error = walk::removeEntryIf(held.folder.get(), held.name, st.st_dev, st.st_ino))
-        throw std::runtime_error(FileName.toStdString() + ": " + std::strerror(error));
+        throw std::runtime_error(FileName.toStdString() + ": " + vx::platform::errorText(error));
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "cleaning/path_text.h"
 #include "platform/descriptor_walk.h"
 #include "platform/file_save.h"
+#include "platform/files.h"
 
 namespace vx::cleaning {
 
@@ -33,7 +34,7 @@ QStringList fieldsOf(const QString& Line) {
     return fields;
 }
 
-QString errnoText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+QString errnoText(int error) { return QString::fromStdString(vx::platform::errorText(error)); }
 
 bool readAll(int fd, off_t size, QByteArray& Out) {
     Out.resize(qsizetype(size));

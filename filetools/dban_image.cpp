@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/file_save.h"
+#include "platform/files.h"
 
 namespace vx::filetools {
 
@@ -38,7 +39,7 @@ bool CopyDbanImage(const QString& Image, const QString& Folder, QString* Error) 
     const int err = vx::platform::saveFile(QFile::encodeName(target).toStdString(), data.constData(),
                                            size_t(data.size()));
     if (err != 0) {
-        if (Error) *Error = QString::fromLocal8Bit(std::strerror(err));
+        if (Error) *Error = QString::fromStdString(vx::platform::errorText(err));
         return false;
     }
     return true;

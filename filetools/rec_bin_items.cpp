@@ -12,6 +12,7 @@
 #include "filetools/rec_bin.h"
 #include "filetools/rec_bin_internal.h"
 #include "platform/descriptor_walk.h"
+#include "platform/files.h"
 
 namespace vx::filetools {
 
@@ -61,7 +62,7 @@ TRbStream TRbStream::FromFile(const QString& path) {
     vx::platform::UniqueFd fd(vx::platform::openNoFollow(QFile::encodeName(path).toStdString(), O_RDONLY));
     if (!fd.ok())
         throw vx::base::EFOpenError(QStringLiteral("Cannot open file \"%1\". %2")
-                                        .arg(path, QString::fromLocal8Bit(std::strerror(errno)))
+                                        .arg(path, QString::fromStdString(vx::platform::errorText(errno)))
                                         .toStdString());
     QByteArray data;
     char buffer[65536];

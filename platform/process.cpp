@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "platform/ipc_program.h"
+#include "platform/files.h"
 
 extern char** environ;
 
@@ -142,7 +143,7 @@ pid_t spawn(const std::string& file, bool searchPath, std::vector<std::string> a
     posix_spawn_file_actions_destroy(&fa);
     posix_spawnattr_destroy(&attr);
     if (rc != 0) {
-        if (error) *error = file + ": " + std::strerror(rc);
+        if (error) *error = file + ": " + vx::platform::errorText(rc);
         return -1;
     }
     return pid;

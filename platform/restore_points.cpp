@@ -173,7 +173,7 @@ int snapshotHive(reg::RootKey root, std::string& tempFolder, std::string& tempFi
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp && tmp[0] == '/' ? tmp : "/tmp") + "/vx-restore-XXXXXX";
     if (!::mkdtemp(pattern.data())) {
-        reason = "kein temporäres Verzeichnis: " + std::string(std::strerror(errno));
+        reason = "kein temporäres Verzeichnis: " + std::string(vx::platform::errorText(errno));
         return errno;
     }
     tempFolder = pattern;
@@ -242,14 +242,14 @@ bool begin(const RestorePointRequest& request, RestorePointStatus& status) {
         UniqueFd baseFd;
         if (int e = openPointsFolder(base, forUser, baseFd)) {
             undo();
-            return fail(status, e, base + ": " + std::strerror(e));
+            return fail(status, e, base + ": " + vx::platform::errorText(e));
         }
         if (!point) {
             // Another maker could choose the same name and number at the same moment.
             if (::flock(baseFd.get(), LOCK_EX) != 0) {
                 const int e = errno;
                 undo();
-                return fail(status, e, base + ": " + std::strerror(e));
+                return fail(status, e, base + ": " + vx::platform::errorText(e));
             }
             Point fresh;
             fresh.base = base;
@@ -264,7 +264,7 @@ bool begin(const RestorePointRequest& request, RestorePointStatus& status) {
             }
             if (e) {
                 undo();
-                return fail(status, e, base + ": " + std::strerror(e));
+                return fail(status, e, base + ": " + vx::platform::errorText(e));
             }
             made.push_back(fresh);
             point = &made.back();
@@ -274,7 +274,7 @@ bool begin(const RestorePointRequest& request, RestorePointStatus& status) {
                  invokingUserId() != 0)) {
                 const int e2 = errno;
                 undo();
-                return fail(status, e2, base + "/" + point->name + ": " + std::strerror(e2));
+                return fail(status, e2, base + "/" + point->name + ": " + vx::platform::errorText(e2));
             }
             // The point says it is begun before anything else lies in it.
             if (int e2 = writePointFile(pointFd.get(), *point,
@@ -282,7 +282,7 @@ bool begin(const RestorePointRequest& request, RestorePointStatus& status) {
                                                   request.description, {}))) {
                 undo();
                 return fail(status, e2, base + "/" + point->name + "/" + kPointFile + ": " +
-                                            std::strerror(e2));
+                                            vx::platform::errorText(e2));
             }
             syncFolder(baseFd.get());
             ::flock(baseFd.get(), LOCK_UN);
@@ -295,7 +295,7 @@ bool begin(const RestorePointRequest& request, RestorePointStatus& status) {
         if (e == 0 && !pointFd.ok()) e = errno;
         if (e == 0) {
             e = copyInto(tempFile, pointFd.get(), name, forUser);
-            if (e) reason = base + "/" + point->name + "/" + name + ": " + std::strerror(e);
+            if (e) reason = base + "/" + point->name + "/" + name + ": " + vx::platform::errorText(e);
         }
         dropTemp(tempFolder, tempFile);
         if (e == 0) {
@@ -303,7 +303,7 @@ bool begin(const RestorePointRequest& request, RestorePointStatus& status) {
             e = writePointFile(pointFd.get(), *point,
                                pointText(*point, kBeginSystemChange, request.restorePointType,
                                          request.description, {}));
-            if (e) reason = base + "/" + point->name + "/" + kPointFile + ": " + std::strerror(e);
+            if (e) reason = base + "/" + point->name + "/" + kPointFile + ": " + vx::platform::errorText(e);
         }
         if (e) {
             undo();
@@ -359,7 +359,7 @@ bool end(const RestorePointRequest& request, RestorePointStatus& status) {
         }
         if (e) {
             undo();
-            return fail(status, e, point.base + "/" + point.name + ": " + std::strerror(e));
+            return fail(status, e, point.base + "/" + point.name + ": " + vx::platform::errorText(e));
         }
         status.folders.push_back(point.base + "/" + point.name);
     }

@@ -12,6 +12,7 @@
 #include "regscan/linux_entries.h"
 #include "regscan/repair_run.h"
 #include "regscan/scan_config.h"
+#include "platform/files.h"
 
 namespace vx::regscan {
 
@@ -242,7 +243,7 @@ TRepairRun::Outcome TRepairRun::repairFile(TScannedItemData& Item) {
         return Outcome::Vanished;
     log(QStringLiteral("Systemfehler:Nicht gelöscht: %1").arg(Item.sCompletePath), -1,
         out.error == vx::platform::TrashError::Failed || out.error == vx::platform::TrashError::NotFound
-            ? QString::fromLocal8Bit(strerror(out.sysError))
+            ? QString::fromStdString(vx::platform::errorText(out.sysError))
                                                        : QStringLiteral("kein Papierkorb für diese Datei"),
         2);
     return Outcome::Failed;

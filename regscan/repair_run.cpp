@@ -17,6 +17,7 @@
 #include "platform/file_save.h"
 #include "platform/ipc.h"
 #include "platform/trash.h"
+#include "platform/files.h"
 
 namespace vx::regscan {
 
@@ -81,7 +82,7 @@ QString trashError(const vx::platform::TrashOutcome& out) {
     case vx::platform::TrashError::NotFound: return QStringLiteral("nicht vorhanden");
     case vx::platform::TrashError::NoTrashOnVolume: return QStringLiteral("kein Papierkorb auf dem Laufwerk");
     case vx::platform::TrashError::Refused: return QStringLiteral("abgelehnt");
-    default: return QString::fromLocal8Bit(strerror(out.sysError));
+    default: return QString::fromStdString(vx::platform::errorText(out.sysError));
     }
 }
 
@@ -264,12 +265,12 @@ bool TFileEntryEditor::Remove(const QString& Path, const QString& Section, const
     const std::string path = u8(Path);
     std::string content;
     if (const int err = vx::base::ReadTextFileNoFollow(path, content); err != 0) {
-        Reason = QString::fromLocal8Bit(strerror(err));
+        Reason = QString::fromStdString(vx::platform::errorText(err));
         return false;
     }
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) {
-        Reason = QString::fromLocal8Bit(strerror(errno));
+        Reason = QString::fromStdString(vx::platform::errorText(errno));
         return false;
     }
     // The edited file takes the old one's owner: the user's own list, or the machine's (root's).
@@ -307,7 +308,7 @@ bool TFileEntryEditor::Remove(const QString& Path, const QString& Section, const
     if (const int err = vx::platform::saveFile(path, edited.data(), edited.size(), options); err != 0) {
         Reason = (first ? QStringLiteral("geänderte Datei nicht geschrieben (die alte liegt im Papierkorb): ")
                         : QStringLiteral("geänderte Datei nicht geschrieben: ")) +
-                 QString::fromLocal8Bit(strerror(err));
+                 QString::fromStdString(vx::platform::errorText(err));
         return false;
     }
     return true;

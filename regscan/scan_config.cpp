@@ -7,6 +7,7 @@
 
 #include "base/profile_ini_file.h"
 #include "platform/file_save.h"
+#include "platform/files.h"
 
 namespace vx::regscan {
 
@@ -161,7 +162,7 @@ bool WriteRegScanProfile(const QString& FileName, int Mask, QString* Error) {
     options.newFileToInvokingUser = true;
     const int result = vx::platform::saveFile(QFile::encodeName(FileName).toStdString(), text.constData(),
                                               size_t(text.size()), options);
-    if (result != 0 && Error) *Error = QString::fromLocal8Bit(std::strerror(result));
+    if (result != 0 && Error) *Error = QString::fromStdString(vx::platform::errorText(result));
     return result == 0;
 }
 

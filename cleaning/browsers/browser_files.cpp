@@ -16,6 +16,7 @@
 #include "base/string_list.h"
 #include "platform/descriptor_walk.h"
 #include "platform/file_save.h"
+#include "platform/files.h"
 
 namespace vx::cleaning::browsers {
 
@@ -27,7 +28,7 @@ bool LstatOf(const QString& Path, struct stat& st) {
     return ::lstat(QFile::encodeName(Path).constData(), &st) == 0;
 }
 
-QString ErrnoText(int Code) { return QString::fromLocal8Bit(std::strerror(Code)); }
+QString ErrnoText(int Code) { return QString::fromStdString(vx::platform::errorText(Code)); }
 
 }  // namespace
 

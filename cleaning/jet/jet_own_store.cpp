@@ -20,6 +20,7 @@
 #include "base/sqlite_statement.h"
 #include "cleaning/jet/jet_store.h"
 #include "platform/descriptor_walk.h"
+#include "platform/files.h"
 
 namespace vx::cleaning::jet::detail {
 
@@ -280,7 +281,7 @@ namespace {
 // A read-only connection to a file reached with no link on the way; null with Error.
 sqlite3* openReadOnly(const QString& FileName, vx::platform::HeldEntry& Entry, QString& Error) {
     if (!vx::platform::holdEntry(FileName.toStdString(), Entry)) {
-        Error = QString::fromLocal8Bit(std::strerror(errno));
+        Error = QString::fromStdString(vx::platform::errorText(errno));
         return nullptr;
     }
     struct stat st {};
@@ -330,7 +331,7 @@ bool OwnStoreVacuumInto(const QString& FileName, const QString& Target, QString&
     // The copy is made where nobody else can place a name: a folder of our own, mode 0700.
     const std::string work = entry.name + ".vacuum-" + std::to_string(::getpid());
     if (mkdirat(entry.folder.get(), work.c_str(), 0700) != 0) {
-        Error = QString::fromLocal8Bit(std::strerror(errno));
+        Error = QString::fromStdString(vx::platform::errorText(errno));
         sqlite3_close_v2(db);
         return false;
     }
@@ -354,7 +355,7 @@ bool OwnStoreVacuumInto(const QString& FileName, const QString& Target, QString&
         vx::platform::HeldEntry target;
         ok = vx::platform::holdEntry(Target.toStdString(), target) &&
              vx::platform::renameEntryNoReplace(workFd.get(), "copy", target.folder.get(), target.name) == 0;
-        if (!ok) Error = QString::fromLocal8Bit(std::strerror(errno));
+        if (!ok) Error = QString::fromStdString(vx::platform::errorText(errno));
     }
     if (workFd.ok()) {
         // What failed halfway still holds rows: overwritten before it goes.

@@ -12,6 +12,7 @@
 #include "platform/ipc.h"
 #include "platform/shell_folders.h"
 #include "shell/ext/shred_shl_ext.h"
+#include "platform/files.h"
 
 namespace vx::shell {
 namespace {
@@ -56,7 +57,7 @@ bool writeFileAtomically(const std::string& path, const std::string& content, mo
                          std::string* error) {
     const auto slash = path.rfind('/');
     if (!makeFolders(path.substr(0, slash))) {
-        if (error) *error = path.substr(0, slash) + ": " + std::strerror(errno);
+        if (error) *error = path.substr(0, slash) + ": " + vx::platform::errorText(errno);
         return false;
     }
     const std::string temp = path.substr(0, slash + 1) + ".vxs-" + std::to_string(::getpid());
@@ -75,7 +76,7 @@ bool writeFileAtomically(const std::string& path, const std::string& content, mo
     }
     if (ok) ok = ::rename(temp.c_str(), path.c_str()) == 0;
     if (!ok) {
-        if (error) *error = path + ": " + std::strerror(errno);
+        if (error) *error = path + ": " + vx::platform::errorText(errno);
         ::unlink(temp.c_str());
         return false;
     }

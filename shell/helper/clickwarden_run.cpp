@@ -34,6 +34,7 @@
 #include "platform/ipc_queue.h"
 #include "shell/ext/shred_shl_ext.h"
 #include "wipe/include/Rirozere.h"
+#include "platform/files.h"
 
 namespace vx::shell {
 namespace {
@@ -250,7 +251,7 @@ bool ReadContextListFile(const QString& path, TShredderMode& mode, QStringList& 
     struct stat st {};
     if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         error = QStringLiteral("Die Liste der ausgewählten Dateien kann nicht gelesen werden: %1\n%2")
-                    .arg(path, QString::fromLocal8Bit(std::strerror(fd < 0 ? errno : EINVAL)));
+                    .arg(path, QString::fromStdString(vx::platform::errorText(fd < 0 ? errno : EINVAL)));
         if (fd >= 0) ::close(fd);
         return false;
     }

@@ -18,6 +18,7 @@
 #include "platform/process.h"
 #include "platform/registry.h"
 #include "platform/shell_folders.h"
+#include "platform/files.h"
 
 namespace vx::tasks {
 
@@ -223,7 +224,7 @@ std::string xmlEscaped(const std::string& text) {
     return out;
 }
 
-std::string errnoText(int code) { return std::strerror(code); }
+std::string errnoText(int code) { return vx::platform::errorText(code); }
 
 }  // namespace
 
@@ -360,7 +361,7 @@ bool TFileAssociation::unregisterDesktop(QStringList& problems) {
         if (code == 0) return;
         ok = false;
         problems << QStringLiteral("%1: %2").arg(QString::fromStdString(path),
-                                                 QString::fromLocal8Bit(std::strerror(code)));
+                                                 QString::fromStdString(vx::platform::errorText(code)));
     };
     // The default goes with the entry it names, and only while that entry is this program's.
     std::string entry;
