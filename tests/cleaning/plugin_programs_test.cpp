@@ -311,6 +311,33 @@ INSTANTIATE_TEST_SUITE_P(Real, PluginProgram, ::testing::Range(size_t(0), progra
                                                                                        : programs()[info.param].name;
                          });
 
+// The leftovers' Vim swap files: the one a running Vim holds stays, the one a killed Vim left goes,
+// and the edited file is untouched either way.
+TEST(PluginPrograms, OnlySwapFilesOfEndedVimSessionsGo) {
+    if (!haveProgram("vim")) FAIL() << "vim is not installed (./setup installs it)";
+    const UserHome user;
+    user.put("Dokumente/notiz.txt", "zeile eins\n");
+    const std::string swap = user.home + "/Dokumente/.notiz.txt.swp";
+    const QString item = QStringLiteral("Reste: Vim-Auslagerungsdateien beendeter Sitzungen");
+    std::string whileRunning = "not asked";
+    const auto cleanWhileRunning = [&](pid_t) {
+        whileRunning = runPlugin(user, "Reste.sig", {item});
+        whileRunning += fs::exists(swap) ? "" : "swap file taken from the running session";
+    };
+    const std::vector<std::string> argv = {"vim", "Dokumente/notiz.txt"};
+    const Session running = onTerminal(user, argv, {{1500, "", cleanWhileRunning}, {300, ":q!\n"}});
+    // Kept with its row: the file is in use.
+    EXPECT_NE(whileRunning.find("blockiert"), std::string::npos) << whileRunning;
+    EXPECT_EQ(whileRunning.find("taken"), std::string::npos) << whileRunning;
+    EXPECT_TRUE(WIFEXITED(running.status)) << running.output;
+
+    const Session killed = onTerminal(user, argv, {{1500, "", [](pid_t pid) { ::kill(pid, SIGKILL); }}});
+    ASSERT_TRUE(fs::exists(swap)) << "a killed Vim leaves its swap file";
+    EXPECT_EQ(runPlugin(user, "Reste.sig", {item}), "");
+    EXPECT_FALSE(fs::exists(swap));
+    EXPECT_EQ(readFile(user.home + "/Dokumente/notiz.txt"), "zeile eins\n");
+}
+
 // The programs of the desktop, as the user runs them on a display of their own (VLC refuses to run
 // as root, so the user is another than the test's).
 class DesktopPrograms : public ::testing::Test {
