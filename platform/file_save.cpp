@@ -28,7 +28,7 @@ int writeAll(int fd, const void* data, size_t size) {
     return 0;
 }
 
-// A folder of the user an elevated run works for (its data folder, its home): what root writes
+// A folder of the user an elevated run works for (its data folder, its home): what root makes
 // there is the user's, so the user's own runs keep reading and writing it, whichever of the
 // suite's stores it is.
 bool heldByInvokingUser(int folder) {
@@ -127,14 +127,12 @@ int saveFileWith(const std::string& path, const std::function<int(int fd, const 
         return error;
     };
     if (const int written = write(fd.get(), entryPath(folder, temp)); written != 0) return fail(written);
-    const bool usersFolder = heldByInvokingUser(folder);
     if (existed) {
-        // The file keeps who owns it and who may read it; one of root's in the user's folder was
-        // left by an earlier elevated run and goes to the user like a new one.
+        // The file keeps who owns it and who may read it, also one of root's in the user's folder:
+        // what another root program left there (an editor's history) may be root's alone to read.
         if (::geteuid() == 0 && ::fchown(fd.get(), old.st_uid, old.st_gid) != 0) return fail(errno);
         if (::fchmod(fd.get(), old.st_mode & 0777) != 0) return fail(errno);
-        if (old.st_uid == 0 && usersFolder) giveFdToInvokingUser(fd.get());
-    } else if (options.newFileToInvokingUser || usersFolder) {
+    } else if (options.newFileToInvokingUser || heldByInvokingUser(folder)) {
         giveFdToInvokingUser(fd.get());
     }
     if (syncData(fd.get()) != 0) return fail(errno);

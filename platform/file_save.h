@@ -17,8 +17,7 @@ namespace vx::platform {
 struct SaveOptions {
     mode_t newFileMode = 0666;  // for a file that did not exist (less the umask)
     // An elevated run: a new file goes to the user the run works for. Without it, so does a new
-    // file in a folder of that user, and a file of root's there that is written again. Any other
-    // existing file keeps its owner, and every existing file its mode.
+    // file in a folder of that user. An existing file keeps its owner and mode in any case.
     bool newFileToInvokingUser = false;
 };
 

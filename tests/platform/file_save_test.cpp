@@ -91,41 +91,47 @@ TEST(FileSave, AnElevatedRunKeepsTheUsersFilesTheUsers) {
     EXPECT_EQ(st.st_uid, vxtest::kNobody);
 }
 
-// Whatever store it is: what root working for a user writes into a folder of that user is the
-// user's, also a file of root's an earlier elevated run left there, so the user's own run reads
-// and rewrites it; a third user's file keeps its owner, and a folder of root's keeps root's files.
-TEST(FileSave, WhatRootWritesIntoTheUsersFolderIsTheUsers) {
+// Whatever store it is: what root working for a user makes in a folder of that user is the
+// user's, so the user's own run reads and rewrites it. A file already there keeps its owner: a
+// third user's, and one of root's that only root may read (an editor run as root left its history
+// in the user's home); a folder of root's keeps root's files.
+TEST(FileSave, WhatRootMakesInTheUsersFolderIsTheUsers) {
     VX_SKIP_UNLESS_ROOT();
     constexpr uid_t user = 4243;
     const auto& box = vxtest::Sandbox::current();
-    const std::string users = box.makeDir("save-users-folder"), roots = box.makeDir("save-roots-folder");
+    const std::string users = box.makeDir("save-users-folder");
+    const std::string roots = box.makeDir("save-roots-folder");
     ASSERT_EQ(chown(users.c_str(), user, user), 0);
     ASSERT_TRUE(vxtest::letOthersReach(users));
-    ASSERT_EQ(save(users + "/Category.dat", "old"), 0);  // root:root from an earlier run
-    ASSERT_EQ(chmod((users + "/Category.dat").c_str(), 0600), 0);
+    ASSERT_EQ(save(users + "/.viminfo", "root's history"), 0);
+    ASSERT_EQ(chmod((users + "/.viminfo").c_str(), 0600), 0);
     ASSERT_EQ(save(users + "/Shared.lst", "theirs"), 0);
     ASSERT_EQ(chown((users + "/Shared.lst").c_str(), vxtest::kNobody, vxtest::kNobody), 0);
     {
         vxtest::ScopedEnv invoker("PKEXEC_UID", std::to_string(user));
-        for (const std::string& path : {users + "/ActivePlugins.lst", users + "/Category.dat",
+        for (const std::string& path : {users + "/ActivePlugins.lst", users + "/.viminfo",
                                         users + "/Shared.lst", roots + "/machine.lst"})
             EXPECT_EQ(save(path, "new"), 0) << path;
     }
-    struct Case { std::string path; uid_t owner; mode_t mode; } cases[] = {
-        {users + "/ActivePlugins.lst", user, 0},
-        {users + "/Category.dat", user, 0600},
-        {users + "/Shared.lst", vxtest::kNobody, 0},
-        {roots + "/machine.lst", 0, 0},
+    struct Case {
+        std::string path;
+        uid_t owner;
+    } cases[] = {
+        {users + "/ActivePlugins.lst", user},
+        {users + "/.viminfo", 0},
+        {users + "/Shared.lst", vxtest::kNobody},
+        {roots + "/machine.lst", 0},
     };
     for (const Case& c : cases) {
         struct stat st {};
         ASSERT_EQ(stat(c.path.c_str(), &st), 0) << c.path;
         EXPECT_EQ(st.st_uid, c.owner) << c.path;
-        if (c.mode) EXPECT_EQ(st.st_mode & 0777, c.mode) << c.path;
     }
     const auto run = vxtest::runAsUser(user, [&] {
-        std::string text = vxtest::readFile(users + "/Category.dat");
-        return text + (save(users + "/Category.dat", "user's") == 0 ? "+saved" : "+refused");
+        const std::string text = vxtest::readFile(users + "/ActivePlugins.lst");
+        const bool saved = save(users + "/ActivePlugins.lst", "user's") == 0;
+        return text + (saved ? "+saved" : "+refused") +
+               (::access((users + "/.viminfo").c_str(), R_OK) == 0 ? "+read root's" : "");
     });
     ASSERT_TRUE(run.ran);
     EXPECT_EQ(run.output, "new+saved");
