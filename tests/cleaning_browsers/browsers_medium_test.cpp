@@ -159,6 +159,19 @@ void ExpectNothingInTheFiles(const std::string& Home, const TMarks& M) {
                 ADD_FAILURE() << mark << " (" << needle.size() << " bytes) left " << count << "x in " << file;
 }
 
+// The files and folders of the home folder named after the visited site: the names of site
+// storage alone tell which sites were used.
+std::vector<fs::path> NamedAfterTheSite(const std::string& Home, int Port) {
+    const std::string port = std::to_string(Port);
+    std::vector<fs::path> out;
+    for (const auto& entry : fs::recursive_directory_iterator(Home)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find("127.0.0.1") != std::string::npos && name.find(port) != std::string::npos)
+            out.push_back(entry.path());
+    }
+    return out;
+}
+
 void ExpectNothingOnTheImage(const vxtest::VolumeImage& Volume, const TMarks& M) {
     for (const std::string& mark : {M.Page, "Downloads/" + M.Download})
         for (const std::string& needle : Encodings(mark))
@@ -266,6 +279,7 @@ TEST_P(BrowsersOnTheMedium, FirefoxLeavesNoRemovedAddressOnTheImage) {
         std::string sql = iconsOfBookmarks;
         return sql.replace(sql.find("%s"), 2, list);
     };
+    ASSERT_FALSE(NamedAfterTheSite(home.Home, pages.Port()).empty()) << "Firefox kept no site storage";
     const std::string iconCount = QuerySql(favicons, bookmarkedPages());
     ASSERT_NE(iconCount, "0");
     ASSERT_NE(QuerySql(favicons, "SELECT count(*) FROM moz_pages_w_icons WHERE page_url = '" + bookmarkUrl + "'"),
@@ -286,6 +300,7 @@ TEST_P(BrowsersOnTheMedium, FirefoxLeavesNoRemovedAddressOnTheImage) {
     EXPECT_EQ(QuerySql(places, "SELECT count(*) FROM moz_historyvisits"), "0");
 
     ExpectNothingInTheFiles(home.Home, marks);
+    EXPECT_EQ(NamedAfterTheSite(home.Home, pages.Port()), std::vector<fs::path>{});
     ASSERT_TRUE(volume.unmount());
     ExpectNothingOnTheImage(volume, marks);
 
@@ -347,6 +362,7 @@ TEST_P(BrowsersOnTheMedium, ChromiumLeavesNoRemovedAddressOnTheImage) {
     const std::string history = profile + "/History";
     ASSERT_EQ(QuerySql(history, "SELECT count(*) FROM downloads"), "2");
     ASSERT_NE(QuerySql(history, "SELECT count(*) FROM urls"), "0");
+    ASSERT_FALSE(NamedAfterTheSite(home.Home, pages.Port()).empty()) << "the browser kept no site storage";
     const std::string bookmarks = ReadBytes(profile + "/Bookmarks");
     ASSERT_NE(bookmarks.find(bookmarkUrl), std::string::npos);
 
@@ -364,6 +380,7 @@ TEST_P(BrowsersOnTheMedium, ChromiumLeavesNoRemovedAddressOnTheImage) {
     EXPECT_EQ(ReadBytes(profile + "/Bookmarks"), bookmarks);
 
     ExpectNothingInTheFiles(home.Home, marks);
+    EXPECT_EQ(NamedAfterTheSite(home.Home, pages.Port()), std::vector<fs::path>{});
     ASSERT_TRUE(volume.unmount());
     ExpectNothingOnTheImage(volume, marks);
 
