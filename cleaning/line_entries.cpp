@@ -20,6 +20,7 @@
 #include "platform/descriptor_walk.h"
 #include "platform/file_save.h"
 #include "platform/files.h"
+#include "platform/user_rights.h"
 
 namespace vx::cleaning {
 
@@ -122,6 +123,12 @@ bool DelLinesAction(TMagicCleaner& Engine, const QString& Line) {
     }
     const QString section = f.value(3);
     const std::string native = QFile::encodeName(file).toStdString();
+    // Root working for a user edits only what that user could.
+    const pf::UserFileRights rights;
+    if (rights.failed()) {
+        Engine.ReportError(QStringLiteral("Aktion INI: DELLINES %1: die Rechte des Benutzers fehlen").arg(file));
+        return false;
+    }
 
     // Read and written through one descriptor of the old file, reached with no link followed.
     bool writable = true;

@@ -8,6 +8,8 @@
 #include <fstream>
 
 #include "tests/support/images.h"
+#include "tests/support/other_user.h"
+#include "tests/support/scoped_env.h"
 
 namespace vxtest {
 namespace {
@@ -104,6 +106,29 @@ TEST(DelLines, TheRemovedEntryIsGoneFromTheMedium) {
     ASSERT_TRUE(volume.unmount());
     EXPECT_FALSE(volume.imageContains(secret));
     EXPECT_TRUE(volume.imageContains("setting399=wert"));
+}
+
+
+// Root working for a user edits that user's own file and keeps it the user's; a file the user may
+// not write stays as it is.
+TEST(DelLines, RootWorkingForAUserEditsOnlyWhatTheUserCould) {
+    VX_SKIP_UNLESS_ROOT();
+    const std::string dir = Sandbox::current().makeDir("nobody-config");
+    ASSERT_EQ(::chown(dir.c_str(), kNobody, kNobody), 0);
+    ASSERT_TRUE(letOthersReach(dir));
+    const std::string text = "keep=1\nRecent=geheim\n";
+    const std::string own = write(dir + "/own.conf", text);
+    ASSERT_EQ(::chown(own.c_str(), kNobody, kNobody), 0);
+    const std::string roots = write(dir + "/root.conf", text, 0644);
+    ScopedEnv invoker("PKEXEC_UID", std::to_string(kNobody));
+    RecordedEngine e;
+    EXPECT_TRUE(run(e, "ini|dellines|" + own + "|^Recent=")) << e.errors.join('\n').toStdString();
+    EXPECT_EQ(readFile(own), "keep=1\n");
+    struct stat st {};
+    ASSERT_EQ(::stat(own.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, kNobody);
+    EXPECT_FALSE(run(e, "ini|dellines|" + roots + "|^Recent="));
+    EXPECT_EQ(readFile(roots), text);
 }
 
 }  // namespace
