@@ -128,7 +128,7 @@ bool TRegistry::CreateKey(const QString& key) {
     const QString s = relative ? key : key.mid(1);
     reg::Key made;
     if (Remember(reg::createKey(BaseKey(relative), utf8(s), access_, made)) != reg::ERROR_SUCCESS)
-        throw ERegistryException(fmt("Failed to create key %1", key));
+        throw ERegistryException(fmt("Der Schlüssel %1 lässt sich nicht anlegen", key));
     return true;
 }
 
@@ -253,17 +253,17 @@ bool TRegistry::PutData(const QString& name, uint32_t type, const void* data, in
 }
 
 void TRegistry::ReadError(const QString& name) const {
-    throw ERegistryException(fmt("Invalid data type for '%1'", name));
+    throw ERegistryException(fmt("Falscher Datentyp für '%1'", name));
 }
 
 // Data of a fixed-size value of the wanted kind; raises like the class library.
 QByteArray TRegistry::ReadTyped(const QString& name, TRegDataType wanted, int size) {
     uint32_t type = 0;
     QByteArray data;
-    if (!GetData(name, type, data)) throw ERegistryException(fmt("Failed to get data for '%1'", name));
+    if (!GetData(name, type, data)) throw ERegistryException(fmt("Die Daten von '%1' lassen sich nicht lesen", name));
     if (data.size() > size) {
         Remember(reg::ERROR_MORE_DATA);
-        throw ERegistryException(fmt("Failed to get data for '%1'", name));
+        throw ERegistryException(fmt("Die Daten von '%1' lassen sich nicht lesen", name));
     }
     if (DataTypeToRegData(type) != wanted || data.size() != size) ReadError(name);
     return data;
@@ -273,7 +273,7 @@ QString TRegistry::ReadString(const QString& name) {
     if (GetDataSize(name) <= 0) return {};
     uint32_t type = 0;
     QByteArray data;
-    if (!GetData(name, type, data)) throw ERegistryException(fmt("Failed to get data for '%1'", name));
+    if (!GetData(name, type, data)) throw ERegistryException(fmt("Die Daten von '%1' lassen sich nicht lesen", name));
     const TRegDataType kind = DataTypeToRegData(type);
     if (kind != rdString && kind != rdExpandString) ReadError(name);
     return textOf(data);
@@ -282,13 +282,13 @@ QString TRegistry::ReadString(const QString& name) {
 void TRegistry::WriteString(const QString& name, const QString& value) {
     const QByteArray data = stringData(value);
     if (!PutData(name, reg::REG_SZ, data.constData(), static_cast<int>(data.size())))
-        throw ERegistryException(fmt("Failed to set data for '%1'", name));
+        throw ERegistryException(fmt("Die Daten von '%1' lassen sich nicht schreiben", name));
 }
 
 void TRegistry::WriteExpandString(const QString& name, const QString& value) {
     const QByteArray data = stringData(value);
     if (!PutData(name, reg::REG_EXPAND_SZ, data.constData(), static_cast<int>(data.size())))
-        throw ERegistryException(fmt("Failed to set data for '%1'", name));
+        throw ERegistryException(fmt("Die Daten von '%1' lassen sich nicht schreiben", name));
 }
 
 int TRegistry::ReadInteger(const QString& name) {
@@ -302,7 +302,7 @@ void TRegistry::WriteInteger(const QString& name, int value) {
     uint8_t b[4];
     const auto u = static_cast<uint32_t>(value);
     for (int i = 0; i < 4; ++i) b[i] = static_cast<uint8_t>(u >> (8 * i));
-    if (!PutData(name, reg::REG_DWORD, b, 4)) throw ERegistryException(fmt("Failed to set data for '%1'", name));
+    if (!PutData(name, reg::REG_DWORD, b, 4)) throw ERegistryException(fmt("Die Daten von '%1' lassen sich nicht schreiben", name));
 }
 
 bool TRegistry::ReadBool(const QString& name) { return ReadInteger(name) != 0; }
@@ -328,7 +328,7 @@ int TRegistry::ReadBinaryData(const QString& name, void* buffer, int bufSize) {
     if ((info.RegData != rdBinary && info.RegData != rdUnknown) || info.DataSize > bufSize) ReadError(name);
     uint32_t type = 0;
     QByteArray data;
-    if (!GetData(name, type, data)) throw ERegistryException(fmt("Failed to get data for '%1'", name));
+    if (!GetData(name, type, data)) throw ERegistryException(fmt("Die Daten von '%1' lassen sich nicht lesen", name));
     const int n = static_cast<int>(std::min<qsizetype>(data.size(), bufSize));
     if (n > 0) std::memcpy(buffer, data.constData(), static_cast<size_t>(n));
     return n;
@@ -340,13 +340,13 @@ QByteArray TRegistry::ReadBinaryData(const QString& name) {
     if (info.RegData != rdBinary && info.RegData != rdUnknown) ReadError(name);
     uint32_t type = 0;
     QByteArray data;
-    if (!GetData(name, type, data)) throw ERegistryException(fmt("Failed to get data for '%1'", name));
+    if (!GetData(name, type, data)) throw ERegistryException(fmt("Die Daten von '%1' lassen sich nicht lesen", name));
     return data;
 }
 
 void TRegistry::WriteBinaryData(const QString& name, const void* buffer, int bufSize) {
     if (!PutData(name, reg::REG_BINARY, buffer, bufSize))
-        throw ERegistryException(fmt("Failed to set data for '%1'", name));
+        throw ERegistryException(fmt("Die Daten von '%1' lassen sich nicht schreiben", name));
 }
 
 }  // namespace vx::base

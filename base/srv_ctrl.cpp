@@ -63,8 +63,8 @@ void TSrvCtrl::check(uint32_t Code) const {
 bool TSrvCtrl::CheckHandle(bool ServiceHandle, bool RaiseIfNone) {
     bool exists = ServiceHandle ? FService != 0 : FSCHandle != 0;
     if (!exists && RaiseIfNone)
-        throw ESrvCtrlException(ServiceHandle ? QStringLiteral("No service opened!")
-                                              : QStringLiteral("Not connected to Service Manager!"));
+        throw ESrvCtrlException(ServiceHandle ? QStringLiteral("Kein Dienst geöffnet!")
+                                              : QStringLiteral("Keine Verbindung zur Dienstverwaltung!"));
     return exists;
 }
 
@@ -190,14 +190,14 @@ const QStringList& TSrvCtrl::LoadOrderGroups() {
     static const char* path = "\\SYSTEM\\CurrentControlSet\\Control\\ServiceGroupOrder";
     reg::Key key;
     if (reg::openKey(reg::HKEY_LOCAL_MACHINE, path, reg::KEY_READ, key) != reg::ERROR_SUCCESS)
-        throw ESrvCtrlException(QStringLiteral("Can't open Registry key \"%1\"\r\n to read load "
-                                               "order groups!")
+        throw ESrvCtrlException(QStringLiteral("Der Registrierungsschlüssel \"%1\"\r\n für die Ladereihenfolge "
+                                               "lässt sich nicht öffnen!")
                                     .arg(QString::fromLatin1(path)));
     uint32_t type = 0;
     std::vector<uint8_t> data;
     if (reg::queryValue(key, "List", &type, &data) != reg::ERROR_SUCCESS)
-        throw ESrvCtrlException(QStringLiteral("Failed to get data for 'List'"));
-    if (data.size() > 1024) throw ESrvCtrlException(QStringLiteral("Invalid data type for 'List'"));
+        throw ESrvCtrlException(QStringLiteral("Die Daten von 'List' lassen sich nicht lesen"));
+    if (data.size() > 1024) throw ESrvCtrlException(QStringLiteral("Falscher Datentyp für 'List'"));
     FLoadOrderGroups.clear();
     std::u16string all = vx::platform::leBytesToUtf16(data.data(), data.size());
     size_t start = 0;
@@ -291,7 +291,7 @@ void TSrvCtrl::SetDependencies(const QStringList& Value) {
             if (IsGroupName(entry)) continue;
             if (!all.contains(entry, Qt::CaseInsensitive))
                 throw ESrvCtrlException(
-                    QStringLiteral("The service with the internal keyname \"%1\" doesn't exists!")
+                    QStringLiteral("Den Dienst mit dem internen Namen \"%1\" gibt es nicht!")
                         .arg(entry));
         }
     }
@@ -366,7 +366,7 @@ void TSrvCtrl::Start(const QStringList& Args) {
 
 void TSrvCtrl::RereadParams() {
     if (!ExtendedInfos())
-        throw ESrvCtrlException(QStringLiteral("That function is not supported on this operating system!"));
+        throw ESrvCtrlException(QStringLiteral("Diese Funktion wird auf diesem System nicht unterstützt!"));
     DoControl(svc::CONTROL_PARAMCHANGE);
 }
 
@@ -415,7 +415,7 @@ void TSrvCtrl::WaitForState(TSrvRunState State) {
         }
         GetStatus(status);
         if (status.checkPoint == c0 && runStateOf(status) != State)
-            throw ESrvCtrlException(QStringLiteral("Error while changing service state!"));
+            throw ESrvCtrlException(QStringLiteral("Fehler beim Ändern des Dienstzustands!"));
     }
 }
 
@@ -429,14 +429,14 @@ void TSrvCtrl::Delete(bool Close) {
 
 void TSrvCtrl::Lock() {
     CheckHandle(false, true);
-    if (FLockHandle) throw ESrvCtrlException(QStringLiteral("The database is already locked!"));
+    if (FLockHandle) throw ESrvCtrlException(QStringLiteral("Die Datenbank ist bereits gesperrt!"));
     check(FManager->lockDatabase());
     FLockHandle = nextHandle();
 }
 
 void TSrvCtrl::Unlock() {
     CheckHandle(false, true);
-    if (!FLockHandle) throw ESrvCtrlException(QStringLiteral("The database is not locked!"));
+    if (!FLockHandle) throw ESrvCtrlException(QStringLiteral("Die Datenbank ist nicht gesperrt!"));
     check(FManager->unlockDatabase());
     FLockHandle = 0;
 }

@@ -154,25 +154,25 @@ std::string machineHivePath() { return store::machineHiveFile(); }
 
 std::string errorText(Status code) {
     switch (code) {
-        case ERROR_SUCCESS: return "The operation completed successfully.\r\n";
-        case ERROR_FILE_NOT_FOUND: return "The system cannot find the file specified.\r\n";
-        case ERROR_ACCESS_DENIED: return "Access is denied.\r\n";
-        case ERROR_INVALID_HANDLE: return "The handle is invalid.\r\n";
-        case 8: return "Not enough memory resources are available to process this command.\r\n";
-        case ERROR_NOT_SUPPORTED: return "The request is not supported.\r\n";
-        case ERROR_BAD_NETPATH: return "The network path was not found.\r\n";
-        case ERROR_INVALID_PARAMETER: return "The parameter is incorrect.\r\n";
-        case ERROR_BAD_PATHNAME: return "The specified path is invalid.\r\n";
-        case ERROR_MORE_DATA: return "More data is available.\r\n";
-        case ERROR_NO_MORE_ITEMS: return "No more data is available.\r\n";
-        case ERROR_BADDB: return "The configuration registry database is corrupt.\r\n";
-        case ERROR_CANTOPEN: return "The configuration registry key could not be opened.\r\n";
-        case ERROR_CANTWRITE: return "The configuration registry key could not be written.\r\n";
+        case ERROR_SUCCESS: return "Der Vorgang wurde erfolgreich beendet.\r\n";
+        case ERROR_FILE_NOT_FOUND: return "Das System kann die angegebene Datei nicht finden.\r\n";
+        case ERROR_ACCESS_DENIED: return "Zugriff verweigert.\r\n";
+        case ERROR_INVALID_HANDLE: return "Das Handle ist ungültig.\r\n";
+        case 8: return "Nicht genügend Speicher verfügbar, um diesen Befehl auszuführen.\r\n";
+        case ERROR_NOT_SUPPORTED: return "Die Anforderung wird nicht unterstützt.\r\n";
+        case ERROR_BAD_NETPATH: return "Der Netzwerkpfad wurde nicht gefunden.\r\n";
+        case ERROR_INVALID_PARAMETER: return "Falscher Parameter.\r\n";
+        case ERROR_BAD_PATHNAME: return "Der angegebene Pfad ist ungültig.\r\n";
+        case ERROR_MORE_DATA: return "Weitere Daten sind verfügbar.\r\n";
+        case ERROR_NO_MORE_ITEMS: return "Es sind keine weiteren Daten vorhanden.\r\n";
+        case ERROR_BADDB: return "Die Registrierungsdatenbank ist beschädigt.\r\n";
+        case ERROR_CANTOPEN: return "Der Registrierungsschlüssel konnte nicht geöffnet werden.\r\n";
+        case ERROR_CANTWRITE: return "Der Registrierungsschlüssel konnte nicht geschrieben werden.\r\n";
         case ERROR_REGISTRY_IO_FAILED:
-            return "An I/O operation initiated by the registry failed unrecoverably.\r\n";
+            return "Ein Ein-/Ausgabevorgang der Registrierung ist endgültig fehlgeschlagen.\r\n";
         case ERROR_KEY_DELETED:
-            return "Illegal operation attempted on a registry key that has been marked for deletion.\r\n";
-        case ERROR_UNSUPPORTED_TYPE: return "Data of this type is not supported.\r\n";
+            return "Unzulässiger Vorgang an einem Registrierungsschlüssel, der zum Löschen markiert ist.\r\n";
+        case ERROR_UNSUPPORTED_TYPE: return "Daten dieses Typs werden nicht unterstützt.\r\n";
         default: return {};
     }
 }

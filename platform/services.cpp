@@ -20,36 +20,36 @@ std::string lower(std::string s) {
 
 std::string serviceErrorText(uint32_t code) {
     switch (code) {
-        case 0: return "The operation completed successfully.";
-        case svc::ERROR_ACCESS_DENIED: return "Access is denied.";
-        case svc::ERROR_NOT_SUPPORTED: return "The request is not supported.";
-        case svc::ERROR_INVALID_PARAMETER: return "The parameter is incorrect.";
-        case svc::ERROR_CALL_NOT_IMPLEMENTED: return "This function is not supported on this system.";
+        case 0: return "Der Vorgang wurde erfolgreich beendet.";
+        case svc::ERROR_ACCESS_DENIED: return "Zugriff verweigert.";
+        case svc::ERROR_NOT_SUPPORTED: return "Die Anforderung wird nicht unterstützt.";
+        case svc::ERROR_INVALID_PARAMETER: return "Falscher Parameter.";
+        case svc::ERROR_CALL_NOT_IMPLEMENTED: return "Diese Funktion wird auf diesem System nicht unterstützt.";
         case svc::ERROR_DEPENDENT_SERVICES_RUNNING:
-            return "A stop control has been sent to a service that other running services are "
-                   "dependent on.";
+            return "Der Dienst kann nicht beendet werden, weil andere laufende Dienste von ihm "
+                   "abhängen.";
         case svc::ERROR_INVALID_SERVICE_CONTROL:
-            return "The requested control is not valid for this service.";
+            return "Die angeforderte Steuerung ist für diesen Dienst ungültig.";
         case svc::ERROR_SERVICE_REQUEST_TIMEOUT:
-            return "The service did not respond to the start or control request in a timely "
-                   "fashion.";
+            return "Der Dienst hat auf die Start- oder Steuerungsanforderung nicht rechtzeitig "
+                   "geantwortet.";
         case svc::ERROR_SERVICE_ALREADY_RUNNING:
-            return "An instance of the service is already running.";
+            return "Eine Instanz des Dienstes wird bereits ausgeführt.";
         case svc::ERROR_SERVICE_DISABLED:
-            return "The service cannot be started, either because it is disabled or because it "
-                   "has no enabled devices associated with it.";
+            return "Der Dienst kann nicht gestartet werden, weil er deaktiviert ist oder ihm "
+                   "kein aktiviertes Gerät zugeordnet ist.";
         case svc::ERROR_SERVICE_DOES_NOT_EXIST:
-            return "The specified service does not exist as an installed service.";
+            return "Der angegebene Dienst ist kein installierter Dienst.";
         case svc::ERROR_SERVICE_CANNOT_ACCEPT_CTRL:
-            return "The service cannot accept control messages at this time.";
-        case svc::ERROR_SERVICE_NOT_ACTIVE: return "The service has not been started.";
+            return "Der Dienst kann zurzeit keine Steuerungsmeldungen annehmen.";
+        case svc::ERROR_SERVICE_NOT_ACTIVE: return "Der Dienst wurde nicht gestartet.";
         case svc::ERROR_EXCEPTION_IN_SERVICE:
-            return "An exception occurred in the service when handling the control request.";
+            return "Im Dienst ist bei der Bearbeitung der Steuerungsanforderung eine Ausnahme aufgetreten.";
         case svc::ERROR_SERVICE_SPECIFIC_ERROR:
-            return "The service has returned a service-specific error code.";
-        case svc::ERROR_SERVICE_EXISTS: return "The specified service already exists.";
-        case svc::RPC_S_SERVER_UNAVAILABLE: return "The RPC server is unavailable.";
-        default: return "System Error. Code: " + std::to_string(code) + ".";
+            return "Der Dienst hat einen dienstspezifischen Fehlercode zurückgegeben.";
+        case svc::ERROR_SERVICE_EXISTS: return "Der angegebene Dienst ist bereits vorhanden.";
+        case svc::RPC_S_SERVER_UNAVAILABLE: return "Der RPC-Server ist nicht verfügbar.";
+        default: return "Systemfehler. Code: " + std::to_string(code) + ".";
     }
 }
 

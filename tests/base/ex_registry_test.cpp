@@ -558,7 +558,7 @@ TEST(ExRegistry, ExceptionTextsAndRemoteRoots) {
     EExRegistryException e(5, QStringLiteral("Unable to query key info"));
     EXPECT_STREQ(e.what(), "Error 5 : Access is denied.\r\n:Unable to query key info");
     EXPECT_EQ(e.Code(), 5);
-    EXPECT_STREQ(EExRegistryException(4242, QStringLiteral("x")).what(), "Error 4242:x");
+    EXPECT_STREQ(EExRegistryException(4242, QStringLiteral("x")).what(), "Fehler 4242:x");
     TExRegistry r;
     EXPECT_THROW(r.SetRoot(HKEY_LOCAL_MACHINE, QStringLiteral("fileserver")), std::runtime_error);
     r.SetRoot(HKEY_LOCAL_MACHINE);

@@ -103,7 +103,7 @@ TEST_F(SrvCtrl, KeyNameOpensOnlyWhenConnectedAndAFailedNameLeavesNoServiceOpen) 
     EXPECT_EQ(c.KeyName(), "Spooler");
     EXPECT_EQ(c.Service(), 0u);
     EXPECT_EQ(raisedCode([&] { c.GetRunState(); }, &msg), 0xFFFFFFFFu);
-    EXPECT_EQ(msg, "No service opened!");
+    EXPECT_EQ(msg, "Kein Dienst geöffnet!");
 
     TSrvCtrl d;
     d.SetKeyName("Fehlt");
@@ -111,7 +111,7 @@ TEST_F(SrvCtrl, KeyNameOpensOnlyWhenConnectedAndAFailedNameLeavesNoServiceOpen) 
     EXPECT_EQ(d.Service(), 0u);
     QStringList none;
     EXPECT_EQ(raisedCode([&] { d.SetActive(false); d.ListServices(none); }, &msg), 0xFFFFFFFFu);
-    EXPECT_EQ(msg, "Not connected to Service Manager!");
+    EXPECT_EQ(msg, "Keine Verbindung zur Dienstverwaltung!");
 }
 
 TEST_F(SrvCtrl, StopWaitsOnlyWithVerifyActionAndFailsWhenTheCheckPointStalls) {
@@ -133,7 +133,7 @@ TEST_F(SrvCtrl, StopWaitsOnlyWithVerifyActionAndFailsWhenTheCheckPointStalls) {
     mgr->find("Vellumtrex Sichere Loeschzonen 8")->pendingPolls = 1000;
     QString msg;
     EXPECT_EQ(raisedCode([&] { c.Stop(); }, &msg), 0xFFFFFFFFu);
-    EXPECT_EQ(msg, "Error while changing service state!");
+    EXPECT_EQ(msg, "Fehler beim Ändern des Dienstzustands!");
 }
 
 TEST_F(SrvCtrl, ProgressAnsweringFalseEndsTheWaitWithoutError) {
@@ -163,7 +163,7 @@ TEST_F(SrvCtrl, UnknownControlCodesDoNothingAndPauseIsRefusedBySystemd) {
     EXPECT_TRUE(mgr->calls.empty());
     QString msg;
     EXPECT_EQ(raisedCode([&] { c.Pause(); }, &msg), svc::ERROR_INVALID_SERVICE_CONTROL);
-    EXPECT_EQ(msg, "The requested control is not valid for this service");
+    EXPECT_EQ(msg, "Die angeforderte Steuerung ist für diesen Dienst ungültig");
     c.Interrogate();
     EXPECT_TRUE(called("control Vellumtrex Sichere Loeschzonen 8 4"));
 }
@@ -180,7 +180,7 @@ TEST_F(SrvCtrl, DependenciesReadWriteAndRefuseUnknownServicesBeforeChanging) {
     mgr->calls.clear();
     QString msg;
     EXPECT_NE(raisedCode([&] { c.SetDependencies({"a", "Fehlt"}); }, &msg), 0u);
-    EXPECT_EQ(msg, "The service with the internal keyname \"Fehlt\" doesn't exists!");
+    EXPECT_EQ(msg, "Den Dienst mit dem internen Namen \"Fehlt\" gibt es nicht!");
     EXPECT_FALSE(called("change"));
     c.SetDependencies({"a", "+Andere"});
     EXPECT_EQ(c.Dependencies(), (QStringList{"a", "+Andere"}));
@@ -238,11 +238,11 @@ TEST_F(SrvCtrl, ListsDisplayNamesAndTheDatabaseLock) {
 
     QString msg;
     EXPECT_NE(raisedCode([&] { c.Unlock(); }, &msg), 0u);
-    EXPECT_EQ(msg, "The database is not locked!");
+    EXPECT_EQ(msg, "Die Datenbank ist nicht gesperrt!");
     c.Lock();
     EXPECT_TRUE(c.IsLocked());
     EXPECT_NE(raisedCode([&] { c.Lock(); }, &msg), 0u);
-    EXPECT_EQ(msg, "The database is already locked!");
+    EXPECT_EQ(msg, "Die Datenbank ist bereits gesperrt!");
     c.Unlock();
     EXPECT_EQ(c.LockHandle(), 0u);
 
@@ -258,8 +258,8 @@ TEST_F(SrvCtrl, LoadOrderGroupsComeFromTheRegistryKeyOrRaise) {
     TSrvCtrl c;
     QString msg;
     EXPECT_NE(raisedCode([&] { c.LoadOrderGroups(); }, &msg), 0u);
-    EXPECT_EQ(msg, "Can't open Registry key \"\\SYSTEM\\CurrentControlSet\\Control\\ServiceGroupOrder\""
-                   "\r\n to read load order groups!");
+    EXPECT_EQ(msg, "Der Registrierungsschlüssel \"\\SYSTEM\\CurrentControlSet\\Control\\ServiceGroupOrder\""
+                   "\r\n für die Ladereihenfolge lässt sich nicht öffnen!");
 
     namespace reg = vx::platform::registry;
     if (!reg::mayWriteMachineHives()) GTEST_SKIP() << "writing the machine's keys needs root";
