@@ -49,8 +49,8 @@ bool RegNameToRoot(const QString& name, HKEY& root) {
 namespace {
 QString errorMessage(int code, const QString& st) {
     QString text = SysErrorMessage(code);
-    QString head = text.isEmpty() ? QStringLiteral("Error %1").arg(code)
-                                  : QStringLiteral("Error %1 : %2").arg(code).arg(text);
+    QString head = text.isEmpty() ? QStringLiteral("Fehler %1").arg(code)
+                                  : QStringLiteral("Fehler %1 : %2").arg(code).arg(text);
     return head + QLatin1Char(':') + st;
 }
 }  // namespace
@@ -70,7 +70,7 @@ void TExRegistry::SetRoot(HKEY root, const QString& server) {
     fLocalRoot = root;
     if (!server.isEmpty()) {
         if (!RegistryConnect(QStringLiteral("\\\\") + server))
-            throw std::runtime_error(QStringLiteral("Unable to connect to the registry on %1 (%2)")
+            throw std::runtime_error(QStringLiteral("Keine Verbindung zur Registrierung auf %1 (%2)")
                                          .arg(server)
                                          .arg(LastError())
                                          .toStdString());
@@ -86,7 +86,7 @@ bool TExRegistry::VisitKey(const reg::Key& key, const QString& path, const RawWa
     reg::KeyInfo info;
     reg::Status st = Remember(reg::queryInfo(key, info));
     if (st == reg::ERROR_ACCESS_DENIED) return false;
-    if (st != reg::ERROR_SUCCESS) throw EExRegistryException(st, QStringLiteral("Unable to query key info"));
+    if (st != reg::ERROR_SUCCESS) throw EExRegistryException(st, QStringLiteral("Schlüsselinformationen nicht abrufbar"));
     const size_t wanted = static_cast<size_t>(info.maxValueLen) * 2;
     if (buffer.size() < wanted) buffer.resize((wanted / kWalkBufferStep + 1) * kWalkBufferStep);
 
@@ -103,7 +103,7 @@ bool TExRegistry::VisitKey(const reg::Key& key, const QString& path, const RawWa
                 values.push_back({std::move(n), type, std::vector<uint8_t>(size)});
             }
         }
-        if (st != reg::ERROR_SUCCESS) throw EExRegistryException(st, QStringLiteral("Unable to get value info"));
+        if (st != reg::ERROR_SUCCESS) throw EExRegistryException(st, QStringLiteral("Wertinformationen nicht abrufbar"));
     }
     if (!values.empty()) {
         for (const auto& v : values) {
@@ -120,7 +120,7 @@ bool TExRegistry::VisitKey(const reg::Key& key, const QString& path, const RawWa
     subKeys.clear();
     st = Remember(reg::subKeyNames(key, subKeys));
     if (st != reg::ERROR_SUCCESS && st != reg::ERROR_ACCESS_DENIED)
-        throw EExRegistryException(st, QStringLiteral("Unable to query key info"));
+        throw EExRegistryException(st, QStringLiteral("Schlüsselinformationen nicht abrufbar"));
     return true;
 }
 
@@ -295,9 +295,9 @@ void TExRegistry::CopyValueFromReg(const QString& valueName, TRegistry& otherReg
     reg::Status st = Remember(reg::queryValue(otherReg.CurrentKey(), utf8(valueName), &type, &data));
     if (st == reg::ERROR_SUCCESS)
         st = Remember(reg::setValue(HasCurrentKey() ? CurrentKey() : BaseKey(false), utf8(valueName), type, data));
-    if (st != reg::ERROR_SUCCESS) throw EExRegistryException(st, QStringLiteral("Unable to copy value"));
+    if (st != reg::ERROR_SUCCESS) throw EExRegistryException(st, QStringLiteral("Der Wert lässt sich nicht kopieren"));
     if (deleteSource && !otherReg.DeleteValue(valueName))
-        throw ERegistryException(QStringLiteral("Unable to delete moved value"));
+        throw ERegistryException(QStringLiteral("Der verschobene Wert lässt sich nicht löschen"));
 }
 
 // The tree is copied branch by branch from a list of open key pairs, each key opened below its
@@ -315,7 +315,7 @@ void TExRegistry::CopyKeyFromReg(const QString& keyName, TRegistry& otherReg, bo
     const std::string mine = utf8(CurrentPath() + QLatin1Char('\\') + keyName);
     if (Remember(reg::createKey(reg::Key::root(RootKey(), Access()), mine, Access(), pending[0].dest)) !=
         reg::ERROR_SUCCESS)
-        throw ERegistryException(QStringLiteral("Unable to open destination"));
+        throw ERegistryException(QStringLiteral("Das Ziel lässt sich nicht öffnen"));
 
     while (!pending.empty()) {
         Pair p = std::move(pending.back());
@@ -328,27 +328,27 @@ void TExRegistry::CopyKeyFromReg(const QString& keyName, TRegistry& otherReg, bo
             std::vector<uint8_t> data;
             reg::Status st = Remember(reg::queryValue(p.source, name, &type, &data));
             if (st == reg::ERROR_SUCCESS) st = Remember(reg::setValue(p.dest, name, type, data));
-            if (st != reg::ERROR_SUCCESS) throw EExRegistryException(st, QStringLiteral("Unable to copy value"));
+            if (st != reg::ERROR_SUCCESS) throw EExRegistryException(st, QStringLiteral("Der Wert lässt sich nicht kopieren"));
             if (deleteSource && Remember(reg::deleteValue(p.source, name)) != reg::ERROR_SUCCESS)
-                throw ERegistryException(QStringLiteral("Unable to delete moved value"));
+                throw ERegistryException(QStringLiteral("Der verschobene Wert lässt sich nicht löschen"));
         }
         reg::subKeyNames(p.source, names);
         for (auto it = names.rbegin(); it != names.rend(); ++it) {  // the first subkey is copied first
             Pair child;
             reg::openKey(p.source, *it, sourceRights, child.source);
             if (Remember(reg::createKey(p.dest, *it, Access(), child.dest)) != reg::ERROR_SUCCESS)
-                throw ERegistryException(QStringLiteral("Unable to open destination"));
+                throw ERegistryException(QStringLiteral("Das Ziel lässt sich nicht öffnen"));
             pending.push_back(std::move(child));
         }
     }
     if (deleteSource && !otherReg.DeleteKey(keyName))
-        throw ERegistryException(QStringLiteral("Unable to delete moved key"));
+        throw ERegistryException(QStringLiteral("Der verschobene Schlüssel lässt sich nicht löschen"));
 }
 
 uint32_t TExRegistry::GetValueType(const QString& valueName) {
     uint32_t type = 0;
     reg::Status st = Remember(reg::queryValue(HasCurrentKey() ? CurrentKey() : BaseKey(false), utf8(valueName), &type, nullptr));
-    if (st != reg::ERROR_SUCCESS) throw EExRegistryException(st, QStringLiteral("Unable to get value type"));
+    if (st != reg::ERROR_SUCCESS) throw EExRegistryException(st, QStringLiteral("Der Typ des Werts ist nicht abrufbar"));
     return type;
 }
 
@@ -357,8 +357,8 @@ void TExRegistry::ReadStrings(const QString& valueName, TStringList& strings) {
     uint32_t type = 0;
     std::vector<uint8_t> data;
     reg::Status st = Remember(reg::queryValue(HasCurrentKey() ? CurrentKey() : BaseKey(false), utf8(valueName), &type, &data));
-    if (st != reg::ERROR_SUCCESS) throw EExRegistryException(st, QStringLiteral("Unable read MULTI_SZ value"));
-    if (type != reg::REG_MULTI_SZ) throw ERegistryException(QStringLiteral("String list expected"));
+    if (st != reg::ERROR_SUCCESS) throw EExRegistryException(st, QStringLiteral("Der MULTI_SZ-Wert lässt sich nicht lesen"));
+    if (type != reg::REG_MULTI_SZ) throw ERegistryException(QStringLiteral("Eine Zeichenkettenliste wurde erwartet"));
     QString current;
     for (size_t i = 0; i + 1 < data.size(); i += 2) {
         const char16_t u = static_cast<char16_t>(data[i] | data[i + 1] << 8);
@@ -383,12 +383,12 @@ void TExRegistry::WriteStrings(const QString& valueName, const TStringList& stri
     unit(0);
     reg::Status st = Remember(reg::setValue(HasCurrentKey() ? CurrentKey() : BaseKey(false), utf8(valueName),
                                             reg::REG_MULTI_SZ, data.constData(), static_cast<size_t>(data.size())));
-    if (st != reg::ERROR_SUCCESS) throw EExRegistryException(st, QStringLiteral("Unable to write MULTI_SZ value"));
+    if (st != reg::ERROR_SUCCESS) throw EExRegistryException(st, QStringLiteral("Der MULTI_SZ-Wert lässt sich nicht schreiben"));
 }
 
 void TExRegistry::WriteTypedBinaryData(const QString& valueName, uint32_t tp, const void* data, int size) {
     if (!PutData(valueName, tp, data, size))
-        throw ERegistryException(QStringLiteral("Unable to set registry data for %1").arg(valueName));
+        throw ERegistryException(QStringLiteral("Die Registrierungsdaten für %1 lassen sich nicht schreiben").arg(valueName));
 }
 
 }  // namespace vx::base

@@ -272,7 +272,7 @@ TEST(ExRegistry, RefusedImportLeavesEverythingAsItWas) {
         ADD_FAILURE() << "the machine's hive took a write";
     } catch (const EExRegistryException& e) {
         EXPECT_EQ(e.Code(), reg::ERROR_ACCESS_DENIED);
-        EXPECT_NE(std::string(e.what()).find("Error 5 : Access is denied."), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("Fehler 5 : Zugriff verweigert."), std::string::npos) << e.what();
     }
     vx::platform::setAdministratorForTesting(std::nullopt);
     EXPECT_FALSE(reg::keyExists(reg::Key::root(HKEY_CURRENT_USER), "Software\\First"));
@@ -544,7 +544,7 @@ TEST(ExRegistry, MultiStringsAndTypedValues) {
     } catch (const EExRegistryException&) {
         ADD_FAILURE() << "wrong class";
     } catch (const ERegistryException& e) {
-        EXPECT_STREQ(e.what(), "String list expected");
+        EXPECT_STREQ(e.what(), "Eine Zeichenkettenliste wurde erwartet");
     }
     EXPECT_THROW(r.GetValueType(QStringLiteral("none")), EExRegistryException);
     const uint8_t bytes[] = {9, 8, 7};
@@ -555,8 +555,8 @@ TEST(ExRegistry, MultiStringsAndTypedValues) {
 }
 
 TEST(ExRegistry, ExceptionTextsAndRemoteRoots) {
-    EExRegistryException e(5, QStringLiteral("Unable to query key info"));
-    EXPECT_STREQ(e.what(), "Error 5 : Access is denied.\r\n:Unable to query key info");
+    EExRegistryException e(5, QStringLiteral("Schlüsselinformationen nicht abrufbar"));
+    EXPECT_STREQ(e.what(), "Fehler 5 : Zugriff verweigert.\r\n:Schlüsselinformationen nicht abrufbar");
     EXPECT_EQ(e.Code(), 5);
     EXPECT_STREQ(EExRegistryException(4242, QStringLiteral("x")).what(), "Fehler 4242:x");
     TExRegistry r;

@@ -61,13 +61,13 @@ TEST(TRegistry, TypedValuesAndTheirErrors) {
         r.ReadString(QStringLiteral("i"));
         ADD_FAILURE();
     } catch (const ERegistryException& e) {
-        EXPECT_STREQ(e.what(), "Invalid data type for 'i'");
+        EXPECT_STREQ(e.what(), "Falscher Datentyp für 'i'");
     }
     try {
         r.ReadInteger(QStringLiteral("missing"));
         ADD_FAILURE();
     } catch (const ERegistryException& e) {
-        EXPECT_STREQ(e.what(), "Failed to get data for 'missing'");
+        EXPECT_STREQ(e.what(), "Die Daten von 'missing' lassen sich nicht lesen");
     }
     EXPECT_THROW(r.ReadInteger(QStringLiteral("s")), ERegistryException);
     EXPECT_THROW(r.ReadFloat(QStringLiteral("raw")), ERegistryException);

@@ -99,7 +99,7 @@ TEST_F(SrvCtrl, KeyNameOpensOnlyWhenConnectedAndAFailedNameLeavesNoServiceOpen) 
     c.SetActive(true);
     QString msg;
     EXPECT_EQ(raisedCode([&] { c.SetKeyName("Fehlt"); }, &msg), svc::ERROR_SERVICE_DOES_NOT_EXIST);
-    EXPECT_EQ(msg, "The specified service does not exist as an installed service");
+    EXPECT_EQ(msg, "Der angegebene Dienst ist kein installierter Dienst");
     EXPECT_EQ(c.KeyName(), "Spooler");
     EXPECT_EQ(c.Service(), 0u);
     EXPECT_EQ(raisedCode([&] { c.GetRunState(); }, &msg), 0xFFFFFFFFu);

@@ -442,7 +442,7 @@ TEST(Registry, UnsupportedPartsSaySo) {
     EXPECT_EQ(connectRegistry("", HKEY_CURRENT_USER, remote), ERROR_SUCCESS);
     EXPECT_TRUE(keyExists(remote, "Software\\N"));
     EXPECT_EQ(openKey(HKEY_PERFORMANCE_DATA, "", KEY_READ, remote), ERROR_NOT_SUPPORTED);
-    EXPECT_EQ(errorText(ERROR_ACCESS_DENIED), "Access is denied.\r\n");
+    EXPECT_EQ(errorText(ERROR_ACCESS_DENIED), "Zugriff verweigert.\r\n");
 }
 
 TEST(Registry, DamagedHiveIsReportedAndLeftAlone) {

@@ -53,8 +53,8 @@ TEST(ServicesSystemd, ShowOutputMapsToStatesStartTypesAndCommands) {
               svc::ERROR_SERVICE_DISABLED);
     EXPECT_EQ(systemd::errorFromMessage("System has not been booted with systemd as init system"),
               svc::RPC_S_SERVER_UNAVAILABLE);
-    EXPECT_EQ(serviceErrorText(1060), "The specified service does not exist as an installed service.");
-    EXPECT_EQ(serviceErrorText(4242), "System Error. Code: 4242.");
+    EXPECT_EQ(serviceErrorText(1060), "Der angegebene Dienst ist kein installierter Dienst.");
+    EXPECT_EQ(serviceErrorText(4242), "Systemfehler. Code: 4242.");
 }
 
 TEST(ServicesSystemd, RealManagerAnswersWhereSystemdRuns) {
