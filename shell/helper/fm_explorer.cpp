@@ -22,6 +22,7 @@
 #include "base/ui/contrast.h"
 #include "base/ui/tavo_file_operation.h"
 #include "base/ui/yes_no_dlg.h"
+#include "base/ui/window_fit.h"
 
 namespace vx::shell {
 namespace {
@@ -61,8 +62,8 @@ TfmExplorer::TfmExplorer(const QStringList& arguments, QWidget* parent)
     setWindowTitle(QStringLiteral("Vellumtrex Rirozere"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
-    resize(449, 341);
     setMinimumHeight(380);
+    vx::ui::FitAndCentreInWorkArea(*this, QSize(449, 380));
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Aktion:"), this));

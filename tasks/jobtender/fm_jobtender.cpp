@@ -20,6 +20,7 @@
 #include "base/ui/tray_presence.h"
 #include "tasks/jobtender/analog_clock.h"
 #include "tasks/jobtender/planner_start.h"
+#include "base/ui/window_fit.h"
 
 namespace vx::tasks {
 
@@ -85,8 +86,7 @@ TfmJobtender::TfmJobtender(TJobtenderSeams Seams, QWidget* Parent)
     offerMenuOnWindow(!trayPresence_->LastSeen());
     SetTrayIcon(1);
 
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    vx::ui::FitAndCentreInWorkArea(*this, size());
 }
 
 TfmJobtender::~TfmJobtender() {

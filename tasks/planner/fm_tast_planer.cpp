@@ -23,6 +23,7 @@
 #include "platform/shell_folders.h"
 #include "tasks/hand_over.h"
 #include "tasks/task_files.h"
+#include "base/ui/window_fit.h"
 
 namespace vx::tasks {
 
@@ -137,9 +138,7 @@ TfmTastPlaner::TfmTastPlaner(TPlannerSeams Seams, QWidget* Parent)
     layout->addWidget(btnHelp, 1, 3);
     layout->addWidget(btnCancelTaskEdit, 1, 4);
     layout->addWidget(btnAcceptTaskList, 1, 5);
-    resize(820, 420);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    vx::ui::FitAndCentreInWorkArea(*this, QSize(820, 420));
 }
 
 TfmTastPlaner::~TfmTastPlaner() = default;

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTableWidget>
@@ -45,4 +48,26 @@ TEST(QuarantineWindow, ShowsTheSessionAndRestoresTheCheckedRow) {
     EXPECT_FALSE(std::filesystem::exists(QFile::encodeName(session).toStdString()));
     EXPECT_EQ(form.gridRestore->rowCount(), 0);
     EXPECT_TRUE(form.btnAbbruch->isHidden());
+}
+
+// The viewer opens in the middle of the screen's work area and inside it, and a narrow list width
+// stored by an earlier run leaves its buttons whole.
+TEST(QuarantineWindow, OpensCentredInsideTheScreenWithItsButtonsWhole) {
+    const auto& box = vxtest::Sandbox::current();
+    box.writeFile(box.dataHome() + "/VXQuillmark/Rirozere.ini",
+                  "[Quarantine]\r\nSplitter=40\r\n");
+    TfmDFQuarantine form;
+    ASSERT_TRUE(form.Started());
+    form.show();
+    QCoreApplication::processEvents();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(area.contains(form.frameGeometry())) << form.width() << "x" << form.height();
+    EXPECT_LE(std::abs(form.frameGeometry().center().x() - area.center().x()), 1);
+    EXPECT_LE(std::abs(form.frameGeometry().center().y() - area.center().y()), 1);
+    for (QPushButton* button : {form.btnRefresh, form.btnReadRestorePoints}) {
+        SCOPED_TRACE(button->text().toStdString());
+        EXPECT_GE(button->width(), button->minimumSizeHint().width());
+        const QRect inForm(button->mapTo(&form, QPoint(0, 0)), button->size());
+        EXPECT_TRUE(form.rect().contains(inForm));
+    }
 }

@@ -16,6 +16,7 @@
 
 #include "base/directories.h"
 #include "base/paths.h"
+#include "base/ui/window_fit.h"
 
 namespace vx::tools {
 
@@ -43,6 +44,8 @@ TfmDFQuarantine::TfmDFQuarantine(QWidget* Parent) : QWidget(Parent) {
 
     auto* layout = new QVBoxLayout(this);
     splitter = new QSplitter(Qt::Horizontal, this);
+    // A narrow stored width leaves the item list and its buttons whole, never cut.
+    splitter->setChildrenCollapsible(false);
     gridRestore = makeGrid(splitter, {QStringLiteral("Datum der Sicherung")});
     auto* removeSession = new QAction(QStringLiteral("Entferne aus Quarantäne"), gridRestore);
     gridRestore->addAction(removeSession);
@@ -139,6 +142,7 @@ TfmDFQuarantine::TfmDFQuarantine(QWidget* Parent) : QWidget(Parent) {
         box.exec();
     };
     FormCreate();
+    vx::ui::FitAndCentreInWorkArea(*this, minimumSize());
 }
 
 TfmDFQuarantine::~TfmDFQuarantine() { FormDestroy(); }

@@ -29,6 +29,7 @@
 #include "zones/monitor/injection_request.h"
 #include "zones/monitor/wipezone_actions.h"
 #include "zones/monitor/zone_query_service.h"
+#include "base/ui/window_fit.h"
 
 namespace vx::zones {
 namespace {
@@ -183,6 +184,7 @@ void TfmWipezone::buildWindow() {
     connect(btnPrepareShredder, &QPushButton::clicked, this, &TfmWipezone::btnPrepareShredderClick);
     connect(btnToTry, &QPushButton::clicked, this, &TfmWipezone::MinimizeToTray);
     lblWiped->setText(log_->TotalsText());
+    vx::ui::FitAndCentreInWorkArea(*this, minimumSize());
 }
 
 void TfmWipezone::buildTray() {
