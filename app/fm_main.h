@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 
+#include "app/frame/lazy_page.h"
 #include "app/frame/shredder_style.h"
 #include "frame_api/cancel_flags.h"
 #include "app/frame/task_queue.h"
@@ -279,18 +280,19 @@ public:
     TOfficePager* aopMain_noTheming = nullptr;
     TMainPage* Page(int PageIndex) const;
     THomePage* aopHome = nullptr;
-    TExplorerPage* aopExplorer = nullptr;
+    // Built when first shown or reached (app/frame/lazy_page.h); the others with the window.
+    TLazyPage<TExplorerPage> aopExplorer;
     TOnlineTracesPage* aopOnlineTraces = nullptr;
     TRegistryCleanerPage* aopRegistryCleaner = nullptr;
     TPluginsPage* aopPlugins = nullptr;
     TDiskAndPartitionPage* aopDiskAndPartition = nullptr;
-    TDirectoriesPage* aopDirectories = nullptr;
+    TLazyPage<TDirectoriesPage> aopDirectories;
     TDuplicateFinderPage* aopDuplicateFinder = nullptr;
     TTreesizePage* aopTreesize = nullptr;
     TADSScannerPage* aopADSScanner = nullptr;
     TSecureZonesPage* aopSecureZones = nullptr;
     TMobileUsagePage* aopMobileUsage = nullptr;
-    TTaskPlanerPage* aopTaskPlaner = nullptr;
+    TLazyPage<TTaskPlanerPage> aopTaskPlaner;
     TLogbookPage* aopLogbook = nullptr;
     TSettingsPage* aopSettings = nullptr;
 
@@ -445,6 +447,9 @@ protected:
 
 private:
     void buildPager();
+    // A page built after the window: into its tab, with the start state, settings and style the
+    // window has by then.
+    void pageBuilt(int PageIndex, TMainPage* Page);
     void buildFrameServices();
     void buildShredding();
     void waitForBackgroundWork();
@@ -481,7 +486,7 @@ private:
     template <typename Fn>
     void deInitStep(const char* what, Fn&& fn);
 
-    std::array<TMainPage*, PageCount> pages_{};
+    TBuiltPages pages_;
     std::array<bool, PageCount> pageSwitchedOff_{};
     TQuillmarkSettings FSettings;
     TProgramFolders FFolders;

@@ -41,6 +41,7 @@
 #include "app/pages/settings_page.h"
 #include "app/pages/task_planer_page.h"
 #include "filetools/treesize_page.h"
+#include "base/ui/theme_adaptor.h"
 
 namespace vx::app {
 
@@ -104,18 +105,22 @@ void TfmMain::buildPager() {
     setCentralWidget(central);
 
     aopHome = new THomePage(*this);
-    aopExplorer = new TExplorerPage(*this, FilePagesFrame());
+    // The pages no step of the start needs come to be when they are first shown or reached.
+    aopExplorer.SetBuilder([this] { return new TExplorerPage(*this, FilePagesFrame()); },
+                           [this](TExplorerPage* page) { pageBuilt(pgExplorer, page); });
+    aopDirectories.SetBuilder([this] { return new TDirectoriesPage(*this, FilePagesFrame()); },
+                              [this](TDirectoriesPage* page) { pageBuilt(pgDirectories, page); });
+    aopTaskPlaner.SetBuilder([this] { return new TTaskPlanerPage(*this); },
+                             [this](TTaskPlanerPage* page) { pageBuilt(pgTaskPlaner, page); });
     aopOnlineTraces = new TOnlineTracesPage(*this, PluginsHost(*this), *MagicCleaner);
     aopRegistryCleaner = new TRegistryCleanerPage(*this, RegScanHost(*this));
     aopPlugins = new TPluginsPage(*this, PluginsHost(*this), *MagicCleaner);
     aopDiskAndPartition = new TDiskAndPartitionPage(*this, FrameDriveHost(*this));
-    aopDirectories = new TDirectoriesPage(*this, FilePagesFrame());
     aopDuplicateFinder = new TDuplicateFinderPage(*this, FilePagesFrame(), Flags);
     aopTreesize = new TTreesizePage(*this, FilePagesFrame(), TreesizeFrame(*this));
     aopADSScanner = new TADSScannerPage(*this, FilePagesFrame(), Flags);
     aopSecureZones = new TSecureZonesPage(*this);
     aopMobileUsage = new TMobileUsagePage(*this);
-    aopTaskPlaner = new TTaskPlanerPage(*this);
     aopLogbook = new TLogbookPage(*this);
     aopSettings = new TSettingsPage(*this);
     aopSettings->AdoptTab(QStringLiteral("tsDupSettingsFinder"), aopDuplicateFinder->pnlDFSettings);
@@ -133,20 +138,31 @@ void TfmMain::buildPager() {
     };
     aopDuplicateFinder->OpenSettingsTab = openSettingsTab(pgDuplicateFinder);
     aopADSScanner->OpenSettingsTab = openSettingsTab(pgADSScanner);
-    pages_ = {aopHome,       aopExplorer,         aopOnlineTraces, aopRegistryCleaner,
-              aopPlugins,    aopDiskAndPartition, aopDirectories,  aopDuplicateFinder,
-              aopTreesize,   aopADSScanner,       aopSecureZones,  aopMobileUsage,
-              aopTaskPlaner, aopLogbook,          aopSettings};
+    const std::pair<int, TMainPage*> built[] = {
+        {pgHome, aopHome},           {pgOnlineTraces, aopOnlineTraces}, {pgRegistryCleaner, aopRegistryCleaner},
+        {pgPlugins, aopPlugins},     {pgDiskAndPartition, aopDiskAndPartition},
+        {pgDuplicateFinder, aopDuplicateFinder}, {pgTreesize, aopTreesize},
+        {pgADSScanner, aopADSScanner}, {pgSecureZones, aopSecureZones},
+        {pgMobileUsage, aopMobileUsage}, {pgLogbook, aopLogbook},     {pgSettings, aopSettings}};
+    for (const auto& [index, page] : built) pages_[size_t(index)] = page;
 
     for (int i = 0; i < PageCount; ++i) {
         const TPageInfo& info = PageTable()[size_t(i)];
         FCaptionHolder << QString::fromUtf8(info.Caption);
         FDescriptionHolder << QString::fromUtf8(info.Hint);
         FCategoryManagers[size_t(i)] = {info.Level, info.HasPanel};
-        aopMain_noTheming->addTab(pages_[size_t(i)], FCaptionHolder.last());
+        // A page built later goes into a holder that stands in its tab from the start.
+        QWidget* tab = pages_[size_t(i)];
+        if (!tab) {
+            tab = new QWidget;
+            tab->setObjectName(QStringLiteral("pageHolder%1").arg(i));
+            auto* holder = new QVBoxLayout(tab);
+            holder->setContentsMargins(0, 0, 0, 0);
+        }
+        aopMain_noTheming->addTab(tab, FCaptionHolder.last());
         aopMain_noTheming->setTabToolTip(i, FDescriptionHolder.last());
         aopMain_noTheming->setTabVisible(i, info.TabVisible);
-        pages_[size_t(i)]->installEventFilter(this);
+        if (pages_[size_t(i)]) pages_[size_t(i)]->installEventFilter(this);
     }
 
     // The pager's two buttons: the page menu and the settings page.
@@ -221,7 +237,27 @@ QAction* TfmMain::Action(const QString& Name) const {
     return nullptr;
 }
 
+void TfmMain::pageBuilt(int PageIndex, TMainPage* Page) {
+    pages_[size_t(PageIndex)] = Page;
+    aopMain_noTheming->widget(PageIndex)->layout()->addWidget(Page);
+    Page->installEventFilter(this);
+    if (FInitialized) Page->InitStartState();
+    if (FIniReadReached) Page->ApplySettings(FSettings);
+    // A window already in its style gives it to the new controls; a pending adaptation reaches
+    // them anyway.
+    if (!FNeedsThirdPartyAdaption && !FActiveStyle.isEmpty()) {
+        vx::ui::TThemeAdaptor::AdaptNewControls(Page);
+        ApplyShredderStyle(ShredderStyle);
+    }
+}
+
 TMainPage* TfmMain::Page(int PageIndex) const {
+    switch (PageIndex) {
+        case pgExplorer: return aopExplorer;
+        case pgDirectories: return aopDirectories;
+        case pgTaskPlaner: return aopTaskPlaner;
+        default: break;
+    }
     if (PageIndex < 0 || PageIndex >= PageCount) return nullptr;
     return pages_[size_t(PageIndex)];
 }
@@ -304,6 +340,7 @@ void TfmMain::GotoPage(int PageIndex, bool SkipEnterAction, bool SkipLeaveProces
 }
 
 void TfmMain::setActivePage(int PageIndex, bool SkipEnterAction) {
+    Page(PageIndex);  // built before its tab shows
     changeVetted_ = true;
     skipEnterActionOnChange_ = SkipEnterAction;
     aopMain_noTheming->setCurrentIndex(PageIndex);
@@ -321,6 +358,7 @@ void TfmMain::onCurrentChanged(int index) {
         return;
     }
     currentPage_ = index;
+    Page(index);  // a tab clicked before its page was built
     aopMain_noThemingChange(index);
 }
 

@@ -1,0 +1,77 @@
+// Pages no step of the start needs (file manager, folder lists, planner) are built when first
+// shown or reached. Built late, a page has what a page built with the window has: its settings,
+// its start state, the window's style; and a save while it was never built keeps its settings.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QComboBox>
+
+#include "app/frame/office_pager.h"
+#include "app/pages/task_planer_page.h"
+#include "base/ui/style_manager.h"
+#include "filetools/directories_page.h"
+#include "filetools/explorer_page.h"
+#include "frame_fixture.h"
+
+using namespace vx::app;
+
+namespace {
+
+class LazyPages : public StyledFrameTest {};
+
+TEST_P(LazyPages, APageBuiltLateHasItsSettingsAndStyleAndAnEarlierSaveKeepsThem) {
+    {
+        auto frame = start({QStringLiteral("-HIDE")});
+        frame->aopExplorer->cbFilterText->setCurrentText(QStringLiteral("*.tmp"));
+        frame->SaveSettings();
+    }
+    {
+        // A run that never shows the page saves what it read.
+        auto frame = start({QStringLiteral("-HIDE")});
+        EXPECT_FALSE(frame->aopExplorer.IsBuilt());
+        frame->SaveSettings();
+    }
+    auto frame = start();
+    frame->SetActiveStyle(style);
+    frame->show();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(frame->aopExplorer.IsBuilt());
+    EXPECT_FALSE(frame->aopDirectories.IsBuilt());
+    EXPECT_FALSE(frame->aopTaskPlaner.IsBuilt());
+
+    // Shown through its tab, as a click on it shows it.
+    frame->aopMain_noTheming->setCurrentIndex(pgExplorer);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(frame->aopExplorer.IsBuilt());
+    TExplorerPage* page = frame->aopExplorer;
+    EXPECT_EQ(frame->Page(pgExplorer), page);
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_TRUE(frame->aopMain_noTheming->widget(pgExplorer)->isAncestorOf(page));
+    EXPECT_EQ(page->cbFilterText->currentText(), QStringLiteral("*.tmp"));
+    // Its buttons in the style's colours, drawn by the window's sheet as the other pages' are.
+    int styled = 0;
+    for (QAbstractButton* b : page->findChildren<QAbstractButton*>()) {
+        if (b->property("vxAdapt").toString() != QLatin1String("button")) continue;
+        ++styled;
+        EXPECT_EQ(b->palette().color(QPalette::Active, QPalette::ButtonText),
+                  vx::ui::TStyleManager::ActiveStyle().FontColor(vx::ui::TStyleFont::sfButtonTextNormal))
+            << b->objectName().toStdString();
+    }
+    EXPECT_GT(styled, 0);
+    save(*frame, QStringLiteral("Dateimanager beim ersten Zeigen gebaut"));
+
+    // Reached by code before it was ever shown: the planner's button, as the tray starts it.
+    TTaskPlanerPage* planner = frame->aopTaskPlaner;
+    ASSERT_NE(planner, nullptr);
+    EXPECT_EQ(frame->Page(pgTaskPlaner), planner);
+    EXPECT_FALSE(planner->isVisible());
+    frame->GotoPage(pgTaskPlaner, true, true);
+    EXPECT_TRUE(planner->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, LazyPages, ::testing::ValuesIn(shippedStyles()),
+                         [](const auto& info) {
+                             return QString::fromStdString(info.param).remove(' ').toStdString();
+                         });
+
+}  // namespace
