@@ -63,13 +63,13 @@ const std::vector<TSystemToolAction>& SystemToolActions() {
         {"acSpeicherdiagnose", "Speicherdiagnose", 11},
         {"acSysteminformation", "Systeminformation", 12},
         {"acEnergieoptionen", "Energieoptionen", 14},
-        {"acRegistryEditor", "Registry Editor", 15},
-        {"acNotepad", "Notepad", 16},
+        {"acRegistryEditor", "Einstellungseditor", 15},
+        {"acNotepad", "Texteditor", 16},
         {"acComputerSchutz", "Computerschutz", 17},
         {"acDienste", "Dienste", 18},
         {"acSystemwiederherstellung", "Systemwiederherstellung", 19},
         {"acSchrittaufzeichnung", "Schrittaufzeichnung", 20},
-        {"acSnippingTool", "Snipping Tool", 21},
+        {"acSnippingTool", "Bildschirmfoto", 21},
         {"acRemotehilfe", "Remotehilfe", 22},
     };
     return actions;

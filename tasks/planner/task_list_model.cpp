@@ -37,7 +37,7 @@ QVariant TTaskListModel::data(const QModelIndex& Index, int Role) const {
 
 QVariant TTaskListModel::headerData(int Section, Qt::Orientation Orientation, int Role) const {
     if (Orientation != Qt::Horizontal || Role != Qt::DisplayRole) return {};
-    static const char* const headers[] = {"",         "Aktiv",        "Auftrag", "ShutDown",
+    static const char* const headers[] = {"",         "Aktiv",        "Auftrag", "Herunterfahren",
                                           "Ausführungszeit", "Zeitplan", "Beschreibung", "UID",
                                           "Kommando"};
     return Section >= 0 && Section < ColumnCount ? QString::fromUtf8(headers[Section]) : QVariant();

@@ -29,6 +29,7 @@
 
 #include <cerrno>
 
+#include "base/string_list.h"
 #include "base/ui/german_ui.h"
 #include "filetools/shredder_list.h"
 #include "frame_api/main_page.h"
@@ -36,6 +37,7 @@
 #include "frame_fixture.h"
 #include "platform/files.h"
 #include "tasks/jobtender/fm_jobtender.h"
+#include "tasks/task_files.h"
 #include "tasks/planner/fm_task_planer.h"
 #include "tasks/planner/fm_tast_planer.h"
 #include "tools/quarantine/fm_df_quarantine.h"
@@ -54,13 +56,13 @@ const QSet<QString> kEnglishWords = {
     "Invalid", "invalid",   "argument", "found", "Unknown", "unknown",   "Open",    "Save",
     "Cancel",  "Settings",  "Warning", "Success", "Dec",     "Oct",       "May",     "with",
     "from",    "exists",    "already", "Operation", "allowed", "empty",  "Delete",  "delete",
-    "Task",    "task",      "List",   "loaded",  "saved",   "write",     "read",    "Multirename",
+    "Task",    "task",      "List",   "loaded",  "saved",   "write",     "read",    "Multirename", "ShutDown", "Total", "Snipping", "Notepad", "Registry",
 };
 
 // Names of products, formats and programs that stay as they are. Only whole phrases: what is
 // left after taking them out is judged.
 const QStringList kNames = {
-    "Internet Explorer", "Microsoft Edge", "Windows-Programme", "Windows-Programm", "Wine",
+    "Windows Registry Editor Version 5.00", "Internet Explorer", "Microsoft Edge", "Windows-Programme", "Windows-Programm", "Wine",
     "Edge/Explorer", "Open Office", "OpenOffice", "LibreOffice", "Media Player", "Task-Planer",
     "Secure Delete", "Open Source", "Free Space",
 };
@@ -264,6 +266,7 @@ TEST(GermanTextJudge, TellsEnglishAndWindowsFromGerman) {
         {"Windows Firewall", true},
         {"Multirename: /tmp/a", true},
         {"Beenden", false},
+        {"<b>Total:</b> 3 Datei(en)", true},
         {"12 Bytes", false},
         {"Internet Explorer-Verlauf", false},
         {"Windows-Programme unter Wine", false},
@@ -336,6 +339,26 @@ TEST_F(GermanTexts, LogbookRowsOfCommonFailures) {
     const QStringList rows = logLines(*frame);
     ASSERT_FALSE(rows.isEmpty());
     for (const QString& row : rows) walk.check(QStringLiteral("logbook"), row);
+    for (const QString& message : messages) walk.check(QStringLiteral("message"), message);
+
+    // A list and a task list that cannot be saved or read: a file stands where their folder goes.
+    const std::string blocker = box.writeFile("kein-ordner", "x");
+    const QString inside = QString::fromStdString(blocker) + "/liste.txt";
+    const auto caught = [](const std::function<void()>& run) {
+        try {
+            run();
+        } catch (const std::exception& e) {
+            return QString::fromUtf8(e.what());
+        }
+        return QStringLiteral("(kein Fehler)");
+    };
+    vx::base::TStringList list;
+    list.Add(QStringLiteral("/tmp/eintrag"));
+    walk.check(QStringLiteral("list save"), caught([&] { list.SaveToFile(inside); }));
+    walk.check(QStringLiteral("list load"), caught([&] { list.LoadFromFile(inside); }));
+    std::vector<vx::base::TShredderTask> tasks(1);
+    walk.check(QStringLiteral("task list save"), caught([&] { vx::tasks::SaveTaskList(inside, tasks); }));
+    walk.check(QStringLiteral("task list load"), caught([&] { vx::tasks::LoadTaskList(inside, tasks); }));
     walk.report();
 }
 

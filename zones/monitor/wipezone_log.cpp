@@ -174,7 +174,7 @@ QStringList TWipezoneLog::AllTexts() const {
 }
 
 QString TWipezoneLog::TotalsText() const {
-    return QStringLiteral("<b>Total:</b> <FONT color=\"#FF0000\" >%1 Datei(en) - %2</FONT>")
+    return QStringLiteral("<b>Gesamt:</b> <FONT color=\"#FF0000\" >%1 Datei(en) - %2</FONT>")
         .arg(FDeletedFilesTotal)
         .arg(base::SizeToText(FDeletedBytes, 0, true));
 }
