@@ -1,5 +1,7 @@
 #include "filetools/shred_walk.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <cmath>
 #include <deque>
@@ -16,13 +18,8 @@ const QString FolderKeptText =
 namespace {
 
 // The drives a walk touched, in the order of their first file.
-void noteDrive(IShredHost& host, QStringList& drives, const QString& path) {
-    try {
-        const QString root = host.DriveRootOf(path);
-        if (!root.isEmpty() && !drives.contains(root)) drives.append(root);
-    } catch (...) {
-        // The drive is needed only for the retrim.
-    }
+void noteDrive(QStringList& drives, const QString& root) {
+    if (!root.isEmpty() && !drives.contains(root)) drives.append(root);
 }
 
 void logResult(IShredHost& host, int32_t code, const QString& failure) {
@@ -52,14 +49,43 @@ void retrimTouchedSSDs(IShredHost& host, const QStringList& drives) {
     if (!ssds.isEmpty()) host.RetrimDrives(ssds, false);
 }
 
-TWipeChoice choiceFor(IShredHost& host, TWipePurpose purpose, const QString& path) {
-    QString root;
-    try {
-        root = host.DriveRootOf(path);
-    } catch (...) {
+// The drive and the method of the files a walk queues, asked once per folder and drive: asking
+// reads the mount table and the device, which costs more than wiping a small file. Both are
+// asked anew every ShredQueueAhead files, so changed options or mounts soon apply.
+class TChoices {
+public:
+    TChoices(IShredHost& host, TWipePurpose purpose) : host_(host), purpose_(purpose) {}
+    // The drive root (empty when unknown) and the method for the file.
+    TWipeChoice For(const QString& path, QString& root) {
+        if (++asked_ > ShredQueueAhead) {
+            asked_ = 1;
+            roots_.clear();
+            choices_.clear();
+        }
+        const QString folder = path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
+        auto known = roots_.constFind(folder);
+        if (known == roots_.constEnd()) {
+            QString found;
+            try {
+                found = host_.DriveRootOf(path);
+            } catch (...) {
+                // Without it the method is the one for an unknown drive and no retrim follows.
+            }
+            known = roots_.insert(folder, found);
+        }
+        root = *known;
+        auto choice = choices_.constFind(root);
+        if (choice == choices_.constEnd()) choice = choices_.insert(root, host_.SelectWipeMethod(purpose_, root));
+        return *choice;
     }
-    return host.SelectWipeMethod(purpose, root);
-}
+
+private:
+    IShredHost& host_;
+    TWipePurpose purpose_;
+    int asked_ = 0;
+    QHash<QString, QString> roots_;
+    QHash<QString, TWipeChoice> choices_;
+};
 
 // The queue of a host that brings none of its own: each file runs when the walk asks for its
 // end, so nothing happens ahead of the walk.
@@ -97,6 +123,7 @@ struct TPending {
     QString Name;
     int64_t Size;
     TKind Kind;
+    QString Root = {};
 };
 
 // The locked-file fallback for the prefetch folder, as each walk words it: whether the file went
@@ -159,6 +186,7 @@ void ShredFileList(IShredHost& host, QStringList& files, bool treatSystemFiles, 
     std::deque<TPending> pending;
     int next = int(files.size()) - 1;
     bool cancelled = false;
+    TChoices choices(host, TWipePurpose::File);
     const auto feed = [&] {
         while (!cancelled && next >= 0 && int(pending.size()) < ShredQueueAhead && !host.CancelRequested()) {
             TPending entry{next, files.at(next), 0, TPending::Library};
@@ -171,7 +199,7 @@ void ShredFileList(IShredHost& host, QStringList& files, bool treatSystemFiles, 
             } else if (treatSystemFiles && lower.contains(QLatin1String("desktop.ini"))) {
                 entry.Kind = TPending::Skipped;
             } else {
-                const TWipeChoice choice = choiceFor(host, TWipePurpose::File, entry.Name);
+                const TWipeChoice choice = choices.For(entry.Name, entry.Root);
                 queue->Queue({entry.Name, choice.Rounds, choice.Method});
             }
             pending.push_back(entry);
@@ -229,7 +257,7 @@ void ShredFileList(IShredHost& host, QStringList& files, bool treatSystemFiles, 
                 host.Log(ShredResultText(700), true);
                 host.EntryEnded(false, true);
             } else {
-                noteDrive(host, drives, name);
+                noteDrive(drives, entry.Root);
                 int32_t result = outcome.Result;
                 if (totalBytes > 0) {
                     host.ShowProgressPercent(percent);
@@ -287,12 +315,14 @@ void ShredAutoShredderList(IShredHost& host, TShredderListModel& list) {
         std::deque<TPending> pending;
         int next = list.Count() - 1;
         bool stopped = false;
+        TChoices choices(host, TWipePurpose::ShredderListFile);
         const auto feed = [&] {
             while (!stopped && next >= 0 && int(pending.size()) < ShredQueueAhead && !host.CancelRequested()) {
                 const QString path = list.Items().at(next);
-                pending.push_back({next, path, std::max<int64_t>(host.FileSize(path), 0), TPending::Library});
+                TPending entry{next, path, std::max<int64_t>(host.FileSize(path), 0), TPending::Library};
                 --next;
-                const TWipeChoice choice = choiceFor(host, TWipePurpose::ShredderListFile, path);
+                const TWipeChoice choice = choices.For(path, entry.Root);
+                pending.push_back(entry);
                 queue->Queue({path, choice.Rounds, choice.Method});
             }
         };
@@ -313,7 +343,7 @@ void ShredAutoShredderList(IShredHost& host, TShredderListModel& list) {
                 host.EntryEnded(false, true);
                 continue;
             }
-            noteDrive(host, drives, path);
+            noteDrive(drives, entry.Root);
             int32_t result = outcome.Result;
             const bool plainDeleted = prefetchFallback(host, path, result, false);
             if (plainDeleted)

@@ -109,7 +109,8 @@ public:
 };
 
 // How many files a walk keeps queued ahead of the one whose end it waits for. The deletion
-// options are read when a file is queued, so a change applies at most this many files later.
+// options and the drive of a folder are read when a file is queued and kept for this many files,
+// so a change applies at most twice this many files later.
 constexpr int ShredQueueAhead = 64;
 
 // Files with at most this many bytes count as small; this many of them in one run raise the
