@@ -452,6 +452,11 @@ void TfmMain::SetWizardActive(bool Active) {
     } else {
         setMinimumSize(MinimumWindowSize());
         setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        // The size the user had (or the first start's default) comes back.
+        if (FSetupWizard && FSetupWizard->RestoreGeometry.isValid()) {
+            if (!isMaximized() && !isFullScreen()) setGeometry(FSetupWizard->RestoreGeometry);
+            FSetupWizard->RestoreGeometry = QRect();
+        }
     }
 }
 

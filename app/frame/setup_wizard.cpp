@@ -155,8 +155,12 @@ void TSetupWizard::moveToolsTo(int card) {
 void TSetupWizard::ShowSetupWizard() {
     // The window at its smallest size, centred; a failure leaves it as it is. A maximised window
     // keeps its state.
-    if (QWidget* w = window(); w && !w->isMaximized() && !w->isFullScreen())
+    if (QWidget* w = window(); w && !w->isMaximized() && !w->isFullScreen()) {
+        // The window gets its size back when the wizard ends (see RestoreGeometry).
+        if (!active_) RestoreGeometry = w->geometry();
         w->resize(w->minimumSize().expandedTo(MinimumWindowSize()));
+        CenterOnWorkArea(*w);
+    }
     cpWizard->setCurrentIndex(0);
     hlblWizardIntrol->setText(WizardWelcomeHtml());
     raise();

@@ -54,6 +54,8 @@ public:
     // Before the method step is left (its choice shows on the other pages).
     std::function<void()> RefreshEraseMethodLabels;
     std::function<void(bool)> ActiveChanged;
+    // The window's rectangle before the wizard made it small; invalid when it was maximised.
+    QRect RestoreGeometry;
 
     QStackedWidget* cpWizard = nullptr;
     QWidget* pnlCardPanelToolbar = nullptr;

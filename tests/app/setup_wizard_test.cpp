@@ -221,3 +221,24 @@ TEST_F(FrameTest, TheWizardsStepsKeepTheirValuesUnderTheWheelAndTheZoneBoxItsCap
     EXPECT_GT(spinBoxesSeen, 0);
     EXPECT_TRUE(zoneBoxSeen);
 }
+
+// The wizard makes the window small and centred while it runs and gives the window its size back
+// when it ends; a maximised window stays maximised throughout.
+TEST_F(FrameTest, TheWizardGivesTheWindowItsSizeBackAndLeavesAMaximisedOneMaximised) {
+    auto frame = start();
+    frame->show();
+    frame->setGeometry(20, 30, 1000, 700);
+    frame->WMFirstStartNotice();
+    ASSERT_TRUE(frame->SetupWizard()->Active());
+    EXPECT_EQ(frame->size(), frame->minimumSize());
+    frame->SetWizardActive(false);
+    EXPECT_EQ(frame->geometry(), QRect(20, 30, 1000, 700));
+
+    frame->showMaximized();
+    QCoreApplication::processEvents();
+    frame->SetupWizard()->ShowSetupWizard();
+    frame->SetWizardActive(true);
+    EXPECT_TRUE(frame->isMaximized());
+    frame->SetWizardActive(false);
+    EXPECT_TRUE(frame->isMaximized());
+}
