@@ -90,6 +90,10 @@ bool HasStoredPortableBuild(const QString& ProgramFolder) {
 }
 
 void TfmMain::buildPager() {
+    // The window's one sheet, in the style the program block put in force, before any page
+    // exists: the pages come into a window that has it, and the settings naming the same style
+    // find no control to polish a second time.
+    vx::ui::TThemeAdaptor::AdaptFormToCurrentTheme(this);
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -2,6 +2,7 @@
 // recolouring the controls the style does not reach. Controls are found by their object names, so
 // those of pages built later take part as soon as they exist.
 #include <QComboBox>
+#include <QMultiHash>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -123,9 +124,12 @@ void TfmMain::SetShredderStyle(TShredderStyle Value) {
 
 void TfmMain::ApplyShredderStyle(TShredderStyle Scheme) {
     const TSchemeColors colors = SchemeColors(Scheme);
-    auto named = [this](const char* name) {
-        return findChildren<QWidget*>(QString::fromLatin1(name));
-    };
+    // One walk over the window's controls serves every name below: a walk per name would visit
+    // all controls of all pages a hundred times.
+    QMultiHash<QString, QWidget*> byName;
+    for (QWidget* w : findChildren<QWidget*>())
+        if (!w->objectName().isEmpty()) byName.insert(w->objectName(), w);
+    auto named = [&byName](const char* name) { return byName.values(QString::fromLatin1(name)); };
 
     // 1.
     aopHome->hlblStatusInfo->setText(StatusInfoText(Scheme));
