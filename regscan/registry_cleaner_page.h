@@ -219,6 +219,9 @@ private:
     // Repair, backup and quarantine.
     void setupRepair();
     void runRepair(bool AutoRepair);
+    // Writes RegBackup.xml on a worker while the window goes on handling its events: a backup of
+    // thousands of findings takes longer to write than the window may stand still.
+    bool saveBackupLive();
     std::unique_ptr<vx::regscan::TRegBackup> backup_;
     std::unique_ptr<vx::regscan::TRepairRun> repairer_;
     std::unique_ptr<vx::regscan::TRestorePointMaker> restorePointMaker_;

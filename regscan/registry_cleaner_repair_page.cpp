@@ -4,6 +4,9 @@
 #include <QPushButton>
 #include <QStackedWidget>
 
+#include <chrono>
+#include <future>
+
 #include "base/date_time.h"
 #include "base/language.h"
 #include "frame_api/cancel_flags.h"
@@ -55,13 +58,14 @@ void TRegistryCleanerPage::setupRepair() {
         pnlPages->setCurrentWidget(pnlSelectScanSubject);
     };
     hooks.LoopStarting = [this] {
+        if (ResultView) ResultView->SetFollowing(false);
         for (QPushButton* b : {btnStartScan, btnSaveRegistryScannerProfil, btnLoadRegistryScannerProfil, btnRepair,
                                btnReset})
             b->setEnabled(false);
         ++Statistics.FRepairCounter;
         Statistics.FLastRepaired = vx::base::Now();
     };
-    hooks.SaveBackup = [this] { return backupFolder_.isEmpty() || SaveRegistryBackup(backupFolder_); };
+    hooks.SaveBackup = [this] { return saveBackupLive(); };
     repairer_ = std::make_unique<TRepairRun>(*session_, *backup_, hooks);
     RepairSelectedErrors = [this](bool AutoRepair) { runRepair(AutoRepair); };
     // The button asks and brackets the run; a task's scan calls the run itself.
@@ -74,8 +78,20 @@ void TRegistryCleanerPage::setupRepair() {
     QuarantineView->RepairStatusEnd = [this] { SetApplicationStatus(asRepairProgressEnd); };
 }
 
+bool TRegistryCleanerPage::saveBackupLive() {
+    if (backupFolder_.isEmpty()) return true;
+    // Nothing on the main thread touches the backup meanwhile: the repair waits here, and the
+    // window is locked for the action.
+    const TRegBackup& backup = *backup_;
+    const QString file = backupFolder_ + kBackupName;
+    std::future<bool> saved = std::async(std::launch::async, [&backup, file] { return backup.Save(file); });
+    while (saved.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) PumpEvents();
+    return saved.get();
+}
+
 void TRegistryCleanerPage::runRepair(bool AutoRepair) {
     const bool ran = repairer_->RepairSelectedErrors(AutoRepair);
+    if (ResultView) ResultView->SetFollowing(true);
     if (!ran) return;
     if (ResultView) ResultView->RepairFinished();
     btnStartScan->setEnabled(HasCheckedRow());

@@ -10,6 +10,7 @@
 #include "frame_api/cancel_flags.h"
 #include "regscan/registry_cleaner_page.h"
 #include "regscan/scan_config.h"
+#include "regscan/scan_result_view.h"
 
 namespace vx::app {
 
@@ -87,6 +88,7 @@ void TRegistryCleanerPage::RunRegistryScan(bool AutoRepair, bool FromProfile, co
         for (int r = 1; r < categoryModel_->RowCount(); ++r)
             rows.append({RowCategory(r), categoryModel_->HasCheckBox(r), categoryModel_->Checked(r)});
         session_->FiniFile = frame_.SettingsFile();
+        if (ResultView) ResultView->SetFollowing(false);
         session_->RunCategories(rows, Checks);
         if (!AutoRepair && !FromProfile && !flags.FbScannerTerminated)
             frame_.ShowInfoMessage(
@@ -116,6 +118,7 @@ void TRegistryCleanerPage::RunRegistryScan(bool AutoRepair, bool FromProfile, co
         btnResetClick();
     }
 
+    if (ResultView) ResultView->SetFollowing(true);
     flags.FbScanning = false;
     pnlRegScanToolbar->show();
     host_.EndActionProgress(false);

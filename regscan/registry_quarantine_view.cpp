@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -225,17 +226,29 @@ void TRegQuarantineView::btnRestoreQuarantineClick() {
     }
     std::sort(todo.begin(), todo.end());
     std::vector<int> restored;
+    // The window handles its events every 20 ms, not after every key: with tens of thousands of
+    // entries, laying it out each time would take longer than the restore.
+    QElapsedTimer pumped;
+    pumped.start();
+    int percent = 0;
     for (size_t i = 0; i < todo.size(); ++i) {
-        lblQuarantineKey->clear();
-        host_.ShowProgressPercent(int(i * 100 / todo.size()));
-        if (RestoreQuarantineElement(backup_, elements_[size_t(todo[i].first)], errors, [this](const QString& key) {
+        if (const int now = int(i * 100 / todo.size()); now != percent) host_.ShowProgressPercent(percent = now);
+        if (RestoreQuarantineElement(backup_, elements_[size_t(todo[i].first)], errors, [&](const QString& key) {
+                if (pumped.elapsed() < 20) return;
                 lblQuarantineKey->setText(key);
                 QCoreApplication::processEvents();
+                pumped.start();
             }))
             restored.push_back(todo[i].second);
     }
+    // Neighbouring rows go together: one by one, every removal moves every row below it.
     std::sort(restored.rbegin(), restored.rend());
-    for (int row : restored) removeGridRow(row);
+    for (size_t i = 0; i < restored.size();) {
+        size_t j = i + 1;
+        while (j < restored.size() && restored[j] == restored[j - 1] - 1) ++j;
+        gridQuarantine->model()->removeRows(restored[j - 1], int(j - i));
+        i = j;
+    }
     saveBackup();
     pbQuarantine->hide();
     lblQuarantineKey->clear();

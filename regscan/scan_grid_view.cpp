@@ -147,10 +147,10 @@ QPixmap ScanImage(int Index, int Size) {
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box(1, 1, Size - 2, Size - 2);
-    if (Index >= 22 && Index <= 26) {
+    if (Index >= 22 && Index <= 27) {
         static const QColor colours[] = {QColor(0x4c, 0xaf, 0x50), QColor(0xf0, 0xb4, 0x00),
                                          QColor(0xaf, 0x31, 0x2e), QColor(0x00, 0x77, 0x00),
-                                         QColor(0x1e, 0x88, 0xe5)};
+                                         QColor(0x1e, 0x88, 0xe5), QColor(0x80, 0x80, 0x80)};
         p.setBrush(colours[Index - 22]);
         p.setPen(Qt::NoPen);
         p.drawEllipse(box);
@@ -158,6 +158,9 @@ QPixmap ScanImage(int Index, int Size) {
         if (Index == 25) {
             p.drawLine(QPointF(Size * 0.28, Size * 0.52), QPointF(Size * 0.45, Size * 0.7));
             p.drawLine(QPointF(Size * 0.45, Size * 0.7), QPointF(Size * 0.74, Size * 0.32));
+        } else if (Index == 27) {
+            // Not applicable here: a dash.
+            p.drawLine(QPointF(Size * 0.28, Size * 0.5), QPointF(Size * 0.72, Size * 0.5));
         } else if (Index == 26) {
             p.drawArc(box.adjusted(Size * 0.22, Size * 0.22, -Size * 0.22, -Size * 0.22), 90 * 16, 270 * 16);
         } else {
@@ -220,7 +223,8 @@ QSize TMarkupGridDelegate::sizeHint(const QStyleOptionViewItem& option, const QM
     const QSize base = opt.widget && opt.widget->style()
                            ? opt.widget->style()->sizeFromContents(QStyle::CT_ItemViewItem, &opt, QSize(), opt.widget)
                            : QSize(0, 0);
-    return QSize(text.width() + 16, std::max(base.height(), text.height() + 2));
+    // The base holds the check box and the margins beside the text.
+    return QSize(text.width() + base.width() + 8, std::max(base.height(), text.height() + 2));
 }
 
 QTableView* MakeScanGridView(QWidget* Parent, TMarkupGridModel* Model, const QString& Name, int ImageSize) {

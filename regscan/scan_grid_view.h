@@ -1,6 +1,7 @@
 #pragma once
 // How the scanner's grids are drawn: a cell's markup as rich text, its "idx:N" images from the
-// scanner's image list (0-17 the categories, 22-24 low, medium, high, 25 OK, 26 in progress).
+// scanner's image list (0-17 the categories, 22-24 low, medium, high, 25 OK, 26 in progress,
+// 27 not applicable).
 #include <QPixmap>
 #include <QStyledItemDelegate>
 

@@ -85,6 +85,11 @@ TScanResultView::TScanResultView(TRegistryCleanerPage& Page, IMainFrame& Frame, 
 
 TMarkupGridModel& TScanResultView::model() const { return page_.Session().gridScanResult; }
 
+void TScanResultView::SetFollowing(bool Following) {
+    QAbstractItemModel* source = Following ? &model() : nullptr;
+    if (Filter->sourceModel() != source) Filter->setSourceModel(source);
+}
+
 void TScanResultView::buildControls() {
     QWidget* panel = page_.pnlScanningResultDetails;
     auto* layout = qobject_cast<QVBoxLayout*>(panel->layout());
@@ -244,8 +249,10 @@ void TScanResultView::ShowScanDetail(const QString& Header, bool Is64Bit, const 
                                      const QString& Location, const QString& Value, const QString& LinkTarget,
                                      const QString& ValueName, int ImageIndex) {
     page_.lblDetailHeader->setText(Header);
+    // Both with a colour of their own, which the label keeps readable on the style's ground.
     vx::ui::SetReadableRichText(lblBITInfo, Is64Bit ? QStringLiteral("<FONT color=\"#FF0000\">64 BIT</FONT>")
-                                                    : QStringLiteral("32 BIT"));
+                                                    : QStringLiteral("<FONT color=\"%1\">32 BIT</FONT>")
+                                                          .arg(lblBITInfo->palette().color(QPalette::WindowText).name()));
     varPriority->setText(Priority.trimmed());
     varCause->setText(QStringLiteral("Problem: %1").arg(Cause));
     varLocation->setText(QStringLiteral("Ort: %1").arg(Location));

@@ -53,6 +53,11 @@ class TScanResultView : public QObject {
 public:
     TScanResultView(TRegistryCleanerPage& Page, IMainFrame& Frame, IRegScanHost& Host);
 
+    // While a scan or a repair adds or takes away findings one by one, the grid's view is let
+    // go of the findings: the filter and the view would follow every single row, each time over
+    // all rows. Taken up again, they read the findings once.
+    void SetFollowing(bool Following);
+
     TResultFilterModel* Filter = nullptr;
     QLineEdit* edtNarrowDownResults = nullptr;
     QComboBox* cbColumnDetail = nullptr;

@@ -24,6 +24,7 @@
 #include "base/ex_registry.h"
 #include "base/profile_ini_file.h"
 #include "base/string_list.h"
+#include "base/ui/style_manager.h"
 #include "frame_fixture.h"
 #include "frame_api/page_table.h"
 #include "platform/system_info.h"
@@ -209,3 +210,75 @@ TEST_P(ScannerWindow, TheLinksOpenTheTabsWithTheirControls) {
 
 INSTANTIATE_TEST_SUITE_P(UserAndElevated, ScannerWindow, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Elevated" : "User"; });
+
+// The scanner's pages in each shipped style: the levels' colours reach the screen under the
+// style's own painting, and the summary and details show their buttons. With VX_RENDER_DIR set,
+// every page is saved there as a picture.
+class ScannerStyles : public FrameTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override {
+        FrameTest::SetUp();
+        const QString name = QString::fromUtf8(GetParam());
+        ASSERT_TRUE(vx::ui::TStyleManager::RegisterStyleFile(VX_THEMES_DIR "/" + name + ".vsf"));
+        ASSERT_TRUE(vx::ui::TStyleManager::TrySetStyle(name));
+    }
+    void TearDown() override {
+        vx::ui::TStyleManager::Reset();
+        FrameTest::TearDown();
+    }
+    void save(QWidget& window, const char* what) {
+        QCoreApplication::processEvents();
+        if (const char* dir = std::getenv("VX_RENDER_DIR"))
+            window.grab().save(QStringLiteral("%1/%2 %3.png").arg(QString::fromUtf8(dir), QString::fromUtf8(GetParam()),
+                                                                  QString::fromUtf8(what)));
+    }
+};
+
+TEST_P(ScannerStyles, ThePagesShowTheLevelsColoursAndTheirButtons) {
+    plantLink(q(vxtest::Sandbox::current().home()) + QStringLiteral("/.local/bin/vx-dead"), QStringLiteral("/nonexistent/vx"));
+    auto frame = start();
+    frame->show();
+    QCoreApplication::processEvents();
+    if (frame->FbWizardActive) frame->SetWizardActive(false);
+    frame->resize(1100, 800);
+    frame->GotoPage(pgRegistryCleaner, true, false);
+    TRegistryCleanerPage& page = *frame->aopRegistryCleaner;
+    page.btnRegScanExpert->click();
+    page.gridScanRegItems->clearSelection();
+    page.gridScanRegItems->setCurrentIndex(QModelIndex());
+    save(*frame, "Systemfehler Auswahl");
+    const QImage grid = page.gridScanRegItems->viewport()->grab().toImage();
+    const qreal ratio = grid.devicePixelRatio();
+    int rows = 0;
+    for (int r = 0; r < page.gridScanRegItems->model()->rowCount(); ++r) {
+        const QModelIndex cell = page.gridScanRegItems->model()->index(r, 1);
+        const QRect at = page.gridScanRegItems->visualRect(cell);
+        if (!grid.rect().contains(QPoint(int((at.right() - 3) * ratio), int(at.center().y() * ratio)))) continue;
+        const QColor shown = grid.pixelColor(int((at.right() - 3) * ratio), int(at.center().y() * ratio));
+        const QColor wanted = cell.data(Qt::BackgroundRole).value<QColor>();
+        EXPECT_LE(std::abs(shown.red() - wanted.red()) + std::abs(shown.green() - wanted.green()) +
+                      std::abs(shown.blue() - wanted.blue()),
+                  24)
+            << "row " << r << ": " << shown.name().toStdString() << " for " << wanted.name().toStdString();
+        ++rows;
+    }
+    EXPECT_GE(rows, 10);
+
+    page.btnStartScan->click();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(page.pnlScanProgressAndSummary->isVisible());
+    save(*frame, "Systemfehler Zusammenfassung");
+    page.btnShowScanDetails->click();
+    EXPECT_TRUE(page.btnRepair->isVisible());
+    save(*frame, "Systemfehler Details");
+    frame->aopSettings->SelectTab(QStringLiteral("tsRegScan"));
+    frame->GotoPage(pgSettings, false, false);
+    save(*frame, "Systemfehler Einstellungen");
+    frame->aopSettings->SelectTab(QStringLiteral("tsRegScanQuarantine"));
+    save(*frame, "Systemfehler Quarantaene");
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, ScannerStyles, ::testing::Values("Windows10 Clear Day", "Windows10 Dark"),
+                         [](const auto& info) {
+                             return std::string(info.param).find("Dark") != std::string::npos ? "Dark" : "ClearDay";
+                         });
