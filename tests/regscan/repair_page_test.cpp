@@ -105,6 +105,15 @@ protected:
         QTest::mouseClick(page->btnShowScanDetails, Qt::LeftButton);
         QApplication::processEvents();
     }
+    // The quarantine listed afresh. The options page adopts the panel onto its tab; here it
+    // stands as a window of its own.
+    std::unique_ptr<vx::app::TRegQuarantineView> quarantine() {
+        std::unique_ptr<vx::app::TRegQuarantineView> view(page->QuarantineView);
+        view->setParent(nullptr);
+        view->show();
+        QTest::mouseClick(view->btnRefreshQuarantine, Qt::LeftButton);
+        return view;
+    }
     StandIn frame;
     std::unique_ptr<TRegistryCleanerPage> page;
 };
@@ -209,12 +218,8 @@ TEST_F(ResultPage, AQuarantineSearchForADateTicksTwoEntriesAndRestoreGivesBackEx
     entry("Software\\Q1", "02.03.2024 10:00:00");
     entry("Software\\Q2", "05.03.2024 11:00:00");
     entry("Software\\Q3", "02.03.2024 12:00:00");
-    // The options page adopts the panel onto its tab; here it stands as a window of its own.
-    std::unique_ptr<vx::app::TRegQuarantineView> adopted(page->QuarantineView);
+    const auto adopted = quarantine();
     vx::app::TRegQuarantineView& view = *adopted;
-    view.setParent(nullptr);
-    view.show();
-    QTest::mouseClick(view.btnRefreshQuarantine, Qt::LeftButton);
     ASSERT_EQ(view.gridQuarantine->rowCount(), 3);
     QTest::keyClicks(view.edtNarrowQUarantineRegScanner, "02.03.2024");
     EXPECT_TRUE(view.edtNarrowQUarantineRegScanner->styleSheet().contains("#008000"));
@@ -261,11 +266,8 @@ TEST_F(ResultPage, RestoredValuesComeBackInTheirOrderInTheKey) {
         return out;
     };
     ASSERT_EQ(names(), std::vector<std::string>{"keep"}) << frame.log.join('\n').toStdString();
-    std::unique_ptr<vx::app::TRegQuarantineView> adopted(page->QuarantineView);
+    const auto adopted = quarantine();
     vx::app::TRegQuarantineView& view = *adopted;
-    view.setParent(nullptr);
-    view.show();
-    QTest::mouseClick(view.btnRefreshQuarantine, Qt::LeftButton);
     ASSERT_EQ(view.gridQuarantine->rowCount(), 4);
     // Narrowing sorts the list; a click on a column header sorts it too.
     QTest::keyClicks(view.edtNarrowQUarantineRegScanner, "Order");
