@@ -369,8 +369,8 @@ void TEncIniFile::FlushFile() {
             const QString stored = FEnDecryptFunction ? FEnDecryptFunction(line, true) : line;
             // A line break inside a line would read back as lines of their own (even sections).
             if (stored.contains(QLatin1Char('\n')))
-                throw ioError(QStringLiteral("Cannot write"), FFileName,
-                              QStringLiteral("a line holds a line break"));
+                throw ioError(QStringLiteral("Nicht schreibbar:"), FFileName,
+                              QStringLiteral("eine Zeile enthält einen Zeilenumbruch"));
             text += stored;
             text += QStringLiteral("\r\n");
         };
@@ -387,8 +387,8 @@ void TEncIniFile::FlushFile() {
             // whose output that code page cannot hold would leave a file it cannot decipher.
             if (!canEncodeCodePage(CodePage::Ansi1252, text))
                 throw ioError(
-                    QStringLiteral("Cannot write"), FFileName,
-                    QStringLiteral("the line transform gave characters outside Windows-1252"));
+                    QStringLiteral("Nicht schreibbar:"), FFileName,
+                    QStringLiteral("die Umwandlung ergab Zeichen außerhalb von Windows-1252"));
             bytes = toAnsi(text);
         } else {
             bytes = encodePlainText(text);
@@ -397,7 +397,7 @@ void TEncIniFile::FlushFile() {
         if (const int error = vx::platform::saveFile(QFile::encodeName(FFileName).toStdString(),
                                                      bytes.constData(), static_cast<size_t>(bytes.size()));
             error != 0)
-            throw ioError(QStringLiteral("Cannot write"), FFileName,
+            throw ioError(QStringLiteral("Nicht schreibbar:"), FFileName,
                           QString::fromStdString(vx::platform::errorText(error)));
     }
     FHasChanged = false;
@@ -438,10 +438,10 @@ void TEncIniFile::AppendFromFile(const QString& aName) {
     if (!QFileInfo::exists(aName)) return;
     QFile file(aName);
     if (!file.open(QIODevice::ReadOnly))
-        throw ioError(QStringLiteral("Cannot open"), aName, file.errorString());
+        throw ioError(QStringLiteral("Nicht zu öffnen:"), aName, QString::fromStdString(vx::platform::errorText(errno)));
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw ioError(QStringLiteral("Cannot read"), aName, file.errorString());
+        throw ioError(QStringLiteral("Nicht lesbar:"), aName, file.errorString());
 
     TStringList* current = nullptr;
     const QString text = FEnDecryptFunction ? fromAnsi(bytes) : decodePlainText(bytes);

@@ -7,6 +7,7 @@
 #include "base/date_time.h"
 #include "base/string_list.h"
 #include "base/text_utils.h"
+#include "platform/files.h"
 
 namespace vx::base {
 namespace {
@@ -358,7 +359,7 @@ QStringList TExRegistry::ExportLines(bool Remove) {
             true, false);
         return reg::ERROR_SUCCESS;
     }));
-    if (st != reg::ERROR_SUCCESS) throw EExRegistryException(st, QStringLiteral("Unable to export key"));
+    if (st != reg::ERROR_SUCCESS) throw EExRegistryException(st, QStringLiteral("Der Schlüssel lässt sich nicht exportieren"));
     lines << QString();
     return lines;
 }
@@ -370,7 +371,7 @@ void TExRegistry::ExportKey(const QString& fileName, bool Remove, bool Append) {
     if (Append && QFile::exists(fileName)) {
         QFile in(fileName);
         if (!in.open(QIODevice::ReadOnly))
-            throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, in.errorString()).toStdString());
+            throw EFOpenError(QStringLiteral("Die Datei \"%1\" lässt sich nicht öffnen. %2").arg(fileName, QString::fromStdString(vx::platform::errorText(errno))).toStdString());
         out.SetText(decodeRegFile(in.readAll(), &encoding));
         out.AddStrings(body);
         if (encoding == TextEncoding::Ansi && !canEncodeCodePage(CodePage::Ansi1252, out.Text()))
@@ -388,7 +389,7 @@ void TExRegistry::ExportKey(const QString& fileName, bool Remove, bool Append) {
 void TExRegistry::ImportRegFile(const QString& fileName) {
     QFile in(fileName);
     if (!in.open(QIODevice::ReadOnly))
-        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, in.errorString()).toStdString());
+        throw EFOpenError(QStringLiteral("Die Datei \"%1\" lässt sich nicht öffnen. %2").arg(fileName, QString::fromStdString(vx::platform::errorText(errno))).toStdString());
     TStringList lines;
     lines.SetText(decodeRegFile(in.readAll(), nullptr));
     RegistryImportFromStringlist(lines);
@@ -446,24 +447,24 @@ void TExRegistry::RegistryImportFromStringlist(TStringList& strings) {
                     const QString rest = branch.empty() ? op.path : op.path.mid(branch.back().path.size());
                     s = reg::createKey(base, utf8(rest), KEY_ALL_ACCESS | view, key);
                     if (s == reg::ERROR_SUCCESS) branch.push_back({op.root, op.path, key});
-                    what = QStringLiteral("Unable to open key %1\\%2 (line %3)").arg(RegRootToName(op.root), op.path).arg(op.line);
+                    what = QStringLiteral("Der Schlüssel %1\\%2 lässt sich nicht öffnen (Zeile %3)").arg(RegRootToName(op.root), op.path).arg(op.line);
                     break;
                 }
                 case ImportOp::DeleteKey:
                     branch.clear();
                     s = reg::deleteTree(reg::Key::root(op.root, view), utf8(op.path));
                     if (s == reg::ERROR_FILE_NOT_FOUND) s = reg::ERROR_SUCCESS;
-                    what = QStringLiteral("Unable to delete key %1\\%2 (line %3)").arg(RegRootToName(op.root), op.path).arg(op.line);
+                    what = QStringLiteral("Der Schlüssel %1\\%2 lässt sich nicht löschen (Zeile %3)").arg(RegRootToName(op.root), op.path).arg(op.line);
                     key.close();
                     break;
                 case ImportOp::SetValue:
                     s = reg::setValue(key, utf8(op.name), op.type, op.data.constData(), static_cast<size_t>(op.data.size()));
-                    what = QStringLiteral("Unable to set value %1 (line %2)").arg(op.name).arg(op.line);
+                    what = QStringLiteral("Der Wert %1 lässt sich nicht setzen (Zeile %2)").arg(op.name).arg(op.line);
                     break;
                 case ImportOp::DeleteValue:
                     s = reg::deleteValue(key, utf8(op.name));
                     if (s == reg::ERROR_FILE_NOT_FOUND) s = reg::ERROR_SUCCESS;
-                    what = QStringLiteral("Unable to delete value %1 (line %2)").arg(op.name).arg(op.line);
+                    what = QStringLiteral("Der Wert %1 lässt sich nicht löschen (Zeile %2)").arg(op.name).arg(op.line);
                     break;
             }
             if (s != reg::ERROR_SUCCESS) return failure = s;
@@ -471,7 +472,7 @@ void TExRegistry::RegistryImportFromStringlist(TStringList& strings) {
         return reg::ERROR_SUCCESS;
     });
     Remember(st);
-    if (st != reg::ERROR_SUCCESS) throw EExRegistryException(st, failure ? what : QStringLiteral("Unable to import"));
+    if (st != reg::ERROR_SUCCESS) throw EExRegistryException(st, failure ? what : QStringLiteral("Der Import ist nicht möglich"));
 
     // As after a line-by-line import: the last key line's root and key are current.
     for (auto it = ops.rbegin(); it != ops.rend(); ++it) {

@@ -60,7 +60,7 @@ void TLogit::SetActive(bool active) {
     // No link followed on the way: an elevated run writes into the user's data folder.
     const int fd = vx::platform::openNoFollow(path.toStdString(), flags, 0600);
     if (fd < 0) {
-        throw EInOutError(QStringLiteral("Cannot open log file %1: %2")
+        throw EInOutError(QStringLiteral("Die Logdatei %1 lässt sich nicht öffnen: %2")
                               .arg(logName_, QString::fromStdString(vx::platform::errorText(errno)))
                               .toStdString());
     }
@@ -102,7 +102,7 @@ void TLogit::writeAll(const QByteArray& bytes) {
         if (written < 0 && errno == EINTR) continue;
         if (written <= 0) {
             const int error = written < 0 ? errno : ENOSPC;
-            throw EInOutError(QStringLiteral("Cannot write log file %1: %2")
+            throw EInOutError(QStringLiteral("Die Logdatei %1 lässt sich nicht schreiben: %2")
                                   .arg(logName_, QString::fromStdString(vx::platform::errorText(error)))
                                   .toStdString());
         }
@@ -115,7 +115,7 @@ void TLogit::writeAll(const QByteArray& bytes) {
 void TLogit::SyncNow() {
     if (fd_ < 0 || !syncPending_) return;
     if (::fdatasync(fd_) != 0 && errno != EINVAL) {
-        throw EInOutError(QStringLiteral("Cannot flush log file %1: %2")
+        throw EInOutError(QStringLiteral("Die Logdatei %1 lässt sich nicht sichern: %2")
                               .arg(logName_, QString::fromStdString(vx::platform::errorText(errno)))
                               .toStdString());
     }

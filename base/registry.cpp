@@ -11,7 +11,7 @@ thread_local reg::Status t_lastError = 0;
 
 std::string utf8(const QString& s) { return s.toStdString(); }
 
-QString fmt(const char* pattern, const QString& name) { return QString::fromLatin1(pattern).arg(name); }
+QString fmt(const char* pattern, const QString& name) { return QString::fromUtf8(pattern).arg(name); }
 
 QByteArray toBytes(const std::vector<uint8_t>& v) {
     return QByteArray(reinterpret_cast<const char*>(v.data()), static_cast<qsizetype>(v.size()));

@@ -199,7 +199,7 @@ bool PathAction(TMagicCleaner& Engine, const QString& Line, const QStringList* P
                                       : QStringLiteral("Pfad %1 bereinigt, %2 Einträge belassen").arg(folder).arg(left));
                 result = true;
             } else {
-                Engine.ReportError(QStringLiteral("Aktion Verzeichnis: error could not delete tree") + Line);
+                Engine.ReportError(QStringLiteral("Aktion Verzeichnis: Fehler > Verzeichnisbaum nicht gelöscht: ") + Line);
             }
         }
     } else if (kind == QLatin1String("createpath")) {
@@ -212,7 +212,7 @@ bool PathAction(TMagicCleaner& Engine, const QString& Line, const QStringList* P
             Engine.LogMessage(QStringLiteral("Aktion Pfad: Erstelle Pfad %1 erfolgreich").arg(folder));
             result = true;
         } else {
-            Engine.ReportError(QStringLiteral("Aktion Verzeichnis: error could not create path") + folder);
+            Engine.ReportError(QStringLiteral("Aktion Verzeichnis: Fehler > Pfad nicht angelegt: ") + folder);
         }
     } else {
         Engine.ReportError(QStringLiteral("Aktion Verzeichnis: error unknown actiontype") + Line);

@@ -191,7 +191,7 @@ bool ProcAction(TMagicCleaner& Engine, const QString& Line) {
         const QString wanted = f[2];
         std::vector<pf::ProcessEntry> processes;
         if (!pf::userProcessSnapshot(processes)) {
-            Engine.ReportError(QStringLiteral("Aktion Prozess: error could not retrieve processlist"));
+            Engine.ReportError(QStringLiteral("Aktion Prozess: Fehler > Prozessliste nicht lesbar"));
         } else {
             Engine.TraceMessage(how == ByName   ? QStringLiteral("Aktion Prozess: ProcessKill Recognition by FILENAME ")
                                 : how == ByPath ? QStringLiteral("Aktion Prozess: ProcessKill Recognition by FULLPATHNAME")
@@ -214,7 +214,7 @@ bool ProcAction(TMagicCleaner& Engine, const QString& Line) {
                     GetFileFingerprint(program, print, error);
                     if (!error.isEmpty()) {
                         result = false;
-                        Engine.ReportError(QStringLiteral("Aktion Prozess: error could not get HASH for process ") + error);
+                        Engine.ReportError(QStringLiteral("Aktion Prozess: Fehler > kein Hashwert für Prozess ") + error);
                     } else {
                         match = sameName(print, wanted);
                     }
@@ -231,7 +231,7 @@ bool ProcAction(TMagicCleaner& Engine, const QString& Line) {
                 if (ended) {
                     Engine.TraceMessage(QStringLiteral("Aktion Prozess: ProcessKill SUCCESS ") + shown);
                 } else {
-                    Engine.ReportError(QStringLiteral("Aktion Prozess: error could not kill process ") + reason);
+                    Engine.ReportError(QStringLiteral("Aktion Prozess: Fehler > Prozess nicht beendet: ") + reason);
                     result = false;
                 }
             }
@@ -586,7 +586,7 @@ bool LSPAction(TMagicCleaner& Engine, const QString& Line) {
                                     QStringLiteral(" checked against ") + wanted);
                 if (!error.isEmpty()) {
                     result = false;
-                    Engine.ReportError(QStringLiteral("LSPAction: error could not get HASH for LSP.dll ") + error);
+                    Engine.ReportError(QStringLiteral("LSP-Aktion: Fehler > kein Hashwert für LSP-Bibliothek ") + error);
                 } else if (sameName(print, wanted)) {
                     matches << e.KeyName;
                     Engine.TraceMessage(QStringLiteral("LSPAction: CHECKPoint UID match"));
@@ -603,7 +603,7 @@ bool LSPAction(TMagicCleaner& Engine, const QString& Line) {
             Engine.TraceMessage(QStringLiteral("LSPAction: LSP successfully removed ") + wanted);
         } else {
             // Nothing that matched is nothing removed: the line did not do what it asks.
-            Engine.ReportError(QStringLiteral("LSPAction: error could not remove LSP ") + wanted);
+            Engine.ReportError(QStringLiteral("LSP-Aktion: Fehler > LSP nicht entfernt: ") + wanted);
             result = false;
         }
     }

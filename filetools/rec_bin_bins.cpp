@@ -21,7 +21,7 @@ constexpr int kVistaV1Size = 544;
 const QString kTrashInfoSuffix = QStringLiteral(".trashinfo");
 
 [[noreturn]] void fileNotFound(const QString& path) {
-    throw ERbException(QStringLiteral("File not found: %1").arg(path));
+    throw ERbException(QStringLiteral("Datei nicht gefunden: %1").arg(path));
 }
 
 bool startsWithI(const QString& name) { return name.startsWith(QLatin1String("$I"), Qt::CaseInsensitive); }

@@ -148,7 +148,7 @@ TSHQueryRBInfo TRbDrive::GetAPIInfo() {
                                   .arg(QStringLiteral("SHQueryRecycleBinA"), DriveRoot,
                                        QStringLiteral("0x80004005"));
         throw EAPICallError(
-            QStringLiteral("Error while calling the API. Additional information: \"%1\".").arg(inner));
+            QStringLiteral("Fehler beim Aufruf der Systemschnittstelle. Weitere Angaben: \"%1\".").arg(inner));
     }
     return info;
 }

@@ -61,7 +61,7 @@ bool removeInfoData(const TRbRecycleBinItem& item) {
 TRbStream TRbStream::FromFile(const QString& path) {
     vx::platform::UniqueFd fd(vx::platform::openNoFollow(QFile::encodeName(path).toStdString(), O_RDONLY));
     if (!fd.ok())
-        throw vx::base::EFOpenError(QStringLiteral("Cannot open file \"%1\". %2")
+        throw vx::base::EFOpenError(QStringLiteral("Die Datei \"%1\" lässt sich nicht öffnen. %2")
                                         .arg(path, QString::fromStdString(vx::platform::errorText(errno)))
                                         .toStdString());
     QByteArray data;

@@ -440,7 +440,7 @@ TEST_F(CatalogFixture, NoMatchIsAFailureAndReportChangesNothing) {
     build(3, 0, 0);
     RecordedEngine e;
     EXPECT_FALSE(e->ExecuteActionLine(QStringLiteral("lsp|kill|FILENAME|x.dll"), nullptr));
-    EXPECT_TRUE(e.anyError(QStringLiteral("LSPAction: error could not remove LSP x.dll")));
+    EXPECT_TRUE(e.anyError(QStringLiteral("LSP-Aktion: Fehler > LSP nicht entfernt: x.dll")));
     RecordedEngine simulated;
     simulated->SetReport(true);
     EXPECT_TRUE(simulated->ExecuteActionLine(QStringLiteral("lsp|kill|FILENAME|prov1.dll"), nullptr));

@@ -165,7 +165,7 @@ TEST(RecBinRecords, RecordSizesTolerantAndStrict) {
         gone.ListItems(items);
         FAIL() << "no exception";
     } catch (const ERbException& e) {
-        EXPECT_EQ(std::string(e.what()), "File not found: " + folder + "/nichts");
+        EXPECT_EQ(std::string(e.what()), "Datei nicht gefunden: " + folder + "/nichts");
     }
 }
 
