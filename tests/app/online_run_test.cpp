@@ -12,14 +12,18 @@
 #include <QRegularExpression>
 #include <QPushButton>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "app/frame/online_run.h"
 #include "app/frame/progress_area.h"
 #include "base/task_types.h"
+#include "base/ui/yes_no_dlg.h"
 #include "cleaning/online_traces_page.h"
 #include "cleaning/plugins_page.h"
 #include "cleaning/plugin_tree.h"
@@ -370,6 +374,35 @@ TEST_F(OnlineFrame, SimulatingARootNamesTheRowsPerTableAndTheRunRemovesThoseRows
     EXPECT_EQ(removed[3], 0) << lines.join('\n').toStdString();
     EXPECT_EQ(vx::test::QuerySql(places, "SELECT count(*) FROM moz_historyvisits"), "0");
     EXPECT_EQ(vx::test::QuerySql(places, "SELECT count(*) FROM moz_places"), "2");
+}
+
+// A Firefox that still holds its profile: the run asks the user, naming the button of its own
+// dialog, and that button skips the browser's items with the profile left byte for byte.
+TEST_F(OnlineFrame, ABrowserStillOpenIsAskedAboutInTheWordsOfItsDialogsButton) {
+    const vx::test::TFirefoxProfile profile = vx::test::MakeFirefoxProfile(true);
+    const auto firefox = vx::test::LivingChild();
+    ASSERT_TRUE(firefox->Ready);
+    std::filesystem::create_symlink("127.0.0.1:+" + std::to_string(firefox->Pid), profile.Profile + "lock");
+    auto frame = start();
+    frame->show();
+    frame->GotoPage(pgOnlineTraces, false, false);
+    TOnlineTracesPage& page = *frame->aopOnlineTraces;
+    vxtest::ClickOnlineState(page, QStringLiteral("Firefox Profil (default-esr)\\Verlauf"));
+    const auto before = vx::test::Snapshot({profile.Profile, profile.Cache});
+    QStringList asked;
+    vx::ui::TfmYesNoDlg::SetAnswerHook([&](vx::ui::TfmYesNoDlg& dlg) -> std::optional<int> {
+        QTextDocument doc;
+        doc.setHtml(dlg.HTMLabel1->text());
+        asked << doc.toPlainText() << (dlg.btnCancel->isHidden() ? QString() : dlg.btnCancel->text().remove(QLatin1Char('&')));
+        return vx::ui::mrCancel;
+    });
+    QTest::mouseClick(page.SpeedButton7, Qt::LeftButton);
+
+    ASSERT_EQ(asked.size(), 2) << asked.join('\n').toStdString();
+    EXPECT_EQ(asked[1], QStringLiteral("Abbruch"));
+    EXPECT_TRUE(asked[0].contains(QStringLiteral("Mit %1 werden seine Punkte übersprungen").arg(asked[1])))
+        << asked[0].toStdString();
+    EXPECT_TRUE(vx::test::Snapshot({profile.Profile, profile.Cache}) == before);
 }
 
 // The page's run buttons in each shipped style: both whole and readable beside the tree, and the
