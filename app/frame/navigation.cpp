@@ -109,24 +109,28 @@ void TfmMain::buildPager() {
     setCentralWidget(central);
 
     aopHome = new THomePage(*this);
+    // The other pages are made inside the pager's stack: moved there afterwards, every control of
+    // a page would be styled again for its new place.
+    aopMain_noTheming->addTab(aopHome, QString());
+    QWidget* const stack = aopHome->parentWidget();
     // The pages no step of the start needs come to be when they are first shown or reached.
-    aopExplorer.SetBuilder([this] { return new TExplorerPage(*this, FilePagesFrame()); },
+    aopExplorer.SetBuilder([this] { return new TExplorerPage(*this, FilePagesFrame(), aopMain_noTheming->widget(pgExplorer)); },
                            [this](TExplorerPage* page) { pageBuilt(pgExplorer, page); });
-    aopDirectories.SetBuilder([this] { return new TDirectoriesPage(*this, FilePagesFrame()); },
+    aopDirectories.SetBuilder([this] { return new TDirectoriesPage(*this, FilePagesFrame(), aopMain_noTheming->widget(pgDirectories)); },
                               [this](TDirectoriesPage* page) { pageBuilt(pgDirectories, page); });
-    aopTaskPlaner.SetBuilder([this] { return new TTaskPlanerPage(*this); },
+    aopTaskPlaner.SetBuilder([this] { return new TTaskPlanerPage(*this, aopMain_noTheming->widget(pgTaskPlaner)); },
                              [this](TTaskPlanerPage* page) { pageBuilt(pgTaskPlaner, page); });
-    aopOnlineTraces = new TOnlineTracesPage(*this, PluginsHost(*this), *MagicCleaner);
-    aopRegistryCleaner = new TRegistryCleanerPage(*this, RegScanHost(*this));
-    aopPlugins = new TPluginsPage(*this, PluginsHost(*this), *MagicCleaner);
-    aopDiskAndPartition = new TDiskAndPartitionPage(*this, FrameDriveHost(*this));
-    aopDuplicateFinder = new TDuplicateFinderPage(*this, FilePagesFrame(), Flags);
-    aopTreesize = new TTreesizePage(*this, FilePagesFrame(), TreesizeFrame(*this));
-    aopADSScanner = new TADSScannerPage(*this, FilePagesFrame(), Flags);
-    aopSecureZones = new TSecureZonesPage(*this);
-    aopMobileUsage = new TMobileUsagePage(*this);
-    aopLogbook = new TLogbookPage(*this);
-    aopSettings = new TSettingsPage(*this);
+    aopOnlineTraces = new TOnlineTracesPage(*this, PluginsHost(*this), *MagicCleaner, stack);
+    aopRegistryCleaner = new TRegistryCleanerPage(*this, RegScanHost(*this), stack);
+    aopPlugins = new TPluginsPage(*this, PluginsHost(*this), *MagicCleaner, stack);
+    aopDiskAndPartition = new TDiskAndPartitionPage(*this, FrameDriveHost(*this), stack);
+    aopDuplicateFinder = new TDuplicateFinderPage(*this, FilePagesFrame(), Flags, stack);
+    aopTreesize = new TTreesizePage(*this, FilePagesFrame(), TreesizeFrame(*this), stack);
+    aopADSScanner = new TADSScannerPage(*this, FilePagesFrame(), Flags, stack);
+    aopSecureZones = new TSecureZonesPage(*this, stack);
+    aopMobileUsage = new TMobileUsagePage(*this, stack);
+    aopLogbook = new TLogbookPage(*this, stack);
+    aopSettings = new TSettingsPage(*this, stack);
     aopSettings->AdoptTab(QStringLiteral("tsDupSettingsFinder"), aopDuplicateFinder->pnlDFSettings);
     aopSettings->AdoptTab(QStringLiteral("tsADSScannerSettings"), aopADSScanner->pnlADSSettings);
     ConnectRegistryScanner(*this);
@@ -158,12 +162,15 @@ void TfmMain::buildPager() {
         // A page built later goes into a holder that stands in its tab from the start.
         QWidget* tab = pages_[size_t(i)];
         if (!tab) {
-            tab = new QWidget;
+            tab = new QWidget(stack);
             tab->setObjectName(QStringLiteral("pageHolder%1").arg(i));
             auto* holder = new QVBoxLayout(tab);
             holder->setContentsMargins(0, 0, 0, 0);
         }
-        aopMain_noTheming->addTab(tab, FCaptionHolder.last());
+        if (i == pgHome)
+            aopMain_noTheming->setTabText(i, FCaptionHolder.last());
+        else
+            aopMain_noTheming->addTab(tab, FCaptionHolder.last());
         aopMain_noTheming->setTabToolTip(i, FDescriptionHolder.last());
         aopMain_noTheming->setTabVisible(i, info.TabVisible);
         if (pages_[size_t(i)]) pages_[size_t(i)]->installEventFilter(this);
