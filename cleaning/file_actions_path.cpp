@@ -163,7 +163,7 @@ bool PathAction(TMagicCleaner& Engine, const QString& Line, const QStringList* P
     Engine.TraceMessage(QStringLiteral("Aktion Verzeichnis: START"));
     const QStringList fields = LineFields(Line);
     if (fields.size() < 2) {
-        Engine.ReportError(QStringLiteral("Aktion Verzeichnis: error not enough params"));
+        Engine.ReportError(QStringLiteral("Aktion Verzeichnis: Fehler > zu wenige Parameter"));
         return false;
     }
     const QString kind = fields[0].toLower();
@@ -171,7 +171,7 @@ bool PathAction(TMagicCleaner& Engine, const QString& Line, const QStringList* P
     if (Engine.CollectionMode() && kind != QLatin1String("deletepath")) return false;
     // A variable that stayed as written leaves a relative path: never below the working folder.
     if (!folder.startsWith(QLatin1Char('/'))) {
-        Engine.ReportError(QStringLiteral("Aktion Verzeichnis: error path is not absolute ") + folder);
+        Engine.ReportError(QStringLiteral("Aktion Verzeichnis: Fehler > Pfad ist nicht absolut: ") + folder);
         return false;
     }
 
@@ -215,7 +215,7 @@ bool PathAction(TMagicCleaner& Engine, const QString& Line, const QStringList* P
             Engine.ReportError(QStringLiteral("Aktion Verzeichnis: Fehler > Pfad nicht angelegt: ") + folder);
         }
     } else {
-        Engine.ReportError(QStringLiteral("Aktion Verzeichnis: error unknown actiontype") + Line);
+        Engine.ReportError(QStringLiteral("Aktion Verzeichnis: Fehler > unbekannter Aktionstyp: ") + Line);
     }
     Engine.TraceMessage(QStringLiteral("Aktion Verzeichnis: ENDE"));
     return result;

@@ -67,7 +67,7 @@ bool TMagicCleaner::CheckIndicator(const QString& Alternative) {
     auto fields = vx::base::SplitToStringList(Alternative, QStringLiteral("|"), true);
     if (fields->Count() == 0) {
         // An empty alternative states no condition, so it cannot be met ("+or+" alone).
-        ReportError(QStringLiteral("Indikator: error, parameter count = 0 exit"));
+        ReportError(QStringLiteral("Indikator: Fehler > keine Parameter, Ende"));
         return false;
     }
     QStringList parts;

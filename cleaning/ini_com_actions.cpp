@@ -62,7 +62,7 @@ QString ownedPathForRoot(const QString& FileName, QString& Why) {
 }
 
 void refuseForeignFile(TMagicCleaner& Engine, const QString& FileName, const QString& Why) {
-    Engine.ReportError(QStringLiteral("ComAction: error ") +
+    Engine.ReportError(QStringLiteral("COM-Aktion: Fehler > ") +
                        QStringLiteral("\"%1\" kann von anderen Benutzern geändert werden und wird mit "
                                       "Administratorrechten nicht ausgeführt (%2)")
                            .arg(FileName, Why));
@@ -221,7 +221,7 @@ bool IniAction(TMagicCleaner& Engine, const QString& Line) {
             }
         }
     } else {
-        Engine.ReportError(QStringLiteral("Aktion INI: error unknown actiontype") + Line);
+        Engine.ReportError(QStringLiteral("Aktion INI: Fehler > unbekannter Aktionstyp: ") + Line);
     }
     Engine.TraceMessage(QStringLiteral("Aktion INI: ENDE"));
     return result;
@@ -243,7 +243,7 @@ bool RegisterComLibrary(TMagicCleaner& Engine, const QString& FileName, bool Unr
     void* library = ::dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
     if (!library) {
         const char* why = ::dlerror();
-        Engine.ReportError(QStringLiteral("ComAction: error ") +
+        Engine.ReportError(QStringLiteral("COM-Aktion: Fehler > ") +
                            QStringLiteral("\"%1\" konnte nicht geladen werden").arg(FileName));
         if (why) Engine.TraceMessage(QStringLiteral("ComAction: ") + QString::fromLocal8Bit(why));
         return false;
@@ -299,23 +299,23 @@ bool ComAction(TMagicCleaner& Engine, const QString& Line) {
     Engine.TraceMessage(QStringLiteral("ComAction: START"));
     const QStringList f = fieldsOf(Line);
     if (f.size() < 2) {
-        Engine.ReportError(QStringLiteral("ComAction: error not enough params"));
+        Engine.ReportError(QStringLiteral("COM-Aktion: Fehler > zu wenige Parameter"));
         return false;
     }
     const QString kind = f[0].toLower();
     if (kind != QLatin1String("register") && kind != QLatin1String("unregister")) {
-        Engine.ReportError(QStringLiteral("ComAction: error unknown ActionType ") + f[0]);
+        Engine.ReportError(QStringLiteral("COM-Aktion: Fehler > unbekannter Aktionstyp: ") + f[0]);
         return false;
     }
     const QString file = NativePathText(f[1]);
     const QFileInfo info(file);
     if (!info.exists() || info.isDir()) {
-        Engine.ReportError(QStringLiteral("ComAction: error file not exists ") + file);
+        Engine.ReportError(QStringLiteral("COM-Aktion: Fehler > Datei fehlt: ") + file);
         return false;
     }
     const QString extension = info.suffix().toUpper();
     if (extension.isEmpty()) {
-        Engine.ReportError(QStringLiteral("ComAction: error ") +
+        Engine.ReportError(QStringLiteral("COM-Aktion: Fehler > ") +
                            QStringLiteral("Für \"%1\" muß eine Dateierweiterung angegeben werden").arg(file));
         return false;
     }
@@ -336,7 +336,7 @@ bool ComAction(TMagicCleaner& Engine, const QString& Line) {
         }
         Engine.LogMessage(unregister ? QStringLiteral("Deregistriere COM Objekt") : QStringLiteral("Registriere COM Objekt"));
     } catch (const std::exception& e) {
-        Engine.ReportError(QStringLiteral("ComAction: error ") + exceptionMessage(e));
+        Engine.ReportError(QStringLiteral("COM-Aktion: Fehler > ") + exceptionMessage(e));
         return false;
     }
     Engine.TraceMessage(QStringLiteral("ComAction: END"));
@@ -350,7 +350,7 @@ bool WaitAction(TMagicCleaner& Engine, const QString& Line) {
     Engine.TraceMessage(QStringLiteral("WaitAction: Start"));
     const QStringList f = fieldsOf(Line);
     if (f.isEmpty()) {
-        Engine.ReportError(QStringLiteral("WaitAction: error not enough params"));
+        Engine.ReportError(QStringLiteral("Warte-Aktion: Fehler > zu wenige Parameter"));
         Engine.TraceMessage(QStringLiteral("WaitAction: END"));
         return false;
     }

@@ -133,7 +133,7 @@ bool KillProcess(uint32_t ProcessId, QString& Reason) {
 bool StartProcess(TMagicCleaner& Engine, const QString& CommandLine, bool Wait) {
     // Cutting it short would start another command than the plug-in names.
     if (CommandLine.size() > MaxCommandLineLength) {
-        Engine.ReportError(QStringLiteral("Aktion Prozess: error command line longer than %1 characters ")
+        Engine.ReportError(QStringLiteral("Aktion Prozess: Fehler > Befehlszeile länger als %1 Zeichen: ")
                                .arg(MaxCommandLineLength) +
                            CommandLine.left(80) + QStringLiteral("..."));
         return false;
@@ -166,7 +166,7 @@ bool ProcAction(TMagicCleaner& Engine, const QString& Line) {
     Engine.TraceMessage(QStringLiteral("Aktion Prozess: START"));
     const QStringList f = fieldsOf(Line);
     if (f.size() < 2) {
-        Engine.ReportError(QStringLiteral("Aktion Prozess: error not enough params"));
+        Engine.ReportError(QStringLiteral("Aktion Prozess: Fehler > zu wenige Parameter"));
         return false;
     }
     const QString kind = f[0].toLower();
@@ -181,11 +181,11 @@ bool ProcAction(TMagicCleaner& Engine, const QString& Line) {
         else if (recognition == QLatin1String("HASH"))
             how = ByHash;
         else {
-            Engine.ReportError(QStringLiteral("Aktion Prozess: error unknown RecognitionType") + f[1]);
+            Engine.ReportError(QStringLiteral("Aktion Prozess: Fehler > unbekannter Erkennungstyp: ") + f[1]);
             return false;
         }
         if (f.size() < 3) {
-            Engine.ReportError(QStringLiteral("Aktion Prozess: error not enough params"));
+            Engine.ReportError(QStringLiteral("Aktion Prozess: Fehler > zu wenige Parameter"));
             return false;
         }
         const QString wanted = f[2];
@@ -244,7 +244,7 @@ bool ProcAction(TMagicCleaner& Engine, const QString& Line) {
             result = StartProcess(Engine, f[1], kind == QLatin1String("createandwait"));
         }
     } else {
-        Engine.ReportError(QStringLiteral("Aktion Prozess: error unknown actiontype") + Line);
+        Engine.ReportError(QStringLiteral("Aktion Prozess: Fehler > unbekannter Aktionstyp: ") + Line);
     }
     Engine.TraceMessage(QStringLiteral("Aktion Prozess: ENDE"));
     return result;
@@ -365,7 +365,7 @@ bool ServAction(TMagicCleaner& Engine, const QString& Line) {
     }
     const QStringList f = fieldsOf(Line);
     if (f.size() < 2) {
-        Engine.ReportError(QStringLiteral("Aktion Service: error not enough params"));
+        Engine.ReportError(QStringLiteral("Aktion Service: Fehler > zu wenige Parameter"));
         return false;
     }
     const QString kind = f[0].toLower();
@@ -373,7 +373,7 @@ bool ServAction(TMagicCleaner& Engine, const QString& Line) {
     bool result = false;
     if (kind != QLatin1String("deactivate") && kind != QLatin1String("activate") &&
         kind != QLatin1String("delete")) {
-        Engine.ReportError(QStringLiteral("Aktion Service: error unknown actiontype") + Line);
+        Engine.ReportError(QStringLiteral("Aktion Service: Fehler > unbekannter Aktionstyp: ") + Line);
     } else if (!IsServiceInstalled(Engine, name)) {
         Engine.LogMessage(QStringLiteral("Aktion Service: Service not installed"));
     } else {
@@ -486,13 +486,13 @@ bool RemoveLSPs(TMagicCleaner& Engine, const QStringList& Entries) {
         if (s == 0)
             Engine.TraceMessage(QStringLiteral("LSPAction: delete key ") + path);
         else
-            Engine.ReportError(QStringLiteral("LSPAction: error couldn't remove LSP ") + path +
+            Engine.ReportError(QStringLiteral("LSP-Aktion: Fehler > LSP nicht entfernt: ") + path +
                                QLatin1Char(' ') + registryError(s));
     }
 
     reg::Key catalog;
     if (reg::openKey(reg::HKEY_LOCAL_MACHINE, LSPCatalogKey, reg::KEY_ALL_ACCESS, catalog) != 0) {
-        Engine.ReportError(QStringLiteral("LSPAction: error couldn't open ") + catalogText);
+        Engine.ReportError(QStringLiteral("LSP-Aktion: Fehler > nicht zu öffnen: ") + catalogText);
     } else {
         Engine.TraceMessage(QStringLiteral("LSPAction: reorganize LSP"));
         std::vector<std::string> names;
@@ -519,11 +519,11 @@ bool RemoveLSPs(TMagicCleaner& Engine, const QStringList& Entries) {
             return reg::ERROR_SUCCESS;
         });
         if (moved != 0)
-            Engine.ReportError(QStringLiteral("LSPAction: error couldn't open ") + catalogText +
+            Engine.ReportError(QStringLiteral("LSP-Aktion: Fehler > nicht zu öffnen: ") + catalogText +
                                QLatin1Char(' ') + registryError(moved));
         reg::Key parent;
         if (reg::openKey(reg::HKEY_LOCAL_MACHINE, LSPParentKey, reg::KEY_ALL_ACCESS, parent) != 0) {
-            Engine.ReportError(QStringLiteral("LSPAction: error couldn't open ") +
+            Engine.ReportError(QStringLiteral("LSP-Aktion: Fehler > nicht zu öffnen: ") +
                                QString::fromLatin1(LSPParentKey) + QLatin1Char('\\'));
         } else if (reg::valueExists(parent, "Num_Catalog_Entries")) {
             reg::setDword(parent, "Num_Catalog_Entries", uint32_t(count));
@@ -545,21 +545,21 @@ bool LSPAction(TMagicCleaner& Engine, const QString& Line) {
     }
     const QStringList f = fieldsOf(Line);
     if (f.size() < 2) {
-        Engine.ReportError(QStringLiteral("LSPAction: error not enough params"));
+        Engine.ReportError(QStringLiteral("LSP-Aktion: Fehler > zu wenige Parameter"));
         return false;
     }
     bool result = false;
     if (f[0].toLower() != QLatin1String("kill")) {
-        Engine.ReportError(QStringLiteral("LSPAction: error unknown actiontype") + Line);
+        Engine.ReportError(QStringLiteral("LSP-Aktion: Fehler > unbekannter Aktionstyp: ") + Line);
     } else {
         const QString recognition = f[1].toUpper();
         if (recognition != QLatin1String("FILENAME") && recognition != QLatin1String("FULLPATH") &&
             recognition != QLatin1String("HASH")) {
-            Engine.ReportError(QStringLiteral("LSPAction: error unknown RecognitionType") + f[1]);
+            Engine.ReportError(QStringLiteral("LSP-Aktion: Fehler > unbekannter Erkennungstyp: ") + f[1]);
             return false;
         }
         if (f.size() < 3) {
-            Engine.ReportError(QStringLiteral("LSPAction: error not enough params"));
+            Engine.ReportError(QStringLiteral("LSP-Aktion: Fehler > zu wenige Parameter"));
             return false;
         }
         const QString wanted = f[2];

@@ -184,7 +184,7 @@ bool RegSetValue(TMagicCleaner& Engine, HKEY Root, const QString& Key, const QSt
                            Kind + QStringLiteral("<--->") + Value);
     }
     if (!write) {
-        Engine.ReportError(QStringLiteral("Aktion Registry: error unknown type") + Kind);
+        Engine.ReportError(QStringLiteral("Aktion Registry: Fehler > unbekannter Typ: ") + Kind);
         return false;
     }
     return Engine.Writes().Perform(
@@ -202,7 +202,7 @@ bool RegAction(TMagicCleaner& Engine, const QString& Line, const QStringList* Pr
     Engine.TraceMessage(QStringLiteral("Aktion Registry: Start"));
     const QStringList f = LineFields(Line);
     if (f.size() < 3) {
-        Engine.ReportError(QStringLiteral("Aktion Registry: error not enough params"));
+        Engine.ReportError(QStringLiteral("Aktion Registry: Fehler > zu wenige Parameter"));
         return false;
     }
     const QString kind = f[0].toLower();

@@ -170,7 +170,7 @@ TEST_F(ComFixture, LibraryEntriesAndTheirResults) {
         {Sandbox::current().writeFile("com/broken.so", "no library"), "konnte nicht geladen werden"},
         {Sandbox::current().writeFile("com/types.TLB", "MSFT"), "nicht unterstützt"},
         {Sandbox::current().writeFile("com/noextension", "x"), "muß eine Dateierweiterung angegeben werden"},
-        {"/nonexistent/lib.so", "ComAction: error file not exists"},
+        {"/nonexistent/lib.so", "COM-Aktion: Fehler > Datei fehlt"},
     };
     for (const Row& row : rows) {
         RecordedEngine r;
@@ -256,7 +256,7 @@ TEST(WaitAction, LogsItsPauseAndEndsOnCancel) {
     EXPECT_TRUE(e.logs.contains(QStringLiteral("WaitAction: Waiting for 0 seconds")));
     EXPECT_FALSE(e.anyError(QStringLiteral("Waiting")));
     EXPECT_FALSE(run(e, QStringLiteral("wait")));
-    EXPECT_TRUE(e.anyError(QStringLiteral("WaitAction: error not enough params")));
+    EXPECT_TRUE(e.anyError(QStringLiteral("Warte-Aktion: Fehler > zu wenige Parameter")));
 
     bool cancel = false;
     bool timerRan = false;

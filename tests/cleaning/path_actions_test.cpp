@@ -90,7 +90,7 @@ TEST(PathLine, ProtectedChainsIncludePathAndWhatAMeasureCounts) {
     EXPECT_FALSE(e->ExecuteActionLine("path|createpath|relative\\made", nullptr));
     EXPECT_FALSE(there("relative"));
     EXPECT_FALSE(e->ExecuteActionLine("path|wipe|" + q(dir), nullptr));
-    EXPECT_TRUE(e.anyError(QStringLiteral("Aktion Verzeichnis: error unknown actiontype")));
+    EXPECT_TRUE(e.anyError(QStringLiteral("Aktion Verzeichnis: Fehler > unbekannter Aktionstyp")));
 }
 
 TEST(PathLine, LinksToTheOutsideAndMountsInsideAreNeverFollowed) {

@@ -177,11 +177,11 @@ TEST(ProcAction, FieldsAndKindsThatCannotRun) {
         const char* line;
         const char* error;
     } rows[] = {
-        {"proc|kill", "Aktion Prozess: error not enough params"},
-        {"proc|kill|FILENAME", "Aktion Prozess: error not enough params"},
-        {"proc|kill|BYNAME|x", "Aktion Prozess: error unknown RecognitionTypeBYNAME"},
-        {"proc|start|x", "Aktion Prozess: error unknown actiontypeproc|start|x"},
-        {"proc", "Aktion Prozess: error not enough params"},
+        {"proc|kill", "Aktion Prozess: Fehler > zu wenige Parameter"},
+        {"proc|kill|FILENAME", "Aktion Prozess: Fehler > zu wenige Parameter"},
+        {"proc|kill|BYNAME|x", "Aktion Prozess: Fehler > unbekannter Erkennungstyp: BYNAME"},
+        {"proc|start|x", "Aktion Prozess: Fehler > unbekannter Aktionstyp: proc|start|x"},
+        {"proc", "Aktion Prozess: Fehler > zu wenige Parameter"},
     };
     for (const Row& row : rows) {
         RecordedEngine e;
@@ -228,7 +228,7 @@ TEST(StartProcess, CommandLinesRunAsWritten) {
     const QString longLine = QStringLiteral("sh -c \"echo x > ") + q(marker) + QStringLiteral("\" ") +
                              QString(520, QLatin1Char('a'));
     EXPECT_FALSE(ProcAction(*e, QStringLiteral("proc|createandwait|") + longLine));
-    EXPECT_TRUE(e.anyError(QStringLiteral("longer than 512")));
+    EXPECT_TRUE(e.anyError(QStringLiteral("länger als 512")));
     EXPECT_EQ(readFile(marker), "hi\n");
 }
 
@@ -340,7 +340,7 @@ TEST_F(ServiceFixture, FailuresAreFailuresAndReportChangesNothing) {
     EXPECT_FALSE(e->ExecuteActionLine(QStringLiteral("serv|delete|nosuch"), nullptr));
     EXPECT_TRUE(e.logs.contains(QStringLiteral("Aktion Service: Service not installed")));
     EXPECT_FALSE(e->ExecuteActionLine(QStringLiteral("serv|delete"), nullptr));
-    EXPECT_TRUE(e.anyError(QStringLiteral("Aktion Service: error not enough params")));
+    EXPECT_TRUE(e.anyError(QStringLiteral("Aktion Service: Fehler > zu wenige Parameter")));
     manager->calls.clear();
 
     RecordedEngine simulated;
