@@ -190,7 +190,15 @@ int TOfficePager::maxScrollOffset() const {
 }
 
 int TOfficePager::widthForAllTabs() const {
-    return rowEnd() + (width() - strip_->width());
+    // From the size hints: before the first show the row has not laid out its widgets yet.
+    const QMargins margins = row_->contentsMargins();
+    int beside = margins.left() + margins.right();
+    for (int i = 0; i < row_->count(); ++i) {
+        QLayoutItem* item = row_->itemAt(i);
+        if (item->widget() == strip_ || item->isEmpty()) continue;
+        beside += item->sizeHint().width() + row_->spacing();
+    }
+    return rowEnd() + beside;
 }
 
 void TOfficePager::setOffset(int offset) {

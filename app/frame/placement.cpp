@@ -72,9 +72,13 @@ void TfmMain::applyWindowPlacement() {
     // The width at which every page tab shows without scrolling: the tab row and what stands
     // beside it in the pager (scroll and corner buttons) and beside the pager in the window.
     int content = 0;
-    if (layout()) layout()->activate();
-    if (aopMain_noTheming)
-        content = aopMain_noTheming->widthForAllTabs() + (width() - aopMain_noTheming->width());
+    if (aopMain_noTheming) {
+        content = aopMain_noTheming->widthForAllTabs();
+        if (centralWidget() && centralWidget()->layout()) {
+            const QMargins margins = centralWidget()->layout()->contentsMargins();
+            content += margins.left() + margins.right();
+        }
+    }
     ApplyWindowPlacement(*this, FSettings, content);
 }
 

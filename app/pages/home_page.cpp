@@ -219,6 +219,7 @@ void THomePage::buildPanels() {
     pbRoomMaker = new TTotalBar(cpRoommaker);
     pbRoomMaker->setObjectName(QStringLiteral("pbRoomMaker"));
     pbRoomMaker->setFormat(QStringLiteral("Bisher bereinigt (%v MB)"));
+    pbRoomMaker->setAlignment(Qt::AlignCenter);  // as the scanner's bars above it
     auto* modes = new QButtonGroup(cpRoommaker);
     auto* switches = new QButtonGroup(cpRoommaker);
     auto modeButton = [this](const char* name, const QString& text, QButtonGroup* group) {

@@ -488,3 +488,23 @@ TEST_F(Navigation, TheJumpsToDriveUsageAndHiddenDataExplainThemselves) {
     // A jump without a hint of its own keeps its caption.
     EXPECT_EQ(frame->Action("acGotoDrives")->toolTip(), "Datenträger");
 }
+
+// The width the first window is given for its tabs, reckoned before the window was ever shown,
+// is the width at which the row needs no scrolling, and not more.
+TEST_F(Navigation, TheWidthForAllTabsIsKnownBeforeTheFirstShow) {
+    auto frame = start({"-HIDE"});
+    TOfficePager* pager = frame->aopMain_noTheming;
+    const int wanted = pager->widthForAllTabs();
+    frame->show();
+    frame->SetWizardActive(false);
+    frame->setMinimumSize(0, 0);
+    QCoreApplication::processEvents();
+    for (const auto& [width, scrolls] : {std::pair{wanted, false}, std::pair{wanted - 30, true}}) {
+        SCOPED_TRACE(width);
+        // The pager alone: a top-level window cannot grow past the test's screen.
+        pager->resize(width, pager->height());
+        ASSERT_EQ(pager->width(), width);
+        pager->scrollHome();
+        EXPECT_EQ(pager->btnScrollEnd->isEnabled(), scrolls);
+    }
+}
