@@ -1,30 +1,43 @@
-// The browser cleaners on one large seeded pair of profiles (Firefox and Chrome: places and
-// visits, bookmarks, cookies, cache files), every item of both, against BleachBit's matching
-// options, each on its own copy made afresh before the run, cold (page cache dropped, as root)
-// and warm (the copy just written). Besides the time it counts what each left: the visited
-// addresses still found in any file of the copy, and the bookmarks still there.
+// The online run of the main window on one large seeded pair of profiles (Firefox and Chrome:
+// places and visits, bookmarks, cookies, cache files, downloads, site storage), every Firefox and
+// Chrome item, against the same cleaners without the window and against BleachBit's matching
+// options with and without overwriting. Each contender gets its own copy of the profiles on a
+// fresh loop-mounted ext4 image (as root; elsewhere a plain copy), made before its timed run,
+// with the page cache dropped. Besides the time it counts what each left: the visited
+// addresses, the downloads and the sites of the site storage still found in any file of the
+// copy and, the image unmounted, anywhere on the raw image; and the bookmarks still there.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QCheckBox>
 #include <QStringList>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/fm_main.h"
+#include "app/frame/logbook.h"
+#include "base/ui/yes_no_dlg.h"
 #include "bench/common/bench_support.h"
 #include "cleaning/browsers/browser_cleaners.h"
+#include "cleaning/online_traces_page.h"
+#include "cleaning/plugin_tree.h"
+#include "platform/ipc_program.h"
 
 namespace fs = std::filesystem;
 namespace vb = vx::cleaning::browsers;
@@ -34,8 +47,11 @@ namespace {
 struct Options {
     std::string work = "/var/tmp/vx_browsers_bench";
     int places = 50000, visits = 200000, bookmarks = 2000, cookies = 5000, cacheFiles = 5000;
+    int downloads = 2000, origins = 200;
+    int imageMib = 1024;
     int rounds = 3;
     unsigned seed = 48;
+    bool warm = false;
 };
 
 const char* const FirefoxProfile = ".mozilla/firefox/bench.default";
@@ -48,6 +64,12 @@ std::string PlaceUrl(int id, int bookmarks) {
     if (id <= bookmarks) return "https://bookmark-" + std::to_string(id) + ".example/kept";
     return "https://site-" + std::to_string(id % 500) + ".example/page/" + std::to_string(id);
 }
+
+// A download: its address and the file it became.
+std::string DownloadUrl(int id) { return "https://dl.example/geheim-" + std::to_string(id) + ".bin"; }
+std::string DownloadPath(int id) { return "/home/nutzer/Downloads/geheim-" + std::to_string(id) + ".bin"; }
+// A site that keeps data in the browser's site storage.
+std::string StoreOrigin(int id) { return "https://store-" + std::to_string(id) + ".example"; }
 
 bool Exec(sqlite3* db, const std::string& sql) {
     char* error = nullptr;
@@ -163,6 +185,28 @@ bool SeedFirefox(const fs::path& home, const Options& o, std::mt19937& random) {
                         sqlite3_bind_int(s, 2, i - 1);
                         Text(s, 3, "Lesezeichen " + std::to_string(i));
                         Text(s, 4, "bm" + std::to_string(i));
+                    }) &&
+               // Today's Firefox keeps its downloads as places with annotations.
+               Exec(db, "INSERT INTO moz_anno_attributes(id, name) VALUES (1, 'downloads/destinationFileURI'),"
+                        " (2, 'downloads/metaData');") &&
+               Fill(db, "INSERT INTO moz_places(id, url, title, rev_host, visit_count, guid, url_hash, origin_id)"
+                        " VALUES(?, ?, ?, 'elpmaxe.ld.', 1, ?, ?, 1)",
+                    o.downloads, [&](sqlite3_stmt* s, int i) {
+                        sqlite3_bind_int(s, 1, o.places + i);
+                        Text(s, 2, DownloadUrl(i));
+                        Text(s, 3, "geheim-" + std::to_string(i) + ".bin");
+                        Text(s, 4, "dl" + std::to_string(i));
+                        sqlite3_bind_int(s, 5, o.places + i);
+                    }) &&
+               Fill(db, "INSERT INTO moz_historyvisits(place_id, visit_date, visit_type, session) VALUES(?, ?, 7, 0)",
+                    o.downloads, [&](sqlite3_stmt* s, int i) {
+                        sqlite3_bind_int(s, 1, o.places + i);
+                        sqlite3_bind_int64(s, 2, 1700000000000000LL + o.visits + i);
+                    }) &&
+               Fill(db, "INSERT INTO moz_annos(place_id, anno_attribute_id, content, type) VALUES(?, 1, ?, 3)",
+                    o.downloads, [&](sqlite3_stmt* s, int i) {
+                        sqlite3_bind_int(s, 1, o.places + i);
+                        Text(s, 2, "file://" + DownloadPath(i));
                     });
     }, "WAL");
     const bool cookies = Database(profile / "cookies.sqlite", [&](sqlite3* db) {
@@ -175,7 +219,18 @@ bool SeedFirefox(const fs::path& home, const Options& o, std::mt19937& random) {
                         Text(s, 2, "site-" + std::to_string(i % 500) + ".example");
                     });
     }, "WAL");
-    return places && cookies;
+    // Each site's local storage and its origin's record, where today's Firefox keeps them.
+    bool storage = true;
+    for (int i = 1; i <= o.origins && storage; ++i) {
+        const fs::path site = profile / "storage/default" / ("https+++store-" + std::to_string(i) + ".example");
+        fs::create_directories(site / "ls");
+        std::ofstream(site / ".metadata-v2", std::ios::binary) << StoreOrigin(i);
+        storage = Database(site / "ls/data.sqlite", [&](sqlite3* db) {
+            return Exec(db, "CREATE TABLE data (key TEXT PRIMARY KEY, value BLOB NOT NULL);"
+                            "INSERT INTO data VALUES ('konto', 'SEITENDATEN " + StoreOrigin(i) + "');");
+        }, "DELETE");
+    }
+    return places && cookies && storage;
 }
 
 bool SeedChrome(const fs::path& home, const Options& o, std::mt19937& random) {
@@ -222,6 +277,22 @@ bool SeedChrome(const fs::path& home, const Options& o, std::mt19937& random) {
                     [&](sqlite3_stmt* s, int i) {
                         sqlite3_bind_int(s, 1, place(random));
                         sqlite3_bind_int64(s, 2, 13300000000000000LL + i);
+                    }) &&
+               Fill(db, "INSERT INTO downloads(id, guid, current_path, target_path, start_time, received_bytes,"
+                        " total_bytes, state, tab_url, referrer) VALUES(?, ?, ?, ?, ?, 4096, 4096, 1, ?, ?)",
+                    o.downloads, [&](sqlite3_stmt* s, int i) {
+                        sqlite3_bind_int(s, 1, i);
+                        Text(s, 2, "guid-" + std::to_string(i));
+                        Text(s, 3, DownloadPath(i));
+                        Text(s, 4, DownloadPath(i));
+                        sqlite3_bind_int64(s, 5, 13300000000000000LL + i);
+                        Text(s, 6, DownloadUrl(i));
+                        Text(s, 7, "https://dl.example/");
+                    }) &&
+               Fill(db, "INSERT INTO downloads_url_chains(id, chain_index, url) VALUES(?, 0, ?)", o.downloads,
+                    [&](sqlite3_stmt* s, int i) {
+                        sqlite3_bind_int(s, 1, i);
+                        Text(s, 2, DownloadUrl(i));
                     });
     }, "TRUNCATE");
     const bool cookies = Database(profile / "Cookies", [&](sqlite3* db) {
@@ -245,7 +316,23 @@ bool SeedChrome(const fs::path& home, const Options& o, std::mt19937& random) {
         bookmarks << (i > 1 ? "," : "") << R"({"type": "url","name":"Lesezeichen )" << i << R"(","url":")"
                   << PlaceUrl(i, o.bookmarks) << "\"}";
     bookmarks << R"(],"type":"folder","name":"Lesezeichenleiste"}},"version":1})";
-    return history && cookies;
+    bookmarks.close();
+    // Site storage as Chrome's LevelDB folders keep it: one IndexedDB folder per site, and the
+    // local and session storage whose keys name the sites.
+    fs::create_directories(profile / "Local Storage/leveldb");
+    fs::create_directories(profile / "Session Storage");
+    std::ofstream local(profile / "Local Storage/leveldb/000003.log", std::ios::binary);
+    std::ofstream session(profile / "Session Storage/000003.log", std::ios::binary);
+    for (int i = 1; i <= o.origins; ++i) {
+        const fs::path folder =
+            profile / "IndexedDB" / ("https_store-" + std::to_string(i) + ".example_0.indexeddb.leveldb");
+        fs::create_directories(folder);
+        std::ofstream(folder / "000003.log", std::ios::binary) << "SEITENDATEN " << StoreOrigin(i) << std::string(2048, 'i');
+        std::ofstream(folder / "CURRENT") << "MANIFEST-000001\n";
+        local << "_" << StoreOrigin(i) << std::string("\0\1konto", 8) << "SEITENDATEN";
+        session << "map-" << i << "-" << StoreOrigin(i) << "/sitzung";
+    }
+    return history && cookies && local && session;
 }
 
 // Cache entries of 1 to 16 KiB, each naming a visited address as a real entry's key does.
@@ -269,7 +356,7 @@ bool Seed(const Options& o) {
     const fs::path stamp = fs::path(o.work) / "seed.done";
     std::ostringstream shape;
     shape << o.places << ' ' << o.visits << ' ' << o.bookmarks << ' ' << o.cookies << ' ' << o.cacheFiles
-          << ' ' << o.seed;
+          << ' ' << o.downloads << ' ' << o.origins << ' ' << o.seed << " v2";
     std::ifstream in(stamp);
     std::string have;
     if (std::getline(in, have) && have == shape.str()) return true;
@@ -284,110 +371,90 @@ bool Seed(const Options& o) {
     return true;
 }
 
-// ---- the contenders ----
-
-// The window's side as the program gives it, without a window: each file of a list goes through
-// the wiping library with one random pass, the database work runs where it is asked to.
-class BenchHost : public vb::IBrowserCleanerHost {
-public:
-    void AddLogRow(const QString& Text, int, int Kind) override {
-        if (Kind == 2) Errors << Text;
-    }
-    void ShredFileList(QStringList& Files, int64_t) override {
-        while (!Files.isEmpty()) {
-            const QString file = Files.takeLast();
-            fnShredder(reinterpret_cast<const char16_t*>(file.utf16()), 1, 0, 0, 0, 0, SHRED_METHOD_RANDOM,
-                       nullptr, nullptr, 0, 0);
-        }
-    }
-    void ReportSearchFolder(const QString&) override {}
-    std::exception_ptr RunWhilePumping(const std::function<void()>& Work, const std::function<void()>&) override {
-        try {
-            Work();
-        } catch (...) {
-            return std::current_exception();
-        }
-        return nullptr;
-    }
-    bool CancelRequested() override { return false; }
-    bool ShredderCanceled() override { return false; }
-    QStringList Errors;
-};
-
-void PointEnvironmentAt(const fs::path& home) {
-    setenv("HOME", home.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (home / ".cache").c_str(), 1);
-    setenv("XDG_DATA_HOME", (home / ".local/share").c_str(), 1);
-}
-
-bool RunOurs(const fs::path& home) {
-    PointEnvironmentAt(home);
-    BenchHost host;
-    const QString firefox = QString::fromStdString((home / FirefoxProfile).string() + "/");
-    const QString chrome = QString::fromStdString((home / ChromeProfile).string());
-    // Where the time goes, item by item.
-    std::string split;
-    auto item = [&](int code, const QString& profile) {
-        const auto start = vxbench::Clock::now();
-        vb::RunBrowserCleaner(host, code, profile, false);
-        char text[32];
-        std::snprintf(text, sizeof text, " %d:%.2f", code, vxbench::secondsSince(start));
-        split += text;
-    };
-    for (int code : {19, 20, 21, 22, 23, 25, 26, 27}) item(code, firefox);
-    for (int code = 40; code <= 48; ++code) item(code, chrome);
-    std::printf("    ours, seconds per item:%s\n", split.c_str());
-    for (const QString& error : host.Errors) std::printf("    ours: %s\n", error.toUtf8().constData());
-    return true;
-}
-
-const std::vector<std::string> BleachbitOptions = {
-    "firefox.cache",          "firefox.cookies",       "firefox.crash_reports",    "firefox.dom",
-    "firefox.forms",          "firefox.passwords",     "firefox.session_restore",  "firefox.site_preferences",
-    "firefox.url_history",    "firefox.vacuum",        "google_chrome.cache",      "google_chrome.cookies",
-    "google_chrome.dom",      "google_chrome.form_history", "google_chrome.history", "google_chrome.passwords",
-    "google_chrome.session",  "google_chrome.vacuum"};
-
-bool RunBleachbit(const fs::path& home, bool overwrite) {
-    fs::create_directories(home / ".config/bleachbit");
-    std::ofstream(home / ".config/bleachbit/bleachbit.ini")
-        << "[bleachbit]\nfirst_start = False\ncheck_online_updates = False\n";
-    std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=" + home.string(),
-                                    "XDG_CONFIG_HOME=" + (home / ".config").string(),
-                                    "XDG_CACHE_HOME=" + (home / ".cache").string(),
-                                    "XDG_DATA_HOME=" + (home / ".local/share").string(), "LANG=C.UTF-8"};
-    std::vector<std::string> argv = {"bleachbit", "--clean"};
-    if (overwrite) argv.push_back("--overwrite");
-    argv.insert(argv.end(), BleachbitOptions.begin(), BleachbitOptions.end());
-    return vxbench::run(argv, true, {}, env) == 0;
-}
 
 // ---- what a contender left ----
 
-// Distinct visited (not bookmarked) addresses still found in any file below home.
-size_t AddressesLeft(const fs::path& home) {
-    std::set<std::string> found;
-    const std::string needle = "https://site-";
+// The marks a run must remove, each counted once however often it is found: visited (not
+// bookmarked) addresses, downloads (their address or file name) and sites of the site storage.
+struct Marks {
+    std::set<std::string> addresses, downloads, sites;
+};
+
+size_t DigitsEnd(const char* data, size_t size, size_t from) {
+    size_t end = from;
+    while (end < size && std::isdigit(static_cast<unsigned char>(data[end]))) ++end;
+    return end;
+}
+
+bool Follows(const char* data, size_t size, size_t at, const char* text) {
+    const size_t length = std::strlen(text);
+    return at + length <= size && std::memcmp(data + at, text, length) == 0;
+}
+
+// Every place of Needle in the bytes; Found gets the offset just behind it.
+void Each(const char* data, size_t size, const char* needle, const std::function<void(size_t)>& found) {
+    const size_t length = std::strlen(needle);
+    for (const char* at = data; size_t(at - data) + length <= size;) {
+        const void* hit = memmem(at, size - size_t(at - data), needle, length);
+        if (!hit) return;
+        const size_t offset = size_t(static_cast<const char*>(hit) - data);
+        found(offset + length);
+        at = data + offset + 1;
+    }
+}
+
+void Scan(const char* data, size_t size, Marks& marks) {
+    // "https://site-<n>.example/page/<n>"
+    Each(data, size, "https://site-", [&](size_t at) {
+        const size_t host = DigitsEnd(data, size, at);
+        if (host == at || !Follows(data, size, host, ".example/page/")) return;
+        const size_t page = host + std::strlen(".example/page/");
+        const size_t end = DigitsEnd(data, size, page);
+        if (end > page) marks.addresses.insert(std::string(data + at, end - at));
+    });
+    // "geheim-<n>.bin" in a download's address and file name
+    Each(data, size, "geheim-", [&](size_t at) {
+        const size_t end = DigitsEnd(data, size, at);
+        if (end > at && Follows(data, size, end, ".bin")) marks.downloads.insert(std::string(data + at, end - at));
+    });
+    // "store-<n>.example" in a site's folder name, key or record
+    Each(data, size, "store-", [&](size_t at) {
+        const size_t end = DigitsEnd(data, size, at);
+        if (end > at && Follows(data, size, end, ".example")) marks.sites.insert(std::string(data + at, end - at));
+    });
+}
+
+Marks MarksInFiles(const fs::path& home) {
+    Marks marks;
     for (const auto& entry : fs::recursive_directory_iterator(home, fs::directory_options::skip_permission_denied)) {
         if (entry.is_symlink() || !entry.is_regular_file()) continue;
         std::ifstream in(entry.path(), std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        for (size_t at = bytes.find(needle); at != std::string::npos; at = bytes.find(needle, at + 1)) {
-            // "https://site-<n>.example/page/<n>", the digits read as far as they go.
-            auto digits = [&](size_t from) {
-                size_t end = from;
-                while (end < bytes.size() && std::isdigit(static_cast<unsigned char>(bytes[end]))) ++end;
-                return end;
-            };
-            const size_t host = digits(at + needle.size());
-            const std::string middle = ".example/page/";
-            if (host == at + needle.size() || bytes.compare(host, middle.size(), middle) != 0) continue;
-            const size_t end = digits(host + middle.size());
-            if (end > host + middle.size()) found.insert(bytes.substr(at, end - at));
-        }
+        Scan(bytes.data(), bytes.size(), marks);
+        // A folder's or file's own name tells of the site too.
+        const std::string name = entry.path().string();
+        Scan(name.data(), name.size(), marks);
     }
-    return found.size();
+    return marks;
+}
+
+// The whole raw image, in pieces that overlap by more than the longest mark.
+Marks MarksOnImage(const fs::path& image) {
+    Marks marks;
+    std::ifstream in(image, std::ios::binary);
+    constexpr size_t Piece = 16u << 20, Overlap = 256;
+    std::vector<char> buffer(Overlap + Piece);
+    size_t kept = 0;
+    for (;;) {
+        in.read(buffer.data() + kept, std::streamsize(Piece));
+        const size_t got = size_t(in.gcount());
+        if (got == 0) break;
+        const size_t filled = kept + got;
+        Scan(buffer.data(), filled, marks);
+        kept = std::min(Overlap, filled);
+        std::memmove(buffer.data(), buffer.data() + filled - kept, kept);
+    }
+    return marks;
 }
 
 int FirefoxBookmarks(const fs::path& home) {
@@ -416,13 +483,37 @@ int ChromeBookmarks(const fs::path& home) {
     return count;
 }
 
-struct Contender {
-    std::string name;
-    std::function<bool(const fs::path&)> clean;
-    std::vector<double> seconds;
-    size_t left = 0;
-    int firefoxBookmarks = 0, chromeBookmarks = 0;
+// ---- where a contender works ----
+
+// The process's own folders (settings, registry, runtime) and the copy of the profiles.
+struct Places {
+    fs::path work, image, mount, home;
+    bool onImage = false;
 };
+
+void PointEnvironmentAt(const fs::path& home) {
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (home / ".cache").c_str(), 1);
+    setenv("XDG_DATA_HOME", (home / ".local/share").c_str(), 1);
+}
+
+// The program's own places outside the copy: the registry, its runtime and run folders, so the
+// machine's services are never reached.
+void PointProgramAt(const fs::path& work) {
+    const fs::path own = work / "program";
+    for (const char* sub : {"registry", "system-run", "spool", "etc", "tmp"}) fs::create_directories(own / sub);
+    char runtime[] = "/tmp/vxb-XXXXXX";
+    if (mkdtemp(runtime)) {
+        chmod(runtime, 0700);
+        setenv("XDG_RUNTIME_DIR", runtime, 1);
+    }
+    setenv("VELLUMTREX_REGISTRY_DIR", (own / "registry").c_str(), 1);
+    setenv("VELLUMTREX_SYSTEM_RUN_DIR", (own / "system-run").c_str(), 1);
+    setenv("VELLUMTREX_SPOOL_DIR", (own / "spool").c_str(), 1);
+    setenv("VELLUMTREX_PRELOAD_LIST", (own / "etc/ld.so.preload").c_str(), 1);
+    setenv("TMPDIR", (own / "tmp").c_str(), 1);
+}
 
 bool Copy(const fs::path& from, const fs::path& to) {
     std::error_code ec;
@@ -433,48 +524,231 @@ bool Copy(const fs::path& from, const fs::path& to) {
     return !ec;
 }
 
-void RunCase(const Options& o, std::vector<Contender>& contenders, bool cold) {
-    std::printf("\n== %s, every Firefox and Chrome item (%d rounds, medians)\n", cold ? "cold" : "warm", o.rounds);
+// A fresh ext4 image with the seed on it, mounted; elsewhere a plain copy.
+bool Prepare(const Options& o, Places& places) {
     const fs::path seed = fs::path(o.work) / "seed" / "home";
+    if (places.onImage) {
+        vxbench::run({"umount", places.mount.string()});
+        std::error_code ec;
+        fs::remove(places.image, ec);
+        fs::create_directories(places.mount);
+        std::ofstream(places.image, std::ios::binary).close();
+        if (::truncate(places.image.c_str(), off_t(o.imageMib) << 20) != 0) return false;
+        if (vxbench::run({"mkfs.ext4", "-q", "-F", "-E", "lazy_itable_init=0,lazy_journal_init=0",
+                          places.image.string()}) != 0 ||
+            vxbench::run({"mount", "-o", "loop", places.image.string(), places.mount.string()}) != 0)
+            return false;
+    }
+    return Copy(seed, places.home);
+}
+
+bool Unmount(Places& places) {
+    if (!places.onImage) return true;
+    sync();
+    return vxbench::run({"umount", places.mount.string()}) == 0;
+}
+
+// ---- the contenders ----
+
+// The cleaners as the program gives them, without a window: each file of a list goes through the
+// wiping library with one random pass, one call after another on this thread.
+class BenchHost : public vb::IBrowserCleanerHost {
+public:
+    void AddLogRow(const QString& Text, int, int Kind) override {
+        if (Kind == 2) Errors << Text;
+    }
+    void ShredFileList(QStringList& Files, int64_t) override {
+        while (!Files.isEmpty()) {
+            const QString file = Files.takeLast();
+            fnShredder(reinterpret_cast<const char16_t*>(file.utf16()), 1, 0, 0, -1, 0, SHRED_METHOD_RANDOM,
+                       nullptr, nullptr, 0, 0);
+        }
+    }
+    void ReportSearchFolder(const QString&) override {}
+    std::exception_ptr RunWhilePumping(const std::function<void()>& Work, const std::function<void()>&) override {
+        try {
+            Work();
+        } catch (...) {
+            return std::current_exception();
+        }
+        return nullptr;
+    }
+    bool CancelRequested() override { return false; }
+    bool ShredderCanceled() override { return false; }
+    QStringList Errors;
+};
+
+const int FirefoxCodes[] = {19, 20, 21, 22, 23, 25, 26, 27};
+
+double RunWithoutWindow(const fs::path& home) {
+    PointEnvironmentAt(home);
+    BenchHost host;
+    const QString firefox = QString::fromStdString((home / FirefoxProfile).string() + "/");
+    const QString chrome = QString::fromStdString((home / ChromeProfile).string());
+    const auto start = vxbench::Clock::now();
+    for (int code : FirefoxCodes) vb::RunBrowserCleaner(host, code, firefox, false);
+    for (int code = 40; code <= 48; ++code) vb::RunBrowserCleaner(host, code, chrome, false);
+    const double seconds = vxbench::secondsSince(start);
+    for (const QString& error : host.Errors) std::printf("    ohne Fenster: %s\n", error.toUtf8().constData());
+    return seconds;
+}
+
+// The main window as a user meets it: started on the copy, every item of the Firefox and Chrome
+// roots ticked (no other option of the page), "Ausgewählte Aktionen ausführen". Only the run is
+// timed; its summary row and error rows are printed.
+double RunWindow(const fs::path& home, const fs::path& work) {
+    PointEnvironmentAt(home);
+    vx::ui::TfmYesNoDlg::SetAnswerHook([](vx::ui::TfmYesNoDlg&) -> std::optional<int> { return vx::ui::mrOk; });
+    const fs::path program = work / "program/install/Quillmark";
+    fs::create_directories(program.parent_path());
+    std::ofstream(program) << "program file";
+    double seconds = -1;
+    {
+        vx::app::TfmMain frame;
+        frame.FormCreate({}, QString::fromStdString(program.string()));
+        frame.show();
+        // The start's own notices come and go before the run.
+        const auto settle = vxbench::Clock::now();
+        while (vxbench::secondsSince(settle) < 0.5) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (frame.FbWizardActive) frame.SetWizardActive(false);
+        vx::app::TOnlineTracesPage& page = *frame.aopOnlineTraces;
+        for (QCheckBox* option : {page.cbSpecialDirs, page.cbexecuteplugins, page.cbClearDNSCache})
+            option->setChecked(false);
+        vx::cleaning::TPluginTree& tree = page.Tree();
+        tree.SetAllTreeNodesState(false);
+        int roots = 0;
+        for (int i = 0; i < tree.RootCount(); ++i) {
+            vx::cleaning::TPluginNode* root = tree.Root(i);
+            if (root->Caption.startsWith(QStringLiteral("Firefox Profil")) ||
+                root->Caption == QStringLiteral("Google Chrome")) {
+                tree.ClickState(root);
+                ++roots;
+            }
+        }
+        if (roots < 2) std::printf("    Fenster: nur %d Browser gefunden\n", roots);
+        const int rowsBefore = frame.Logbook()->RowCount();
+        const auto start = vxbench::Clock::now();
+        frame.CleanOnlineTracesNow();
+        seconds = vxbench::secondsSince(start);
+        const vx::app::TLogbook& log = *frame.Logbook();
+        const int added = log.RowCount() - rowsBefore;
+        for (int i = std::min(added, log.RowCount()) - 1; i >= 0; --i) {
+            const QString& caption = log.Row(i).Caption;
+            if (caption.startsWith(QStringLiteral("Ergebnis")) || caption.startsWith(QStringLiteral("Fehler")))
+                std::printf("    Fenster: %s\n", caption.toUtf8().constData());
+        }
+        frame.hide();
+    }
+    vx::platform::ProgramEndpoint::instance().close();
+    vx::ui::TfmYesNoDlg::SetAnswerHook(nullptr);
+    return seconds;
+}
+
+const std::vector<std::string> BleachbitOptions = {
+    "firefox.cache",          "firefox.cookies",       "firefox.crash_reports",    "firefox.dom",
+    "firefox.forms",          "firefox.passwords",     "firefox.session_restore",  "firefox.site_preferences",
+    "firefox.url_history",    "firefox.vacuum",        "google_chrome.cache",      "google_chrome.cookies",
+    "google_chrome.dom",      "google_chrome.form_history", "google_chrome.history", "google_chrome.passwords",
+    "google_chrome.session",  "google_chrome.vacuum"};
+
+double RunBleachbit(const fs::path& home, bool overwrite) {
+    fs::create_directories(home / ".config/bleachbit");
+    std::ofstream(home / ".config/bleachbit/bleachbit.ini")
+        << "[bleachbit]\nfirst_start = False\ncheck_online_updates = False\n";
+    std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=" + home.string(),
+                                    "XDG_CONFIG_HOME=" + (home / ".config").string(),
+                                    "XDG_CACHE_HOME=" + (home / ".cache").string(),
+                                    "XDG_DATA_HOME=" + (home / ".local/share").string(), "LANG=C.UTF-8"};
+    std::vector<std::string> argv = {"bleachbit", "--clean"};
+    if (overwrite) argv.push_back("--overwrite");
+    argv.insert(argv.end(), BleachbitOptions.begin(), BleachbitOptions.end());
+    const auto start = vxbench::Clock::now();
+    const bool ok = vxbench::run(argv, true, {}, env) == 0;
+    return ok ? vxbench::secondsSince(start) : -1;
+}
+
+struct Contender {
+    std::string name;
+    // The timed run on the copy: its seconds, below 0 when it failed.
+    std::function<double(const fs::path& home)> clean;
+    std::vector<double> seconds;
+    Marks inFiles, onImage;
+    bool imaged = false;
+    int firefoxBookmarks = 0, chromeBookmarks = 0;
+};
+
+void RunCase(const Options& o, Places& places, std::vector<Contender>& contenders, bool cold) {
+    std::printf("\n== %s, every Firefox and Chrome item, %s (%d rounds, medians)\n", cold ? "cold" : "warm",
+                places.onImage ? "each on a fresh ext4 image" : "each on a fresh copy", o.rounds);
     bool dropped = true;
     for (int r = 0; r < o.rounds; ++r) {
         for (size_t k = 0; k < contenders.size(); ++k) {
             Contender& c = contenders[(k + r) % contenders.size()];
-            const fs::path home = fs::path(o.work) / "copy" / "home";
-            if (!Copy(seed, home)) continue;
+            if (!Prepare(o, places)) {
+                std::printf("  %s: preparing failed in round %d\n", c.name.c_str(), r + 1);
+                continue;
+            }
             if (cold) dropped = vxbench::dropCaches() && dropped;
-            const auto start = vxbench::Clock::now();
-            const bool ok = c.clean(home);
-            const double secs = vxbench::secondsSince(start);
-            if (!ok) {
+            const double secs = c.clean(places.home);
+            if (secs < 0) {
                 std::printf("  %s: failed in round %d\n", c.name.c_str(), r + 1);
+                Unmount(places);
                 continue;
             }
             c.seconds.push_back(secs);
-            c.left = AddressesLeft(home);
-            c.firefoxBookmarks = FirefoxBookmarks(home);
-            c.chromeBookmarks = ChromeBookmarks(home);
+            c.inFiles = MarksInFiles(places.home);
+            c.firefoxBookmarks = FirefoxBookmarks(places.home);
+            c.chromeBookmarks = ChromeBookmarks(places.home);
+            if (Unmount(places) && places.onImage) {
+                c.onImage = MarksOnImage(places.image);
+                c.imaged = true;
+            }
         }
     }
     if (cold && !dropped) std::printf("  (caches not dropped: not root)\n");
     const double reference = vxbench::median(contenders.front().seconds);
+    std::printf("  %-44s %9s %7s  %-24s %-24s %-22s %s\n", "", "seconds", "ratio", "addresses files/image",
+                "downloads files/image", "sites files/image", "bookmarks Firefox, Chrome");
     for (const Contender& c : contenders) {
         const double m = vxbench::median(c.seconds);
-        std::printf("  %-34s %8.3f s  x%5.2f  addresses left %6zu  bookmarks kept %d/%d Firefox, %d/%d Chrome  [%zu runs]\n",
-                    c.name.c_str(), m, reference > 0 ? m / reference : 0, c.left, c.firefoxBookmarks,
-                    o.bookmarks, c.chromeBookmarks, o.bookmarks, c.seconds.size());
+        auto pair = [&](const std::set<std::string>& files, const std::set<std::string>& image) {
+            char text[64];
+            if (c.imaged)
+                std::snprintf(text, sizeof text, "%zu / %zu", files.size(), image.size());
+            else
+                std::snprintf(text, sizeof text, "%zu / -", files.size());
+            return std::string(text);
+        };
+        std::printf("  %-44s %9.3f  x%5.2f  %-24s %-24s %-22s %d/%d, %d/%d  [%zu runs]\n", c.name.c_str(), m,
+                    reference > 0 ? m / reference : 0, pair(c.inFiles.addresses, c.onImage.addresses).c_str(),
+                    pair(c.inFiles.downloads, c.onImage.downloads).c_str(),
+                    pair(c.inFiles.sites, c.onImage.sites).c_str(), c.firefoxBookmarks, o.bookmarks,
+                    c.chromeBookmarks, o.bookmarks, c.seconds.size());
     }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    // The window is made without a display; a run by hand may name another platform.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     // Each line as it comes: a run takes minutes.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     Options o;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string k = argv[i], v = argv[i + 1];
+    bool files = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string k = argv[i];
+        if (k == "--warm") {
+            o.warm = true;
+            continue;
+        }
+        if (k == "--no-image") {
+            files = true;
+            continue;
+        }
+        if (i + 1 >= argc) break;
+        const std::string v = argv[++i];
         const int n = std::max(1, std::atoi(v.c_str()));
         if (k == "--work") o.work = v;
         else if (k == "--rounds") o.rounds = n;
@@ -483,31 +757,52 @@ int main(int argc, char** argv) {
         else if (k == "--bookmarks") o.bookmarks = n;
         else if (k == "--cookies") o.cookies = n;
         else if (k == "--cache-files") o.cacheFiles = n;
+        else if (k == "--downloads") o.downloads = n;
+        else if (k == "--origins") o.origins = n;
+        else if (k == "--image-mib") o.imageMib = n;
         else if (k == "--seed") o.seed = unsigned(n);
     }
     o.bookmarks = std::min(o.bookmarks, o.places);
-    std::printf("seeding %s: %d places, %d visits, %d bookmarks, %d cookies, %d cache files per browser ...\n",
-                o.work.c_str(), o.places, o.visits, o.bookmarks, o.cookies, o.cacheFiles);
+    std::printf("seeding %s: %d places, %d visits, %d bookmarks, %d cookies, %d cache files, %d downloads, "
+                "%d sites with storage per browser ...\n",
+                o.work.c_str(), o.places, o.visits, o.bookmarks, o.cookies, o.cacheFiles, o.downloads, o.origins);
     if (!Seed(o)) {
         std::printf("seeding failed\n");
         return 2;
     }
     const fs::path seedHome = fs::path(o.work) / "seed" / "home";
-    std::printf("seed: %zu visited addresses, %d/%d bookmarks\n", AddressesLeft(seedHome),
-                FirefoxBookmarks(seedHome), ChromeBookmarks(seedHome));
+    const Marks seeded = MarksInFiles(seedHome);
+    std::printf("seed: %zu visited addresses, %zu downloads, %zu sites with storage, %d/%d bookmarks\n",
+                seeded.addresses.size(), seeded.downloads.size(), seeded.sites.size(), FirefoxBookmarks(seedHome),
+                ChromeBookmarks(seedHome));
+
+    Places places;
+    places.work = o.work;
+    places.onImage = !files && geteuid() == 0;
+    places.image = fs::path(o.work) / "copy.img";
+    places.mount = fs::path(o.work) / "mnt";
+    places.home = places.onImage ? places.mount / "home" : fs::path(o.work) / "copy" / "home";
+    if (!files && !places.onImage) std::printf("not root: the copies are plain folders and no image is searched\n");
+    PointProgramAt(o.work);
+    const fs::path work = o.work;
+
     std::vector<Contender> contenders;
-    contenders.push_back({"ours (every item, 1 random pass)", RunOurs, {}});
+    contenders.push_back({"window: online run (1 random pass)", [&](const fs::path& h) { return RunWindow(h, work); }});
+    contenders.push_back({"cleaners without window, library per file", RunWithoutWindow});
     if (vxbench::installed("bleachbit")) {
-        contenders.push_back({"bleachbit --clean", [](const fs::path& h) { return RunBleachbit(h, false); }, {}});
-        contenders.push_back({"bleachbit --clean --overwrite", [](const fs::path& h) { return RunBleachbit(h, true); }, {}});
+        contenders.push_back({"bleachbit --clean --overwrite", [](const fs::path& h) { return RunBleachbit(h, true); }});
+        contenders.push_back({"bleachbit --clean", [](const fs::path& h) { return RunBleachbit(h, false); }});
     } else {
-        std::printf("bleachbit is not installed: only ours is timed\n");
+        std::printf("bleachbit is not installed: only ours are timed\n");
     }
     for (bool cold : {true, false}) {
+        if (!cold && !o.warm) continue;
         for (Contender& c : contenders) c.seconds.clear();
-        RunCase(o, contenders, cold);
+        RunCase(o, places, contenders, cold);
     }
     std::error_code ec;
+    Unmount(places);
+    fs::remove(places.image, ec);
     fs::remove_all(fs::path(o.work) / "copy", ec);
     return 0;
 }
