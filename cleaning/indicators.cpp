@@ -108,7 +108,7 @@ bool TMagicCleaner::CheckRegistryIndicator(const QStringList& f) {
             if (vx::base::TryTextToInt(f[4], refInteger))
                 ref = Ref::Integer;
             else
-                ReportError(QStringLiteral("Indicator: Parameter 4 / 5 error, parameter 5 is not a number") + f[4]);
+                ReportError(QStringLiteral("Indikator: Fehler > Parameter 5 ist keine Zahl: ") + f[4]);
         } else if (kind == QLatin1String("b")) {
             if (f[4] == QLatin1String("0") || f[4] == QLatin1String("1")) {
                 refBool = f[4] == QLatin1String("1");
@@ -116,10 +116,10 @@ bool TMagicCleaner::CheckRegistryIndicator(const QStringList& f) {
                                      : QStringLiteral("Indicator: RefKind recognized as FALSE"));
                 ref = Ref::Boolean;
             } else {
-                ReportError(QStringLiteral("Indicator, Parameter 4 / 5 error, parameter 5 is not a Bool (0 or 1)") + f[4]);
+                ReportError(QStringLiteral("Indikator: Fehler > Parameter 5 ist kein Wahrheitswert (0 oder 1): ") + f[4]);
             }
         } else {
-            ReportError(QStringLiteral("Indicator, Parameter 4 / 5 error, not a valid type in parameter 4 (s|n|b)") +
+            ReportError(QStringLiteral("Indikator: Fehler > ungültiger Typ in Parameter 4 (s|n|b): ") +
                         f[3] + QStringLiteral("<--->") + f[4]);
         }
     }
@@ -143,7 +143,7 @@ bool TMagicCleaner::CheckRegistryIndicator(const QStringList& f) {
                              ? QString()
                              : shown;
     if (!registry.ValueExists(name)) {
-        ReportError(QStringLiteral("Indicator: REGVALUE does not exist ") + shown);
+        ReportError(QStringLiteral("Indikator: Fehler > REGVALUE fehlt: ") + shown);
         return false;
     }
     switch (ref) {
@@ -151,11 +151,11 @@ bool TMagicCleaner::CheckRegistryIndicator(const QStringList& f) {
         TraceMessage(QStringLiteral("Indicator: REGVALUE is String ") + shown + QLatin1Char(' '));
         return true;
     case Ref::Boolean: {
-        ReportError(QStringLiteral("Indicator: REGVALUE is BOOLTYPE ") + shown);
+        ReportError(QStringLiteral("Indikator: REGVALUE ist BOOLTYPE: ") + shown);
         try {
             return (registry.ReadInteger(name) != 0) == refBool;
         } catch (const vx::base::ERegistryException&) {
-            ReportError(QStringLiteral("Indicator: Error REGVALUE not BOOLTYPE ") + shown);
+            ReportError(QStringLiteral("Indikator: Fehler > REGVALUE ist kein BOOLTYPE: ") + shown);
             return false;
         }
     }
@@ -164,7 +164,7 @@ bool TMagicCleaner::CheckRegistryIndicator(const QStringList& f) {
         try {
             return registry.ReadInteger(name) == refInteger;
         } catch (const vx::base::ERegistryException&) {
-            ReportError(QStringLiteral("Indicator: Error REGVALUE not INTEGER ") + shown);
+            ReportError(QStringLiteral("Indikator: Fehler > REGVALUE ist kein INTEGER: ") + shown);
             return false;
         }
     case Ref::String: {
@@ -172,7 +172,7 @@ bool TMagicCleaner::CheckRegistryIndicator(const QStringList& f) {
         try {
             read = registry.ReadString(name);
         } catch (const vx::base::ERegistryException&) {
-            ReportError(QStringLiteral("Indicator: Error REGVALUE not String ") + shown);
+            ReportError(QStringLiteral("Indikator: Fehler > REGVALUE ist kein String: ") + shown);
         }
         TraceMessage(QStringLiteral("Indicator: REGVALUE is String ") + shown + QLatin1Char(' ') + read);
         return read.compare(refText, Qt::CaseInsensitive) == 0;
@@ -180,7 +180,7 @@ bool TMagicCleaner::CheckRegistryIndicator(const QStringList& f) {
     case Ref::Unusable:
         break;
     }
-    ReportError(QStringLiteral("Indicator: REGVALUE no known type!!") + shown);
+    ReportError(QStringLiteral("Indikator: Fehler > REGVALUE hat keinen bekannten Typ: ") + shown);
     return false;
 }
 

@@ -121,7 +121,7 @@ bool IniSetValue(TMagicCleaner& Engine, const QString& FileName, const QString& 
             ini.WriteInteger(Section, Key, number);
             written = true;
         } else {
-            Engine.LogMessage(QStringLiteral("IniSetValue: error, parameter is not a number") + Value);
+            Engine.LogMessage(QStringLiteral("Aktion INI: Fehler > Parameter ist keine Zahl: ") + Value);
         }
     } else if (kind == QLatin1String("b")) {
         int32_t number = -1;
@@ -135,14 +135,14 @@ bool IniSetValue(TMagicCleaner& Engine, const QString& FileName, const QString& 
             ini.WriteBool(Section, Key, true);
             written = true;
         } else {
-            Engine.LogMessage(QStringLiteral("IniSetValue: Valuekind error, parameter is not a Bool (0 or 1)") + Value);
+            Engine.LogMessage(QStringLiteral("Aktion INI: Fehler > Parameter ist kein Wahrheitswert (0 oder 1): ") + Value);
         }
     } else {
-        Engine.LogMessage(QStringLiteral("IniSetValue: Valuekind error, not a valid type in parameter 4 (s|n|b)") +
+        Engine.LogMessage(QStringLiteral("Aktion INI: Fehler > ungültiger Typ in Parameter 4 (s|n|b): ") +
                           Kind + QStringLiteral("<--->") + Value);
     }
     if (!written) {
-        Engine.ReportError(QStringLiteral("IniAction: unknown type ") + Kind);
+        Engine.ReportError(QStringLiteral("Aktion INI: Fehler > unbekannter Typ: ") + Kind);
         return false;
     }
     return true;
@@ -168,7 +168,7 @@ bool IniAction(TMagicCleaner& Engine, const QString& Line) {
     if (kind == QLatin1String("delsection")) {
         Engine.TraceMessage(QStringLiteral("Aktion INI: type DELSECTION"));
         if (count != 3)
-            Engine.ReportError(QStringLiteral("Aktion INI: DELSECTION not enough params %1").arg(count));
+            Engine.ReportError(QStringLiteral("Aktion INI: DELSECTION: Fehler > zu wenige Parameter (%1)").arg(count));
         if (Engine.Report()) {
             Engine.LogMessage(QStringLiteral("Lösche Anteile aus Initialisierungsdatei"));
             result = true;
@@ -184,7 +184,7 @@ bool IniAction(TMagicCleaner& Engine, const QString& Line) {
     } else if (kind == QLatin1String("delvalue")) {
         Engine.TraceMessage(QStringLiteral("Aktion INI: type DELVALUE"));
         if (count != 4)
-            Engine.ReportError(QStringLiteral("Aktion INI: DELVALUE not enough params %1").arg(count));
+            Engine.ReportError(QStringLiteral("Aktion INI: DELVALUE: Fehler > zu wenige Parameter (%1)").arg(count));
         if (count < 4) {
             result = false;
         } else if (Engine.Report()) {
@@ -203,7 +203,7 @@ bool IniAction(TMagicCleaner& Engine, const QString& Line) {
     } else if (kind == QLatin1String("setvalue")) {
         Engine.TraceMessage(QStringLiteral("IniAction: type SETVALUE"));
         if (count != 6)
-            Engine.ReportError(QStringLiteral("IniAction: SETVALUE not enough params %1").arg(count));
+            Engine.ReportError(QStringLiteral("Aktion INI: SETVALUE: Fehler > zu wenige Parameter (%1)").arg(count));
         if (count < 6) {
             result = false;
         } else if (Engine.Report()) {

@@ -108,7 +108,7 @@ bool DelLinesAction(TMagicCleaner& Engine, const QString& Line) {
     Engine.TraceMessage(QStringLiteral("Aktion INI: type DELLINES"));
     const QStringList f = fieldsOf(Line);
     if (f.size() < 3) {
-        Engine.ReportError(QStringLiteral("Aktion INI: DELLINES not enough params %1").arg(f.size()));
+        Engine.ReportError(QStringLiteral("Aktion INI: DELLINES: Fehler > zu wenige Parameter (%1)").arg(f.size()));
         return false;
     }
     const QString file = NativePathText(f[1]);

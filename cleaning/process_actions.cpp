@@ -375,7 +375,7 @@ bool ServAction(TMagicCleaner& Engine, const QString& Line) {
         kind != QLatin1String("delete")) {
         Engine.ReportError(QStringLiteral("Aktion Service: Fehler > unbekannter Aktionstyp: ") + Line);
     } else if (!IsServiceInstalled(Engine, name)) {
-        Engine.LogMessage(QStringLiteral("Aktion Service: Service not installed"));
+        Engine.LogMessage(QStringLiteral("Aktion Service: Dienst nicht installiert"));
     } else {
         struct Branch {
             const char* report;

@@ -177,10 +177,10 @@ bool RegSetValue(TMagicCleaner& Engine, HKEY Root, const QString& Key, const QSt
             Engine.LogMessage(QStringLiteral("Aktion Registry: Schreibe BOOL"));
             write = [&](TRegistry& reg) { reg.WriteInteger(name, number); };
         } else {
-            Engine.ReportError(QStringLiteral("RegSetValue: Valuekind error, parameter is not a Bool (0 or 1)") + Value);
+            Engine.ReportError(QStringLiteral("Aktion Registry: Fehler > Parameter ist kein Wahrheitswert (0 oder 1): ") + Value);
         }
     } else {
-        Engine.ReportError(QStringLiteral("RegSetValue: Valuekind error, not a valid type in parameter 4 (s|n|b)") +
+        Engine.ReportError(QStringLiteral("Aktion Registry: Fehler > ungültiger Typ in Parameter 4 (s|n|b): ") +
                            Kind + QStringLiteral("<--->") + Value);
     }
     if (!write) {
@@ -245,7 +245,7 @@ bool RegAction(TMagicCleaner& Engine, const QString& Line, const QStringList* Pr
     } else if (kind == QLatin1String("delvalue")) {
         Engine.TraceMessage(QStringLiteral("Aktion Registry: type DELVALUE"));
         if (f.size() != 4)
-            Engine.ReportError(QStringLiteral("Aktion Registry: DELVALUE not enough params ") + QString::number(f.size()));
+            Engine.ReportError(QStringLiteral("Aktion Registry: DELVALUE: Fehler > zu wenige Parameter: ") + QString::number(f.size()));
         if (f.size() >= 4) {
             try {
                 if (protectedInRun())
@@ -262,7 +262,7 @@ bool RegAction(TMagicCleaner& Engine, const QString& Line, const QStringList* Pr
     } else {
         Engine.TraceMessage(QStringLiteral("Aktion Registry: type SETVALUE"));
         if (f.size() != 6)
-            Engine.ReportError(QStringLiteral("Aktion Registry: SETVALUE wrong number of params ") +
+            Engine.ReportError(QStringLiteral("Aktion Registry: SETVALUE: Fehler > falsche Anzahl Parameter: ") +
                                QString::number(f.size()));
         if (f.size() >= 6) {
             try {

@@ -183,7 +183,7 @@ bool TRbRecycleBin::CheckIndexFile(const QString& path, vx::base::TStringList& s
         return false;
     }
     if ((stream.Size() - kHeaderSize) % recordSize != 0) {
-        slErrors.Add(QStringLiteral("%1: file size wrong").arg(path));
+        slErrors.Add(QStringLiteral("%1: falsche Dateigröße").arg(path));
         return false;
     }
     return true;

@@ -101,7 +101,7 @@ TRbDrive::TRbDrive(const QString& ADriveRoot) {
             match = volume;
             found = true;
         }
-    if (!found) throw EInvalidDrive(QStringLiteral("Drive %1 does not exist.").arg(ADriveRoot));
+    if (!found) throw EInvalidDrive(QStringLiteral("Das Laufwerk %1 gibt es nicht.").arg(ADriveRoot));
     Assign(match);
 }
 
@@ -144,7 +144,7 @@ TSHQueryRBInfo TRbDrive::GetAPIInfo() {
             }
         }
     } catch (const std::exception&) {
-        const QString inner = QStringLiteral("%1 (Arguments: %2) returns error code %3")
+        const QString inner = QStringLiteral("%1 (Argumente: %2) meldet den Fehlercode %3")
                                   .arg(QStringLiteral("SHQueryRecycleBinA"), DriveRoot,
                                        QStringLiteral("0x80004005"));
         throw EAPICallError(

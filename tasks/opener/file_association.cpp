@@ -232,7 +232,7 @@ void RaiseAssocError(int Code, bool RegistryCode) {
     if (Code == 0) return;
     std::string text = RegistryCode ? reg::errorText(Code) : errnoText(Code);
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-    throw EAssocError("Error creating file association:\r\n" + std::to_string(Code) + " - " + text);
+    throw EAssocError("Fehler beim Anlegen der Dateizuordnung:\r\n" + std::to_string(Code) + " - " + text);
 }
 
 TAssociationFiles AssociationFiles() {
@@ -302,7 +302,7 @@ void TFileAssociation::registerDesktop() {
     RaiseAssocError(writeFile(files.MimeAppsList, withDefault(list)), false);
     QStringList problems;
     if (!refreshCaches(problems, true, true))
-        throw EAssocError("Error creating file association:\r\n" +
+        throw EAssocError("Fehler beim Anlegen der Dateizuordnung:\r\n" +
                           problems.join(QStringLiteral("\r\n")).toStdString());
 }
 

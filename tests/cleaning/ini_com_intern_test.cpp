@@ -70,11 +70,11 @@ TEST(IniAction, SetValueKindsAndFieldCounts) {
 
     RecordedEngine bad;
     EXPECT_FALSE(run(bad, base + QStringLiteral("K|b|2")));
-    EXPECT_TRUE(bad.logs.contains(QStringLiteral("IniSetValue: Valuekind error, parameter is not a Bool (0 or 1)2")));
-    EXPECT_TRUE(bad.anyError(QStringLiteral("IniAction: unknown type b")));
+    EXPECT_TRUE(bad.logs.contains(QStringLiteral("Aktion INI: Fehler > Parameter ist kein Wahrheitswert (0 oder 1): 2")));
+    EXPECT_TRUE(bad.anyError(QStringLiteral("Aktion INI: Fehler > unbekannter Typ: b")));
     EXPECT_FALSE(run(bad, base + QStringLiteral("N|n|viele")));
     EXPECT_FALSE(run(bad, base + QStringLiteral("K|b")));
-    EXPECT_TRUE(bad.anyError(QStringLiteral("IniAction: SETVALUE not enough params 5")));
+    EXPECT_TRUE(bad.anyError(QStringLiteral("Aktion INI: SETVALUE: Fehler > zu wenige Parameter (5)")));
     EXPECT_EQ(readFile(path), after);
 }
 
@@ -82,7 +82,7 @@ TEST(IniAction, DelSectionWithFourFieldsStillErases) {
     const std::string path = iniFile("[Recent]\r\nFile1=a\r\n[Keep]\r\nX=1\r\n");
     RecordedEngine e;
     EXPECT_TRUE(run(e, QStringLiteral("ini|delsection|") + q(path) + QStringLiteral("|Recent|extra")));
-    EXPECT_TRUE(e.anyError(QStringLiteral("Aktion INI: DELSECTION not enough params 4")));
+    EXPECT_TRUE(e.anyError(QStringLiteral("Aktion INI: DELSECTION: Fehler > zu wenige Parameter (4)")));
     const std::string after = readFile(path);
     EXPECT_EQ(after.find("Recent"), std::string::npos);
     EXPECT_NE(after.find("X=1"), std::string::npos);

@@ -338,7 +338,7 @@ TEST_F(ServiceFixture, FailuresAreFailuresAndReportChangesNothing) {
     EXPECT_FALSE(e->ExecuteActionLine(QStringLiteral("serv|deactivate|locked"), nullptr));
     EXPECT_TRUE(e.anyError(QStringLiteral("Aktion Service: Service not deactivated locked")));
     EXPECT_FALSE(e->ExecuteActionLine(QStringLiteral("serv|delete|nosuch"), nullptr));
-    EXPECT_TRUE(e.logs.contains(QStringLiteral("Aktion Service: Service not installed")));
+    EXPECT_TRUE(e.logs.contains(QStringLiteral("Aktion Service: Dienst nicht installiert")));
     EXPECT_FALSE(e->ExecuteActionLine(QStringLiteral("serv|delete"), nullptr));
     EXPECT_TRUE(e.anyError(QStringLiteral("Aktion Service: Fehler > zu wenige Parameter")));
     manager->calls.clear();

@@ -92,7 +92,7 @@ TEST_F(RegistryLines, SetvalueChecksItsKindBeforeItWrites) {
     EXPECT_EQ(reg.ReadInteger("Count"), 42);
     EXPECT_EQ(reg.ReadInteger("Flag"), 1);
     EXPECT_FALSE(run(e, "reg|setvalue|HKCU|Software\\NewKey|Flag|b|2"));
-    EXPECT_TRUE(e.anyError("RegSetValue: Valuekind error, parameter is not a Bool (0 or 1)2"));
+    EXPECT_TRUE(e.anyError("Aktion Registry: Fehler > Parameter ist kein Wahrheitswert (0 oder 1): 2"));
     EXPECT_TRUE(e.anyError("Aktion Registry: Fehler > unbekannter Typ: b"));
     EXPECT_FALSE(keyThere("Software\\NewKey"));
     EXPECT_FALSE(run(e, "reg|setvalue|HKCU|Software\\NewKey|N|n|zwölf"));

@@ -118,7 +118,7 @@ TEST(RecBinRecords, Info2WithARemovedRecordAndItsChecks) {
     writeBytes(info2, index + QByteArray(1, 'x'));
     EXPECT_FALSE(bin.CheckIndexes(errors));
     ASSERT_EQ(errors.Count(), 1);
-    EXPECT_EQ(errors[0], q(info2) + QStringLiteral(": file size wrong"));
+    EXPECT_EQ(errors[0], q(info2) + QStringLiteral(": falsche Dateigröße"));
 }
 
 TEST(RecBinRecords, RecordSizesTolerantAndStrict) {

@@ -111,6 +111,6 @@ TEST(RecBinVolumes, UnknownDriveIsRefused) {
         TRbDrive drive(q(folder));
         FAIL() << "no exception";
     } catch (const EInvalidDrive& e) {
-        EXPECT_EQ(std::string(e.what()), "Drive " + folder + " does not exist.");
+        EXPECT_EQ(std::string(e.what()), "Das Laufwerk " + folder + " gibt es nicht.");
     }
 }
