@@ -66,6 +66,10 @@ struct UserHome {
         setenv("XDG_STATE_HOME", (home + "/.local/state").c_str(), 1);
         setenv("TERM", "vt100", 1);
         setenv("TMPDIR", tmp.c_str(), 1);
+        // No bus of the machine is reached: both addresses lead nowhere.
+        const std::string noBus = "unix:path=" + tmp + "/no-bus";
+        setenv("DBUS_SYSTEM_BUS_ADDRESS", noBus.c_str(), 1);
+        setenv("DBUS_SESSION_BUS_ADDRESS", noBus.c_str(), 1);
         unsetenv("XDG_RUNTIME_DIR");  // the sandbox's belongs to root
     }
     // A file of the user's, written as the user.
@@ -454,7 +458,12 @@ TEST_F(DesktopPrograms, ThunderbirdLosesCacheAndCookiesAndKeepsItsProfile) {
         ::kill(pid, SIGTERM);
     };
     const std::vector<std::string> argv = {"thunderbird", "--headless"};
-    const Session first = onTerminal(user, argv, {{500, "", endWhenWritten}}, {}, 60000);
+    // It follows the system's proxy settings: a proxy nobody listens on keeps it off the network.
+    const std::map<std::string, std::string> offline = {{"http_proxy", "http://127.0.0.1:9"},
+                                                        {"https_proxy", "http://127.0.0.1:9"},
+                                                        {"all_proxy", "http://127.0.0.1:9"},
+                                                        {"no_proxy", ""}};
+    const Session first = onTerminal(user, argv, {{500, "", endWhenWritten}}, offline, 60000);
     ASSERT_NE(first.status, -1) << first.output;
     const std::string cookies = profileFile("cookies.sqlite");
     ASSERT_FALSE(cookies.empty()) << first.output;
@@ -471,7 +480,7 @@ TEST_F(DesktopPrograms, ThunderbirdLosesCacheAndCookiesAndKeepsItsProfile) {
     EXPECT_TRUE(snapshot(user.home) == expected) << "a file of the profile changed";
 
     const std::string profile = fs::path(cookies).parent_path().string();
-    const Session again = onTerminal(user, argv, {{500, "", endWhenWritten}}, {}, 60000);
+    const Session again = onTerminal(user, argv, {{500, "", endWhenWritten}}, offline, 60000);
     EXPECT_NE(again.status, -1) << again.output;
     EXPECT_EQ(fs::path(profileFile("cookies.sqlite")).parent_path().string(), profile) << "the same profile again";
 }
