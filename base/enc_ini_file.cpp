@@ -529,7 +529,7 @@ int TEncBigIniFile::ReadColor(const QString& aSection, const QString& aKey, int 
     const auto value = parseInteger(QLatin1Char('$') + text);
     if (!value)
         throw EConvertError(
-            QStringLiteral("'%1' is not a valid integer value").arg(QLatin1Char('$') + text).toStdString());
+            QStringLiteral("'%1' ist keine gültige Ganzzahl").arg(QLatin1Char('$') + text).toStdString());
     return *value;
 }
 

@@ -289,7 +289,7 @@ std::vector<ImportOp> parseImport(const QStringList& lines, bool regedit4) {
                 const QString number = TrimBlanks(tail.mid(1));
                 quint64 v = 0;
                 if (!parseHexNumber(number, 0xFFFFFFFFu, v))
-                    throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(number).toStdString());
+                    throw EConvertError(QStringLiteral("'%1' ist keine gültige Ganzzahl").arg(number).toStdString());
                 op.type = reg::REG_DWORD;
                 for (int b = 0; b < 4; ++b) op.data.append(static_cast<char>((v >> (8 * b)) & 0xFF));
             } else {
@@ -417,7 +417,7 @@ void TExRegistry::RegistryImportFromStringlist(TStringList& strings) {
         if (e.loneSurrogate)
             throw std::runtime_error(
                 QStringLiteral("Unpaired UTF-16 surrogate in a name at line %1").arg(e.line).toStdString());
-        throw std::runtime_error(QStringLiteral("Syntax error at line %1").arg(e.line).toStdString());
+        throw std::runtime_error(QStringLiteral("Syntaxfehler in Zeile %1").arg(e.line).toStdString());
     }
     if (!fSaveServer.isEmpty()) SetRoot(RootKey(), fSaveServer);  // another machine: refused here
 

@@ -59,7 +59,7 @@ void setMember(Json& doc, const std::string& path, Json value) {
     for (;;) {
         const size_t dot = path.find('.', from);
         const std::string name = path.substr(from, dot == std::string::npos ? std::string::npos : dot - from);
-        if (!at->is_object()) throw std::runtime_error("not an object on the way to " + path);
+        if (!at->is_object()) throw std::runtime_error("kein Objekt auf dem Weg zu " + path);
         if (dot == std::string::npos) {
             (*at)[name] = std::move(value);
             return;

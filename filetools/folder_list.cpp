@@ -45,7 +45,7 @@ bool LoadFolderListFile(const QString& FileName, TFolderEntries& List) {
     for (int n = 0; n < lines.Count(); n += 2) {
         List.push_back({lines[n], false});
         if (n + 1 >= lines.Count())
-            throw EFolderListError("the folder list has no tick line for its last entry");
+            throw EFolderListError("Die Verzeichnisliste hat für ihren letzten Eintrag keine Zeile mit dem Häkchen");
         int32_t tick = 0;
         if (!vx::base::TryTextToInt(lines[n + 1].trimmed(), tick))
             throw EFolderListError("'" + lines[n + 1].toStdString() + "' is not a tick of the folder list");

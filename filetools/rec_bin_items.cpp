@@ -69,18 +69,18 @@ TRbStream TRbStream::FromFile(const QString& path) {
     for (;;) {
         const ssize_t n = read(fd.get(), buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) throw EReadError(QStringLiteral("Stream read error"));
+        if (n < 0) throw EReadError(QStringLiteral("Lesefehler im Papierkorbeintrag"));
         if (n == 0) break;
         data.append(buffer, static_cast<int>(n));
         if (data.size() > kMaxIndexFileSize)
-            throw EReadError(QStringLiteral("Stream read error"));
+            throw EReadError(QStringLiteral("Lesefehler im Papierkorbeintrag"));
     }
     return TRbStream(std::move(data), path);
 }
 
 QByteArray TRbStream::ReadBuffer(int64_t count) {
     if (count < 0 || pos_ < 0 || pos_ + count > data_.size())
-        throw EReadError(QStringLiteral("Stream read error"));
+        throw EReadError(QStringLiteral("Lesefehler im Papierkorbeintrag"));
     QByteArray out = data_.mid(pos_, count);
     pos_ += count;
     return out;

@@ -437,7 +437,7 @@ QString JetErrorText(JET_INSTANCE aInstance, JET_SESID aSesid, JET_ERR aError) {
             if (comma >= 0) text = text.mid(comma + 1);
             return text.trimmed();
         }
-        return QStringLiteral("JET error code %1, followed by %2").arg(aError).arg(err);
+        return QStringLiteral("JET-Fehlercode %1, danach %2").arg(aError).arg(err);
     }
 }
 

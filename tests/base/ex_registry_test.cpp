@@ -227,7 +227,7 @@ TEST(ExRegistry, SyntaxErrorsNameTheLineAndChangeNothing) {
             import(text);
             ADD_FAILURE() << "accepted: " << c.body;
         } catch (const std::runtime_error& e) {
-            EXPECT_EQ(std::string(e.what()), "Syntax error at line " + std::to_string(c.line)) << c.body;
+            EXPECT_EQ(std::string(e.what()), "Syntaxfehler in Zeile " + std::to_string(c.line)) << c.body;
         }
         EXPECT_FALSE(reg::keyExists(reg::Key::root(HKEY_CURRENT_USER), "Software\\Bad")) << c.body;
     }

@@ -53,7 +53,7 @@ TEST(JetCheckTest, RaisesByCodeWarningFlagAndSilence) {
 
 TEST(JetCheckTest, TextsDropTheNameAndNameUnknownCodes) {
     EXPECT_EQ(JetErrorText(0, 0, JET_errObjectNotFound), "Die Tabelle oder das Objekt existiert nicht");
-    EXPECT_EQ(JetErrorText(0, 0, -4242), "JET error code -4242, followed by -1003");
+    EXPECT_EQ(JetErrorText(0, 0, -4242), "JET-Fehlercode -4242, danach -1003");
     try {
         JetCheck(JET_errNoCurrentRecord, 0, 0, false, true);
         FAIL();
