@@ -6,8 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QTest>
 
 #include <cctype>
 #include <cstdlib>
@@ -18,6 +20,8 @@
 
 #include "base/system_level.h"
 #include "cleaning/plugin_loader.h"
+#include "cleaning/plugin_tree_view.h"
+#include "cleaning/plugins_page.h"
 #include "cleaning/plugin_tree.h"
 #include "tests/cleaning/plugins_fixture.h"
 #include "tests/support/other_user.h"
@@ -418,6 +422,42 @@ TEST(PluginCatalog, AFreshAccountIsOfferedOnlyWhatItsProgramsLeft) {
     tree.SetState(logs, vx::cleaning::StateChecked);
     EXPECT_EQ(logs->StateIndex, vx::cleaning::StateUnchecked);
     EXPECT_FALSE(tree.flags(tree.IndexOf(logs)) & Qt::ItemIsEnabled) << "drawn greyed";
+}
+
+
+// On the page a user sees the administrator's item greyed, with the reason as its tip, and a click
+// on its box ticks nothing; an administrator ticks it with the same click.
+TEST(PluginCatalog, TheUserClicksAnAdministratorsItemInVain) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(shippedFolder()))
+        writePluginFile(q(entry.path().filename().string()),
+                        QString::fromLatin1(QByteArray::fromStdString(readFile(entry.path().string()))), true);
+    put(Sandbox::current().root() + "/system/var/log/syslog.1", "alt\n");
+    const QString logs = QStringLiteral("Systemprotokolle: Rotierte ältere Dateien");
+    for (const bool admin : {false, true}) {
+        SCOPED_TRACE(admin ? "administrator" : "user");
+        PluginsStandIn frame;
+        frame.admin = admin;
+        RecordedEngine engine;
+        vx::app::TPluginsPage page(frame, frame, *engine);
+        page.FPlugInPath = pluginFolder();
+        page.FDataFolder = dataFolder();
+        page.resize(900, 600);
+        page.show();
+        ASSERT_TRUE(page.PluginsLoaded());
+        page.tvPlugins->expandAll();
+        QCoreApplication::processEvents();
+        vx::cleaning::TPluginNode* node = nullptr;
+        page.Tree().ForEach([&](vx::cleaning::TPluginNode& n) {
+            if (n.Caption == logs) node = &n;
+        });
+        ASSERT_TRUE(node);
+        const QModelIndex at = page.Tree().IndexOf(node);
+        EXPECT_EQ(at.data(Qt::ToolTipRole).toString().isEmpty(), admin);
+        page.tvPlugins->scrollTo(at);
+        QTest::mouseClick(page.tvPlugins->viewport(), Qt::LeftButton, {},
+                          page.tvPlugins->StateImageRect(at).center());
+        EXPECT_EQ(node->StateIndex, admin ? vx::cleaning::StateChecked : vx::cleaning::StateUnchecked);
+    }
 }
 
 }  // namespace
