@@ -1,7 +1,9 @@
 #include "platform/shell_folders.h"
 
 #include "platform/ipc.h"
+#include "platform/user_rights.h"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -115,6 +117,15 @@ std::string homeDir() {
     if (!invoking.empty() && (home.empty() || home == passwdHome(0))) return invoking;
     if (home.empty()) home = passwdHome(geteuid());
     return withoutTrailingSlash(home);
+}
+
+// The temporary folder the user's TMPDIR names is taken, by a process that runs as root for that
+// user, only where the user could write into it: the plug-ins clean %TEMP%, and a TMPDIR naming a
+// folder of root's or of another user's would have root clean it on the user's word.
+bool tempFolderOfInvokingUser(const std::string& folder) {
+    if (!actsForAnotherUser()) return true;
+    UserFileRights rights;
+    return rights.active() && ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
 // An XDG base folder: the variable when it holds an absolute path, else the default below HOME.
@@ -251,7 +262,8 @@ std::string locationPath(FolderLocation location) {
     case L::CommonAppData: return "/var/lib";
     case L::Temp: {
         std::string tmp = env("TMPDIR");
-        return (!tmp.empty() && tmp.front() == '/') ? withoutTrailingSlash(tmp) : "/tmp";
+        if (tmp.empty() || tmp.front() != '/' || !tempFolderOfInvokingUser(tmp)) return "/tmp";
+        return withoutTrailingSlash(tmp);
     }
     case L::Applications: {
         std::string data = xdgBase("XDG_DATA_HOME", ".local/share");

@@ -2,12 +2,14 @@
 // who asked for elevation.
 #include "platform/shell_folders.h"
 #include "platform/system_info.h"
+#include "tests/support/other_user.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/scoped_env.h"
 
 #include <gtest/gtest.h>
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -98,6 +100,31 @@ TEST(ShellFolders, ElevatedProcessUsesTheInvokingUsersHome) {
     }
     // A HOME that is not root's was chosen on purpose and wins.
     EXPECT_EQ(vp::shellFolder(vp::CSIDL_PROFILE).path, vxtest::Sandbox::current().home());
+}
+
+// Root working for a user takes the user's TMPDIR only where the user could write: the plug-ins
+// clean %TEMP%, and a TMPDIR naming a folder of root's would have root clean it on the user's word.
+TEST(ShellFolders, AnElevatedRunTakesTheUsersTempFolderOnlyWhereTheUserCouldWrite) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root (effective uid 0)";
+    const auto& sb = vxtest::Sandbox::current();
+    const std::string roots = sb.makeDir("roots-tmp");
+    const std::string users = sb.makeDir("users-tmp");
+    ASSERT_EQ(::chmod(roots.c_str(), 0755), 0);
+    ASSERT_EQ(::chown(users.c_str(), vxtest::kNobody, vxtest::kNobody), 0);
+    ASSERT_TRUE(vxtest::letOthersReach(users));
+    const std::string uid = std::to_string(vxtest::kNobody);
+    ScopedEnv invoker("VELLUMTREX_INVOKING_UID", uid.c_str());
+    const struct {
+        std::string tmpdir, expected;
+    } cases[] = {{roots, "/tmp"}, {users, users}, {"/nonexistent-vx-tmp", "/tmp"}};
+    for (const auto& c : cases) {
+        ScopedEnv tmp("TMPDIR", c.tmpdir.c_str());
+        EXPECT_EQ(vp::locationPath(vp::FolderLocation::Temp), c.expected) << c.tmpdir;
+    }
+    // Root for root keeps its own TMPDIR.
+    ScopedEnv self("VELLUMTREX_INVOKING_UID", "0");
+    ScopedEnv tmp("TMPDIR", roots.c_str());
+    EXPECT_EQ(vp::locationPath(vp::FolderLocation::Temp), roots);
 }
 
 TEST(SystemInfo, OsReleaseQuotingAndFallbacks) {
