@@ -2,10 +2,13 @@
 // same work headless: the time of each, the window's longest stall (the gap between two ticks of a
 // 10 ms timer, which run only while the window handles its events), and how many distinct values
 // the bars showed. Half the findings are keys with two values, half single values of keys that
-// stay, each half in a store tree of its own per run. Everything lives in a sandbox of its own.
+// stay, each half in a store tree of its own per run. Everything lives in a folder of its own.
 //   vx_regscan_window_bench [FINDINGS]
 // Run it under Xvfb (or with QT_QPA_PLATFORM=offscreen); it prints one line per step.
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -15,8 +18,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "app/fm_main.h"
 #include "app/frame/progress_area.h"
@@ -30,12 +35,51 @@
 #include "regscan/registry_quarantine_view.h"
 #include "regscan/repair_run.h"
 #include "bench/regscan/regscan_bench_support.h"
-#include "tests/support/sandbox.h"
 
 namespace reg = vx::platform::registry;
 using namespace vx::regscan;
 
 namespace {
+
+// A root of its own for everything the program reads and writes: HOME, the XDG folders, the
+// runtime folder, the store, and the machine's run folder, spool and system root, so that no
+// run reaches the machine's user or services. Removed at the end.
+class WindowRoot {
+public:
+    WindowRoot() {
+        // Short: socket paths in the runtime folder must stay below 108 bytes.
+        std::vector<char> name(std::begin("/tmp/vxb-XXXXXX"), std::end("/tmp/vxb-XXXXXX"));
+        root_ = QString::fromLocal8Bit(::mkdtemp(name.data()));
+        const QString home = root_ + QStringLiteral("/home");
+        set("HOME", home);
+        set("XDG_CONFIG_HOME", home + QStringLiteral("/.config"));
+        set("XDG_DATA_HOME", home + QStringLiteral("/.local/share"));
+        set("XDG_CACHE_HOME", home + QStringLiteral("/.cache"));
+        set("XDG_STATE_HOME", home + QStringLiteral("/.local/state"));
+        set("XDG_RUNTIME_DIR", root_ + QStringLiteral("/run"));
+        QFile::setPermissions(root_ + QStringLiteral("/run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        for (const char* variable : {"TMPDIR", "TMP", "TEMP"}) set(variable, Tmp());
+        set("VELLUMTREX_REGISTRY_DIR", root_ + QStringLiteral("/registry"));
+        set("VELLUMTREX_SYSTEM_RUN_DIR", root_ + QStringLiteral("/system-run"));
+        set("VELLUMTREX_SPOOL_DIR", root_ + QStringLiteral("/spool"));
+        set("VELLUMTREX_SYSTEM_ROOT", root_ + QStringLiteral("/system"));
+        setenv("VELLUMTREX_PRELOAD_LIST", (root_ + QStringLiteral("/etc/ld.so.preload")).toLocal8Bit().constData(), 1);
+        unsetenv("XDG_DATA_DIRS");
+        unsetenv("XDG_CONFIG_DIRS");
+    }
+    ~WindowRoot() {
+        if (!root_.isEmpty()) QDir(root_).removeRecursively();
+    }
+    QString Tmp() const { return root_ + QStringLiteral("/tmp"); }
+
+private:
+    // Points the variable at the folder, which is made.
+    static void set(const char* Variable, const QString& Folder) {
+        QDir().mkpath(Folder);
+        setenv(Variable, Folder.toLocal8Bit().constData(), 1);
+    }
+    QString root_;
+};
 
 // Keys (with a default and a DWORD value) and single values of keys that stay, below Tree.
 void fillStore(const std::string& Tree, long Keys, long Values) {
@@ -116,8 +160,7 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    vxtest::Sandbox box;
-    box.create();
+    const WindowRoot box;
     QApplication app(argc, argv);
     const long findings = argc > 1 ? std::atol(argv[1]) : 31412;
     const long keys = findings / 2, values = findings - keys;
@@ -134,7 +177,7 @@ int main(int argc, char** argv) {
         TScanSession session(texts, display, terminated);
         regscanbench::Timed("findings into the grid", [&] { addFindings(session, QStringLiteral("Software\\Headless"), keys, values); });
         TRegBackup backup;
-        const QString file = QString::fromStdString(box.tmpDir()) + QStringLiteral("/RegBackup.xml");
+        const QString file = box.Tmp() + QStringLiteral("/RegBackup.xml");
         TRepairHooks hooks;
         hooks.AskQuestionOnce = [](const QString&, int) { return 6; };
         hooks.StartRestorePointMaker = [] { return 0; };
@@ -155,7 +198,12 @@ int main(int argc, char** argv) {
     std::printf("window, %ld findings\n", findings);
     fillStore("Software\\Window", keys, values);
     vx::ui::TfmYesNoDlg::SetAnswerHook([](vx::ui::TfmYesNoDlg&) -> std::optional<int> { return vx::ui::mrYes; });
-    const QString program = QString::fromStdString(box.writeFile("install/Quillmark", "program file"));
+    const QString program = box.Tmp() + QStringLiteral("/install/Quillmark");
+    QDir().mkpath(QFileInfo(program).path());
+    {
+        QFile file(program);
+        if (!file.open(QIODevice::WriteOnly) || file.write("program file") < 0) return 1;
+    }
     auto frame = std::make_unique<vx::app::TfmMain>();
     frame->FormCreate({}, program);
     frame->resize(1200, 850);
@@ -194,6 +242,5 @@ int main(int argc, char** argv) {
                 windowRestore / headlessRestore);
     frame.reset();
     vx::ui::TfmYesNoDlg::SetAnswerHook(nullptr);
-    box.destroy();
     return 0;
 }

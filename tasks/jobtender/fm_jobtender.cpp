@@ -110,6 +110,7 @@ bool TfmJobtender::FormCreate() {
 
     tasks_ = std::make_unique<TJobtenderTasks>(instance_->FScheduleFileName, seams_.Clock);
     if (seams_.HandOver) tasks_->HandOver = seams_.HandOver;
+    tasks_->WatchFileName = instance_->FIniName;
     tasks_->OnLog = [this](const QString& line) { AddLog(line); };
     // Whatever switched the alarms on or off, the menu and the icon say so.
     tasks_->OnActiveChanged = [this](bool on) {
@@ -160,6 +161,7 @@ void TfmJobtender::SetTrayIcon(int Index) {
 void TfmJobtender::Timer1Timer() {
     lblTime->setText(vx::base::TimeToStr(vx::base::Time()));
     scGPClock1->SetTime(QTime::currentTime());
+    if (tasks_) tasks_->NoteAlive();
 }
 
 void TfmJobtender::SchedulerChangedHook(const QString& Message) {

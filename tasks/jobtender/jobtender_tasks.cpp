@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "base/in_out_error.h"
+#include "base/profile_ini_file.h"
 #include "tasks/hand_over.h"
+#include "tasks/missed_tasks.h"
 #include "tasks/task_files.h"
 
 namespace vx::tasks {
@@ -102,6 +104,7 @@ bool TJobtenderTasks::LoadTasksAndArmAlarms() {
     }
 
     const TDateTime now = clock_.Now();
+    reportMissed(records, now);
     for (size_t i = 0; i < records.size(); ++i) {
         const QString uid = records[i].UIDText();
         const QString which =
@@ -144,6 +147,30 @@ bool TJobtenderTasks::LoadTasksAndArmAlarms() {
     return true;
 }
 
+void TJobtenderTasks::reportMissed(const std::vector<TShredderTask>& Records, TDateTime Now) {
+    if (WatchFileName.isEmpty()) return;
+    try {
+        for (const TShredderTask& task : TakeMissedTasks(WatchFileName, Records, Now))
+            log(QStringLiteral("Verpasst (Aufgabenstarter lief nicht): ") + task.BeschreibungText() +
+                QStringLiteral(" ") + DateTimeToStr(task.Ausfuehrungszeit));
+        lastAlive_ = Now;
+    } catch (const EIniFileException& error) {
+        log(error.text());
+    }
+}
+
+void TJobtenderTasks::NoteAlive() {
+    if (WatchFileName.isEmpty()) return;
+    const TDateTime now = clock_.Now();
+    if (now - lastAlive_ < 60.0 / 86400.0) return;
+    try {
+        NoteStarterAlive(WatchFileName, now);
+        lastAlive_ = now;
+    } catch (const EIniFileException& error) {
+        log(error.text());
+    }
+}
+
 void TJobtenderTasks::Reload() {
     if (FInHandOver) {
         FReloadPending = true;
@@ -176,6 +203,9 @@ void TJobtenderTasks::AlarmgeberAlarm(TTavoAlarms*, TTavoAlarmItem* Alarm, TDate
     // carried out now that nothing uses the old records any more.
     const auto finish = [this] {
         FInHandOver = false;
+        // Fired: the task is not missed, whatever becomes of the starter now.
+        lastAlive_ = 0;
+        NoteAlive();
         if (FReloadPending)
             Reload();
         else

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "base/task_types.h"
 #include "tasks/tavo_alarms.h"
@@ -35,6 +36,11 @@ public:
     std::function<void(bool On)> OnActiveChanged;
     // SendTaskToMainProgram unless a test puts another in.
     THandOver HandOver;
+    // The starter's settings file, where it notes until when it ran and which one-time tasks it
+    // missed meanwhile (tasks/missed_tasks.h); empty: none is noted.
+    QString WatchFileName;
+    // Notes that the starter runs now, at most once a minute.
+    void NoteAlive();
 
     // The first load at start; the alarms are switched on afterwards.
     void StartUp();
@@ -57,6 +63,7 @@ public:
     bool DispatchTask(const vx::base::TShredderTask& Task);
 
     TTavoAlarms& Alarmgeber() { return *FAlarmgeber; }
+    TDateTime LastAliveNote() const { return lastAlive_; }
     const std::map<QString, std::unique_ptr<vx::base::TShredderTask>>& TaskDictionary() const {
         return FTaskDictionary;
     }
@@ -66,6 +73,8 @@ private:
     void log(const QString& Line) const;
     void FreeTasks();
     void switchOn();
+    // Logs the one-time tasks missed since the starter last ran.
+    void reportMissed(const std::vector<vx::base::TShredderTask>& Records, TDateTime Now);
 
     QString FScheduleFileName;
     TTavoClock clock_;
@@ -74,6 +83,7 @@ private:
     bool FEnabled = false;
     bool FInHandOver = false;
     bool FReloadPending = false;
+    TDateTime lastAlive_ = 0;
 };
 
 }  // namespace vx::tasks

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -24,6 +25,7 @@
 #include "tasks/hand_over.h"
 #include "tasks/task_files.h"
 #include "base/ui/window_fit.h"
+#include "tasks/missed_tasks.h"
 
 namespace vx::tasks {
 
@@ -226,6 +228,8 @@ void TfmTastPlaner::LoadTaskList() {
     } catch (const EInOutError& e) {
         error = QString::fromLocal8Bit(e.what());
     }
+    // What the starter missed while it was not running, noted in its settings file beside the list.
+    model_->Missed = MissedTasks(QFileInfo(FScheduleFileName).path() + QStringLiteral("/Jobtender8.ini"));
     // A damaged list still shows the tasks before the damage.
     model_->LoadRecords(records);
     if (model_->rowCount() > 0) SelectRow(0);

@@ -1,5 +1,6 @@
 #include "tasks/planner/task_list_model.h"
 
+#include "tasks/missed_tasks.h"
 #include "tasks/planner/task_names.h"
 
 namespace vx::tasks {
@@ -23,7 +24,9 @@ QVariant TTaskListModel::data(const QModelIndex& Index, int Role) const {
     if (Role != Qt::DisplayRole && Role != Qt::ToolTipRole) return {};
     switch (Index.column()) {
         case colNumber: return Index.row() + 1;
-        case colAktiv: return t.Aktiv ? QStringLiteral("AKTIV") : QStringLiteral("RUHT");
+        case colAktiv:
+            if (IsMissed(Missed, t)) return QStringLiteral("VERPASST");
+            return t.Aktiv ? QStringLiteral("AKTIV") : QStringLiteral("RUHT");
         case colAuftrag: return ApplicationName(t.Auftrag);
         case colShutDown: return t.ShutDown ? QStringLiteral("JA") : QStringLiteral("NEIN");
         case colZeit: return DateTimeToStr(t.Ausfuehrungszeit);

@@ -6,6 +6,7 @@
 #include <QAbstractTableModel>
 #include <QStringList>
 
+#include <map>
 #include <vector>
 
 #include "base/date_time.h"
@@ -49,6 +50,9 @@ public:
 
     // Records in file order; each goes to the top, so the file's last record is row 0.
     void LoadRecords(const std::vector<vx::base::TShredderTask>& FileOrder);
+    // The one-time tasks the starter missed (tasks/missed_tasks.h): "VERPASST" stands in their
+    // "Aktiv" column while they keep the time they missed.
+    std::map<QString, vx::base::TDateTime> Missed;
     // The rows from the top down: what "Schedule8.dat" receives.
     std::vector<vx::base::TShredderTask> Records() const { return rows_; }
     const vx::base::TShredderTask& Record(int Row) const { return rows_[size_t(Row)]; }

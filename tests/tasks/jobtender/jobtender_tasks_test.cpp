@@ -7,6 +7,7 @@
 
 #include "base/date_time.h"
 #include "tasks/jobtender/jobtender_tasks.h"
+#include "tasks/missed_tasks.h"
 #include "tasks/task_files.h"
 #include "tests/support/sandbox.h"
 
@@ -206,4 +207,44 @@ TEST_F(Starter, AOneTimeTaskThatDidNotReachTheMainProgramIsTriedAgainAMinuteLate
     EXPECT_EQ(tasks.TaskDictionary().count("{ONE}"), 0u);
     for (int i = 0; i < 3; ++i) pass();
     EXPECT_EQ(handedOver.size(), 2);
+}
+
+// A one-time task whose time passed while no starter ran is logged at the next start, once; one
+// the starter fired before it ended, one from before its last run, an inactive or a repeated one is
+// not. The planner reads the record and shows the task as missed while it keeps that time.
+TEST_F(Starter, AOneTimeTaskMissedWhileNoStarterRanIsLoggedOnceAtTheNextStart) {
+    const QString watch = QString::fromStdString(vxtest::Sandbox::current().tmpDir()) + "/Jobtender8.ini";
+    tasks.WatchFileName = watch;
+    const TDateTime start = now;
+    save({task("{SOON}", tfOneShot, now + 0.0001), task("{LATER}", tfOneShot, now + 1),
+          task("{OFF}", tfOneShot, now + 1, false), task("{DAY}", tfDaily, now + 0.5)});
+    tasks.StartUp();  // the first start: nothing can have been missed
+    EXPECT_FALSE(log.join('\n').contains("Verpasst"));
+    now += 0.001;
+    pass();
+    ASSERT_EQ(handedOver, QStringList{"{SOON}"});
+
+    // The starter ended here; two days later it starts again.
+    const auto restart = [&](TDateTime when) {
+        QStringList lines;
+        TJobtenderTasks next{file, {[this] { return ticks; }, [when] { return when; }}};
+        next.WatchFileName = watch;
+        next.OnLog = [&lines](const QString& line) { lines << line; };
+        next.StartUp();
+        return lines.filter("Verpasst");
+    };
+    const QStringList missed = restart(now + 2);
+    ASSERT_EQ(missed.size(), 1) << missed.join('\n').toStdString();
+    EXPECT_TRUE(missed[0].contains("Beschreibung {LATER}"));
+    EXPECT_TRUE(missed[0].contains(DateTimeToStr(start + 1)));
+    EXPECT_TRUE(restart(now + 3).isEmpty()) << "told once";
+
+    const auto recorded = MissedTasks(watch);
+    EXPECT_TRUE(IsMissed(recorded, task("{LATER}", tfOneShot, start + 1)));
+    EXPECT_FALSE(IsMissed(recorded, task("{LATER}", tfOneShot, start + 4))) << "given a new time";
+    EXPECT_FALSE(IsMissed(recorded, task("{SOON}", tfOneShot, start + 0.0001)));
+    // A task that left the list takes its record along.
+    save({task("{DAY}", tfDaily, now + 0.5)});
+    restart(now + 4);
+    EXPECT_TRUE(MissedTasks(watch).empty());
 }

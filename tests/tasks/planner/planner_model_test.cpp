@@ -9,6 +9,7 @@
 #include "tasks/planner/task_commands.h"
 #include "tasks/planner/task_list_model.h"
 #include "tasks/planner/task_names.h"
+#include "tasks/missed_tasks.h"
 #include "tasks/task_files.h"
 #include "tests/support/sandbox.h"
 
@@ -241,4 +242,26 @@ TEST(FilterDrives, KeepsWritableFixedAndRemovableDrives) {
     EXPECT_EQ(selected, 0);
     EXPECT_TRUE(FilterDrives({table[0], table[2]}, &selected).empty());
     EXPECT_EQ(selected, -1);
+}
+
+// A one-time task the starter recorded as missed reads "VERPASST" in the list until it gets a new
+// time; the other tasks keep their state.
+TEST(TaskListModel, AMissedOneTimeTaskShowsAsMissedUntilItGetsANewTime) {
+    const QString watch = QString::fromStdString(vxtest::Sandbox::current().tmpDir()) + "/Jobtender8.ini";
+    const TDateTime due = EncodeDateTime(2030, 5, 6, 7, 8, 9, 0);
+    const std::vector<TShredderTask> list{task("ONCE", tfOneShot), task("DAY"), task("OFF", tfOneShot, false)};
+    TakeMissedTasks(watch, list, due - 1);  // the starter ran until a day before
+    ASSERT_EQ(TakeMissedTasks(watch, list, due + 1).size(), 1u);
+
+    TTaskListModel model;
+    model.Missed = MissedTasks(watch);
+    model.LoadRecords(list);
+    const auto state = [&model](int row) {
+        return model.data(model.index(row, TTaskListModel::colAktiv), Qt::DisplayRole).toString();
+    };
+    EXPECT_EQ((QStringList{state(2), state(1), state(0)}), (QStringList{"VERPASST", "AKTIV", "RUHT"}));
+    TWizardResult later = model.WizardInput(2);
+    later.Ausfuehrungszeit = due + 2;
+    model.StoreWizardResult(2, later);
+    EXPECT_EQ(state(2), "AKTIV");
 }
