@@ -112,6 +112,17 @@ protected:
         vx::ui::TStyleManager::Reset();
         FrameTest::TearDown();
     }
+    // The window in this run's style at 1280 x 900, shown, after a run before it (so no setup
+    // wizard comes up).
+    std::unique_ptr<vx::app::TfmMain> startStyled() {
+        start({QStringLiteral("-HIDE")})->SaveSettings();
+        auto frame = start();
+        frame->SetActiveStyle(style);
+        frame->resize(1280, 900);
+        frame->show();
+        if (frame->FbWizardActive) frame->SetWizardActive(false);
+        return frame;
+    }
     // With VX_RENDER_DIR set, the window as shown is saved there for a person to look at.
     void save(QWidget& window, const QString& what) const {
         if (const char* dir = std::getenv("VX_RENDER_DIR"))

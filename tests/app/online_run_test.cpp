@@ -411,12 +411,7 @@ class OnlinePageInStyle : public StyledFrameTest {};
 
 TEST_P(OnlinePageInStyle, TheSimulateButtonReadsAndItsSummaryShows) {
     vx::test::MakeFirefoxProfile(true);
-    start({QStringLiteral("-HIDE")})->SaveSettings();  // a run before: no setup wizard now
-    auto frame = start();
-    frame->SetActiveStyle(style);
-    frame->resize(1280, 900);
-    frame->show();
-    if (frame->FbWizardActive) frame->SetWizardActive(false);
+    auto frame = startStyled();
     frame->GotoPage(pgOnlineTraces, false, false);
     if (frame->pnlDescriptionMain->isVisible()) frame->btnCloseDescription_Click();
     TOnlineTracesPage& page = *frame->aopOnlineTraces;
