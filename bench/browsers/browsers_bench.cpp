@@ -499,12 +499,13 @@ void PointEnvironmentAt(const fs::path& home) {
 }
 
 // The program's own places outside the copy: the registry, its runtime and run folders, so the
-// machine's services are never reached.
-void PointProgramAt(const fs::path& work) {
+// machine's services are never reached. The runtime folder, which the caller removes at the end.
+fs::path PointProgramAt(const fs::path& work) {
     const fs::path own = work / "program";
     for (const char* sub : {"registry", "system-run", "spool", "etc", "tmp"}) fs::create_directories(own / sub);
     char runtime[] = "/tmp/vxb-XXXXXX";
-    if (mkdtemp(runtime)) {
+    const bool made = mkdtemp(runtime) != nullptr;
+    if (made) {
         chmod(runtime, 0700);
         setenv("XDG_RUNTIME_DIR", runtime, 1);
     }
@@ -513,6 +514,7 @@ void PointProgramAt(const fs::path& work) {
     setenv("VELLUMTREX_SPOOL_DIR", (own / "spool").c_str(), 1);
     setenv("VELLUMTREX_PRELOAD_LIST", (own / "etc/ld.so.preload").c_str(), 1);
     setenv("TMPDIR", (own / "tmp").c_str(), 1);
+    return made ? fs::path(runtime) : fs::path();
 }
 
 bool Copy(const fs::path& from, const fs::path& to) {
@@ -783,7 +785,7 @@ int main(int argc, char** argv) {
     places.mount = fs::path(o.work) / "mnt";
     places.home = places.onImage ? places.mount / "home" : fs::path(o.work) / "copy" / "home";
     if (!files && !places.onImage) std::printf("not root: the copies are plain folders and no image is searched\n");
-    PointProgramAt(o.work);
+    const fs::path runtime = PointProgramAt(o.work);
     const fs::path work = o.work;
 
     std::vector<Contender> contenders;
@@ -804,5 +806,6 @@ int main(int argc, char** argv) {
     Unmount(places);
     fs::remove(places.image, ec);
     fs::remove_all(fs::path(o.work) / "copy", ec);
+    if (!runtime.empty()) fs::remove_all(runtime, ec);
     return 0;
 }
