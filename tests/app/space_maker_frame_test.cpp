@@ -222,10 +222,14 @@ TEST_F(FrameTest, TheWizardsSpaceMakerStepSwitchesAndSetsTheSpaceMaker) {
     frame->show();
     // A first start brings the wizard up by itself, once the window is shown.
     QCoreApplication::processEvents();
+    if (!frame->SetupWizard() || !frame->SetupWizard()->Active()) frame->ShowSetupWizard();
     vx::app::TSetupWizard* wizard = frame->SetupWizard();
-    if (!wizard->Active()) frame->ShowSetupWizard();
+    ASSERT_NE(wizard, nullptr);
     ASSERT_TRUE(wizard->Active());
-    while (wizard->ActiveCard() < 4) QTest::mouseClick(wizard->btnNextAssistent, Qt::LeftButton);
+    // A step that holds the user back must fail the test, not keep it clicking for ever.
+    for (int click = 0; click < 8 && wizard->ActiveCard() < 4; ++click)
+        QTest::mouseClick(wizard->btnNextAssistent, Qt::LeftButton);
+    ASSERT_EQ(wizard->ActiveCard(), 4);
     QCoreApplication::processEvents();
     auto* home = frame->aopHome;
     vx::app::TRoomMakerTab* tab = frame->RoomMaker()->Tab();
