@@ -21,7 +21,7 @@ struct TShredWorker::TOwner {
     std::function<bool()> CancelRequested;
 };
 
-// One file on its way through the library. Everything but Spec is guarded by the worker's mutex.
+// One file on its way through the library. Everything but Request is guarded by the worker's mutex.
 struct TShredWorker::TJob {
     enum TState { Queued, Running, Done, Dropped };
     struct TReport {
@@ -35,7 +35,7 @@ struct TShredWorker::TJob {
 
     TShredWorker* Worker = nullptr;
     std::shared_ptr<TOwner> Owner;
-    TShredJob Spec;
+    TShredJob Request;
     TState State = Queued;
     bool Begun = false;
     std::vector<TReport> Reports;
@@ -91,11 +91,11 @@ public:
         // Files already begun end in the library; nobody waits for their rows any more.
     }
 
-    void Queue(const TShredJob& Spec) override {
+    void Queue(const TShredJob& Request) override {
         auto job = std::make_shared<TJob>();
         job->Worker = &w_;
         job->Owner = owner_;
-        job->Spec = Spec;
+        job->Request = Request;
         mine_.push_back(job);
         {
             std::lock_guard<std::mutex> lock(w_.mutex_);
@@ -226,16 +226,16 @@ void TShredWorker::run() {
         job->State = TJob::Running;
         running_ = job;
         changed_.notify_all();
-        const TShredJob spec = job->Spec;
+        const TShredJob request = job->Request;
         lock.unlock();
 
         TShredOutcome outcome;
         outcome.Started = true;
-        if (spec.CheckExclusive && !CanOpenExclusive(spec.Path))
+        if (request.CheckExclusive && !CanOpenExclusive(request.Path))
             outcome.Refused = true;
         else
-            outcome.Result = fnShredder(reinterpret_cast<const char16_t*>(spec.Path.utf16()), spec.Rounds, 0, 0, -1, 0,
-                                        spec.Method, progressOfJob, errorOfJob,
+            outcome.Result = fnShredder(reinterpret_cast<const char16_t*>(request.Path.utf16()), request.Rounds, 0, 0, -1, 0,
+                                        request.Method, progressOfJob, errorOfJob,
                                         reinterpret_cast<intptr_t>(job.get()), 0);
 
         lock.lock();
