@@ -143,3 +143,26 @@ TEST_F(TrayWindow, ALateTrayTakesTheWindowAndMinimisingLeavesNoFrame) {
     EXPECT_TRUE(VirtualDisplay::waitUntil(
         [&] { return onScreen(display, window) && wmState(display, window) == "Normal"; }));
 }
+
+// A maximised window that went into the tray comes back maximised.
+TEST_F(TrayWindow, AMaximisedWindowComesBackFromTheTrayMaximised) {
+    vxtest::Sandbox::current().writeFile(
+        vxtest::Sandbox::current().dataHome() + "/VXQuillmark/Rirozere.ini",
+        "[Layout]\r\nLeft=10\r\nTop=10\r\nMainW=900\r\nMainH=650\r\nState=2\r\n");
+    const auto maximised = [&] {
+        const std::string state = display.run({"xprop", "-id", window, "_NET_WM_STATE"}).output;
+        return state.find("_NET_WM_STATE_MAXIMIZED_HORZ") != std::string::npos &&
+               state.find("_NET_WM_STATE_MAXIMIZED_VERT") != std::string::npos;
+    };
+    ASSERT_TRUE(display.startTray()) << display.why();
+    startProgram();
+    ASSERT_TRUE(VirtualDisplay::waitUntil(maximised)) << "the stored state is not in force";
+    ASSERT_TRUE(VirtualDisplay::waitUntil([&] { return display.trayIcons("Quillmark") == 1; }));
+    settled();
+    minimise();
+    ASSERT_TRUE(VirtualDisplay::waitUntil([&] { return !onScreen(display, window); }));
+    secondStart();
+    ASSERT_TRUE(VirtualDisplay::waitUntil([&] { return onScreen(display, window); }));
+    EXPECT_TRUE(VirtualDisplay::waitUntil(maximised))
+        << display.run({"xprop", "-id", window, "_NET_WM_STATE"}).output;
+}
