@@ -98,6 +98,10 @@ TEST_F(FrameTest, TheTabAddsDeletesAndResetsRowsAndItsControlsReachTheSettings) 
     EXPECT_EQ(frame->Settings().RoomMakerDaysTillDelete, 5);
     EXPECT_TRUE(frame->Settings().RoomMakerNoPlugins);
     EXPECT_EQ(maker->tmrRoommaker.interval(), 3 * 60000);
+    // The unit follows the number the box shows.
+    EXPECT_EQ(tab->sedtRoomMakerIntervall->text(), "3 Minuten");
+    tab->sedtRoomMakerIntervall->setValue(1);
+    EXPECT_EQ(tab->sedtRoomMakerIntervall->text(), "1 Minute");
 }
 
 // The program's end stops the timer, cancels the run and returns only once both passes ended,
