@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -33,19 +32,7 @@ QString readText(const QString& path) {
 class TSourceText {
 public:
     explicit TSourceText(const QString& root) : root_(root) {
-        QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            const QString rel = QDir(root).relativeFilePath(path);
-            if (rel.startsWith(QLatin1String(".git/")) || rel.startsWith(QLatin1String("out/")) ||
-                rel.startsWith(QLatin1String("docs/")))
-                continue;
-            text_ += rel + QLatin1Char('\n');
-            if (!countsAsCode(rel) || QFileInfo(path).size() > 2 * 1024 * 1024) continue;
-            const QString content = readText(path);
-            files_.push_back({rel, content});
-            text_ += content + QLatin1Char('\n');
-        }
+        addFolder(QString());
         lower_ = text_.toLower();
     }
 
@@ -104,6 +91,27 @@ public:
     }
 
 private:
+    // The build trees are left out as folders, not file by file: they hold many gigabytes.
+    void addFolder(const QString& rel) {
+        const QDir dir(rel.isEmpty() ? root_ : root_ + QLatin1Char('/') + rel);
+        const QString prefix = rel.isEmpty() ? QString() : rel + QLatin1Char('/');
+        for (const QFileInfo& entry : dir.entryInfoList(QDir::Files | QDir::Hidden, QDir::Name)) {
+            const QString path = prefix + entry.fileName();
+            text_ += path + QLatin1Char('\n');
+            if (!countsAsCode(path) || entry.size() > 2 * 1024 * 1024) continue;
+            const QString content = readText(entry.filePath());
+            files_.push_back({path, content});
+            text_ += content + QLatin1Char('\n');
+        }
+        for (const QString& sub :
+             dir.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name)) {
+            const QString path = prefix + sub;
+            if (path == QLatin1String(".git") || path == QLatin1String("out") || path == QLatin1String("docs"))
+                continue;
+            addFolder(path);
+        }
+    }
+
     static bool countsAsCode(const QString& rel) {
         if (rel.endsWith(QLatin1String(".md"))) return false;
         if (rel.startsWith(QLatin1String("tests/")))
