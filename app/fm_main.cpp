@@ -201,7 +201,6 @@ void TfmMain::FormCreate(const QStringList& Arguments, const QString& ProgramFil
         // 19.
         if (FbFirstStart) writeDefaultScanSettings();
         // 20. Start state of the feature pages.
-        aopTreesize->InitDriveUsageChart();
         aopDuplicateFinder->LoadDuplicateFinderGroups();
         for (TMainPage* page : pages_) page->InitStartState();
         aopRegistryCleaner->LoadLanguageStrings();
@@ -228,7 +227,6 @@ void TfmMain::FormCreate(const QStringList& Arguments, const QString& ProgramFil
     aopOnlineTraces->DetectGoogleChrome();
     aopOnlineTraces->ApplyOnlineProfile();
     BuildImportantPathes();
-    aopDiskAndPartition->RefreshDriveList(0);
 
     // 24. The suite's programs reach this window through its program socket: its title, "to
     // front", "close" and the registered messages.
@@ -258,7 +256,7 @@ void TfmMain::FormCreate(const QStringList& Arguments, const QString& ProgramFil
 
     // 32.
     if (FInitialized && FShowAtStart) {
-        aopDiskAndPartition->UpdateVolumePageOptions();
+        if (aopDiskAndPartition.IsBuilt()) aopDiskAndPartition->UpdateVolumePageOptions();
         if (!(windowState() & Qt::WindowMinimized)) show();
     }
 }
@@ -353,7 +351,7 @@ bool TfmMain::InitInstanceAndFiles() {
     readStartFlags();
 
     // 9. Installed copy only; a zone file that cannot be read is ignored.
-    if (!FbWeAreUSB) aopSecureZones->LoadZones(FZoneFileName);
+    if (!FbWeAreUSB && aopSecureZones.IsBuilt()) aopSecureZones->LoadZones(FZoneFileName);
 
     // 11. A font named beside the program; otherwise the desktop's font stays.
     const QString fontIni = FFolders.ProgramFolder + QStringLiteral("font.ini");

@@ -285,12 +285,12 @@ public:
     TOnlineTracesPage* aopOnlineTraces = nullptr;
     TRegistryCleanerPage* aopRegistryCleaner = nullptr;
     TPluginsPage* aopPlugins = nullptr;
-    TDiskAndPartitionPage* aopDiskAndPartition = nullptr;
+    TLazyPage<TDiskAndPartitionPage> aopDiskAndPartition;
     TLazyPage<TDirectoriesPage> aopDirectories;
     TDuplicateFinderPage* aopDuplicateFinder = nullptr;
-    TTreesizePage* aopTreesize = nullptr;
+    TLazyPage<TTreesizePage> aopTreesize;
     TADSScannerPage* aopADSScanner = nullptr;
-    TSecureZonesPage* aopSecureZones = nullptr;
+    TLazyPage<TSecureZonesPage> aopSecureZones;
     TMobileUsagePage* aopMobileUsage = nullptr;
     TLazyPage<TTaskPlanerPage> aopTaskPlaner;
     TLogbookPage* aopLogbook = nullptr;

@@ -120,14 +120,32 @@ void TfmMain::buildPager() {
                               [this](TDirectoriesPage* page) { pageBuilt(pgDirectories, page); });
     aopTaskPlaner.SetBuilder([this] { return new TTaskPlanerPage(*this, aopMain_noTheming->widget(pgTaskPlaner)); },
                              [this](TTaskPlanerPage* page) { pageBuilt(pgTaskPlaner, page); });
+    // The drive list is read when the page is first needed, not at every start.
+    aopDiskAndPartition.SetBuilder(
+        [this] { return new TDiskAndPartitionPage(*this, FrameDriveHost(*this), aopMain_noTheming->widget(pgDiskAndPartition)); },
+        [this](TDiskAndPartitionPage* page) {
+            pageBuilt(pgDiskAndPartition, page);
+            page->RefreshDriveList(0);
+            page->UpdateVolumePageOptions();
+        });
+    aopTreesize.SetBuilder(
+        [this] { return new TTreesizePage(*this, FilePagesFrame(), TreesizeFrame(*this), aopMain_noTheming->widget(pgTreesize)); },
+        [this](TTreesizePage* page) {
+            page->InitDriveUsageChart();
+            pageBuilt(pgTreesize, page);
+        });
+    aopSecureZones.SetBuilder(
+        [this] { return new TSecureZonesPage(*this, aopMain_noTheming->widget(pgSecureZones)); },
+        [this](TSecureZonesPage* page) {
+            pageBuilt(pgSecureZones, page);
+            // Before the files are known the start reads the zones itself.
+            if (!FbWeAreUSB && !FZoneFileName.isEmpty()) page->LoadZones(FZoneFileName);
+        });
     aopOnlineTraces = new TOnlineTracesPage(*this, PluginsHost(*this), *MagicCleaner, stack);
     aopRegistryCleaner = new TRegistryCleanerPage(*this, RegScanHost(*this), stack);
     aopPlugins = new TPluginsPage(*this, PluginsHost(*this), *MagicCleaner, stack);
-    aopDiskAndPartition = new TDiskAndPartitionPage(*this, FrameDriveHost(*this), stack);
     aopDuplicateFinder = new TDuplicateFinderPage(*this, FilePagesFrame(), Flags, stack);
-    aopTreesize = new TTreesizePage(*this, FilePagesFrame(), TreesizeFrame(*this), stack);
     aopADSScanner = new TADSScannerPage(*this, FilePagesFrame(), Flags, stack);
-    aopSecureZones = new TSecureZonesPage(*this, stack);
     aopMobileUsage = new TMobileUsagePage(*this, stack);
     aopLogbook = new TLogbookPage(*this, stack);
     aopSettings = new TSettingsPage(*this, stack);
@@ -148,9 +166,9 @@ void TfmMain::buildPager() {
     aopADSScanner->OpenSettingsTab = openSettingsTab(pgADSScanner);
     const std::pair<int, TMainPage*> built[] = {
         {pgHome, aopHome},           {pgOnlineTraces, aopOnlineTraces}, {pgRegistryCleaner, aopRegistryCleaner},
-        {pgPlugins, aopPlugins},     {pgDiskAndPartition, aopDiskAndPartition},
-        {pgDuplicateFinder, aopDuplicateFinder}, {pgTreesize, aopTreesize},
-        {pgADSScanner, aopADSScanner}, {pgSecureZones, aopSecureZones},
+        {pgPlugins, aopPlugins},
+        {pgDuplicateFinder, aopDuplicateFinder},
+        {pgADSScanner, aopADSScanner},
         {pgMobileUsage, aopMobileUsage}, {pgLogbook, aopLogbook},     {pgSettings, aopSettings}};
     for (const auto& [index, page] : built) pages_[size_t(index)] = page;
 
@@ -267,6 +285,9 @@ TMainPage* TfmMain::Page(int PageIndex) const {
         case pgExplorer: return aopExplorer;
         case pgDirectories: return aopDirectories;
         case pgTaskPlaner: return aopTaskPlaner;
+        case pgDiskAndPartition: return aopDiskAndPartition;
+        case pgTreesize: return aopTreesize;
+        case pgSecureZones: return aopSecureZones;
         default: break;
     }
     if (PageIndex < 0 || PageIndex >= PageCount) return nullptr;

@@ -1,15 +1,19 @@
-// Pages no step of the start needs (file manager, folder lists, planner) are built when first
-// shown or reached. Built late, a page has what a page built with the window has: its settings,
+// Pages no step of the start needs (file manager, folder lists, planner, drives, drive usage,
+// zones) are built when first shown or reached. Built late, a page has what a page built with the window has: its settings,
 // its start state, the window's style; and a save while it was never built keeps its settings.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QDir>
+#include <QTreeWidget>
 
 #include "app/frame/office_pager.h"
+#include "app/pages/secure_zones_page.h"
 #include "app/pages/task_planer_page.h"
 #include "base/ui/style_manager.h"
 #include "filetools/directories_page.h"
+#include "filetools/disk_and_partition_page.h"
 #include "filetools/explorer_page.h"
 #include "frame_fixture.h"
 
@@ -20,15 +24,24 @@ namespace {
 class LazyPages : public StyledFrameTest {};
 
 TEST_P(LazyPages, APageBuiltLateHasItsSettingsAndStyleAndAnEarlierSaveKeepsThem) {
+    bool clustertips = false;
     {
         auto frame = start({QStringLiteral("-HIDE")});
         frame->aopExplorer->cbFilterText->setCurrentText(QStringLiteral("*.tmp"));
+        frame->aopDiskAndPartition->cbClustertips->setChecked(
+            !frame->aopDiskAndPartition->cbClustertips->isChecked());
+        clustertips = frame->aopDiskAndPartition->cbClustertips->isChecked();
+        TZoneList& zones = frame->aopSecureZones->Zones();
+        ASSERT_TRUE(zones.AddZone(QStringLiteral("Akten"), QDir::homePath(), QStringLiteral("*.doc"), 27));
+        ASSERT_TRUE(zones.Save(zones.ZoneFileName()));
         frame->SaveSettings();
     }
     {
         // A run that never shows the page saves what it read.
         auto frame = start({QStringLiteral("-HIDE")});
         EXPECT_FALSE(frame->aopExplorer.IsBuilt());
+        EXPECT_FALSE(frame->aopDiskAndPartition.IsBuilt());
+        EXPECT_FALSE(frame->aopSecureZones.IsBuilt());
         frame->SaveSettings();
     }
     auto frame = start();
@@ -38,6 +51,9 @@ TEST_P(LazyPages, APageBuiltLateHasItsSettingsAndStyleAndAnEarlierSaveKeepsThem)
     EXPECT_FALSE(frame->aopExplorer.IsBuilt());
     EXPECT_FALSE(frame->aopDirectories.IsBuilt());
     EXPECT_FALSE(frame->aopTaskPlaner.IsBuilt());
+    EXPECT_FALSE(frame->aopDiskAndPartition.IsBuilt());
+    EXPECT_FALSE(frame->aopTreesize.IsBuilt());
+    EXPECT_FALSE(frame->aopSecureZones.IsBuilt());
 
     // Shown through its tab, as a click on it shows it.
     frame->aopMain_noTheming->setCurrentIndex(pgExplorer);
@@ -67,6 +83,22 @@ TEST_P(LazyPages, APageBuiltLateHasItsSettingsAndStyleAndAnEarlierSaveKeepsThem)
     EXPECT_FALSE(planner->isVisible());
     frame->GotoPage(pgTaskPlaner, true, true);
     EXPECT_TRUE(planner->isVisible());
+
+    // The drive page reached late has its stored choice and a drive list read as a refresh reads it.
+    frame->GotoPage(pgDiskAndPartition, false, false);
+    QCoreApplication::processEvents();
+    TDiskAndPartitionPage* drives = frame->aopDiskAndPartition;
+    EXPECT_TRUE(drives->isVisible());
+    EXPECT_EQ(drives->cbClustertips->isChecked(), clustertips);
+    const int listed = drives->DriveList->topLevelItemCount();
+    EXPECT_GT(listed, 0);
+    drives->RefreshDriveList(0);
+    EXPECT_EQ(drives->DriveList->topLevelItemCount(), listed);
+
+    // The zones page reached late lists the zones stored before.
+    frame->GotoPage(pgSecureZones, false, false);
+    ASSERT_EQ(frame->aopSecureZones->Zones().Count(), 1);
+    EXPECT_EQ(frame->aopSecureZones->Zones().Zones()[0].Zone, QDir::homePath() + QStringLiteral("/*.doc"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, LazyPages, ::testing::ValuesIn(shippedStyles()),
