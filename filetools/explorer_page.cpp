@@ -27,9 +27,9 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include "base/ui/entry_icons.h"
 #include "base/ui/german_file_columns.h"
 #include "frame_api/settings_model.h"
-#include "filetools/entry_icons.h"
 #include "filetools/file_scanner.h"
 #include "filetools/shredder_list.h"
 #include "filetools/shredder_list_view.h"
@@ -250,7 +250,7 @@ void TExplorerPage::prepareModel(QFileSystemModel& Model) {
 
 void TExplorerPage::buildBrowsing() {
     refreshHiddenRoots();
-    icons_ = std::make_unique<TEntryIconProvider>(*style());
+    icons_ = std::make_unique<vx::ui::TEntryIconProvider>(*style());
     treeModel_ = new QFileSystemModel(this);
     prepareModel(*treeModel_);
     treeModel_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);

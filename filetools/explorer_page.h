@@ -27,10 +27,13 @@ class QModelIndex;
 
 namespace vx::filetools {
 class TBaseScanner;
-class TEntryIconProvider;
 class TShredderListModel;
 class TShredderListView;
 }  // namespace vx::filetools
+
+namespace vx::ui {
+class TEntryIconProvider;
+}
 
 namespace vx::app {
 
@@ -140,7 +143,7 @@ private:
     void scannerFileFound(const QString& Name, const QString& Folder);
 
     vx::filetools::IFilePagesFrame& tools_;
-    std::unique_ptr<vx::filetools::TEntryIconProvider> icons_;
+    std::unique_ptr<vx::ui::TEntryIconProvider> icons_;
     QFileSystemModel* treeModel_ = nullptr;
     QFileSystemModel* listModel_ = nullptr;
     QSortFilterProxyModel* treeProxy_ = nullptr;

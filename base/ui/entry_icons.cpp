@@ -1,4 +1,4 @@
-#include "filetools/entry_icons.h"
+#include "base/ui/entry_icons.h"
 
 #include <sys/stat.h>
 
@@ -8,7 +8,7 @@
 #include <QMutexLocker>
 #include <QStyle>
 
-namespace vx::filetools {
+namespace vx::ui {
 
 TEntryKind EntryKindOf(const QString& Path) {
     struct stat st {};
@@ -106,4 +106,4 @@ QString TEntryIconProvider::type(const QFileInfo& Info) const {
     return comment.isEmpty() ? byName.first().name() : comment;
 }
 
-}  // namespace vx::filetools
+}  // namespace vx::ui

@@ -1,8 +1,9 @@
 #pragma once
-// Icons and type texts of the file-manager page's tree and list, decided from an entry's name and
-// what lstat says of it, never from its content. The models ask on the GUI thread as entries come
-// and go; opening an entry there would hang the window on a pipe another user swaps into a watched
-// folder, and would read, with root's rights, whatever file a planted link leads to.
+// Icons and type texts of every file list the suite shows (the file-manager page, each file
+// dialog), decided from an entry's name and what lstat says of it, never from its content. The
+// models ask on the GUI thread as entries come and go; opening an entry there would hang the window
+// on a pipe another user swaps into a shown folder, and would read, with root's rights, whatever
+// file a planted link leads to.
 #include <QAbstractFileIconProvider>
 #include <QHash>
 #include <QIcon>
@@ -12,7 +13,7 @@
 
 class QStyle;
 
-namespace vx::filetools {
+namespace vx::ui {
 
 // What lstat says an entry is; a link is a link, wherever it leads.
 enum class TEntryKind { Gone, Folder, File, Link, Pipe, Socket, Device };
@@ -40,4 +41,4 @@ class TEntryIconProvider : public QAbstractFileIconProvider {
     QIcon folder_, file_, link_, drive_, computer_;
 };
 
-}  // namespace vx::filetools
+}  // namespace vx::ui

@@ -5,7 +5,8 @@ class QCoreApplication;
 
 namespace vx::ui {
 
-// Loads Qt's own German translations into app and makes German the default locale. Returns false
+// Loads Qt's own German translations into app and makes German the default locale; every file
+// dialog is Qt's own and lists entries without opening them (entry_icons.h). Returns false
 // when no translation file could be loaded (the texts of Qt stay English; dates are German anyway).
 bool InstallGermanUi(QCoreApplication& app);
 

@@ -12,18 +12,9 @@
 #include <QPushButton>
 #include <QSortFilterProxyModel>
 #include <QTest>
-#include <QTimer>
 #include <QTreeView>
 
-#include <fcntl.h>
-#include <stdio.h>
-#include <sys/inotify.h>
-#include <sys/stat.h>
 #include <unistd.h>
-
-#include <atomic>
-#include <chrono>
-#include <thread>
 
 #include "file_pages_fixture.h"
 #include "filetools/explorer_page.h"
@@ -32,6 +23,7 @@
 #include "frame_api/page_table.h"
 #include "tests/support/other_user.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/swapped_entries.h"
 
 using namespace vx::app;
 
@@ -194,26 +186,14 @@ TEST_F(ExplorerRealRun, ShreddingTheListRemovesTheFiles) {
     EXPECT_FALSE(QFileInfo::exists(tmp("run/sub")));
 }
 
-// Root's window shows a folder of another user, who swaps a pipe and a file of hers back and
-// forth under a name that tells nothing of its type, and plants a link to a pipe and a link to a
-// file only root may read. The window keeps answering, nobody waits on a pipe, and the file behind
-// the link is never opened.
+// Root's window shows a folder of another user who swaps pipes, files and links in it
+// (tests/support/swapped_entries.h): the window keeps answering, nobody waits on a pipe, and the
+// file behind the link is never opened.
 TEST_F(ExplorerRealRun, EntriesSwappedIntoTheShownFolderNeitherHoldTheWindowNorAreOpened) {
     VX_SKIP_UNLESS_ROOT();
-    auto& box = vxtest::Sandbox::current();
-    const uid_t hostile = vxtest::kNobody;
-    const std::string shown = box.makeDir("watched"), hers = box.makeDir("hers");
-    const std::string secret = box.writeFile("roots/geheim", "root's secret");
-    ASSERT_EQ(::chmod(secret.c_str(), 0600), 0);
-    box.writeFile("watched/a.txt", "a");
-    const std::string swapped = box.writeFile("watched/daten", "plain data"), pipe = hers + "/rohr",
-                      other = hers + "/daten";
-    ASSERT_EQ(::mkfifo(pipe.c_str(), 0666), 0);
-    ASSERT_EQ(::mkfifo(other.c_str(), 0666), 0);
-    for (const std::string& p : {shown, hers, swapped, pipe, other})
-        ASSERT_EQ(::lchown(p.c_str(), hostile, hostile), 0) << p;
-    ASSERT_TRUE(vxtest::letOthersReach(shown));
-    ASSERT_TRUE(vxtest::letOthersReach(hers));
+    vxtest::SwappedEntries hers("watched");
+    ASSERT_TRUE(hers.ok());
+    const std::string& shown = hers.shown();
 
     start({"-HIDE"})->SaveSettings();  // a run before: the setup wizard stays away
     auto frame = start();
@@ -228,63 +208,15 @@ TEST_F(ExplorerRealRun, EntriesSwappedIntoTheShownFolderNeitherHoldTheWindowNorA
     const QModelIndex folder = fs->index(QString::fromStdString(shown));
     ASSERT_TRUE(waitFor([&] { return fs->rowCount(folder) == 2; }));
 
-    // Whoever opens a pipe to read waits in open() for a writer that never comes; a writer's
-    // open without blocking finds such a reader, and lets it go, so the test cannot hang.
-    std::atomic<bool> done{false};
-    std::atomic<int> readersFound{0};
-    std::thread watch([&] {
-        while (!done) {
-            for (const std::string& p : {pipe, other, swapped}) {
-                const int fd = ::open(p.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-                struct stat st {};
-                if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode)) ++readersFound;
-                if (fd >= 0) ::close(fd);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    });
-    const int opens = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    ASSERT_GE(opens, 0);
-    ASSERT_GE(::inotify_add_watch(opens, secret.c_str(), IN_OPEN | IN_ACCESS), 0);
-
-    QElapsedTimer clock;
-    qint64 last = 0, longestGap = 0;
-    QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        longestGap = std::max(longestGap, clock.elapsed() - last);
-        last = clock.elapsed();
-    });
-    clock.start();
-    tick.start(10);
-    const pid_t swapper = vxtest::startAsUser(hostile, [&] {
-        ::symlink(pipe.c_str(), (shown + "/verweis").c_str());
-        ::symlink(secret.c_str(), (shown + "/notiz").c_str());
-        for (;;) {
-            ::renameat2(AT_FDCWD, other.c_str(), AT_FDCWD, swapped.c_str(), RENAME_EXCHANGE);
-            ::usleep(3000);
-        }
-    });
-    ASSERT_GT(swapper, 0);
+    ASSERT_TRUE(hers.start());
     const bool seen = waitFor([&] { return fs->rowCount(folder) == 4; });
     QTest::qWait(2000);
-    vxtest::stopProcess(swapper);
-    // What the gathering reports of the last swaps still comes in.
-    QTest::qWait(300);
-    tick.stop();
-    done = true;
-    watch.join();
-    char events[4096];
-    const ssize_t got = ::read(opens, events, sizeof events);
-    ::close(opens);
+    hers.stop();
 
     EXPECT_TRUE(seen);
-    EXPECT_EQ(readersFound, 0) << "a pipe was opened to be read";
-    EXPECT_LE(got, 0) << "the file behind the link was opened";
-    EXPECT_LT(longestGap, 100) << "the window did not answer for " << longestGap << " ms";
+    hers.expectNeitherHeldNorOpened();
     // The list calls the link what it is, not what it leads to.
-    const QModelIndex linked = fs->index(QString::fromStdString(shown + "/notiz"));
-    EXPECT_EQ(fs->type(linked), QStringLiteral("Verknüpfung"));
-    EXPECT_EQ(vxtest::readFile(secret), "root's secret");
+    EXPECT_EQ(fs->type(fs->index(QString::fromStdString(hers.link()))), QStringLiteral("Verknüpfung"));
 }
 
 class ExplorerInStyle : public StyledFrameTest {};
