@@ -91,7 +91,7 @@ QVector<TWizardStep> buildSteps() {
           control("cbAutoOnline"),
           text("hlblWizardSubSub2",
                QStringLiteral("<i>Wenn das letzte Browserfenster eines überwachten Browsers "
-                              "geschlossen wird, weden alle gewählten Spurenarten gelöscht</i>"),
+                              "geschlossen wird, werden alle gewählten Spurenarten gelöscht</i>"),
                "cbAutoOnline"),
           separator(),
           // Only where an Edge that runs in the background can be prepared (never on this system).

@@ -36,10 +36,10 @@ using namespace vx::cleaning;
 
 namespace {
 
-// The help text over empty space of the tree (as the program has always worded it).
+// The help text over empty space of the tree.
 constexpr const char* kOnlineHelp =
     "Wählen Sie die Punkte aus, die gelöscht werden sollen. Um diese Daten automatisch beim Beenden "
-    "desBrowsers löschen zu lassen, sollten Sie die Funktion \"Daten automatisch löschen\" aktivieren!";
+    "des Browsers löschen zu lassen, sollten Sie die Funktion \"Daten automatisch löschen\" aktivieren!";
 
 QPushButton* button(QWidget* parent, const char* name, const QString& text, const QString& hint = QString()) {
     auto* b = new QPushButton(text, parent);

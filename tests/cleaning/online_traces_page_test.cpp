@@ -107,7 +107,7 @@ TEST_F(OnlinePage, TheHomesBrowsersGiveTheRootsAndClicksFollowThePluginTreesRule
     EXPECT_EQ(page->lblOnlineShortHelp->text(), QStringLiteral("<b>Session</b>"));
     QTest::mouseClick(page->btnReduce, Qt::LeftButton);
     QTest::mouseMove(page->tvOnline->viewport(), QPoint(5, page->tvOnline->viewport()->height() - 3));
-    EXPECT_TRUE(page->lblOnlineShortHelp->text().contains(QStringLiteral("desBrowsers")));
+    EXPECT_TRUE(page->lblOnlineShortHelp->text().contains(QStringLiteral("Beenden des Browsers löschen")));
 
     QTest::mouseClick(page->SpeedButton2, Qt::LeftButton);
     EXPECT_FALSE(page->IsOperaSelected() || page->IsFirefoxSelected());
