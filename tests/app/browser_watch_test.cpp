@@ -14,6 +14,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "app/frame/browser_watch.h"
 #include "app/frame/browser_window_sources.h"
 #include "app/pages/activity_indicator.h"
@@ -39,6 +41,20 @@ struct FakeSource : vx::cleaning::IWindowSource {
     std::vector<TTopWindow>* windows;
     explicit FakeSource(std::vector<TTopWindow>& w) : windows(&w) {}
     std::vector<TTopWindow> TopLevelWindows() override { return *windows; }
+};
+
+// The machine's processes as the window source finds them, narrowed to the ones a test started.
+struct OwnProcesses : vx::cleaning::IWindowSource {
+    TProcessWindowSource all;
+    std::vector<pid_t> started;
+    explicit OwnProcesses(std::vector<pid_t> Started) : started(std::move(Started)) {}
+    std::vector<TTopWindow> TopLevelWindows() override {
+        std::vector<TTopWindow> windows = all.TopLevelWindows();
+        std::erase_if(windows, [&](const TTopWindow& w) {
+            return std::find(started.begin(), started.end(), pid_t(w.Id)) == started.end();
+        });
+        return windows;
+    }
 };
 
 std::vector<TTopWindow> windowsOf(TWatchedBrowser browser, int count) {
@@ -347,7 +363,8 @@ TEST_F(BrowserWatchFrame, WithoutAnXSessionEachBrowserProcessIsOneWindow) {
         execl(firefox.c_str(), "firefox-esr", "600", static_cast<char*>(nullptr));
         _exit(127);
     }
-    TProcessWindowSource source;
+    // The processes of other tests' browsers run beside this one; the counter sees this one only.
+    OwnProcesses source({browser});
     TBrowserCounter counter(TWatchedBrowser::Firefox, source);
     QStringList events;
     counter.OnNewWindow = [&](TBrowserCounter&, int n) { events << QStringLiteral("new %1").arg(n); };
