@@ -83,6 +83,21 @@ bool TBalloonHint::eventFilter(QObject* watched, QEvent* event) {
     return QLabel::eventFilter(watched, event);
 }
 
+namespace {
+
+// A page in its holder's layout, from its first show on.
+void layOutInHolder(TOfficePager& pager, int index, QWidget* page) {
+    QWidget* holder = pager.widget(index);
+    if (!page || !holder || holder == page || holder->layout()) return;
+    auto* layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(page);
+    // Shown already (a click on its tab): the page takes the holder's size at once.
+    if (holder->isVisible()) layout->activate();
+}
+
+}  // namespace
+
 bool HasStoredPortableBuild(const QString& ProgramFolder) {
     const QDir folder(ProgramFolder);
     return QFileInfo(folder.filePath(QStringLiteral("ver32"))).isDir() ||
@@ -113,6 +128,25 @@ void TfmMain::buildPager() {
     // a page would be styled again for its new place.
     aopMain_noTheming->addTab(aopHome, QString());
     QWidget* const stack = aopHome->parentWidget();
+    const auto holder = [this](int page) { return aopMain_noTheming->widget(page); };
+    // Every other page stands in a holder of its own, made inside the pager's stack. A page goes
+    // into its holder's layout only when it is first shown: the window's layout then asks no page
+    // the user has not opened for its size.
+    for (int i = 0; i < PageCount; ++i) {
+        const TPageInfo& info = PageTable()[size_t(i)];
+        FCaptionHolder << QString::fromUtf8(info.Caption);
+        FDescriptionHolder << QString::fromUtf8(info.Hint);
+        FCategoryManagers[size_t(i)] = {info.Level, info.HasPanel};
+        if (i == pgHome) {
+            aopMain_noTheming->setTabText(i, FCaptionHolder.last());
+        } else {
+            auto* box = new QWidget(stack);
+            box->setObjectName(QStringLiteral("pageHolder%1").arg(i));
+            aopMain_noTheming->addTab(box, FCaptionHolder.last());
+        }
+        aopMain_noTheming->setTabToolTip(i, FDescriptionHolder.last());
+        aopMain_noTheming->setTabVisible(i, info.TabVisible);
+    }
     // The pages no step of the start needs come to be when they are first shown or reached.
     aopExplorer.SetBuilder([this] { return new TExplorerPage(*this, FilePagesFrame(), aopMain_noTheming->widget(pgExplorer)); },
                            [this](TExplorerPage* page) { pageBuilt(pgExplorer, page); });
@@ -141,14 +175,14 @@ void TfmMain::buildPager() {
             // Before the files are known the start reads the zones itself.
             if (!FbWeAreUSB && !FZoneFileName.isEmpty()) page->LoadZones(FZoneFileName);
         });
-    aopOnlineTraces = new TOnlineTracesPage(*this, PluginsHost(*this), *MagicCleaner, stack);
-    aopRegistryCleaner = new TRegistryCleanerPage(*this, RegScanHost(*this), stack);
-    aopPlugins = new TPluginsPage(*this, PluginsHost(*this), *MagicCleaner, stack);
-    aopDuplicateFinder = new TDuplicateFinderPage(*this, FilePagesFrame(), Flags, stack);
-    aopADSScanner = new TADSScannerPage(*this, FilePagesFrame(), Flags, stack);
-    aopMobileUsage = new TMobileUsagePage(*this, stack);
-    aopLogbook = new TLogbookPage(*this, stack);
-    aopSettings = new TSettingsPage(*this, stack);
+    aopOnlineTraces = new TOnlineTracesPage(*this, PluginsHost(*this), *MagicCleaner, holder(pgOnlineTraces));
+    aopRegistryCleaner = new TRegistryCleanerPage(*this, RegScanHost(*this), holder(pgRegistryCleaner));
+    aopPlugins = new TPluginsPage(*this, PluginsHost(*this), *MagicCleaner, holder(pgPlugins));
+    aopDuplicateFinder = new TDuplicateFinderPage(*this, FilePagesFrame(), Flags, holder(pgDuplicateFinder));
+    aopADSScanner = new TADSScannerPage(*this, FilePagesFrame(), Flags, holder(pgADSScanner));
+    aopMobileUsage = new TMobileUsagePage(*this, holder(pgMobileUsage));
+    aopLogbook = new TLogbookPage(*this, holder(pgLogbook));
+    aopSettings = new TSettingsPage(*this, holder(pgSettings));
     aopSettings->AdoptTab(QStringLiteral("tsDupSettingsFinder"), aopDuplicateFinder->pnlDFSettings);
     aopSettings->AdoptTab(QStringLiteral("tsADSScannerSettings"), aopADSScanner->pnlADSSettings);
     ConnectRegistryScanner(*this);
@@ -170,28 +204,9 @@ void TfmMain::buildPager() {
         {pgDuplicateFinder, aopDuplicateFinder},
         {pgADSScanner, aopADSScanner},
         {pgMobileUsage, aopMobileUsage}, {pgLogbook, aopLogbook},     {pgSettings, aopSettings}};
-    for (const auto& [index, page] : built) pages_[size_t(index)] = page;
-
-    for (int i = 0; i < PageCount; ++i) {
-        const TPageInfo& info = PageTable()[size_t(i)];
-        FCaptionHolder << QString::fromUtf8(info.Caption);
-        FDescriptionHolder << QString::fromUtf8(info.Hint);
-        FCategoryManagers[size_t(i)] = {info.Level, info.HasPanel};
-        // A page built later goes into a holder that stands in its tab from the start.
-        QWidget* tab = pages_[size_t(i)];
-        if (!tab) {
-            tab = new QWidget(stack);
-            tab->setObjectName(QStringLiteral("pageHolder%1").arg(i));
-            auto* holder = new QVBoxLayout(tab);
-            holder->setContentsMargins(0, 0, 0, 0);
-        }
-        if (i == pgHome)
-            aopMain_noTheming->setTabText(i, FCaptionHolder.last());
-        else
-            aopMain_noTheming->addTab(tab, FCaptionHolder.last());
-        aopMain_noTheming->setTabToolTip(i, FDescriptionHolder.last());
-        aopMain_noTheming->setTabVisible(i, info.TabVisible);
-        if (pages_[size_t(i)]) pages_[size_t(i)]->installEventFilter(this);
+    for (const auto& [index, page] : built) {
+        pages_[size_t(index)] = page;
+        page->installEventFilter(this);
     }
 
     // The pager's two buttons: the page menu and the settings page.
@@ -268,7 +283,6 @@ QAction* TfmMain::Action(const QString& Name) const {
 
 void TfmMain::pageBuilt(int PageIndex, TMainPage* Page) {
     pages_[size_t(PageIndex)] = Page;
-    aopMain_noTheming->widget(PageIndex)->layout()->addWidget(Page);
     Page->installEventFilter(this);
     if (FInitialized) Page->InitStartState();
     if (FIniReadReached) Page->ApplySettings(FSettings);
@@ -372,7 +386,7 @@ void TfmMain::GotoPage(int PageIndex, bool SkipEnterAction, bool SkipLeaveProces
 }
 
 void TfmMain::setActivePage(int PageIndex, bool SkipEnterAction) {
-    Page(PageIndex);  // built before its tab shows
+    layOutInHolder(*aopMain_noTheming, PageIndex, Page(PageIndex));  // before its tab shows
     changeVetted_ = true;
     skipEnterActionOnChange_ = SkipEnterAction;
     aopMain_noTheming->setCurrentIndex(PageIndex);
@@ -390,7 +404,7 @@ void TfmMain::onCurrentChanged(int index) {
         return;
     }
     currentPage_ = index;
-    Page(index);  // a tab clicked before its page was built
+    layOutInHolder(*aopMain_noTheming, index, Page(index));  // a tab clicked, not gone to
     aopMain_noThemingChange(index);
 }
 

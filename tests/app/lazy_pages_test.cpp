@@ -63,6 +63,8 @@ TEST_P(LazyPages, APageBuiltLateHasItsSettingsAndStyleAndAnEarlierSaveKeepsThem)
     EXPECT_EQ(frame->Page(pgExplorer), page);
     EXPECT_TRUE(page->isVisible());
     EXPECT_TRUE(frame->aopMain_noTheming->widget(pgExplorer)->isAncestorOf(page));
+    // Laid out only now, it fills its place all the same.
+    EXPECT_EQ(page->geometry(), frame->aopMain_noTheming->widget(pgExplorer)->rect());
     EXPECT_EQ(page->cbFilterText->currentText(), QStringLiteral("*.tmp"));
     // Its buttons in the style's colours, drawn by the window's sheet as the other pages' are.
     int styled = 0;
@@ -89,6 +91,11 @@ TEST_P(LazyPages, APageBuiltLateHasItsSettingsAndStyleAndAnEarlierSaveKeepsThem)
     QCoreApplication::processEvents();
     TDiskAndPartitionPage* drives = frame->aopDiskAndPartition;
     EXPECT_TRUE(drives->isVisible());
+    EXPECT_EQ(drives->geometry(), frame->aopMain_noTheming->widget(pgDiskAndPartition)->rect());
+    // A page built with the window but shown only now fills its place too.
+    frame->GotoPage(pgLogbook, false, false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frame->Page(pgLogbook)->geometry(), frame->aopMain_noTheming->widget(pgLogbook)->rect());
     EXPECT_EQ(drives->cbClustertips->isChecked(), clustertips);
     const int listed = drives->DriveList->topLevelItemCount();
     EXPECT_GT(listed, 0);
