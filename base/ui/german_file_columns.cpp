@@ -13,6 +13,8 @@ QVariant GermanFileColumn(const QFileSystemModel& Model, const QModelIndex& Sour
     case 1:
         // Folders have no size of their own; Qt leaves the cell empty and so do we.
         if (Model.isDir(first)) return QString();
+        // Qt's German size texts know no singular.
+        if (Model.size(first) == 1) return QStringLiteral("1 Byte");
         return QLocale().formattedDataSize(Model.size(first), 1, QLocale::DataSizeTraditionalFormat);
     case 3:
         return QLocale().toString(Model.lastModified(first), QLocale::ShortFormat);

@@ -368,6 +368,7 @@ TEST_F(GermanTexts, TheFileDialogListsSizesAndDatesInGerman) {
     const QString folder =
         QFileInfo(QString::fromStdString(box.writeFile("dialog/klein.txt", "zwölf Zeichen"))).path();
     box.writeFile("dialog/groesser.bin", std::string(5000, 'x'));
+    box.writeFile("dialog/eins.bin", "1");
     auto frame = start({"-HIDE"});
     QFileDialog dialog(frame.get(), QStringLiteral("Auswahl einer Datei"), folder);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -375,16 +376,16 @@ TEST_F(GermanTexts, TheFileDialogListsSizesAndDatesInGerman) {
     dialog.show();
     auto* view = dialog.findChild<QAbstractItemView*>(QStringLiteral("treeView"));
     ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(waitFor([&] { return view->model()->rowCount(view->rootIndex()) >= 2; }));
+    ASSERT_TRUE(waitFor([&] { return view->model()->rowCount(view->rootIndex()) >= 3; }));
     Walk walk;
     walk.widgets(QStringLiteral("file dialog"), &dialog);
     walk.report();
-    // The two files with their sizes as the German locale writes them.
+    // The files with their sizes as the German locale writes them, one byte in the singular.
     QStringList sizes;
     for (int r = 0; r < view->model()->rowCount(view->rootIndex()); ++r)
         sizes << view->model()->index(r, 1, view->rootIndex()).data().toString();
     sizes.sort();
-    EXPECT_EQ(sizes.join(" | ").toStdString(), "14 Bytes | 4,9 kB");
+    EXPECT_EQ(sizes.join(" | ").toStdString(), "1 Byte | 14 Bytes | 4,9 kB");
 }
 
 // The companion programs' windows as they come up: the task list and its wizard, the task
