@@ -6,9 +6,11 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDir>
+#include <QListWidget>
 #include <QTreeWidget>
 
 #include "app/frame/office_pager.h"
+#include "app/frame/setup_wizard.h"
 #include "app/pages/secure_zones_page.h"
 #include "app/pages/task_planer_page.h"
 #include "base/ui/style_manager.h"
@@ -43,6 +45,10 @@ TEST_P(LazyPages, APageBuiltLateHasItsSettingsAndStyleAndAnEarlierSaveKeepsThem)
         EXPECT_FALSE(frame->aopDiskAndPartition.IsBuilt());
         EXPECT_FALSE(frame->aopSecureZones.IsBuilt());
         frame->SaveSettings();
+        // The wizard finds the zones page's list though nothing has built the page yet.
+        QWidget* list = frame->SetupWizard()->FindControl(QStringLiteral("hlbSecureZone"));
+        EXPECT_NE(list, nullptr);
+        EXPECT_EQ(list, frame->aopSecureZones->hlbSecureZone);
     }
     auto frame = start();
     frame->SetActiveStyle(style);
