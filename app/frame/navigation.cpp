@@ -92,8 +92,13 @@ void layOutInHolder(TOfficePager& pager, int index, QWidget* page) {
     auto* layout = new QVBoxLayout(holder);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page);
-    // Shown already (a click on its tab): the page takes the holder's size at once.
-    if (holder->isVisible()) layout->activate();
+    // Shown already (a click on its tab): the page, built into a shown holder, would be shown
+    // and sized only by a later event, after the page description took its size. It shows and
+    // takes the holder's size at once.
+    if (holder->isVisible()) {
+        page->show();
+        layout->activate();
+    }
 }
 
 }  // namespace

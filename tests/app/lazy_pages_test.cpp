@@ -69,8 +69,11 @@ TEST_P(LazyPages, APageBuiltLateHasItsSettingsAndStyleAndAnEarlierSaveKeepsThem)
     EXPECT_EQ(frame->Page(pgExplorer), page);
     EXPECT_TRUE(page->isVisible());
     EXPECT_TRUE(frame->aopMain_noTheming->widget(pgExplorer)->isAncestorOf(page));
-    // Laid out only now, it fills its place all the same.
+    // Laid out only now, it fills its place all the same, and so does its description over it.
     EXPECT_EQ(page->geometry(), frame->aopMain_noTheming->widget(pgExplorer)->rect());
+    ASSERT_EQ(frame->pnlDescriptionMain->parentWidget(), page);
+    EXPECT_TRUE(frame->pnlDescriptionMain->isVisible());
+    EXPECT_EQ(frame->pnlDescriptionMain->geometry(), page->rect());
     EXPECT_EQ(page->cbFilterText->currentText(), QStringLiteral("*.tmp"));
     // Its buttons in the style's colours, drawn by the window's sheet as the other pages' are.
     int styled = 0;
@@ -98,6 +101,7 @@ TEST_P(LazyPages, APageBuiltLateHasItsSettingsAndStyleAndAnEarlierSaveKeepsThem)
     TDiskAndPartitionPage* drives = frame->aopDiskAndPartition;
     EXPECT_TRUE(drives->isVisible());
     EXPECT_EQ(drives->geometry(), frame->aopMain_noTheming->widget(pgDiskAndPartition)->rect());
+    save(*frame, QStringLiteral("Laufwerke beim ersten Zeigen gebaut"));
     // A page built with the window but shown only now fills its place too.
     frame->GotoPage(pgLogbook, false, false);
     QCoreApplication::processEvents();
