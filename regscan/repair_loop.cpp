@@ -7,12 +7,12 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/files.h"
 #include "platform/process.h"
 #include "platform/trash.h"
 #include "regscan/linux_entries.h"
 #include "regscan/repair_run.h"
 #include "regscan/scan_config.h"
-#include "platform/files.h"
 
 namespace vx::regscan {
 
