@@ -34,18 +34,12 @@ class DrivesPage : public FrameTest {
 protected:
     std::unique_ptr<TfmMain> frame;
     TDiskAndPartitionPage* page = nullptr;
-    int answer = vx::ui::mrYes;
     int shutdowns = 0;
     std::unique_ptr<vxtest::ScopedEnv> sysfs;
 
     void SetUp() override {
         FrameTest::SetUp();
-        vx::ui::TfmYesNoDlg::SetAnswerHook([this](vx::ui::TfmYesNoDlg& dlg) -> std::optional<int> {
-            QTextDocument doc;
-            doc.setHtml(dlg.HTMLabel1->text());
-            messages.push_back(doc.toPlainText());
-            return answer;
-        });
+        answer = vx::ui::mrYes;
         vx::platform::setShutdownBackendForTesting(
             [this](vx::platform::ShutdownAction, const std::vector<std::string>&, std::string&) {
                 ++shutdowns;

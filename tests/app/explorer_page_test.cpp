@@ -228,12 +228,7 @@ TEST_P(ExplorerInStyle, EveryEntryShowsAnIconAndItsKind) {
     const QString folder = tmp("styled");
     ASSERT_TRUE(QDir().mkpath(tmp("styled/Fotos")));
     ASSERT_EQ(::symlink("Bericht.txt", tmp("styled/Verweis").toLocal8Bit().constData()), 0);
-    start({QStringLiteral("-HIDE")})->SaveSettings();  // a run before: no setup wizard now
-    auto frame = start();
-    frame->SetActiveStyle(style);
-    frame->resize(1280, 900);
-    frame->show();
-    if (frame->FbWizardActive) frame->SetWizardActive(false);
+    auto frame = startStyled();
     frame->GotoPage(pgExplorer, false, false);
     QCoreApplication::processEvents();
     if (frame->pnlDescriptionMain->isVisible())

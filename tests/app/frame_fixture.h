@@ -34,7 +34,7 @@ protected:
             doc.setHtml(dlg.HTMLabel1->text());
             messages.push_back(doc.toPlainText());
             if (tickSuppressBox) dlg.cbxDoNotShowAgain->setChecked(true);
-            return vx::ui::mrOk;
+            return answer;
         });
         programFile = QString::fromStdString(
             vxtest::Sandbox::current().writeFile("install/Quillmark", "program file"));
@@ -89,6 +89,8 @@ protected:
     QString programFile;
     std::vector<QString> messages;
     bool tickSuppressBox = false;
+    // What every box is answered.
+    int answer = vx::ui::mrOk;
 };
 
 // The styles the program ships, by name: a test made for each looks at the window as users of

@@ -28,12 +28,7 @@ class OptionsOnTheWindow : public FrameTest {
 protected:
     void SetUp() override {
         FrameTest::SetUp();
-        vx::ui::TfmYesNoDlg::SetAnswerHook([this](vx::ui::TfmYesNoDlg& dlg) -> std::optional<int> {
-            QTextDocument doc;
-            doc.setHtml(dlg.HTMLabel1->text());
-            messages.push_back(doc.toPlainText());
-            return answer;
-        });
+        answer = vx::ui::mrYes;
     }
     // The window on its options page, the tab of that name in front.
     std::unique_ptr<TfmMain> onTab(const char* tab) {
@@ -62,9 +57,6 @@ protected:
             if (messages[i].startsWith(QString::fromUtf8(text))) ++n;
         return n;
     }
-
-    std::vector<QString> messages;
-    int answer = vx::ui::mrYes;
 };
 
 }  // namespace

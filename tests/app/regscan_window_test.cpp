@@ -52,12 +52,7 @@ protected:
     void SetUp() override {
         FrameTest::SetUp();
         // Every question of the scanner is answered "Ja"; the texts are kept.
-        vx::ui::TfmYesNoDlg::SetAnswerHook([this](vx::ui::TfmYesNoDlg& dlg) -> std::optional<int> {
-            QTextDocument doc;
-            doc.setHtml(dlg.HTMLabel1->text());
-            messages.push_back(doc.toPlainText());
-            return vx::ui::mrYes;
-        });
+        answer = vx::ui::mrYes;
         // The companion beside the program; the start happens in another folder, which holds a
         // program of the same name that must never run.
         const QString install = QFileInfo(programFile).path();
