@@ -201,7 +201,6 @@ void TfmMain::FormCreate(const QStringList& Arguments, const QString& ProgramFil
         // 19.
         if (FbFirstStart) writeDefaultScanSettings();
         // 20. Start state of the feature pages.
-        aopDuplicateFinder->LoadDuplicateFinderGroups();
         for (TMainPage* page : pages_) page->InitStartState();
         aopRegistryCleaner->LoadLanguageStrings();
         aopRegistryCleaner->LoadShortcutDirList();
@@ -650,12 +649,17 @@ void TfmMain::DeInitialize() {
 
     if (FInitialized) {
         deInitStep("Suchläufe anhalten", [this] {
-            aopDuplicateFinder->Stop();
-            for (int i = 0; i < 4 && aopDuplicateFinder->Comparing(); ++i)
-                QCoreApplication::processEvents();
-            aopADSScanner->Stop();
-            for (int i = 0; i < 4 && aopADSScanner->Scanning(); ++i)
-                QCoreApplication::processEvents();
+            // A search page never built has nothing running.
+            if (aopDuplicateFinder.IsBuilt()) {
+                aopDuplicateFinder->Stop();
+                for (int i = 0; i < 4 && aopDuplicateFinder->Comparing(); ++i)
+                    QCoreApplication::processEvents();
+            }
+            if (aopADSScanner.IsBuilt()) {
+                aopADSScanner->Stop();
+                for (int i = 0; i < 4 && aopADSScanner->Scanning(); ++i)
+                    QCoreApplication::processEvents();
+            }
         });
         deInitStep("Listen der Systemfehlersuche", [this] {
             if (aopRegistryCleaner->FShortCutChanged) aopRegistryCleaner->SaveShortcutDirList();
@@ -672,8 +676,8 @@ void TfmMain::DeInitialize() {
             aopOnlineTraces->SaveExitState(FFolders.UserDataFolder);
         });
         deInitStep("Listen der Suchläufe", [this] {
-            aopDuplicateFinder->FreeDuplicateFinderLists();
-            aopADSScanner->FreeStreamScannerLists();
+            if (aopDuplicateFinder.IsBuilt()) aopDuplicateFinder->FreeDuplicateFinderLists();
+            if (aopADSScanner.IsBuilt()) aopADSScanner->FreeStreamScannerLists();
         });
         deInitStep("Registrierungssicherung", [this] {
             if (!aopRegistryCleaner->RegistryBackupDocument().isEmpty() &&

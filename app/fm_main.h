@@ -287,9 +287,9 @@ public:
     TPluginsPage* aopPlugins = nullptr;
     TLazyPage<TDiskAndPartitionPage> aopDiskAndPartition;
     TLazyPage<TDirectoriesPage> aopDirectories;
-    TDuplicateFinderPage* aopDuplicateFinder = nullptr;
+    TLazyPage<TDuplicateFinderPage> aopDuplicateFinder;
     TLazyPage<TTreesizePage> aopTreesize;
-    TADSScannerPage* aopADSScanner = nullptr;
+    TLazyPage<TADSScannerPage> aopADSScanner;
     TLazyPage<TSecureZonesPage> aopSecureZones;
     TMobileUsagePage* aopMobileUsage = nullptr;
     TLazyPage<TTaskPlanerPage> aopTaskPlaner;
@@ -462,6 +462,7 @@ private:
     void buildDescriptionPanel();
     void updateTabText(int PageIndex);
     void setActivePage(int PageIndex, bool SkipEnterAction);
+    void settingsTabsNeeded(int PageIndex);
     bool pageChangeProcessing(int NewPage);
     void onCurrentChanged(int index);
     void readBrandingFile(const QString& ProgramFolder);

@@ -183,13 +183,9 @@ void TfmMain::buildPager() {
     aopOnlineTraces = new TOnlineTracesPage(*this, PluginsHost(*this), *MagicCleaner, holder(pgOnlineTraces));
     aopRegistryCleaner = new TRegistryCleanerPage(*this, RegScanHost(*this), holder(pgRegistryCleaner));
     aopPlugins = new TPluginsPage(*this, PluginsHost(*this), *MagicCleaner, holder(pgPlugins));
-    aopDuplicateFinder = new TDuplicateFinderPage(*this, FilePagesFrame(), Flags, holder(pgDuplicateFinder));
-    aopADSScanner = new TADSScannerPage(*this, FilePagesFrame(), Flags, holder(pgADSScanner));
     aopMobileUsage = new TMobileUsagePage(*this, holder(pgMobileUsage));
     aopLogbook = new TLogbookPage(*this, holder(pgLogbook));
     aopSettings = new TSettingsPage(*this, holder(pgSettings));
-    aopSettings->AdoptTab(QStringLiteral("tsDupSettingsFinder"), aopDuplicateFinder->pnlDFSettings);
-    aopSettings->AdoptTab(QStringLiteral("tsADSScannerSettings"), aopADSScanner->pnlADSSettings);
     ConnectRegistryScanner(*this);
     ConnectPluginsPage(*this);
     ConnectOnlineTracesPage(*this);
@@ -201,13 +197,26 @@ void TfmMain::buildPager() {
             FGoto = back;
         };
     };
-    aopDuplicateFinder->OpenSettingsTab = openSettingsTab(pgDuplicateFinder);
-    aopADSScanner->OpenSettingsTab = openSettingsTab(pgADSScanner);
+    // The two search pages lend their options to tabs of the settings page: they are built when
+    // they or the settings page are first shown, or reached.
+    aopDuplicateFinder.SetBuilder(
+        [this] { return new TDuplicateFinderPage(*this, FilePagesFrame(), Flags, aopMain_noTheming->widget(pgDuplicateFinder)); },
+        [this, openSettingsTab](TDuplicateFinderPage* page) {
+            pageBuilt(pgDuplicateFinder, page);
+            page->OpenSettingsTab = openSettingsTab(pgDuplicateFinder);
+            aopSettings->AdoptTab(QStringLiteral("tsDupSettingsFinder"), page->pnlDFSettings);
+            if (FInitialized) page->LoadDuplicateFinderGroups();
+        });
+    aopADSScanner.SetBuilder(
+        [this] { return new TADSScannerPage(*this, FilePagesFrame(), Flags, aopMain_noTheming->widget(pgADSScanner)); },
+        [this, openSettingsTab](TADSScannerPage* page) {
+            pageBuilt(pgADSScanner, page);
+            page->OpenSettingsTab = openSettingsTab(pgADSScanner);
+            aopSettings->AdoptTab(QStringLiteral("tsADSScannerSettings"), page->pnlADSSettings);
+        });
     const std::pair<int, TMainPage*> built[] = {
         {pgHome, aopHome},           {pgOnlineTraces, aopOnlineTraces}, {pgRegistryCleaner, aopRegistryCleaner},
         {pgPlugins, aopPlugins},
-        {pgDuplicateFinder, aopDuplicateFinder},
-        {pgADSScanner, aopADSScanner},
         {pgMobileUsage, aopMobileUsage}, {pgLogbook, aopLogbook},     {pgSettings, aopSettings}};
     for (const auto& [index, page] : built) {
         pages_[size_t(index)] = page;
@@ -307,6 +316,8 @@ TMainPage* TfmMain::Page(int PageIndex) const {
         case pgDiskAndPartition: return aopDiskAndPartition;
         case pgTreesize: return aopTreesize;
         case pgSecureZones: return aopSecureZones;
+        case pgDuplicateFinder: return aopDuplicateFinder;
+        case pgADSScanner: return aopADSScanner;
         default: break;
     }
     if (PageIndex < 0 || PageIndex >= PageCount) return nullptr;
@@ -390,7 +401,15 @@ void TfmMain::GotoPage(int PageIndex, bool SkipEnterAction, bool SkipLeaveProces
     if (!SkipEnterAction) ShowPageDescription(PageIndex);
 }
 
+// The settings page shows the options of the two search pages on its tabs.
+void TfmMain::settingsTabsNeeded(int PageIndex) {
+    if (PageIndex != pgSettings) return;
+    aopDuplicateFinder.get();
+    aopADSScanner.get();
+}
+
 void TfmMain::setActivePage(int PageIndex, bool SkipEnterAction) {
+    settingsTabsNeeded(PageIndex);
     layOutInHolder(*aopMain_noTheming, PageIndex, Page(PageIndex));  // before its tab shows
     changeVetted_ = true;
     skipEnterActionOnChange_ = SkipEnterAction;
@@ -409,6 +428,7 @@ void TfmMain::onCurrentChanged(int index) {
         return;
     }
     currentPage_ = index;
+    settingsTabsNeeded(index);
     layOutInHolder(*aopMain_noTheming, index, Page(index));  // a tab clicked, not gone to
     aopMain_noThemingChange(index);
 }

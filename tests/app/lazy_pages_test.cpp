@@ -1,5 +1,5 @@
 // Pages no step of the start needs (file manager, folder lists, planner, drives, drive usage,
-// zones) are built when first shown or reached. Built late, a page has what a page built with the window has: its settings,
+// zones, the two search pages) are built when first shown or reached. Built late, a page has what a page built with the window has: its settings,
 // its start state, the window's style; and a save while it was never built keeps its settings.
 #include <gtest/gtest.h>
 
@@ -14,8 +14,10 @@
 #include "app/pages/secure_zones_page.h"
 #include "app/pages/task_planer_page.h"
 #include "base/ui/style_manager.h"
+#include "filetools/ads_scanner_page.h"
 #include "filetools/directories_page.h"
 #include "filetools/disk_and_partition_page.h"
+#include "filetools/duplicate_finder_page.h"
 #include "filetools/explorer_page.h"
 #include "frame_fixture.h"
 
@@ -60,6 +62,8 @@ TEST_P(LazyPages, APageBuiltLateHasItsSettingsAndStyleAndAnEarlierSaveKeepsThem)
     EXPECT_FALSE(frame->aopDiskAndPartition.IsBuilt());
     EXPECT_FALSE(frame->aopTreesize.IsBuilt());
     EXPECT_FALSE(frame->aopSecureZones.IsBuilt());
+    EXPECT_FALSE(frame->aopDuplicateFinder.IsBuilt());
+    EXPECT_FALSE(frame->aopADSScanner.IsBuilt());
 
     // Shown through its tab, as a click on it shows it.
     frame->aopMain_noTheming->setCurrentIndex(pgExplorer);
@@ -111,6 +115,14 @@ TEST_P(LazyPages, APageBuiltLateHasItsSettingsAndStyleAndAnEarlierSaveKeepsThem)
     EXPECT_GT(listed, 0);
     drives->RefreshDriveList(0);
     EXPECT_EQ(drives->DriveList->topLevelItemCount(), listed);
+
+    // The settings page shows the search pages' options on its tabs: going there builds them.
+    frame->GotoPage(pgSettings, false, false);
+    ASSERT_TRUE(frame->aopDuplicateFinder.IsBuilt());
+    ASSERT_TRUE(frame->aopADSScanner.IsBuilt());
+    EXPECT_EQ(frame->aopDuplicateFinder->pnlDFSettings->parentWidget()->objectName(), "tsDupSettingsFinder");
+    EXPECT_EQ(frame->aopADSScanner->pnlADSSettings->parentWidget()->objectName(), "tsADSScannerSettings");
+    EXPECT_FALSE(frame->aopDuplicateFinder->pnlDFSettings->isHidden());
 
     // The zones page reached late lists the zones stored before.
     frame->GotoPage(pgSecureZones, false, false);
