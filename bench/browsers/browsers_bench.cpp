@@ -789,11 +789,17 @@ int main(int argc, char** argv) {
     const fs::path work = o.work;
 
     std::vector<Contender> contenders;
-    contenders.push_back({"window: online run (1 random pass)", [&](const fs::path& h) { return RunWindow(h, work); }});
-    contenders.push_back({"cleaners without window, library per file", RunWithoutWindow});
+    const auto add = [&](const char* name, std::function<double(const fs::path&)> clean) {
+        Contender contender;
+        contender.name = name;
+        contender.clean = std::move(clean);
+        contenders.push_back(std::move(contender));
+    };
+    add("window: online run (1 random pass)", [&](const fs::path& h) { return RunWindow(h, work); });
+    add("cleaners without window, library per file", RunWithoutWindow);
     if (vxbench::installed("bleachbit")) {
-        contenders.push_back({"bleachbit --clean --overwrite", [](const fs::path& h) { return RunBleachbit(h, true); }});
-        contenders.push_back({"bleachbit --clean", [](const fs::path& h) { return RunBleachbit(h, false); }});
+        add("bleachbit --clean --overwrite", [](const fs::path& h) { return RunBleachbit(h, true); });
+        add("bleachbit --clean", [](const fs::path& h) { return RunBleachbit(h, false); });
     } else {
         std::printf("bleachbit is not installed: only ours are timed\n");
     }
