@@ -7,7 +7,9 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "base/registry.h"
 #include "cleaning/magic_cleaner.h"
@@ -64,6 +66,12 @@ inline void setUserDword(const QString& key, const QString& name, int value) {
     reg.SetRootKey(vx::base::HKEY_CURRENT_USER);
     ASSERT_TRUE(reg.OpenKey(key, true));
     reg.WriteInteger(name, value);
+}
+
+// The plug-ins the program ships, in the source tree.
+inline std::string shippedPluginFolder() {
+    const char* source = std::getenv("VX_SOURCE_DIR");
+    return std::string(source ? source : ".") + "/resources/Plugins";
 }
 
 }  // namespace vxtest

@@ -32,11 +32,6 @@ namespace {
 namespace fs = std::filesystem;
 using vx::cleaning::TPActionInfo;
 
-std::string shippedFolder() {
-    const char* source = std::getenv("VX_SOURCE_DIR");
-    return std::string(source ? source : ".") + "/resources/Plugins";
-}
-
 // "~/" is the home, "$TMP/" the temporary folder, "$LOG/" the system's log folder of the sandbox.
 std::string at(const std::string& spec) {
     const auto& s = Sandbox::current();
@@ -238,7 +233,7 @@ struct Catalog {
         for (auto& [name, item] : items) vx::cleaning::DisposeActionInfo(item);
     }
     Catalog() {
-        const QDir folder(q(shippedFolder()));
+        const QDir folder(q(shippedPluginFolder()));
         for (const QString& name : folder.entryList({QStringLiteral("*.sig")}, QDir::Files))
             vx::cleaning::ReadPluginSections(*engine, folder.filePath(name), [&](TPActionInfo item) {
                 EXPECT_FALSE(items.count(item->ActionName)) << "twice: " << item->ActionName.toStdString();
@@ -364,7 +359,7 @@ INSTANTIATE_TEST_SUITE_P(Shipped, PluginCatalogItem, ::testing::ValuesIn(filesRo
 // offered at the next start; an administrator's item is shown greyed to a user and can be ticked
 // by an administrator.
 TEST(PluginCatalog, AFreshAccountIsOfferedOnlyWhatItsProgramsLeft) {
-    for (const fs::directory_entry& entry : fs::directory_iterator(shippedFolder()))
+    for (const fs::directory_entry& entry : fs::directory_iterator(shippedPluginFolder()))
         writePluginFile(q(entry.path().filename().string()),
                         QString::fromLatin1(QByteArray::fromStdString(readFile(entry.path().string()))), true);
     const auto shown = [](bool admin) {
@@ -428,7 +423,7 @@ TEST(PluginCatalog, AFreshAccountIsOfferedOnlyWhatItsProgramsLeft) {
 // On the page a user sees the administrator's item greyed, with the reason as its tip, and a click
 // on its box ticks nothing; an administrator ticks it with the same click.
 TEST(PluginCatalog, TheUserClicksAnAdministratorsItemInVain) {
-    for (const fs::directory_entry& entry : fs::directory_iterator(shippedFolder()))
+    for (const fs::directory_entry& entry : fs::directory_iterator(shippedPluginFolder()))
         writePluginFile(q(entry.path().filename().string()),
                         QString::fromLatin1(QByteArray::fromStdString(readFile(entry.path().string()))), true);
     put(Sandbox::current().root() + "/system/var/log/syslog.1", "alt\n");

@@ -16,11 +16,6 @@ namespace {
 namespace fs = std::filesystem;
 using vx::cleaning::TPActionInfo;
 
-std::string pluginFolder() {
-    const char* source = std::getenv("VX_SOURCE_DIR");
-    return std::string(source ? source : ".") + "/resources/Plugins";
-}
-
 std::string put(const std::string& path, const std::string& text = "trace") {
     fs::create_directories(fs::path(path).parent_path());
     std::ofstream(path) << text;
@@ -57,7 +52,7 @@ TEST(ShippedPlugins, LoadAndRemoveExactlyTheirTraces) {
     RecordedEngine e;
     int items = 0, catalogs = 0;
     QStringList names;
-    const QDir folder(q(pluginFolder()));
+    const QDir folder(q(shippedPluginFolder()));
     // The desktop's own three; the programs' plug-ins have their table in plugin_catalog_test.
     const QStringList files = {QStringLiteral("Linux.kat"), QStringLiteral("TempDateien.sig"),
                                QStringLiteral("Miniaturansichten.sig"), QStringLiteral("UserAssist.sig")};
